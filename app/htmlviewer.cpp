@@ -1,0 +1,76 @@
+#include "htmlviewer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTextDocument>
+
+THtmlViewer::THtmlViewer(QWidget* parent) : QTextBrowser(parent)
+{
+    setOpenLinks(false);
+}
+
+QString THtmlViewer::NormalizeHtml(const QStringList& lines)
+{
+    static const QRegularExpression ref(QStringLiteral("&#(\\d+)(?![\\d;])"));
+    QString html = lines.join(QLatin1Char('\n'));
+    html.replace(ref, QStringLiteral("&#\\1;"));
+    return html;
+}
+
+QString THtmlViewer::ResolvePath(const QString& path)
+{
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return path;
+    const QString clean = QDir::cleanPath(path);
+    const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current = clean.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QStringLiteral(".");
+    for (const QString& part : parts) {
+        const QDir dir(current);
+        QString found;
+        if (QFileInfo::exists(dir.filePath(part))) {
+            found = part;
+        } else {
+            const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            for (const QString& e : entries)
+                if (e.compare(part, Qt::CaseInsensitive) == 0) {
+                    found = e;
+                    break;
+                }
+        }
+        if (found.isEmpty())
+            return path;
+        current = dir.filePath(found);
+    }
+    return current;
+}
+
+void THtmlViewer::LoadLines(const QStringList& lines, const QString& baseDir)
+{
+    m_lines = lines;
+    m_baseDir = baseDir;
+    document()->setMetaInformation(QTextDocument::DocumentUrl, QUrl::fromLocalFile(baseDir).toString());
+    setSearchPaths({baseDir});
+    setHtml(NormalizeHtml(lines));
+}
+
+QVariant THtmlViewer::loadResource(int type, const QUrl& name)
+{
+    QString path = name.isLocalFile() ? name.toLocalFile() : name.toString();
+    if (QFileInfo(path).isRelative())
+        path = QDir(m_baseDir).filePath(path);
+    const QString resolved = ResolvePath(path);
+    if (QFileInfo::exists(resolved)) {
+        if (type == QTextDocument::ImageResource) {
+            QImage img(resolved);
+            if (!img.isNull())
+                return img;
+        }
+        QFile f(resolved);
+        if (f.open(QIODevice::ReadOnly))
+            return f.readAll();
+    }
+    return QTextBrowser::loadResource(type, name);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The HTML viewer of the start page, the report window and the planning
+// windows: shows a page given as a list of lines, with a base folder for its
+// images.
+
+#include <QStringList>
+#include <QTextBrowser>
+
+class THtmlViewer : public QTextBrowser {
+    Q_OBJECT
+public:
+    explicit THtmlViewer(QWidget* parent = nullptr);
+
+    // Shows the page; relative and absolute image references resolve against
+    // baseDir (letter case ignored, as on the file system the pages were
+    // written for: links say "Grafik/" where the folder is "grafik").
+    void LoadLines(const QStringList& lines, const QString& baseDir);
+    QStringList Lines() const { return m_lines; }
+
+    // The page text as handed to the document: numeric character references
+    // without their ';' (such as "&#216") are completed.
+    static QString NormalizeHtml(const QStringList& lines);
+
+    // Resolves a file path, matching each path element without regard to case.
+    static QString ResolvePath(const QString& path);
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override;
+
+private:
+    QStringList m_lines;
+    QString m_baseDir;
+};

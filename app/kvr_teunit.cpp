@@ -1,0 +1,88 @@
+#include "kvr_teunit.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMessageBox>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QWidget>
+
+#include <cstdio>
+
+int FXTime = 100;
+
+namespace {
+
+class TFormFX : public QObject {
+public:
+    using QObject::QObject;
+    int Time = 0;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        if (ev->type() == QEvent::Show && Time > 0) {
+            auto* w = static_cast<QWidget*>(obj);
+            if (w->isWindow()) {
+                auto* anim = new QPropertyAnimation(w, "windowOpacity", w);
+                anim->setDuration(Time);
+                anim->setStartValue(0.0);
+                anim->setEndValue(1.0);
+                anim->start(QAbstractAnimation::DeleteWhenStopped);
+            }
+        }
+        return false;
+    }
+};
+
+// the question's text with carriage returns shown as line breaks
+QString boxText(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
+}  // namespace
+
+void ApplyFormFX(QWidget* form)
+{
+    if (!form)
+        return;
+    auto* fx = form->findChild<TFormFX*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!fx) {
+        fx = new TFormFX(form);
+        form->installEventFilter(fx);
+    }
+    fx->Time = FXTime > 0 ? FXTime : 0;
+}
+
+void TBoxMessages::Message(const QString& text, bool plain)
+{
+    std::fprintf(stderr, "%s\n", boxText(text).toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    QMessageBox box(QMessageBox::NoIcon, plain ? QApplication::applicationName() : QString(), boxText(text),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box.exec();
+}
+
+bool TBoxMessages::Question(const QString& text)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), boxText(text),
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+TBoxMessages& BoxMessages()
+{
+    static TBoxMessages boxes;
+    return boxes;
+}

@@ -1,0 +1,2 @@
+#include "programm.h"
+int RunProgram(int, char**) { return 0; }

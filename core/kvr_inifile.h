@@ -1,0 +1,56 @@
+#pragma once
+// The configuration file with the rules the program's sections rely on:
+// section and key names are compared without regard to letter case, keys may
+// contain blanks, values are kept as written (no quoting or escaping), and a
+// whole section can be erased. Every write goes to disk at once, so a crash
+// loses nothing that was saved. The file holds the login password, so it is
+// written readable by its owner only.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class TIniFile {
+public:
+    explicit TIniFile(const QString& fileName);
+
+    QString FileName() const { return m_fileName; }
+
+    QString ReadString(const QString& section, const QString& key, const QString& def) const;
+    int ReadInteger(const QString& section, const QString& key, int def) const;
+    bool ReadBool(const QString& section, const QString& key, bool def) const;
+    double ReadFloat(const QString& section, const QString& key, double def) const;
+
+    // Each write returns false when the file could not be written.
+    bool WriteString(const QString& section, const QString& key, const QString& value);
+    bool WriteInteger(const QString& section, const QString& key, int value);
+    bool WriteBool(const QString& section, const QString& key, bool value);
+    bool WriteFloat(const QString& section, const QString& key, double value);
+
+    bool SectionExists(const QString& section) const;
+    bool ValueExists(const QString& section, const QString& key) const;
+    QStringList ReadSection(const QString& section) const;        // key names
+    QStringList ReadSectionValues(const QString& section) const;  // "key=value"
+    QStringList ReadSections() const;
+    bool EraseSection(const QString& section);
+    bool DeleteKey(const QString& section, const QString& key);
+
+    // Re-reads the file (another program may have changed it).
+    void Reload();
+
+private:
+    struct Entry {
+        QString key;
+        QString value;
+    };
+    struct Section {
+        QString name;
+        QVector<Entry> entries;
+    };
+    const Section* find(const QString& section) const;
+    Section* find(const QString& section);
+    bool save();
+
+    QString m_fileName;
+    QVector<Section> m_sections;
+};

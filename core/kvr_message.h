@@ -1,0 +1,29 @@
+#pragma once
+// Message and question boxes. Every box of the program goes through one
+// service so that tests can record the texts and give the answers instead of
+// a person. The widget library installs the real boxes at start-up.
+
+#include <QString>
+
+class TMessageService {
+public:
+    virtual ~TMessageService() = default;
+    // A box with the text and an OK button. plain: the system's own box, used
+    // before the main window exists.
+    virtual void Message(const QString& text, bool plain) = 0;
+    // A warning-kind question with Yes and No; true only for Yes.
+    virtual bool Question(const QString& text) = 0;
+};
+
+// The service in use (never null: a console fallback until one is installed).
+TMessageService* MessageService();
+void SetMessageService(TMessageService* service);
+
+// The main window's message component; unset until the main window exists.
+// While unset, ShowMsg uses the plain box and AskYesNo asks nothing.
+extern TMessageService* TeMessage;
+
+void ShowMsg(const QString& text);
+bool AskYesNo(const QString& text);
+// The plain system message box, for start-up failures before any window.
+void ShowSystemMsg(const QString& text);

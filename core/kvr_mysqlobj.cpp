@@ -1,0 +1,519 @@
+#include "kvr_mysqlobj.h"
+
+#include "kvr_message.h"
+#include "kvr_unit.h"
+#include "schema_sql.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <mysql.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+bool serverStarted = false;
+
+// Session options every connection needs, embedded or remote: the program's
+// statements rely on MySQL's old forgiving behaviour (quoted numbers, empty
+// texts into numeric columns, double-quoted strings) and on a NULL assigned
+// to korrektur storing the current time.
+const char* const kSessionSetup =
+    "SET SESSION sql_mode='', SESSION explicit_defaults_for_timestamp=OFF, NAMES latin1";
+
+bool isEmbeddedHost(const QString& host)
+{
+    return host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+}
+
+QByteArray toDb(const QString& s)
+{
+    return s.toLatin1();
+}
+
+QString fromDb(const char* data, unsigned long length)
+{
+    return QString::fromLatin1(data, qsizetype(length));
+}
+
+QString messageDir()
+{
+    for (const char* dir : {"/usr/share/mysql", "/usr/share/mariadb"})
+        if (QFile::exists(QString::fromLatin1(dir) + QStringLiteral("/english/errmsg.sys")))
+            return QString::fromLatin1(dir);
+    return QStringLiteral("/usr/share/mysql");
+}
+
+}  // namespace
+
+void PumpMessages()
+{
+    static QElapsedTimer last;
+    if (!QCoreApplication::instance())
+        return;
+    if (last.isValid() && last.elapsed() < 20)
+        return;
+    last.start();
+    QCoreApplication::processEvents();
+}
+
+TMysqlObj::TMysqlObj() = default;
+
+TMysqlObj::~TMysqlObj()
+{
+    Disconnect();
+}
+
+bool TMysqlObj::Connect(const QString& host, const QString& user, const QString& password,
+                        const QString& database, bool logLogin)
+{
+    if (!Database.isEmpty() || m_handle)
+        Disconnect();
+    MYSQL* h = mysql_init(nullptr);
+    if (!h) {
+        ShowSystemMsg(QStringLiteral("Initialisierungsfehler!"));
+        return false;
+    }
+    mysql_options(h, MYSQL_SET_CHARSET_NAME, "latin1");
+    QByteArray hostBytes;
+    unsigned int port = 0;
+    if (isEmbeddedHost(host)) {
+        mysql_options(h, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
+    } else {
+        mysql_options(h, MYSQL_OPT_USE_REMOTE_CONNECTION, nullptr);
+        QString name = host;
+        const int colon = name.lastIndexOf(QLatin1Char(':'));
+        if (colon > 0) {
+            bool ok = false;
+            const uint p = name.mid(colon + 1).toUInt(&ok);
+            if (ok && p > 0 && p < 65536) {
+                port = p;
+                name = name.left(colon);
+            }
+        }
+        hostBytes = toDb(name);
+    }
+    const QByteArray u = toDb(user), pw = toDb(password), db = toDb(database);
+    if (!mysql_real_connect(h, hostBytes.isEmpty() ? nullptr : hostBytes.constData(), u.constData(),
+                            pw.constData(), db.constData(), port, nullptr, 0)
+        || mysql_select_db(h, db.constData()) != 0 || mysql_query(h, kSessionSetup) != 0) {
+        mysql_close(h);
+        return false;
+    }
+    m_handle = h;
+    Host = host;
+    User = user;
+    Password = password;
+    Database = database;
+    StartTime = QDateTime::currentDateTime();
+    LoginId = NewID();
+    Streaming = false;
+    LogLogin = logLogin;
+    if (LogLogin)
+        writeLoginRow(false);
+    return true;
+}
+
+void TMysqlObj::writeLoginRow(bool closing)
+{
+    Query(QStringLiteral("SELECT * FROM user_login WHERE 1<>1"));
+    const bool hasKorrektur2 = Columns.contains(QStringLiteral("korrektur2"));
+    QString sql;
+    if (!closing) {
+        sql = QStringLiteral("INSERT user_login SET id=\"") + LoginId + QStringLiteral("\",user=\"")
+            + Escape(User) + QStringLiteral("\",zeit=NOW(),korrektur=NOW()");
+    } else {
+        // the time-of-day part of the duration, as the long time format shows it
+        const qint64 secs = StartTime.secsTo(QDateTime::currentDateTime()) % 86400;
+        const QString dauer = QTime(0, 0).addSecs(int(secs)).toString(QStringLiteral("hh:mm:ss"));
+        sql = QStringLiteral("UPDATE user_login SET dauer=\"") + dauer + QStringLiteral("\",korrektur=NOW()");
+    }
+    if (hasKorrektur2)
+        sql += QStringLiteral(",korrektur2=NOW()");
+    if (closing)
+        sql += QStringLiteral(" WHERE id=\"") + Escape(LoginId) + QLatin1Char('"');
+    Query(sql);
+}
+
+void TMysqlObj::Disconnect()
+{
+    if (LogLogin && m_handle)
+        writeLoginRow(true);
+    if (m_handle) {
+        Database.clear();
+        Host.clear();
+        User.clear();
+        LogLogin = false;
+        freeResult();
+        mysql_close(m_handle);
+        m_handle = nullptr;
+    }
+}
+
+void TMysqlObj::freeResult()
+{
+    if (m_result) {
+        mysql_free_result(m_result);
+        m_result = nullptr;
+    }
+    m_row = nullptr;
+    m_lengths = nullptr;
+}
+
+void TMysqlObj::Query(const QString& sql)
+{
+    LastSql = sql;
+    PumpMessages();
+    freeResult();
+    LastError.clear();
+    if (!m_handle) {
+        ReportError(QStringLiteral("0 - keine Verbindung zur Datenbank"));
+        return;
+    }
+    if (mysql_select_db(m_handle, toDb(Database).constData()) != 0) {
+        ReportError(QString());
+        return;
+    }
+    const QByteArray bytes = toDb(sql);
+    if (mysql_real_query(m_handle, bytes.constData(), bytes.size()) != 0) {
+        ReportError(QString());
+        return;
+    }
+    if (mysql_field_count(m_handle) == 0)
+        return;
+    m_result = Streaming ? mysql_use_result(m_handle) : mysql_store_result(m_handle);
+    if (!m_result) {
+        ReportError(QString());
+        return;
+    }
+    const unsigned n = mysql_num_fields(m_result);
+    const MYSQL_FIELD* fields = mysql_fetch_fields(m_result);
+    Columns.clear();
+    Columns.reserve(int(n));
+    for (unsigned i = 0; i < n; ++i)
+        Columns << QString::fromLatin1(fields[i].name).toLower();
+}
+
+bool TMysqlObj::fetchRow()
+{
+    m_row = mysql_fetch_row(m_result);
+    m_lengths = m_row ? mysql_fetch_lengths(m_result) : nullptr;
+    return m_row != nullptr;
+}
+
+bool TMysqlObj::Next()
+{
+    PumpMessages();
+    if (!m_result) {
+        ReportError(QStringLiteral("Keine Ergebnismenge"));
+        return false;
+    }
+    return fetchRow();
+}
+
+qint64 TMysqlObj::AffectedRows() const
+{
+    if (!m_handle)
+        return 0;
+    if (m_result && !Streaming)
+        return qint64(mysql_num_rows(m_result));
+    return qint64(mysql_affected_rows(m_handle));
+}
+
+int TMysqlObj::columnIndex(const QString& name) const
+{
+    for (int i = 0; i < Columns.size(); ++i)
+        if (Columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString TMysqlObj::FieldByName(const QString& name)
+{
+    PumpMessages();
+    if (!m_result)
+        return QString();
+    if (!m_row && !fetchRow())
+        return QString();
+    const int i = columnIndex(name);
+    if (i < 0 || i >= int(mysql_num_fields(m_result)) || !m_row[i])
+        return QString();
+    return fromDb(m_row[i], m_lengths[i]);
+}
+
+QString TMysqlObj::Field(int i)
+{
+    PumpMessages();
+    if (!m_result)
+        return QString();
+    if (!m_row && !fetchRow())
+        return QString();
+    if (i < 1 || i > int(mysql_num_fields(m_result)) || !m_row[i - 1])
+        return QString();
+    return fromDb(m_row[i - 1], m_lengths[i - 1]);
+}
+
+namespace {
+int toInt(const QString& s)
+{
+    bool ok = false;
+    const int v = s.toInt(&ok);
+    if (ok)
+        return v;
+    // decimals from SUM/AVG ("12.0000") read as their integer part
+    return int(std::trunc(TextToFloat(s)));
+}
+}  // namespace
+
+int TMysqlObj::FieldInt(int i)
+{
+    const QString s = Field(i);
+    return s.isEmpty() ? -1 : toInt(s);
+}
+
+double TMysqlObj::FieldFloat(int i)
+{
+    const QString s = Field(i);
+    return s.isEmpty() ? NaN : TextToFloat(s);
+}
+
+int TMysqlObj::FieldIntByName(const QString& name)
+{
+    const QString s = FieldByName(name);
+    return s.isEmpty() ? -1 : toInt(s);
+}
+
+bool TMysqlObj::FieldBoolByName(const QString& name)
+{
+    return FieldByName(name) == QLatin1String("Y");
+}
+
+QString TMysqlObj::QueryValue(const QString& sql)
+{
+    Query(sql);
+    if (!Next())
+        return QString();
+    return Field(1);
+}
+
+int TMysqlObj::QueryInt(const QString& sql)
+{
+    const QString s = QueryValue(sql);
+    return s.isEmpty() ? 0 : toInt(s);
+}
+
+double TMysqlObj::QueryFloat(const QString& sql)
+{
+    const QString s = QueryValue(sql);
+    return s.isEmpty() ? NaN : TextToFloat(s);
+}
+
+bool TMysqlObj::QueryBool(const QString& sql)
+{
+    const QString s = QueryValue(sql);
+    return s == QLatin1String("Y") || s == QLatin1String("1");
+}
+
+void TMysqlObj::ReportError(const QString& message)
+{
+    QString msg = message;
+    if (msg.isEmpty() && m_handle)
+        msg = QStringLiteral("%1 - %2").arg(mysql_errno(m_handle)).arg(QString::fromLatin1(mysql_error(m_handle)));
+    LastError = msg;
+    if (ShowErrors)
+        ShowMsg(msg + QLatin1Char('\r') + LastSql);
+}
+
+QString TMysqlObj::NewID()
+{
+    return QUuid::createUuid().toString(QUuid::Id128).toUpper();
+}
+
+QString TMysqlObj::Escape(const QString& text)
+{
+    QString s = text;
+    const int nul = s.indexOf(QChar(0));
+    if (nul >= 0)
+        s.truncate(nul);
+    const QByteArray in = toDb(s);
+    std::vector<char> out(size_t(in.size()) * 2 + 1);
+    const unsigned long n = mysql_escape_string(out.data(), in.constData(), (unsigned long)in.size());
+    return fromDb(out.data(), n);
+}
+
+// --- date and week conversions --------------------------------------------------
+
+QString TMysqlObj::DateToSql(const QString& date)
+{
+    if (date.size() == 10)
+        return date.mid(6, 4) + QLatin1Char('-') + date.mid(3, 2) + QLatin1Char('-') + date.left(2);
+    if (date.size() == 8) {
+        const QString century = date[6].digitValue() >= 0 && date[6].digitValue() < 5 ? QStringLiteral("20")
+                                                                                          : QStringLiteral("19");
+        return century + date.mid(6, 2) + QLatin1Char('-') + date.mid(3, 2) + QLatin1Char('-') + date.left(2);
+    }
+    return QString();
+}
+
+QString TMysqlObj::WeekToSql(const QString& week)
+{
+    return DateToSql(DateToStr(WeekToDate(week).date()));
+}
+
+QString TMysqlObj::SqlToDate(const QString& sql)
+{
+    if (sql.size() < 10)
+        return QString();
+    return sql.mid(8, 2) + QLatin1Char('.') + sql.mid(5, 2) + QLatin1Char('.') + sql.left(4);
+}
+
+QString TMysqlObj::SqlToWeek(const QString& sql)
+{
+    return WeekOfDate(StrToDate(SqlToDate(sql)));
+}
+
+QString TMysqlObj::SqlToDateTime(const QString& sql)
+{
+    if (sql.size() != 19)
+        return sql;
+    return SqlToDate(sql) + sql.mid(10);
+}
+
+QString TMysqlObj::DateTimeToSql(const QString& text)
+{
+    if (text.size() < 10)
+        return QString();
+    const QString date = DateToSql(text.left(10));
+    if (text.size() <= 10)
+        return date + QStringLiteral(" 00:00:00");
+    return date + QLatin1Char(' ') + text.mid(11).trimmed();
+}
+
+QString TMysqlObj::NextWeek(const QString& dateOrWeek)
+{
+    const QString d = dateOrWeek.contains(QLatin1Char('/')) ? WeekToSql(dateOrWeek) : dateOrWeek;
+    return QueryValue(QStringLiteral("SELECT ADDDATE(\"") + Escape(d) + QStringLiteral("\", interval 7 day)"));
+}
+
+QString TMysqlObj::PrevWeek(const QString& dateOrWeek)
+{
+    const QString d = dateOrWeek.contains(QLatin1Char('/')) ? WeekToSql(dateOrWeek) : dateOrWeek;
+    return QueryValue(QStringLiteral("SELECT ADDDATE(\"") + Escape(d) + QStringLiteral("\", interval -7 day)"));
+}
+
+// --- the embedded server ------------------------------------------------------------
+
+QStringList SchemaStatements()
+{
+    QStringList out;
+    QString current;
+    const QStringList lines = QString::fromLatin1(kSchemaSql).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        if (line.trimmed().startsWith(QLatin1String("--")))
+            continue;
+        current += line + QLatin1Char('\n');
+        if (line.trimmed().endsWith(QLatin1Char(';'))) {
+            out << current.trimmed().chopped(1);
+            current.clear();
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// Lays down the database from the shipped schema; on any failure the half-made
+// database is dropped again so the next start tries afresh.
+bool createDatabase()
+{
+    MYSQL* h = mysql_init(nullptr);
+    if (!h)
+        return false;
+    mysql_options(h, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
+    mysql_options(h, MYSQL_SET_CHARSET_NAME, "latin1");
+    bool ok = mysql_real_connect(h, nullptr, "", "", nullptr, 0, nullptr, 0) != nullptr
+        && mysql_query(h, kSessionSetup) == 0
+        && mysql_query(h, "CREATE DATABASE `zudevivid` DEFAULT CHARACTER SET latin1") == 0
+        && mysql_select_db(h, "zudevivid") == 0;
+    if (ok) {
+        for (const QString& stmt : SchemaStatements()) {
+            const QByteArray b = toDb(stmt);
+            if (mysql_real_query(h, b.constData(), b.size()) != 0) {
+                ok = false;
+                break;
+            }
+        }
+        if (!ok)
+            mysql_query(h, "DROP DATABASE `zudevivid`");
+    }
+    mysql_close(h);
+    return ok;
+}
+
+}  // namespace
+
+bool StartServer()
+{
+    const QString d = ProgramDir();
+    const QString dataDir = d + QStringLiteral("/data");
+    if (!serverStarted) {
+        if (!QDir().mkpath(dataDir)) {
+            ShowSystemMsg(QStringLiteral("Can not initiate mysql-server"));
+            return false;
+        }
+        const QList<QByteArray> args = {
+            QByteArray(""),
+            ("--basedir=" + d).toLocal8Bit(),
+            ("--datadir=" + dataDir).toLocal8Bit(),
+            ("--lc-messages-dir=" + messageDir()).toLocal8Bit(),
+            QByteArray("--skip-innodb"),
+            ("--log-error=" + d + "/mysql.err").toLocal8Bit(),
+            // InnoDB is off, so MyISAM must be the default for tables the
+            // program creates, temporary ones included
+            QByteArray("--default-storage-engine=MyISAM"),
+            QByteArray("--default-tmp-storage-engine=MyISAM"),
+            QByteArray("--character-set-server=latin1"),
+            QByteArray("--collation-server=latin1_swedish_ci"),
+            QByteArray("--sql-mode="),
+            QByteArray("--explicit-defaults-for-timestamp=OFF"),
+        };
+        static std::vector<QByteArray> keep;
+        keep.assign(args.begin(), args.end());
+        std::vector<char*> argv;
+        for (QByteArray& a : keep)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        // an option group of our own keeps the system's server option files out
+        static char group[] = "lomviraxp_embedded";
+        static char* groups[] = {group, nullptr};
+        if (mysql_server_init(int(argv.size() - 1), argv.data(), groups) != 0) {
+            ShowSystemMsg(QStringLiteral("Can not initiate mysql-server"));
+            return false;
+        }
+        serverStarted = true;
+    }
+    if (!QFileInfo::exists(dataDir + QStringLiteral("/zudevivid")) && !createDatabase()) {
+        ShowSystemMsg(QStringLiteral("Can not initiate mysql-server"));
+        return false;
+    }
+    return true;
+}
+
+void StopServer()
+{
+    if (serverStarted) {
+        mysql_server_end();
+        serverStarted = false;
+    }
+}
+
+bool ServerStarted()
+{
+    return serverStarted;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// One connection to a MySQL-compatible server with the result of its last
+// statement: the only way the program talks to a database. Values travel as
+// text (NULL reads as the empty text); the database is Latin-1 and the
+// conversion to QString happens here.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+struct st_mysql;
+struct st_mysql_res;
+
+class TMysqlObj {
+public:
+    TMysqlObj();
+    ~TMysqlObj();
+    TMysqlObj(const TMysqlObj&) = delete;
+    TMysqlObj& operator=(const TMysqlObj&) = delete;
+
+    // "localhost" (any letter case) or an empty host is the embedded server;
+    // any other host is reached over TCP, "host:port" naming a port.
+    bool Connect(const QString& host, const QString& user, const QString& password,
+                 const QString& database, bool logLogin);
+    void Disconnect();
+    bool Connected() const { return m_handle != nullptr; }
+
+    void Query(const QString& sql);
+    bool Next();
+    qint64 AffectedRows() const;
+    QString FieldByName(const QString& name);
+    QString Field(int i);
+    int FieldInt(int i);
+    double FieldFloat(int i);
+    int FieldIntByName(const QString& name);
+    bool FieldBoolByName(const QString& name);
+    QString QueryValue(const QString& sql);
+    int QueryInt(const QString& sql);
+    double QueryFloat(const QString& sql);
+    bool QueryBool(const QString& sql);
+    void ReportError(const QString& message);
+
+    static QString NewID();
+    static QString Escape(const QString& text);
+
+    static QString DateToSql(const QString& date);
+    static QString WeekToSql(const QString& week);
+    static QString SqlToDate(const QString& sql);
+    static QString SqlToWeek(const QString& sql);
+    static QString SqlToDateTime(const QString& sql);
+    static QString DateTimeToSql(const QString& text);
+    QString NextWeek(const QString& dateOrWeek);
+    QString PrevWeek(const QString& dateOrWeek);
+
+    // Fields other parts of the program read or set directly.
+    QString LastSql;
+    QStringList Columns;
+    QString Database, Host, User, Password;
+    QString LoginId;
+    QDateTime StartTime;
+    bool Streaming = false;
+    bool LogLogin = false;
+    QString LastError;
+    bool ShowErrors = true;
+
+private:
+    void freeResult();
+    bool fetchRow();
+    int columnIndex(const QString& name) const;
+    bool exec(const QByteArray& sql);
+    void writeLoginRow(bool closing);
+
+    st_mysql* m_handle = nullptr;
+    st_mysql_res* m_result = nullptr;
+    char** m_row = nullptr;
+    unsigned long* m_lengths = nullptr;
+};
+
+// Starts the embedded server with its data below the program's folder and
+// lays down the database "zudevivid" when the data directory has none.
+// On failure shows "Can not initiate mysql-server" and yields false.
+bool StartServer();
+void StopServer();
+bool ServerStarted();
+
+// Lets pending window events run during long database work; throttled so
+// that row loops are not slowed by it.
+void PumpMessages();
+
+// The statements of the shipped schema, one per element.
+QStringList SchemaStatements();
