@@ -49,9 +49,14 @@ void ApplyFormFX(QWidget* form)
 {
     if (!form)
         return;
-    auto* fx = form->findChild<TFormFX*>(QString(), Qt::FindDirectChildrenOnly);
+    // TFormFX has no meta object of its own, so it is found by name and type
+    TFormFX* fx = nullptr;
+    for (QObject* child : form->children())
+        if (child->objectName() == QLatin1String("FormFX") && (fx = dynamic_cast<TFormFX*>(child)))
+            break;
     if (!fx) {
         fx = new TFormFX(form);
+        fx->setObjectName(QStringLiteral("FormFX"));
         form->installEventFilter(fx);
     }
     fx->Time = FXTime > 0 ? FXTime : 0;

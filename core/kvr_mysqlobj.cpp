@@ -16,6 +16,9 @@
 #include <cmath>
 #include <vector>
 
+TMysqlObj* Mysql = nullptr;
+TMysqlObj* Mysql2 = nullptr;
+
 namespace {
 
 bool serverStarted = false;

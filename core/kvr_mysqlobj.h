@@ -89,3 +89,9 @@ void PumpMessages();
 
 // The statements of the shipped schema, one per element.
 QStringList SchemaStatements();
+
+// The two shared connections (created by the main window): Mysql with a
+// login row, Mysql2 with the same credentials for side statements while
+// Mysql still holds a result.
+extern TMysqlObj* Mysql;
+extern TMysqlObj* Mysql2;

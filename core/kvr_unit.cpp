@@ -144,43 +144,29 @@ QString FloatToDezText(int decimals, double value)
     const int exp10 = std::atoi(std::strchr(buf, 'e') + 1);
     // value = 0.digits * 10^(exp10 + 1); digit i (0-based) has weight 10^(exp10 - i)
     // keep digits down to weight 10^-decimals
-    const int keep = exp10 + 1 + decimals;  // number of digits kept
-    QByteArray kept;
-    int intPos = exp10 + 1;                  // digits before the decimal point
-    if (keep < 0) {
-        kept.clear();
-    } else {
-        kept = digits.left(keep);
-        while (kept.size() < keep)
-            kept.append('0');
+    const int keep = exp10 + 1 + decimals;  // digits of value * 10^decimals before its point
+    QByteArray all;
+    if (keep >= 0) {
+        all = digits.left(keep);
+        while (all.size() < keep)
+            all.append('0');
         if (keep < digits.size() && digits[keep] >= '5') {
-            int i = kept.size() - 1;
-            while (i >= 0) {
-                if (kept[i] == '9') {
-                    kept[i] = '0';
-                    --i;
-                } else {
-                    kept[i] = char(kept[i] + 1);
-                    break;
-                }
-            }
-            if (i < 0) {
-                kept.prepend('1');
-                ++intPos;
-            }
+            int i = all.size() - 1;
+            while (i >= 0 && all[i] == '9')
+                all[i--] = '0';
+            if (i >= 0)
+                all[i] = char(all[i] + 1);
+            else
+                all.prepend('1');
         }
     }
-    // kept holds the digits of value * 10^decimals, intPos of them before the point
-    QByteArray all = kept;
-    const int total = intPos + decimals;
-    while (all.size() < total)
+    // all holds round(|value| * 10^decimals) as digits
+    while (all.size() < decimals + 1)
         all.prepend('0');
     QByteArray intPart = all.left(all.size() - decimals);
-    QByteArray frac = all.right(decimals);
+    const QByteArray frac = all.right(decimals);
     while (intPart.size() > 1 && intPart[0] == '0')
         intPart.remove(0, 1);
-    if (intPart.isEmpty())
-        intPart = "0";
     bool zero = true;
     for (char c : all)
         if (c != '0')

@@ -1,0 +1,224 @@
+#include "haupt.h"
+
+#include "htmlviewer.h"
+#include "info.h"
+#include "kvr_forms.h"
+#include "kvr_inifile.h"
+#include "kvr_message.h"
+#include "kvr_mysqlobj.h"
+#include "kvr_start.h"
+#include "kvr_teunit.h"
+#include "kvr_unit.h"
+#include "ui_haupt.h"
+
+#include <QAction>
+#include <QDir>
+#include <QEvent>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+
+TFHaupt* FHaupt = nullptr;
+
+namespace {
+
+using TOpener = std::function<void(QWidget*)>;
+
+// What each menu item opens. An item whose window is not part of the program
+// yet has no opener and stays disabled; tool buttons open what their menu
+// item opens.
+struct TMenuBinding {
+    const char* item;
+    const char* button;  // tool button doing the same, or null
+    QStyle::StandardPixmap icon;
+};
+
+const TMenuBinding kBindings[] = {
+    {"MDatenimport", nullptr, QStyle::SP_CustomBase},
+    {"MDatenexport", nullptr, QStyle::SP_CustomBase},
+    {"MSynchronisieren", nullptr, QStyle::SP_CustomBase},
+    {"MImportLomvira", nullptr, QStyle::SP_CustomBase},
+    {"MVerwalten", nullptr, QStyle::SP_CustomBase},
+    {"MBeenden", "BBeenden", QStyle::SP_DialogCloseButton},
+    {"MSportler_Bearbeiten", "BSportler", QStyle::SP_FileDialogContentsView},
+    {"MWettkampf", "BWettkaempfe", QStyle::SP_FileDialogDetailedView},
+    {"METransfer", nullptr, QStyle::SP_CustomBase},
+    {"MMAZ", "BMaz", QStyle::SP_FileDialogListView},
+    {"MITP", "tefxSpeedButton2", QStyle::SP_FileDialogInfoView},
+    {"MITP_Laststufen", nullptr, QStyle::SP_CustomBase},
+    {"MWochenplan", "BWochenplan", QStyle::SP_FileIcon},
+    {"MIndividualanalyse", "BSportlerAnalyse", QStyle::SP_ComputerIcon},
+    {"MGruppenanalyse", "BGruppe", QStyle::SP_DirIcon},
+    {"MLLA", nullptr, QStyle::SP_CustomBase},
+    {"MTrainingsdaten", nullptr, QStyle::SP_CustomBase},
+    {"BTrainingsstand", nullptr, QStyle::SP_CustomBase},
+    {"MEinstellungen", nullptr, QStyle::SP_CustomBase},
+    // tool buttons without a menu item
+    {nullptr, "BSportlerGrafik", QStyle::SP_DesktopIcon},
+    {nullptr, "BTransfer", QStyle::SP_DriveNetIcon},
+};
+
+}  // namespace
+
+TFHaupt::TFHaupt(QWidget* parent) : QMainWindow(parent), ui(new Ui::TFHaupt)
+{
+    ui->setupUi(this);
+    FHaupt = this;
+    bindActions();
+}
+
+TFHaupt::~TFHaupt()
+{
+    FormDestroy();
+    if (FHaupt == this)
+        FHaupt = nullptr;
+    delete ui;
+}
+
+THtmlViewer* TFHaupt::VHtml() const
+{
+    return ui->VHtml;
+}
+
+QAction* TFHaupt::MenuItem(const QString& name) const
+{
+    return findChild<QAction*>(name);
+}
+
+QToolButton* TFHaupt::ToolButton(const QString& name) const
+{
+    return findChild<QToolButton*>(name);
+}
+
+void TFHaupt::openWindow(const std::function<void(QWidget*)>& opener)
+{
+    opener(this);
+    // the activation run follows every closed window, also where the window
+    // system reports no activation (as with the offscreen platform)
+    FormActivate();
+}
+
+void TFHaupt::bindActions()
+{
+    auto openerFor = [this](const QString& item) -> TOpener {
+        if (item == QLatin1String("MBeenden"))
+            return [this](QWidget*) { close(); };
+        return {};
+    };
+    for (const TMenuBinding& b : kBindings) {
+        const QString item = b.item ? QString::fromLatin1(b.item) : QString();
+        const QString button = b.button ? QString::fromLatin1(b.button) : QString();
+        const TOpener opener = openerFor(item.isEmpty() ? button : item);
+        QAction* action = item.isEmpty() ? nullptr : MenuItem(item);
+        QToolButton* tool = button.isEmpty() ? nullptr : ToolButton(button);
+        if (tool && b.icon != QStyle::SP_CustomBase)
+            tool->setIcon(style()->standardIcon(b.icon));
+        const bool quit = item == QLatin1String("MBeenden");
+        auto run = [this, opener, quit] {
+            if (quit)
+                opener(this);
+            else
+                openWindow(opener);
+        };
+        if (action) {
+            action->setEnabled(bool(opener));
+            if (opener)
+                connect(action, &QAction::triggered, this, run);
+        }
+        if (tool) {
+            tool->setEnabled(bool(opener));
+            if (opener)
+                connect(tool, &QToolButton::clicked, this, run);
+        }
+    }
+    MenuItem(QStringLiteral("MSynchronisieren"))->setVisible(false);
+    MenuItem(QStringLiteral("MLLA"))->setVisible(false);
+}
+
+void TFHaupt::applyRights()
+{
+    const QString user = Mysql ? Mysql->User : QString();
+    const bool a = InList(UserListA, user);
+    const bool b = InList(UserListB, user);
+    MenuItem(QStringLiteral("METransfer"))->setVisible(a);
+    MenuItem(QStringLiteral("MGruppenanalyse"))->setVisible(b);
+    ToolButton(QStringLiteral("BGruppe"))->setVisible(b);
+    MenuItem(QStringLiteral("BTrainingsstand"))->setVisible(b);
+}
+
+bool TFHaupt::FormCreate()
+{
+    if (const QScreen* screen = this->screen())
+        setGeometry(screen->availableGeometry());
+    move(0, 0);
+    FXTime = 150;
+    ApplyFormFX(this);
+    TeMessage = MessageService();
+    IniFile = new TIniFile(ConfigFileName());
+    SetWorkDir(IniFile->ReadString(QStringLiteral("Arbeitsverzeichnis"), QStringLiteral("Verz"), QDir::currentPath()));
+    if (!StartServer()) {
+        StopServer();
+        return false;
+    }
+    Mysql = new TMysqlObj;
+    Mysql2 = new TMysqlObj;
+    const QString host = IniFile->ReadString(QStringLiteral("Login"), QStringLiteral("Host"), QStringLiteral("localhost"));
+    const QString user = IniFile->ReadString(QStringLiteral("Login"), QStringLiteral("User"), QString());
+    const QString password = IniFile->ReadString(QStringLiteral("Login"), QStringLiteral("Password"), QString());
+    m_created = true;
+    if (!Mysql->Connect(host, user, password, DatabaseName, true)) {
+        ShowMsg(QStringLiteral("Überprüfen Sie die Zugangsdaten!\rProgramm wird beendet!"));
+        return false;
+    }
+    Mysql2->Connect(Mysql->Host, Mysql->User, Mysql->Password, Mysql->Database, false);
+    setWindowTitle(MainCaption());
+    // rights tests and every later user stamp see this name
+    if (Mysql->User.isEmpty()) {
+        Mysql->User = QStringLiteral("xxx");
+        Mysql2->User = QStringLiteral("xxx");
+    }
+    applyRights();
+    RestoreFormPos(this, true);
+    return true;
+}
+
+bool TFHaupt::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate && m_created && !m_destroyed && Mysql && Mysql->Connected())
+        FormActivate();
+    return QMainWindow::event(e);
+}
+
+void TFHaupt::FormActivate()
+{
+    if (m_inActivation || !Mysql)
+        return;
+    m_inActivation = true;
+    UpgradeIndex(*Mysql, [](const QString& l1, const QString& l2, bool show) {
+        if (!FInfo)
+            return;
+        if (show)
+            FInfo->ShowInfo(l1, l2);
+        else
+            FInfo->HideInfo();
+    });
+    FillUserTags(*Mysql);
+    ui->VHtml->LoadLines(StartPageLines(), WorkDir);
+    m_inActivation = false;
+}
+
+void TFHaupt::FormDestroy()
+{
+    if (!m_created || m_destroyed)
+        return;
+    m_destroyed = true;
+    SaveFormPos(this, true);
+    delete Mysql2;
+    Mysql2 = nullptr;
+    delete Mysql;
+    Mysql = nullptr;
+    delete IniFile;
+    IniFile = nullptr;
+    TeMessage = nullptr;
+    StopServer();
+}

@@ -1,0 +1,46 @@
+#include "info.h"
+
+#include "ui_info.h"
+
+#include <QApplication>
+
+TFInfo* FInfo = nullptr;
+
+TFInfo::TFInfo(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), ui(new Ui::TFInfo)
+{
+    ui->setupUi(this);
+}
+
+TFInfo::~TFInfo()
+{
+    if (FInfo == this)
+        FInfo = nullptr;
+    delete ui;
+}
+
+QLabel* TFInfo::LInfo1() const
+{
+    return ui->LInfo1;
+}
+
+QLabel* TFInfo::LInfo2() const
+{
+    return ui->LInfo2;
+}
+
+void TFInfo::ShowInfo(const QString& line1, const QString& line2)
+{
+    ui->LInfo1->setText(line1);
+    ui->LInfo2->setText(line2);
+    show();
+    raise();
+    // paint now: the long step that follows blocks the event loop
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TFInfo::HideInfo()
+{
+    ui->LInfo1->clear();
+    ui->LInfo2->clear();
+    hide();
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The waiting window: shown without modality around long steps, with two
+// bold lines of text. Created hidden at program start and kept until the end.
+
+#include <QWidget>
+
+namespace Ui {
+class TFInfo;
+}
+class QLabel;
+
+class TFInfo : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFInfo(QWidget* parent = nullptr);
+    ~TFInfo() override;
+
+    QLabel* LInfo1() const;
+    QLabel* LInfo2() const;
+    // Sets both lines and shows the window at once (painted before the long
+    // step starts), or empties them and hides it.
+    void ShowInfo(const QString& line1, const QString& line2);
+    void HideInfo();
+
+private:
+    Ui::TFInfo* ui;
+};
+
+// The one waiting window of the program (null before start-up made it).
+extern TFInfo* FInfo;

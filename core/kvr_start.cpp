@@ -1,0 +1,62 @@
+#include "kvr_start.h"
+
+#include "kvr_mysqlobj.h"
+#include "kvr_unit.h"
+
+#include <QFileInfo>
+
+const QString UserListA = QStringLiteral("admin;qez;zentrale");
+const QString UserListB = QStringLiteral("admin;qez;zentrale;bt;abt;wiss;diagnostik;trainer");
+const QString DatabaseName = QStringLiteral("zudevivid");
+
+QString MainCaption()
+{
+    return QStringLiteral("Trainingsanalyse Gewichtheben des Xelt & Qez") + QLatin1Char(' ')
+        + QStringLiteral("Leipzig") + QStringLiteral(" Version 2.70");
+}
+
+bool UpgradeIndex(TMysqlObj& db, const std::function<void(const QString&, const QString&, bool)>& info)
+{
+    db.Query(QStringLiteral("SHOW INDEX FROM sp"));
+    if (!db.LastError.isEmpty())
+        return false;
+    while (db.Next())
+        if (db.FieldByName(QStringLiteral("key_name")).toUpper() == QLatin1String("SPIDKORR2"))
+            return false;
+    if (info)
+        info(QStringLiteral("Bitte Geduld!"), QStringLiteral("Datenstruktur wird geändert!"), true);
+    for (const char* table : {"sp", "spinfo", "te", "te_ueb", "ueb", "wk", "wo"})
+        db.Query(QStringLiteral("ALTER TABLE `%1` ADD INDEX `spidkorr2`( `spid` , `korrektur2` )")
+                     .arg(QLatin1String(table)));
+    if (info)
+        info(QString(), QString(), false);
+    return true;
+}
+
+bool FillUserTags(TMysqlObj& db)
+{
+    if (db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM te_ueb WHERE user is NULL or user=\"\"")) <= 0)
+        return false;
+    for (const char* table : {"maz", "maz_sp", "sp", "spinfo", "te", "te_ueb", "ueb", "wk", "wo", "user_login"})
+        db.Query(QStringLiteral("UPDATE %1 SET user=\"Qez\" WHERE user is NULL or user=\"\"").arg(QLatin1String(table)));
+    return true;
+}
+
+QStringList StartPageLines()
+{
+    QStringList l;
+    l << QStringLiteral("<html>") << QStringLiteral("<head>") << QStringLiteral("<title>Recherche</title>")
+      << QStringLiteral("<style type=\"text/css\">");
+    if (QFileInfo::exists(WorkDir + QStringLiteral("grafik/hintergrund.jpg")))
+        l << QStringLiteral("  body {FONT-FAMILY: Verdana;BACKGROUND-IMAGE:url(") + GrafikUrl
+                + QStringLiteral("hintergrund.jpg);") + QStringLiteral("BACKGROUND-REPEAT:no-repeat;")
+                + QStringLiteral("BACKGROUND-POSITION:middle;") + QStringLiteral("BACKGROUND-POSITION:center;}");
+    l << QStringLiteral("</style>") << QStringLiteral("</head>") << QStringLiteral("<body>")
+      << QStringLiteral("<TABLE height=\"100%\" width=\"100%\" border=\"0\">") << QStringLiteral("<TR>")
+      << QStringLiteral("<TD>&nbsp;</TD>")
+      << QStringLiteral("<TD align=\"right\" valign=\"bottom\"><IMG src=\"") + GrafikUrl
+            + QStringLiteral("xelt.gif\" width=\"100\">&nbsp;&nbsp;<IMG src=\"") + GrafikUrl
+            + QStringLiteral("qez.gif\" width=\"100\"></TD>")
+      << QStringLiteral("</TR>") << QStringLiteral("</TABLE>") << QStringLiteral("</body>") << QStringLiteral("</html>");
+    return l;
+}

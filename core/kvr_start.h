@@ -1,0 +1,31 @@
+#pragma once
+// What the main window does at start and at every activation, kept apart
+// from the window so it can run without one: the user rights, the index and
+// user-tag upgrade of an older database and the start page.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TMysqlObj;
+
+// Login names that see the transfer-table editor.
+extern const QString UserListA;
+// Login names that see the group analysis and the training-state report.
+extern const QString UserListB;
+
+// The main window's caption after a successful login.
+QString MainCaption();
+
+// The database name of every connection of the program.
+extern const QString DatabaseName;
+
+// Adds the index spidkorr2 when sp lacks it; info(line1, line2) shows the
+// waiting texts before and empties them after (show is false then).
+// Returns true when the index was added.
+bool UpgradeIndex(TMysqlObj& db, const std::function<void(const QString&, const QString&, bool)>& info);
+// Writes the institute's tag into empty user columns when te_ueb has any.
+// Returns true when it ran.
+bool FillUserTags(TMysqlObj& db);
+// The HTML start page, with the background rule only when the picture exists.
+QStringList StartPageLines();
