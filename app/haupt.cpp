@@ -135,7 +135,7 @@ void TFHaupt::bindActions()
     MenuItem(QStringLiteral("MLLA"))->setVisible(false);
 }
 
-void TFHaupt::applyRights()
+void TFHaupt::ApplyRights()
 {
     const QString user = Mysql ? Mysql->User : QString();
     const bool a = InList(UserListA, user);
@@ -156,16 +156,14 @@ bool TFHaupt::FormCreate()
     TeMessage = MessageService();
     IniFile = new TIniFile(ConfigFileName());
     SetWorkDir(IniFile->ReadString(QStringLiteral("Arbeitsverzeichnis"), QStringLiteral("Verz"), QDir::currentPath()));
-    if (!StartServer()) {
-        StopServer();
+    if (!StartServer())
         return false;
-    }
+    m_created = true;
     Mysql = new TMysqlObj;
     Mysql2 = new TMysqlObj;
     const QString host = IniFile->ReadString(QStringLiteral("Login"), QStringLiteral("Host"), QStringLiteral("localhost"));
     const QString user = IniFile->ReadString(QStringLiteral("Login"), QStringLiteral("User"), QString());
     const QString password = IniFile->ReadString(QStringLiteral("Login"), QStringLiteral("Password"), QString());
-    m_created = true;
     if (!Mysql->Connect(host, user, password, DatabaseName, true)) {
         ShowMsg(QStringLiteral("Überprüfen Sie die Zugangsdaten!\rProgramm wird beendet!"));
         return false;
@@ -177,8 +175,9 @@ bool TFHaupt::FormCreate()
         Mysql->User = QStringLiteral("xxx");
         Mysql2->User = QStringLiteral("xxx");
     }
-    applyRights();
+    ApplyRights();
     RestoreFormPos(this, true);
+    m_ready = true;
     return true;
 }
 
@@ -212,7 +211,9 @@ void TFHaupt::FormDestroy()
     if (!m_created || m_destroyed)
         return;
     m_destroyed = true;
-    SaveFormPos(this, true);
+    // a start that failed never showed the window: keep the stored position
+    if (m_ready)
+        SaveFormPos(this, true);
     delete Mysql2;
     Mysql2 = nullptr;
     delete Mysql;
@@ -220,5 +221,4 @@ void TFHaupt::FormDestroy()
     delete IniFile;
     IniFile = nullptr;
     TeMessage = nullptr;
-    StopServer();
 }

@@ -26,6 +26,9 @@ public:
     void FormActivate();
     void FormDestroy();
 
+    // Shows the items of the privileged lists to their members only.
+    void ApplyRights();
+
     THtmlViewer* VHtml() const;
     QAction* MenuItem(const QString& name) const;
     QToolButton* ToolButton(const QString& name) const;
@@ -35,12 +38,12 @@ protected:
 
 private:
     void bindActions();
-    void applyRights();
     // Opens a window modally with this window as owner; the window is freed after.
     void openWindow(const std::function<void(QWidget*)>& opener);
 
     Ui::TFHaupt* ui;
     bool m_created = false;
+    bool m_ready = false;
     bool m_destroyed = false;
     bool m_inActivation = false;
 };

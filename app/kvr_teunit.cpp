@@ -8,8 +8,22 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <unistd.h>
 
 int FXTime = 100;
+
+namespace {
+// The embedded server sends the process's standard error into its log file;
+// message texts keep going to the console the program was started from.
+int consoleFd = -1;
+}
+
+void KeepConsole()
+{
+    if (consoleFd < 0)
+        consoleFd = dup(2);
+}
+
 
 namespace {
 
@@ -64,8 +78,10 @@ void ApplyFormFX(QWidget* form)
 
 void TBoxMessages::Message(const QString& text, bool plain)
 {
-    std::fprintf(stderr, "%s\n", boxText(text).toLocal8Bit().constData());
-    std::fflush(stderr);
+    const QByteArray line = boxText(text).toLocal8Bit() + '\n';
+    if (write(consoleFd >= 0 ? consoleFd : 2, line.constData(), size_t(line.size())) < 0) {
+        // nowhere to report it; the box below still shows it
+    }
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     QMessageBox box(QMessageBox::NoIcon, plain ? QApplication::applicationName() : QString(), boxText(text),

@@ -23,3 +23,7 @@ public:
     bool Question(const QString& text) override;
 };
 TBoxMessages& BoxMessages();
+
+// Keeps the console's standard error for message texts before the embedded
+// server redirects it into its log.
+void KeepConsole();

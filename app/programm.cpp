@@ -5,6 +5,7 @@
 #include "kvr_inifile.h"
 #include "kvr_instance.h"
 #include "kvr_message.h"
+#include "kvr_mysqlobj.h"
 #include "kvr_teunit.h"
 #include "kvr_unit.h"
 
@@ -17,6 +18,7 @@ int RunProgram(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Lomvira XP"));
     if (ProgramPath().isEmpty())
         SetProgramPath(QCoreApplication::applicationFilePath());
+    KeepConsole();
     SetMessageService(&BoxMessages());
 
     // Only one program may work on the local database; with a remote host
@@ -25,7 +27,10 @@ int RunProgram(int argc, char** argv)
     {
         const TIniFile ini(ConfigFileName());
         const QString host = ini.ReadString(QStringLiteral("Login"), QStringLiteral("Host"), QStringLiteral("localhost"));
-        if (host == QLatin1String("localhost") && !guard.Acquire(ProgramDir() + QStringLiteral("/data"))) {
+        // every spelling of localhost reaches the embedded server, whose data
+        // two processes must never share
+        if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+            && !guard.Acquire(ProgramDir() + QStringLiteral("/data"))) {
             ShowSystemMsg(QStringLiteral("Programm läuft bereits ! "));
             return 0;
         }
@@ -34,11 +39,14 @@ int RunProgram(int argc, char** argv)
     auto haupt = std::make_unique<TFHaupt>();
     FInfo = new TFInfo(haupt.get());
     FInfo->hide();
-    if (!haupt->FormCreate())
-        return 1;
-    haupt->show();
-    haupt->FormActivate();
-    const int rc = app.exec();
+    int rc = 1;
+    if (haupt->FormCreate()) {
+        haupt->show();
+        haupt->FormActivate();
+        rc = app.exec();
+    }
+    // the connections close (and write their login rows) before the server stops
     haupt.reset();
+    StopServer();
     return rc;
 }

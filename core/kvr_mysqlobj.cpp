@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <mysql.h>
@@ -110,6 +111,8 @@ bool TMysqlObj::Connect(const QString& host, const QString& user, const QString&
         return false;
     }
     m_handle = h;
+    m_reselect = false;
+    m_embedded = isEmbeddedHost(host);
     Host = host;
     User = user;
     Password = password;
@@ -146,15 +149,22 @@ void TMysqlObj::writeLoginRow(bool closing)
 
 void TMysqlObj::Disconnect()
 {
-    if (LogLogin && m_handle)
+    if (LogLogin && m_handle && (!m_embedded || serverStarted))
         writeLoginRow(true);
     if (m_handle) {
         Database.clear();
         Host.clear();
         User.clear();
         LogLogin = false;
-        freeResult();
-        mysql_close(m_handle);
+        // an embedded connection dies with its server; closing it afterwards
+        // would reach into the stopped server
+        if (!m_embedded || serverStarted) {
+            freeResult();
+            mysql_close(m_handle);
+        }
+        m_result = nullptr;
+        m_row = nullptr;
+        m_lengths = nullptr;
         m_handle = nullptr;
     }
 }
@@ -179,10 +189,19 @@ void TMysqlObj::Query(const QString& sql)
         ReportError(QStringLiteral("0 - keine Verbindung zur Datenbank"));
         return;
     }
-    if (mysql_select_db(m_handle, toDb(Database).constData()) != 0) {
-        ReportError(QString());
-        return;
+    // Every statement runs in Database. Selecting it again costs as much as a
+    // statement on the embedded server, so it is done only when the previous
+    // statement may have changed the current database.
+    if (m_reselect) {
+        if (mysql_select_db(m_handle, toDb(Database).constData()) != 0) {
+            ReportError(QString());
+            return;
+        }
+        m_reselect = false;
     }
+    static const QRegularExpression changesDatabase(
+        QStringLiteral("^\\s*USE\\b|\\b(DATABASE|SCHEMA)\\b"), QRegularExpression::CaseInsensitiveOption);
+    m_reselect = changesDatabase.match(sql).hasMatch();
     const QByteArray bytes = toDb(sql);
     if (mysql_real_query(m_handle, bytes.constData(), bytes.size()) != 0) {
         ReportError(QString());

@@ -71,6 +71,8 @@ private:
     void writeLoginRow(bool closing);
 
     st_mysql* m_handle = nullptr;
+    bool m_embedded = false;
+    bool m_reselect = true;
     st_mysql_res* m_result = nullptr;
     char** m_row = nullptr;
     unsigned long* m_lengths = nullptr;

@@ -1,0 +1,116 @@
+// Times the connection object on the embedded server: server start and first
+// connect on an existing data directory, Query plus Next over 100,000 rows
+// (stored and streamed), and single-row REPLACE statements.
+//
+//   bench_mysqlobj [folder]      (default: a scratch folder that is removed)
+
+#include "kvr_mysqlobj.h"
+#include "kvr_unit.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+double ms(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+int startOnly(const QString& folder)
+{
+    SetProgramPath(folder + "/lomviraxp");
+    QElapsedTimer t;
+    t.start();
+    if (!StartServer())
+        return 1;
+    const double started = ms(t);
+    TMysqlObj db;
+    if (!db.Connect("localhost", "bench", "", "zudevivid", false))
+        return 1;
+    std::printf("server start %.1f ms, first connect %.1f ms (total %.1f ms)\n", started, ms(t) - started, ms(t));
+    db.Disconnect();
+    StopServer();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() > 2 && args[1] == "--start-only")
+        return startOnly(args[2]);
+
+    QTemporaryDir scratch;
+    const QString folder = args.size() > 1 ? args[1] : scratch.path();
+    QDir().mkpath(folder);
+    // the first run lays the database down; the second is timed on it
+    for (int run = 0; run < 2; ++run) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        child.start(app.applicationFilePath(), {"--start-only", folder});
+        child.waitForFinished(120000);
+        if (child.exitCode() != 0) {
+            std::fprintf(stderr, "server start failed\n");
+            return 1;
+        }
+    }
+
+    SetProgramPath(folder + "/lomviraxp");
+    if (!StartServer())
+        return 1;
+    TMysqlObj db;
+    db.Connect("localhost", "bench", "", "zudevivid", false);
+    db.Query("DELETE FROM te_ueb WHERE spid=\"bench\"");
+    const int rows = 100000;
+    for (int i = 0; i < rows; i += 1000) {
+        QString sql = "INSERT te_ueb (spid,wodate,tag,te,pos,spi,korrektur,user,ueb,lststbem,art,kombi) VALUES ";
+        for (int j = i; j < i + 1000; ++j)
+            sql += QString("%1(\"bench\",\"2005-01-03\"+INTERVAL %2 WEEK,%3,1,%4,\"I\",NOW(),\"b\",%5,"
+                           "\"070003050;080002040\",0,0)")
+                       .arg(j > i ? "," : "")
+                       .arg(j / 70)
+                       .arg(j / 10 % 7 + 1)
+                       .arg(j % 10 + 1)
+                       .arg(j % 29 + 1);
+        db.Query(sql);
+    }
+    for (bool streaming : {false, true}) {
+        QElapsedTimer t;
+        t.start();
+        db.Streaming = streaming;
+        db.Query("SELECT * FROM te_ueb WHERE spid=\"bench\"");
+        db.Streaming = false;
+        qint64 n = 0, chars = 0;
+        while (db.Next()) {
+            chars += db.FieldByName("lststbem").size() + db.Field(3).size();
+            ++n;
+        }
+        std::printf("Query+Next %s: %lld rows in %.1f ms = %.0f rows/s (two field reads a row)\n",
+                    streaming ? "streamed" : "stored  ", (long long)n, ms(t), double(n) / (ms(t) / 1000.0));
+    }
+    {
+        const int n = 10000;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < n; ++i)
+            db.Query(QString("REPLACE te SET spid=\"bench\",wodate=\"2005-01-03\",tag=%1,te=%2,spi=\"I\","
+                             "korrektur=NOW(),korrektur2=NOW(),user=\"b\",art=0,bem=\"%3\"")
+                         .arg(i % 7 + 1)
+                         .arg(i % 3 + 1)
+                         .arg(TMysqlObj::Escape(QString("Bemerkung %1").arg(i))));
+        std::printf("single-row REPLACE: %d statements in %.1f ms = %.0f rows/s\n", n, ms(t), n / (ms(t) / 1000.0));
+    }
+    db.Query("DELETE FROM te_ueb WHERE spid=\"bench\"");
+    db.Query("DELETE FROM te WHERE spid=\"bench\"");
+    db.Disconnect();
+    StopServer();
+    return 0;
+}
