@@ -72,5 +72,12 @@ QVariant THtmlViewer::loadResource(int type, const QUrl& name)
         if (f.open(QIODevice::ReadOnly))
             return f.readAll();
     }
+    // a picture that is not there leaves its place empty instead of showing
+    // a broken-image sign on every page
+    if (type == QTextDocument::ImageResource) {
+        QImage empty(1, 1, QImage::Format_ARGB32);
+        empty.fill(Qt::transparent);
+        return empty;
+    }
     return QTextBrowser::loadResource(type, name);
 }
