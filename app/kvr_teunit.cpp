@@ -49,7 +49,12 @@ void ApplyFormFX(QWidget* form)
 {
     if (!form)
         return;
-    auto* fx = form->findChild<TFormFX*>(QString(), Qt::FindDirectChildrenOnly);
+    // TFormFX has no meta-object of its own, so findChild<TFormFX*> would
+    // match any child object (the window's layout, say); look by type instead.
+    TFormFX* fx = nullptr;
+    for (QObject* c : form->children())
+        if ((fx = dynamic_cast<TFormFX*>(c)))
+            break;
     if (!fx) {
         fx = new TFormFX(form);
         form->installEventFilter(fx);
