@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -390,6 +391,43 @@ private slots:
         IniFile->WriteString(kSection, "ROben", "kein Wert");  // reads as 0
         ApplyPrintSettings(Printer());
         QCOMPARE(Printer()->pageLayout().margins(QPageLayout::Millimeter).top(), 0.0);
+    }
+
+    void imagesOfTheGrafikFolderArePrinted()
+    {
+        // the folder is "grafik", the links say "Grafik/"
+        QDir(WorkDir).mkpath("grafik");
+        QImage logo(40, 20, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        QVERIFY(logo.save(WorkDir + "grafik/wplogo.jpg"));
+        RegisterReportBody(rkCurrentState, rvDefault, [](TReportContext&) {
+            *HtmlPage << "<IMG src=\"" + GrafikUrl + "wplogo.jpg\" width=100>";
+        });
+        TFWndHtml w(nullptr);
+        w.BuildCurrentStateReport();
+        RegisterReportBody(rkCurrentState, rvDefault, TReportBody());
+        const QString file = pdfFile("bild.pdf");
+        w.BDruckenClick();
+        const QString images = run("pdfimages", {"-list", file});
+        QCOMPARE(images.split('\n', Qt::SkipEmptyParts).size(), 3);  // two heading lines, one image
+    }
+
+    void previewRendersAgainOnActivation()
+    {
+        g_rows = 120;
+        TFWndHtml w(nullptr);
+        w.BuildGroupAnalysisReport();
+        TFPreviewHtml p(&w, w.VHtml);
+        p.show();
+        const int before = p.PageBitmaps.size();
+        IniFile->WriteString(kSection, "ROben", "5");
+        IniFile->WriteString(kSection, "RUnten", "5");
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(&p, &deactivate);
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&p, &activate);
+        QVERIFY(p.PageBitmaps.size() > before);
+        QVERIFY(p.WholePage);
     }
 
     void previewNavigationStopsAtTheEnds()
