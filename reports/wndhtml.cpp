@@ -52,12 +52,12 @@ TFWndHtml::TFWndHtml(QWidget* owner)
 {
     ui->setupUi(this);
     VHtml = ui->VHtml;
-    setObjectName(QStringLiteral("FWndHtml"));
 
     QPalette pal = VHtml->palette();
     pal.setColor(QPalette::Base, Qt::white);
     VHtml->setPalette(pal);
     VHtml->document()->setDefaultFont(QFont(QStringLiteral("Times New Roman")));
+    VHtml->document()->setDefaultStyleSheet(QStringLiteral("pre { font-family: \"Courier New\"; }"));
     VHtml->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
 
     connect(ui->BSchliessen, &QPushButton::clicked, this, &TFWndHtml::BSchliessenClick);
