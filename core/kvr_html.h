@@ -1,0 +1,33 @@
+#pragma once
+// The frame of every HTML page of the program: the head with the report
+// style sheet, the foot, and the cell text of a signed difference. Builders
+// point HtmlPage at a list of their own, call HtmlHead, append their body
+// lines and close the page with HtmlFoot.
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+// The page being built. Owns nothing: each builder points it at its own list
+// before HtmlHead and must not use it after that list is gone.
+extern QStringList* HtmlPage;
+
+// Empties HtmlPage and writes the head: the style sheet takes its three font
+// sizes from Font_klein, Font_normal and Font_gross of FEinstellungen_Drucken.
+void HtmlHead();
+
+// Closes HtmlPage. Given a name, the page is also written to WorkDir + name +
+// ".htm" (Latin-1, CR LF after every line and once more at the end). Returns
+// false when that file cannot be written (a message has been shown); the
+// calling report stops then.
+bool HtmlFoot(const QString& name = QString());
+
+// A difference as report cell text: "0" for 0 and for a missing value (NaN),
+// else the value with the sign class minus or plus ("+" written before it).
+QString SignedHtml(int decimals, double value);
+
+// The unit row colour of the layout settings, stored as "#RRGGBB". A text
+// that is not six hexadecimal digits after removing every '#' gives white,
+// the colour a missing key stands for.
+QColor HtmlToColor(const QString& text);
+QString ColorToHtml(const QColor& colour);

@@ -1,0 +1,230 @@
+#include "wndhtml.h"
+
+#include "einstellungen_drucken.h"
+#include "htmlviewer.h"
+#include "kvr_forms.h"
+#include "kvr_html.h"
+#include "kvr_printer.h"
+#include "kvr_teunit.h"
+#include "kvr_unit.h"
+#include "previewhtml.h"
+#include "ui_wndhtml.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPrinter>
+#include <QScreen>
+#include <QScrollBar>
+
+#if __has_include("info.h")
+#include "info.h"
+#define LOM_HAVE_FINFO 1
+#endif
+
+namespace {
+
+// The main window's waiting window around a rebuild: LInfo1 holds the text;
+// an empty text hides the window again.
+void showWaiting(const QString& text)
+{
+#ifdef LOM_HAVE_FINFO
+    auto* w = static_cast<QWidget*>(FInfo);
+    if (!w)
+        return;
+    if (auto* l = w->findChild<QLabel*>(QStringLiteral("LInfo1")))
+        l->setText(text);
+    if (text.isEmpty()) {
+        w->hide();
+    } else {
+        w->show();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+#else
+    Q_UNUSED(text);
+#endif
+}
+
+}  // namespace
+
+TFWndHtml::TFWndHtml(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      ui(new Ui::FWndHtml)
+{
+    ui->setupUi(this);
+    VHtml = ui->VHtml;
+
+    QPalette pal = VHtml->palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    VHtml->setPalette(pal);
+    VHtml->document()->setDefaultFont(QFont(QStringLiteral("Times New Roman")));
+    VHtml->document()->setDefaultStyleSheet(QStringLiteral("pre { font-family: \"Courier New\"; }"));
+    VHtml->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+
+    connect(ui->BSchliessen, &QPushButton::clicked, this, &TFWndHtml::BSchliessenClick);
+    connect(ui->BAnsicht, &QPushButton::clicked, this, &TFWndHtml::BAnsichtClick);
+    connect(ui->BDrucken, &QPushButton::clicked, this, &TFWndHtml::BDruckenClick);
+    connect(ui->BEinstellungen, &QPushButton::clicked, this, &TFWndHtml::BEinstellungenClick);
+
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect work = screen->availableGeometry();
+        move(work.topLeft());
+        resize(work.size());
+    }
+    ApplyFormFX(this);
+    RestoreFormPos(this, true);
+}
+
+TFWndHtml::~TFWndHtml()
+{
+    SaveFormPos(this, true);
+    // Nothing may write into a page of this window once it is gone.
+    for (const auto& page : Pages)
+        if (HtmlPage == page.get())
+            HtmlPage = nullptr;
+}
+
+QStringList TFWndHtml::CurrentPage() const
+{
+    if (Pages.empty())
+        return {};
+    return *Pages[PageIndex];
+}
+
+void TFWndHtml::RunBuild(quint8 kind, int variant, TMazObj* callerMaz)
+{
+    ReportType = kind;
+    ReportVariant = variant;
+    Pages.push_back(std::make_unique<QStringList>());
+    PageIndex = int(Pages.size()) - 1;
+    QStringList* page = Pages[PageIndex].get();
+    HtmlPage = page;
+
+    const TReportEngine& engine = ReportEngine();
+    const bool ownEngine = kind != rkItp;
+    if (ownEngine) {
+        Maz = engine.Create ? engine.Create() : nullptr;
+    } else {
+        Maz = callerMaz;
+        if (Maz && engine.Reopen)
+            engine.Reopen(Maz);
+    }
+
+    HtmlHead();
+    TReportContext context;
+    context.Kind = kind;
+    context.Variant = variant;
+    context.Maz = Maz;
+    context.WeekSpid = WeekSpid;
+    context.WeekWodate = WeekWodate;
+    context.WeekSpi = WeekSpi;
+    if (const TReportBody body = ReportBody(kind, variant))
+        body(context);
+    HtmlPage = page;
+    HtmlFoot();
+
+    VHtml->LoadLines(*page, WorkDir);
+    VHtml->verticalScrollBar()->setValue(0);
+
+    if (ownEngine) {
+        if (Maz && engine.Free)
+            engine.Free(Maz);
+        Maz = nullptr;
+    }
+}
+
+void TFWndHtml::BuildWeeklyPlanReport(const QString& spid, const QString& wodate, const QString& spi)
+{
+    WeekSpid = spid;
+    WeekWodate = wodate;
+    WeekSpi = spi;
+    RunBuild(rkWeeklyPlan, rvDefault, nullptr);
+}
+
+void TFWndHtml::BuildIndividualAnalysisReport()
+{
+    RunBuild(rkIndividualAnalysis, rvDefault, nullptr);
+}
+
+void TFWndHtml::BuildGroupAnalysisReport()
+{
+    RunBuild(rkGroupAnalysis, rvDefault, nullptr);
+}
+
+void TFWndHtml::BuildTrainingDataReport()
+{
+    RunBuild(rkSquad, rvTrainingData, nullptr);
+}
+
+void TFWndHtml::BuildCompetitionsReport()
+{
+    RunBuild(rkSquad, rvCompetitions, nullptr);
+}
+
+void TFWndHtml::BuildItpReport(TMazObj* maz)
+{
+    RunBuild(rkItp, rvDefault, maz);
+}
+
+void TFWndHtml::BuildCurrentStateReport()
+{
+    RunBuild(rkCurrentState, rvDefault, nullptr);
+}
+
+void TFWndHtml::Rebuild()
+{
+    switch (ReportType) {
+    case rkWeeklyPlan:
+        BuildWeeklyPlanReport(WeekSpid, WeekWodate, WeekSpi);
+        break;
+    case rkIndividualAnalysis:
+        BuildIndividualAnalysisReport();
+        break;
+    case rkGroupAnalysis:
+        BuildGroupAnalysisReport();
+        break;
+    case rkSquad:
+        if (ReportVariant == rvCompetitions)
+            BuildCompetitionsReport();
+        else
+            BuildTrainingDataReport();
+        break;
+    case rkItp:
+        BuildItpReport(Maz);
+        break;
+    case rkCurrentState:
+        BuildCurrentStateReport();
+        break;
+    default:
+        break;
+    }
+}
+
+void TFWndHtml::BSchliessenClick()
+{
+    reject();
+}
+
+void TFWndHtml::BDruckenClick()
+{
+    QPrinter* printer = Printer();
+    ApplyPrintSettings(printer);
+    THtmlPaginator(VHtml->document(), printer).Print();
+}
+
+void TFWndHtml::BAnsichtClick()
+{
+    TFPreviewHtml preview(this, VHtml);
+    preview.exec();
+}
+
+void TFWndHtml::BEinstellungenClick()
+{
+    {
+        TFEinstellungen_Drucken settings(this);
+        settings.exec();
+    }
+    showWaiting(QStringLiteral("Einen Moment bitte!"));
+    Rebuild();
+    showWaiting(QString());
+}
