@@ -6,6 +6,7 @@
 #include "kvr_instance.h"
 #include "kvr_message.h"
 #include "kvr_mysqlobj.h"
+#include "kvr_printer.h"
 #include "kvr_teunit.h"
 #include "kvr_unit.h"
 
@@ -47,6 +48,7 @@ int RunProgram(int argc, char** argv)
     }
     // the connections close (and write their login rows) before the server stops
     haupt.reset();
+    FreePrinter();
     StopServer();
     return rc;
 }

@@ -2,6 +2,7 @@
 
 #include "einstellungen_drucken.h"
 #include "htmlviewer.h"
+#include "info.h"
 #include "kvr_forms.h"
 #include "kvr_html.h"
 #include "kvr_printer.h"
@@ -16,10 +17,6 @@
 #include <QScreen>
 #include <QScrollBar>
 
-#if __has_include("info.h")
-#include "info.h"
-#define LOM_HAVE_FINFO 1
-#endif
 
 namespace {
 
@@ -27,21 +24,12 @@ namespace {
 // an empty text hides the window again.
 void showWaiting(const QString& text)
 {
-#ifdef LOM_HAVE_FINFO
-    auto* w = static_cast<QWidget*>(FInfo);
-    if (!w)
+    if (!FInfo)
         return;
-    if (auto* l = w->findChild<QLabel*>(QStringLiteral("LInfo1")))
-        l->setText(text);
-    if (text.isEmpty()) {
-        w->hide();
-    } else {
-        w->show();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-#else
-    Q_UNUSED(text);
-#endif
+    if (text.isEmpty())
+        FInfo->HideInfo();
+    else
+        FInfo->ShowInfo(text, QString());
 }
 
 }  // namespace
