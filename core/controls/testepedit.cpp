@@ -163,9 +163,9 @@ void TTeStepEdit::mouseReleaseEvent(QMouseEvent* e)
 
 void TTeStepEdit::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    // Qt delivers a press before every double click, and that press stepped
-    // already: one step per physical click.
-    e->accept();
+    // widgets get the second click of a double click as this event instead
+    // of a press: it steps like any click
+    mousePressEvent(e);
 }
 
 void TTeStepEdit::mouseMoveEvent(QMouseEvent* e)
