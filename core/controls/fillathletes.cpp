@@ -36,5 +36,5 @@ void FillAthletes(TTeIDComboBox* box, TMysqlObj& db)
     if (!db.LastError.isEmpty())
         return;
     while (db.Next())
-        box->AddItem(db.Field(0), db.Field(1));
+        box->AddItem(db.FieldByName(QStringLiteral("spname")), db.FieldByName(QStringLiteral("spid")));
 }
