@@ -47,7 +47,10 @@ void TIniFile::Reload()
         if (eq < 0)
             continue;
         const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1).trimmed();
+        QString value = line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.front() == value.back()
+            && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')))
+            value = value.mid(1, value.size() - 2);
         bool replaced = false;
         for (Entry& e : current->entries) {
             if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
@@ -215,13 +218,38 @@ bool TIniFile::DeleteKey(const QString& section, const QString& key)
     return true;
 }
 
+bool TIniFile::EndUpdate()
+{
+    if (m_updateDepth > 0)
+        --m_updateDepth;
+    if (m_updateDepth > 0 || !m_pending)
+        return true;
+    return save();
+}
+
+namespace {
+// The form in which a value goes into the file so that reading gives it back.
+QString fileValue(const QString& v)
+{
+    const bool blanks = !v.isEmpty() && (v.front().isSpace() || v.back().isSpace());
+    const bool quoted = v.size() >= 2 && v.front() == v.back()
+                        && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\''));
+    return (blanks || quoted) ? QLatin1Char('"') + v + QLatin1Char('"') : v;
+}
+} // namespace
+
 bool TIniFile::save()
 {
+    if (m_updateDepth > 0) {
+        m_pending = true;
+        return true;
+    }
+    m_pending = false;
     QString text;
     for (const Section& s : m_sections) {
         text += QLatin1Char('[') + s.name + QStringLiteral("]\n");
         for (const Entry& e : s.entries)
-            text += e.key + QLatin1Char('=') + e.value + QLatin1Char('\n');
+            text += e.key + QLatin1Char('=') + fileValue(e.value) + QLatin1Char('\n');
         text += QLatin1Char('\n');
     }
     QSaveFile f(m_fileName);

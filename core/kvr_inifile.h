@@ -1,8 +1,12 @@
 #pragma once
 // The configuration file with the rules the program's sections rely on:
 // section and key names are compared without regard to letter case, keys may
-// contain blanks, values are kept as written (no quoting or escaping), and a
-// whole section can be erased. Every write goes to disk at once, so a crash
+// contain blanks, values are kept as written, and a whole section can be
+// erased. Blanks around a value are not part of it when the file is read, and
+// a value enclosed in a pair of quotes reads without them (both as Windows
+// reads such files); a value that would be changed by these rules, such as a
+// memo line indented with blanks, is written enclosed in double quotes, so
+// every value reads back exactly as it was written. Every write goes to disk at once, so a crash
 // loses nothing that was saved. The file holds the login password, so it is
 // written readable by its owner only.
 
@@ -38,6 +42,12 @@ public:
     // Re-reads the file (another program may have changed it).
     void Reload();
 
+    // Writes between BeginUpdate and the matching EndUpdate are collected and
+    // go to disk once, at EndUpdate (a window's state is hundreds of keys).
+    // EndUpdate returns false when the file could not be written.
+    void BeginUpdate() { ++m_updateDepth; }
+    bool EndUpdate();
+
 private:
     struct Entry {
         QString key;
@@ -53,4 +63,6 @@ private:
 
     QString m_fileName;
     QVector<Section> m_sections;
+    int m_updateDepth = 0;
+    bool m_pending = false;
 };

@@ -1,0 +1,36 @@
+#pragma once
+// Date edit "dd.mm.yyyy": day, month or year stepped by clicks and + / -,
+// separators inserted while typing, a month calendar behind its button.
+
+#include "testepedit.h"
+
+#include <QDate>
+
+class TFTagKalender;
+
+class TTeDateEdit : public TTeStepEdit {
+    Q_OBJECT
+public:
+    explicit TTeDateEdit(QWidget* parent = nullptr);
+
+    // x: pixels from the start of the text.
+    void StepAt(int x, bool up);
+
+    // The date of the text; invalid when the text is empty or no date.
+    QDate Date() const;
+    void SetDate(const QDate& d);
+
+    bool AcceptChar(QChar c) const override;
+
+    // Opens the month calendar under the edit (the field button does this).
+    TFTagKalender* OpenKalender();
+
+protected:
+    void KeyStep(bool up) override { StepAt(1, up); }
+    void ClickStep(int x, bool up) override { StepAt(x, up); }
+    void Leaving() override;
+    void ButtonClick() override { OpenKalender(); }
+
+private:
+    void onTextChanged(const QString& t);
+};

@@ -1,0 +1,250 @@
+#include "testepedit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTimer>
+
+TTeStepEdit::TTeStepEdit(QWidget* parent) : QLineEdit(parent)
+{
+    // an empty context menu of its own: a right click steps instead
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    // dropped text would bypass the character filter
+    setAcceptDrops(false);
+}
+
+bool TTeStepEdit::AcceptChar(QChar) const
+{
+    return true;
+}
+
+QString TTeStepEdit::FilterText(const QString& text) const
+{
+    QString out;
+    for (const QChar c : text)
+        if (AcceptChar(c))
+            out += c;
+    return out;
+}
+
+void TTeStepEdit::setMouseMode(TMouseMode mode)
+{
+    m_mouseMode = mode;
+    if (mode == TMouseMode::Ignore)
+        setFocusPolicy(Qt::TabFocus);
+}
+
+void TTeStepEdit::addButton(const QIcon& icon, const QString& toolTip)
+{
+    m_button = addAction(icon, QLineEdit::TrailingPosition);
+    m_button->setToolTip(toolTip);
+    connect(m_button, &QAction::triggered, this, [this] { ButtonClick(); });
+}
+
+void TTeStepEdit::ClickStep(int, bool up)
+{
+    KeyStep(up);
+}
+
+void TTeStepEdit::KeyStep(bool) {}
+
+int TTeStepEdit::textOriginX() const
+{
+    QStyleOptionFrame opt;
+    initStyleOption(&opt);
+    const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &opt, this);
+    // QLineEdit keeps two pixels between its contents rectangle and the text
+    return r.left() + textMargins().left() + 2;
+}
+
+int TTeStepEdit::selStart() const
+{
+    return hasSelectedText() ? selectionStart() : cursorPosition();
+}
+
+void TTeStepEdit::keyPressEvent(QKeyEvent* e)
+{
+    if (e->matches(QKeySequence::Paste)) {
+        if (!isReadOnly()) {
+            const QString t = FilterText(QApplication::clipboard()->text());
+            if (!t.isEmpty())
+                insert(t);
+        }
+        e->accept();
+        return;
+    }
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        if (m_escEmpties) {
+            clear();
+            e->accept();
+        } else {
+            e->ignore();
+        }
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_enterPassed)
+            QLineEdit::keyPressEvent(e);
+        else
+            e->ignore();  // left to the window (default button)
+        return;
+    default:
+        break;
+    }
+    const QString t = e->text();
+    if (t.size() == 1 && t.at(0).isPrint()) {
+        const QChar c = t.at(0);
+        if (m_plusMinus && (c == QLatin1Char('+') || c == QLatin1Char('-'))) {
+            KeyStep(c == QLatin1Char('+'));
+            e->accept();
+            return;
+        }
+        if (AcceptChar(c))
+            QLineEdit::keyPressEvent(e);
+        else
+            e->accept();  // dropped
+        return;
+    }
+    if (t.size() > 1) {
+        // a composed key may carry several characters
+        const QString f = FilterText(t);
+        if (!f.isEmpty() && !isReadOnly())
+            insert(f);
+        e->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void TTeStepEdit::inputMethodEvent(QInputMethodEvent* e)
+{
+    const QString f = FilterText(e->commitString());
+    if (f == e->commitString()) {
+        QLineEdit::inputMethodEvent(e);
+        return;
+    }
+    QInputMethodEvent filtered(QString(), e->attributes());
+    filtered.setCommitString(f, e->replacementStart(), e->replacementLength());
+    QLineEdit::inputMethodEvent(&filtered);
+}
+
+void TTeStepEdit::mousePressEvent(QMouseEvent* e)
+{
+    // Mouse presses never reach QLineEdit: no caret move, no selection, and
+    // no middle-button paste past the filter.
+    e->accept();
+    if (m_mouseMode == TMouseMode::Ignore)
+        return;
+    const bool up = e->button() == Qt::LeftButton;
+    const bool down = e->button() == Qt::RightButton;
+    if (!up && !down)
+        return;
+    if (!hasFocus() || m_focusByClick) {
+        m_focusByClick = false;
+        setFocus(Qt::MouseFocusReason);
+        m_focusByClick = false;
+        return;
+    }
+    ClickStep(qRound(e->position().x()) - textOriginX(), up);
+}
+
+void TTeStepEdit::mouseReleaseEvent(QMouseEvent* e)
+{
+    e->accept();
+}
+
+void TTeStepEdit::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    // widgets get the second click of a double click as this event instead
+    // of a press: it steps like any click
+    mousePressEvent(e);
+}
+
+void TTeStepEdit::mouseMoveEvent(QMouseEvent* e)
+{
+    e->accept();  // no drag selection
+}
+
+void TTeStepEdit::focusInEvent(QFocusEvent* e)
+{
+    if (e->reason() == Qt::MouseFocusReason) {
+        // the press that brought the focus arrives right after this event
+        m_focusByClick = true;
+        QTimer::singleShot(0, this, [this] { m_focusByClick = false; });
+    }
+    const int caret = cursorPosition();
+    const bool hadSelection = hasSelectedText();
+    QLineEdit::focusInEvent(e);
+    if (!m_autoSelect && !hadSelection && hasSelectedText())
+        setCursorPosition(caret);
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        Entering();
+}
+
+void TTeStepEdit::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    // switching to another program or opening a pop-up is not leaving
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        Leaving();
+}
+
+QIcon KalenderIcon(bool week)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(60, 60, 60));
+    p.setBrush(Qt::white);
+    p.drawRect(1, 2, 13, 12);
+    p.fillRect(2, 3, 12, 3, QColor(200, 40, 40));
+    p.setPen(QColor(80, 80, 80));
+    if (week) {
+        p.fillRect(3, 9, 10, 2, QColor(108, 188, 248));
+    } else {
+        for (int y = 7; y <= 12; y += 2)
+            for (int x = 3; x <= 12; x += 3)
+                p.drawPoint(x, y);
+    }
+    return QIcon(pm);
+}
+
+QIcon KatalogIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(60, 60, 60));
+    for (int x = 3; x <= 11; x += 4)
+        p.drawRect(x, 10, 2, 2);
+    return QIcon(pm);
+}
+
+void PlacePopup(QWidget* popup, const QWidget* anchor)
+{
+    const QPoint topLeft = anchor->mapToGlobal(QPoint(0, 0));
+    const QPoint bottom = anchor->mapToGlobal(QPoint(0, anchor->height()));
+    QScreen* screen = anchor->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize s = popup->size();
+    int x = topLeft.x() + 3;
+    if (x + s.width() > area.right() + 1)
+        x = area.right() + 1 - s.width() - 3;
+    if (x < area.left())
+        x = area.left();
+    int y = bottom.y() + 3;
+    if (y + s.height() > area.bottom() + 1)
+        y = topLeft.y() - s.height();
+    if (y < area.top())
+        y = area.top();
+    popup->move(x, y);
+}
