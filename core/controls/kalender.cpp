@@ -43,19 +43,8 @@ TKalenderPopup::TKalenderPopup(QLineEdit* edit, const QDate& start)
     BMonth_Back = arrowButton(this, "BMonth_Back", QStringLiteral("‹"), 25);
     BMonth_Next = arrowButton(this, "BMonth_Next", QStringLiteral("›"), 139);
     BYear_Next = arrowButton(this, "BYear_Next", QStringLiteral("»"), 161);
-    LTitel = new QLabel(this);
-    LTitel->setObjectName(QStringLiteral("LTitel"));
-    LTitel->setAlignment(Qt::AlignCenter);
-    QFont bold = LTitel->font();
-    bold.setBold(true);
-    LTitel->setFont(bold);
-    LTitel->setGeometry(47, 3, 92, 20);
-    Box = new TPaintBox(this);
-    Box->setObjectName(QStringLiteral("Box"));
-    Box->setGeometry(5, 134 - 102 - 3, 176, 102);
-    QFont small = Box->font();
-    small.setPointSize(8);
-    Box->setFont(small);
+    LTitel = NewPopupTitle(this, QRect(47, 3, 92, 20));
+    Box = NewPopupBox(this, QRect(5, 134 - 102 - 3, 176, 102));
     Box->OnPaint = [this](QPainter& p) { BoxPaint(p); };
     Box->OnMouseMove = [this](const QPoint& pos) { BoxMouseMove(pos); };
     Box->OnClick = [this](const QPoint& pos) {

@@ -1,5 +1,6 @@
 #include "paintbox.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -40,4 +41,27 @@ void DrawTextBottomCentre(QPainter& p, int x, int y, const QString& text)
 {
     const QFontMetrics fm(p.font());
     p.drawText(x - fm.horizontalAdvance(text) / 2, y - fm.descent(), text);
+}
+
+QLabel* NewPopupTitle(QWidget* popup, const QRect& geometry)
+{
+    auto* l = new QLabel(popup);
+    l->setObjectName(QStringLiteral("LTitel"));
+    l->setAlignment(Qt::AlignCenter);
+    QFont bold = l->font();
+    bold.setBold(true);
+    l->setFont(bold);
+    l->setGeometry(geometry);
+    return l;
+}
+
+TPaintBox* NewPopupBox(QWidget* popup, const QRect& geometry)
+{
+    auto* b = new TPaintBox(popup);
+    b->setObjectName(QStringLiteral("Box"));
+    b->setGeometry(geometry);
+    QFont small = b->font();
+    small.setPointSize(8);
+    b->setFont(small);
+    return b;
 }

@@ -24,5 +24,12 @@ private:
     bool m_pressed = false;
 };
 
+class QLabel;
+
+// The parts every pop-up calendar and picker has: the bold centred title
+// "LTitel" and the drawing surface "Box" with the small font of the cells.
+QLabel* NewPopupTitle(QWidget* popup, const QRect& geometry);
+TPaintBox* NewPopupBox(QWidget* popup, const QRect& geometry);
+
 // Draws text with its bottom centre at (x, y), as the pickers lay out cells.
 void DrawTextBottomCentre(QPainter& p, int x, int y, const QString& text);

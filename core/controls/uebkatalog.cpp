@@ -13,20 +13,9 @@ TFKatalogPopup::TFKatalogPopup(QLineEdit* edit, TKatalogArt art, const QSize& si
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(size);
-    LTitel = new QLabel(this);
-    LTitel->setObjectName(QStringLiteral("LTitel"));
-    LTitel->setAlignment(Qt::AlignCenter);
-    QFont bold = LTitel->font();
-    bold.setBold(true);
-    LTitel->setFont(bold);
-    LTitel->setGeometry(0, 2, size.width(), size.height() - boxSize.height() - 4);
-    Box = new TPaintBox(this);
-    Box->setObjectName(QStringLiteral("Box"));
-    Box->setGeometry((size.width() - boxSize.width()) / 2, size.height() - boxSize.height() - 2,
-                     boxSize.width(), boxSize.height());
-    QFont small = Box->font();
-    small.setPointSize(8);
-    Box->setFont(small);
+    LTitel = NewPopupTitle(this, QRect(0, 2, size.width(), size.height() - boxSize.height() - 4));
+    Box = NewPopupBox(this, QRect((size.width() - boxSize.width()) / 2, size.height() - boxSize.height() - 2,
+                                  boxSize.width(), boxSize.height()));
     Box->OnPaint = [this](QPainter& p) { BoxPaint(p); };
     Box->OnMouseMove = [this](const QPoint& pos) { BoxMouseMove(pos); };
     Box->OnClick = [this](const QPoint& pos) {
