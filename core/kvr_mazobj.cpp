@@ -12,6 +12,10 @@ namespace {
 
 const QString kDatabase = QStringLiteral("zudevivid");
 
+// Size at which the step rows collected for tmp are sent (well below the
+// server's packet limit).
+constexpr int kInsertBatch = 256 * 1024;
+
 // Week-load letters by bel + 1 (none, gesenkt, mittel, hoch, ansteigend).
 const char* const kWeekLoadCodes[] = {"", "g", "m", "h", "a"};
 
@@ -81,7 +85,10 @@ void loginParams(QString& host, QString& user, QString& password)
 // maximum over a week compares numbers (a text maximum ranks "950" above "1000").
 QString lastAttempt(const QString& col)
 {
-    return QStringLiteral("CASE WHEN %13>0 THEN %13 WHEN %12>0 THEN %12 WHEN %11>0 THEN %11 ELSE 0 END").arg(col);
+    const QString a1 = col + QLatin1Char('1'), a2 = col + QLatin1Char('2'), a3 = col + QLatin1Char('3');
+    return QStringLiteral("CASE WHEN ") + a3 + QStringLiteral(">0 THEN ") + a3 + QStringLiteral(" WHEN ") + a2
+        + QStringLiteral(">0 THEN ") + a2 + QStringLiteral(" WHEN ") + a1 + QStringLiteral(">0 THEN ") + a1
+        + QStringLiteral(" ELSE 0 END");
 }
 
 }  // namespace
@@ -148,26 +155,29 @@ void TMazObj::Open(const QString& athlete, const QString& exercise, const QStrin
     db2.Query(sql);
     if (db2.LastError.isEmpty()) {
         // The step fields are parsed to numbers, so a damaged entry text can
-        // neither break nor alter the statement.
+        // neither break nor alter the statement. The steps of many entries go
+        // into one multi-row INSERT: every statement costs the embedded server
+        // far more than a row, and a year holds thousands of entries.
         qint64 id = 0;
         const QString head = QStringLiteral("INSERT INTO ") + basis + QStringLiteral(" VALUES ");
+        QString ins;
         while (db2.Next()) {
             const QString wodate = esc(db2.Field(1));
             const QString exNo = num(intArg(db2.Field(2)));
             const QVector<TLoadStep> steps = DecodeLoadSteps(db2.Field(3));
-            if (steps.isEmpty())
-                continue;
-            QString ins = head;
-            for (int k = 0; k < steps.size(); ++k) {
-                const TLoadStep& s = steps[k];
-                if (k > 0)
-                    ins += QLatin1Char(',');
-                ins += QLatin1Char('(') + num(++id) + QStringLiteral(",\"") + wodate + QStringLiteral("\",") + exNo
-                    + QLatin1Char(',') + num(s.kg) + QLatin1Char(',') + num(s.sg) + QLatin1Char(',') + num(s.anz)
-                    + QLatin1Char(',') + num(s.ug) + QLatin1Char(')');
+            for (const TLoadStep& s : steps) {
+                ins += (ins.isEmpty() ? head : QStringLiteral(",")) + QLatin1Char('(') + num(++id)
+                    + QStringLiteral(",\"") + wodate + QStringLiteral("\",") + exNo + QLatin1Char(',') + num(s.kg)
+                    + QLatin1Char(',') + num(s.sg) + QLatin1Char(',') + num(s.anz) + QLatin1Char(',') + num(s.ug)
+                    + QLatin1Char(')');
             }
-            db1.Query(ins);
+            if (ins.size() > kInsertBatch) {
+                db1.Query(ins);
+                ins.clear();
+            }
         }
+        if (!ins.isEmpty())
+            db1.Query(ins);
     }
 
     BuildZf(basis, true);
@@ -189,7 +199,7 @@ void TMazObj::Open(const QString& athlete, const QString& exercise, const QStrin
         d = d.addDays(-7);
     }
     if (!tuples.isEmpty())
-        db1.Query(QStringLiteral("INSERT tmp_wo VALUES ") + tuples.join(QLatin1Char('\n')));
+        db1.Query(QStringLiteral("INSERT tmp_wo VALUES ") + tuples.join(QStringLiteral(",\n")));
 
     if (!wkwo)
         RemoveWeeks(wobis, wobis);
@@ -315,7 +325,7 @@ void TMazObj::BuildTopN(const QString& name, int n, bool perWeek)
     createStepTable(name, true);
     db1.Query(QStringLiteral("TRUNCATE ") + name);
     if (!tuples.isEmpty())
-        db1.Query(QStringLiteral("INSERT ") + name + QStringLiteral(" VALUES ") + tuples.join(QLatin1Char('\n')));
+        db1.Query(QStringLiteral("INSERT ") + name + QStringLiteral(" VALUES ") + tuples.join(QStringLiteral(",\n")));
     BuildZf(name, perWeek);
 }
 
