@@ -1,0 +1,57 @@
+// Fills a database with a generated squad for benchmarks and manual trials.
+//   bench_generate <program folder> [--athletes N] [--years Y] [--first-year Y]
+//                  [--host H --user U --password P]
+// The embedded server keeps its data below the program folder; with --host the
+// rows go to that server's database "zudevivid" instead.
+
+#include "bench_support.h"
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_generate <folder> [--athletes N] [--years Y] [--first-year Y] "
+                             "[--host H --user U --password P]\n");
+        return 2;
+    }
+    const QString folder = args.takeFirst();
+    TSquadSpec spec;
+    TBenchLogin login;
+    while (args.size() >= 2) {
+        const QString k = args.takeFirst(), v = args.takeFirst();
+        if (k == QLatin1String("--athletes"))
+            spec.athletes = v.toInt();
+        else if (k == QLatin1String("--years"))
+            spec.years = v.toInt();
+        else if (k == QLatin1String("--first-year"))
+            spec.firstYear = v.toInt();
+        else if (k == QLatin1String("--host"))
+            login.host = v;
+        else if (k == QLatin1String("--user"))
+            login.user = v;
+        else if (k == QLatin1String("--password"))
+            login.password = v;
+    }
+    if (!BenchSetup(folder, login))
+        return 1;
+    int rc = 0;
+    {
+        TMysqlObj db;
+        if (!db.Connect(login.host, login.user, login.password, QStringLiteral("zudevivid"), false)) {
+            std::fprintf(stderr, "no connection\n");
+            return 1;
+        }
+        QElapsedTimer t;
+        t.start();
+        const TSquadStats s = GenerateSquad(db, spec, [](const QString& m) {
+            std::fprintf(stderr, "\r%s", qPrintable(m));
+        });
+        std::printf("\n%d athletes x %d years: %lld entries, %lld units, %lld targets, %lld competitions in %.1f s\n",
+                    spec.athletes, spec.years, s.entries, s.units, s.targets, s.competitions, t.elapsed() / 1000.0);
+        rc = db.LastError.isEmpty() ? 0 : 1;
+    }
+    StopServer();
+    return rc;
+}

@@ -1,0 +1,174 @@
+// The analysis engine on a large squad: one athlete's 52-week macrocycle is
+// opened and all 43 key figures computed, without and with a comparison
+// engine (the previous year's macrocycle); beside it the bare SELECT of the
+// same entries, so the ratio shows the engine's own work.
+//   bench_mazobj [program folder] [--athletes N] [--years Y] [--runs R] [--detail 1]
+// The folder (default /tmp/lomviraxp_bench) keeps its generated database, so a
+// second run skips the generation.
+
+#include "bench_support.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+qint64 rssKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+QString paramOf(const QString& name, const QString& weight)
+{
+    if (name == QLatin1String("bwsg"))
+        return QStringLiteral("1;3");
+    if (name == QLatin1String("sumsg") || name == QLatin1String("maxsg"))
+        return QStringLiteral("1;") + weight;
+    if (name.startsWith(QLatin1String("wk")) || name == QLatin1String("anzte") || name == QLatin1String("anzueb"))
+        return QString();
+    if (name.contains(QLatin1String("k_")))
+        return QStringLiteral("101");
+    return QStringLiteral("1");
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    QString folder = QStringLiteral("/tmp/lomviraxp_bench");
+    if (!args.isEmpty() && !args.first().startsWith(QLatin1String("--")))
+        folder = args.takeFirst();
+    TSquadSpec spec;
+    int runs = 7;
+    bool detail = false;
+    while (args.size() >= 2) {
+        const QString k = args.takeFirst(), v = args.takeFirst();
+        if (k == QLatin1String("--athletes"))
+            spec.athletes = v.toInt();
+        else if (k == QLatin1String("--years"))
+            spec.years = v.toInt();
+        else if (k == QLatin1String("--runs"))
+            runs = std::max(1, v.toInt());
+        else if (k == QLatin1String("--detail"))
+            detail = v == QLatin1String("1");
+    }
+    if (!BenchSetup(folder, TBenchLogin()))
+        return 1;
+    {
+        TMysqlObj db;
+        db.Connect(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid"), false);
+        if (db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp WHERE spid LIKE \"athlet%_bench\"")) == 0) {
+            QElapsedTimer t;
+            t.start();
+            const TSquadStats s = GenerateSquad(db, spec, [](const QString& m) { std::fprintf(stderr, "\r%s", qPrintable(m)); });
+            std::printf("\ngenerated %d athletes x %d years: %lld entries in %.1f s\n", spec.athletes, spec.years,
+                        s.entries, t.elapsed() / 1000.0);
+        }
+        const qint64 entries = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM te_ueb"));
+        const int athletes = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp"));
+        const int years = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM maz WHERE id LIKE \"BENCHMAZ%\""));
+        const int lastYear = db.QueryInt(QStringLiteral("SELECT MAX(SUBSTRING(id,9)) FROM maz WHERE id LIKE \"BENCHMAZ%\""));
+        std::printf("database: %d athletes, %d macrocycles, %lld entries (te_ueb rows)\n", athletes, years, entries);
+
+        const QString spid = BenchAthleteId(athletes / 2);
+        const QString maz = BenchMazId(lastYear - 1), prev = BenchMazId(lastYear - 2);
+        const QString von = db.QueryValue(QStringLiteral("SELECT von FROM maz WHERE id=\"") + maz + QStringLiteral("\""));
+        const QString bis = db.QueryValue(QStringLiteral("SELECT bis FROM maz WHERE id=\"") + maz + QStringLiteral("\""));
+        const QStringList names = TMazObj::KeyFigureNames();
+        std::printf("athlete %s, macrocycle %s (%s to %s), comparison %s; %d key figures\n", qPrintable(spid),
+                    qPrintable(maz), qPrintable(von), qPrintable(bis), qPrintable(prev), int(names.size()));
+
+        QString weight;
+        {
+            TMazObj probe;
+            probe.OpenMaz(spid, QStringLiteral("1"), QStringLiteral("I"), maz, true);
+            QStringList w;
+            probe.DistinctWeights(w, QStringLiteral("1"));
+            weight = w.isEmpty() ? QStringLiteral("1000") : w.first();
+        }
+
+        if (detail) {
+            // where the time goes: the load, then each key figure
+            TMazObj e;
+            e.bezug = QStringLiteral("kg");
+            QElapsedTimer t;
+            t.start();
+            e.OpenMaz(spid, QStringLiteral("0"), QStringLiteral("I"), maz, true);
+            std::printf("  load %.1f ms\n", t.nsecsElapsed() / 1e6);
+            for (const QString& n : names) {
+                t.restart();
+                const double v = e.KeyFigure(n, paramOf(n, weight));
+                std::printf("  %-11s %10.3f  %.2f ms\n", qPrintable(n), v, t.nsecsElapsed() / 1e6);
+            }
+        }
+
+        std::vector<double> bare, single, pair;
+        qint64 rows = 0;
+        const qint64 rss0 = rssKb();
+        for (int r = 0; r < runs; ++r) {
+            QElapsedTimer t;
+            t.start();
+            db.Query(QStringLiteral("SELECT wodate,ueb,lststbem FROM te_ueb WHERE spid=\"") + spid
+                     + QStringLiteral("\" AND spi=\"I\" AND art=0 AND del=\"N\" AND wodate>=\"") + von
+                     + QStringLiteral("\" AND wodate<=\"") + bis + QStringLiteral("\""));
+            rows = 0;
+            while (db.Next()) {
+                db.Field(3);
+                ++rows;
+            }
+            bare.push_back(t.nsecsElapsed() / 1e6);
+
+            t.restart();
+            double sink = 0;
+            {
+                TMazObj e;
+                e.bezug = QStringLiteral("kg");
+                e.OpenMaz(spid, QStringLiteral("0"), QStringLiteral("I"), maz, true);
+                for (const QString& n : names)
+                    sink += e.KeyFigure(n, paramOf(n, weight));
+            }
+            single.push_back(t.nsecsElapsed() / 1e6);
+
+            t.restart();
+            {
+                TMazObj e;
+                e.bezug = QStringLiteral("kg");
+                e.OpenMaz(spid, QStringLiteral("99"), QStringLiteral("I"), maz, true);
+                e.SetComparison(prev, QStringLiteral("I"));
+                for (const QString& n : names)
+                    sink += e.KeyFigureDiff(n, paramOf(n, weight));
+            }
+            pair.push_back(t.nsecsElapsed() / 1e6);
+            if (r == 0)
+                std::printf("first run (cold): bare SELECT %.1f ms, engine %.1f ms, with comparison %.1f ms\n",
+                            bare.back(), single.back(), pair.back());
+            Q_UNUSED(sink);
+        }
+        std::printf("median of %d runs over %lld entries:\n", runs, rows);
+        std::printf("  bare SELECT of the entries        %8.1f ms\n", median(bare));
+        std::printf("  engine + 43 key figures           %8.1f ms\n", median(single));
+        std::printf("  with comparison + 43 differences  %8.1f ms\n", median(pair));
+        std::printf("  the pair                          %8.1f ms (goal < 300 ms)\n", median(single) + median(pair));
+        std::printf("  ratio engine / bare SELECT        %8.1f\n", median(single) / std::max(0.001, median(bare)));
+        std::printf("resident memory %lld kB before the runs, %lld kB after\n", rss0, rssKb());
+    }
+    StopServer();
+    return 0;
+}

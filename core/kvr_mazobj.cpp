@@ -1,0 +1,987 @@
+#include "kvr_mazobj.h"
+
+#include "kvr_inifile.h"
+#include "kvr_statistik.h"
+#include "laststufen.h"
+
+#include <QDate>
+
+#include <cmath>
+
+namespace {
+
+const QString kDatabase = QStringLiteral("zudevivid");
+
+// Size at which the step rows collected for tmp are sent (well below the
+// server's packet limit).
+constexpr int kInsertBatch = 256 * 1024;
+
+// Week-load letters by bel + 1 (none, gesenkt, mittel, hoch, ansteigend).
+const char* const kWeekLoadCodes[] = {"", "g", "m", "h", "a"};
+
+QString esc(const QString& s)
+{
+    return TMysqlObj::Escape(s);
+}
+
+// A number from outside, as it may enter a statement: parsed, never pasted.
+int intArg(const QString& text)
+{
+    return StrToIntDef(text.trimmed(), 0);
+}
+
+QString num(qint64 v)
+{
+    return QString::number(v);
+}
+
+QString firstField(const QString& param)
+{
+    return num(intArg(ListField(param, 1)));
+}
+
+QString secondField(const QString& param)
+{
+    return num(intArg(ListField(param, 2)));
+}
+
+QString toWeekText(const QString& s)
+{
+    return s.contains(QLatin1Char('-')) ? TMysqlObj::SqlToWeek(s) : s;
+}
+
+QString toSqlDate(const QString& s)
+{
+    return s.contains(QLatin1Char('-')) ? s : TMysqlObj::WeekToSql(s);
+}
+
+QString diffHtml(double d, int decimals)
+{
+    if (std::isnan(d))
+        return QString();
+    const QString t = FloatToDezText(decimals, d);
+    if (d < 0)
+        return QStringLiteral("<FONT class=minus>") + t + QStringLiteral("</FONT>");
+    if (d > 0)
+        return QStringLiteral("<FONT class=plus>") + t + QStringLiteral("</FONT>");
+    return t;
+}
+
+// The engine connects like the program's shared connections: the login of
+// the configuration file when there is one, else the embedded server.
+void loginParams(QString& host, QString& user, QString& password)
+{
+    host = QStringLiteral("localhost");
+    user.clear();
+    password.clear();
+    if (IniFile) {
+        host = IniFile->ReadString(QStringLiteral("Login"), QStringLiteral("Host"), QStringLiteral("localhost"));
+        user = IniFile->ReadString(QStringLiteral("Login"), QStringLiteral("User"), QString());
+        password = IniFile->ReadString(QStringLiteral("Login"), QStringLiteral("Password"), QString());
+    }
+}
+
+// The last attempt above 0 of a competition; numeric throughout so that the
+// maximum over a week compares numbers (a text maximum ranks "950" above "1000").
+QString lastAttempt(const QString& col)
+{
+    const QString a1 = col + QLatin1Char('1'), a2 = col + QLatin1Char('2'), a3 = col + QLatin1Char('3');
+    return QStringLiteral("CASE WHEN ") + a3 + QStringLiteral(">0 THEN ") + a3 + QStringLiteral(" WHEN ") + a2
+        + QStringLiteral(">0 THEN ") + a2 + QStringLiteral(" WHEN ") + a1 + QStringLiteral(">0 THEN ") + a1
+        + QStringLiteral(" ELSE 0 END");
+}
+
+}  // namespace
+
+TMazObj::TMazObj()
+{
+    QString host, user, password;
+    loginParams(host, user, password);
+    db1.Connect(host, user, password, kDatabase, false);
+    db2.Connect(host, user, password, kDatabase, false);
+}
+
+TMazObj::~TMazObj() = default;
+
+bool TMazObj::IsSnatchExercise(int exercise)
+{
+    switch (exercise) {
+    case 1: case 2: case 6: case 7: case 8: case 13: case 15: case 18: case 22: case 23:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString TMazObj::athleteSql() const
+{
+    return esc(spid);
+}
+
+// --- loading ------------------------------------------------------------------------
+
+void TMazObj::createStepTable(const QString& name, bool exerciseFirst)
+{
+    const QString idCol = QStringLiteral("id int(10) unsigned NOT NULL,");
+    const QString woCol = QStringLiteral("wodate date NOT NULL default \"0000-00-00\",");
+    const QString uebCol = QStringLiteral("ueb tinyint(4) NOT NULL default 0,");
+    db1.Query(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") + name + QStringLiteral(" (") + idCol
+              + (exerciseFirst ? uebCol + woCol : woCol + uebCol)
+              + QStringLiteral("kg smallint(6) NOT NULL default 0,sg tinyint(4) NOT NULL default 0,"
+                               "anz tinyint(4) NOT NULL default 0,ug tinyint(4) NOT NULL default 0,"
+                               "PRIMARY KEY (id),KEY wouebkg (wodate,ueb,kg),KEY uebkg (ueb,kg))"));
+}
+
+void TMazObj::Open(const QString& athlete, const QString& exercise, const QString& dataKind,
+                   const QString& first, const QString& last)
+{
+    serie_offen = false;
+    spid = athlete;
+    ueb = exercise;
+    spi = dataKind;
+    wovon = toWeekText(first);
+    datvon = toSqlDate(first);
+    wobis = toWeekText(last);
+    datbis = toSqlDate(last);
+
+    createStepTable(basis, false);
+    db1.Query(QStringLiteral("TRUNCATE ") + basis);
+
+    QString sql = QStringLiteral("SELECT wodate,ueb,lststbem FROM te_ueb WHERE spid=\"") + athleteSql() + QLatin1Char('"');
+    if (ueb != QLatin1String("0"))
+        sql += QStringLiteral(" AND ueb=\"") + esc(ueb) + QLatin1Char('"');
+    sql += QStringLiteral(" AND spi=\"") + esc(spi) + QStringLiteral("\" AND art=0 AND del=\"N\" AND wodate>=\"")
+        + esc(datvon) + QStringLiteral("\" AND wodate<=\"") + esc(datbis) + QLatin1Char('"');
+    db2.Query(sql);
+    if (db2.LastError.isEmpty()) {
+        // The step fields are parsed to numbers, so a damaged entry text can
+        // neither break nor alter the statement. The steps of many entries go
+        // into one multi-row INSERT: every statement costs the embedded server
+        // far more than a row, and a year holds thousands of entries.
+        qint64 id = 0;
+        const QString head = QStringLiteral("INSERT INTO ") + basis + QStringLiteral(" VALUES ");
+        QString ins;
+        while (db2.Next()) {
+            const QString wodate = esc(db2.Field(1));
+            const QString exNo = num(intArg(db2.Field(2)));
+            const QVector<TLoadStep> steps = DecodeLoadSteps(db2.Field(3));
+            for (const TLoadStep& s : steps) {
+                ins += (ins.isEmpty() ? head : QStringLiteral(",")) + QLatin1Char('(') + num(++id)
+                    + QStringLiteral(",\"") + wodate + QStringLiteral("\",") + exNo + QLatin1Char(',') + num(s.kg)
+                    + QLatin1Char(',') + num(s.sg) + QLatin1Char(',') + num(s.anz) + QLatin1Char(',') + num(s.ug)
+                    + QLatin1Char(')');
+            }
+            if (ins.size() > kInsertBatch) {
+                db1.Query(ins);
+                ins.clear();
+            }
+        }
+        if (!ins.isEmpty())
+            db1.Query(ins);
+    }
+
+    BuildZf(basis, true);
+
+    db1.Query(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS tmp_wo (wodate date NOT NULL default "
+                             "\"0000-00-00\",wo char(7) NOT NULL default \"00/0000\",nr smallint(6) NOT NULL "
+                             "default 0,PRIMARY KEY (wodate),KEY nr (nr))"));
+    db1.Query(QStringLiteral("TRUNCATE tmp_wo"));
+    QStringList tuples;
+    QDate d = QDate::fromString(datbis, QStringLiteral("yyyy-MM-dd"));
+    const QString from = datvon;
+    int nr = 1;
+    while (d.isValid()) {
+        const QString text = d.toString(QStringLiteral("yyyy-MM-dd"));
+        if (text < from)
+            break;
+        tuples << QStringLiteral("(\"") + text + QStringLiteral("\",\"") + WeekOfDate(d) + QStringLiteral("\",")
+                + num(nr++) + QLatin1Char(')');
+        d = d.addDays(-7);
+    }
+    if (!tuples.isEmpty())
+        db1.Query(QStringLiteral("INSERT tmp_wo VALUES ") + tuples.join(QStringLiteral(",\n")));
+
+    if (!wkwo)
+        RemoveWeeks(wobis, wobis);
+}
+
+void TMazObj::OpenMaz(const QString& athlete, const QString& exercise, const QString& dataKind,
+                      const QString& maz, bool withCompetitionWeek)
+{
+    serie_offen = false;
+    mazid = maz;
+    wkwo = withCompetitionWeek;
+    const QString id = QStringLiteral("\"") + esc(mazid) + QLatin1Char('"');
+    abp_von = db1.QueryValue(QStringLiteral("SELECT abp_von FROM maz WHERE id=") + id);
+    lap_von = db1.QueryValue(QStringLiteral("SELECT lap_von FROM maz WHERE id=") + id);
+
+    ziel_rei = ziel_sto = wk_rei = wk_sto = 1000;
+    db1.Query(QStringLiteral("SELECT ziel_rei,ziel_sto,wk_rei,wk_sto FROM maz_sp WHERE mazid=") + id
+              + QStringLiteral(" and spid=\"") + esc(athlete) + QLatin1Char('"'));
+    if (db1.LastError.isEmpty() && db1.Next()) {
+        int* refs[] = {&ziel_rei, &ziel_sto, &wk_rei, &wk_sto};
+        for (int i = 0; i < 4; ++i) {
+            const int v = db1.FieldInt(i + 1);
+            *refs[i] = v > 0 ? v : 1000;
+        }
+    }
+    const QString von = db1.QueryValue(QStringLiteral("SELECT von FROM maz WHERE id=") + id);
+    const QString bis = db1.QueryValue(QStringLiteral("SELECT bis FROM maz WHERE id=") + id);
+    Open(athlete, exercise, dataKind, TMysqlObj::SqlToWeek(von), TMysqlObj::SqlToWeek(bis));
+}
+
+void TMazObj::BuildZf(const QString& base, bool perWeek)
+{
+    const QString zf = base + QStringLiteral("_zf");
+    const QString zf2 = base + QStringLiteral("_zf2");
+    const QString layout = QStringLiteral(
+        " (ueb tinyint(4) NOT NULL default \"0\",wodate date NOT NULL default \"0000-00-00\","
+        "wh smallint(6) default NULL,anz smallint(6) default NULL,t double default NULL,mhg double default NULL,"
+        "bw double default NULL,bwsg tinyint(4) default NULL,bwsganz tinyint(4) default NULL,"
+        "bwug tinyint(4) default NULL,PRIMARY KEY (ueb,wodate),KEY woueb (wodate,ueb)) ENGINE=MyISAM DEFAULT "
+        "CHARSET=latin1");
+    db1.Query(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") + zf + layout);
+    db1.Query(QStringLiteral("TRUNCATE ") + zf);
+    const QString period = QStringLiteral(" AND wodate>=\"") + esc(datvon) + QStringLiteral("\" AND wodate<=\"")
+        + esc(datbis) + QLatin1Char('"');
+    if (spi != QLatin1String("S") || base == QLatin1String("tmp30")) {
+        db1.Query(QStringLiteral("INSERT INTO ") + zf
+                  + QStringLiteral(
+                      " SELECT ueb,wodate,SUM(sg*anz-ug) as wh,SUM(anz) as anz,ROUND(SUM(kg/10*(sg*anz-ug)),1) as t,"
+                      "ROUND(SUM(kg/10*(sg*anz-ug))/SUM(sg*anz-ug),1) as mhg,"
+                      "SUBSTRING_INDEX(MAX(CONCAT(ROUND((1000+kg)/10,1),\"#\",sg,\"#\",anz)),\"#\",1)-100 as bw,"
+                      "SUBSTRING_INDEX(MAX(CONCAT(FLOOR((1000+kg)/10),\"#\",sg,\"#\",anz)),\"#\",-2) as sg,"
+                      "SUBSTRING_INDEX(MAX(CONCAT(FLOOR((1000+kg)/10),\"#\",sg,\"#\",anz)),\"#\",-1) as sganz,"
+                      "SUBSTRING_INDEX(MAX(CONCAT(FLOOR((1000+kg)/10),\"#\",sg,\"#\",anz,\"#\",ug)),\"#\",-1) as sgug"
+                      " FROM ")
+                  + base
+                  + (perWeek ? QStringLiteral(" WHERE sg*anz-ug>0 GROUP BY ueb,wodate ORDER BY ueb,wodate")
+                             : QStringLiteral(" WHERE sg*anz-ug>0 GROUP BY ueb ORDER BY ueb")));
+        db1.Query(QStringLiteral("INSERT IGNORE INTO ") + zf
+                  + QStringLiteral(" SELECT ueb,wodate,SUM(SUBSTRING_INDEX(lststbem,\";\",-1)),0,0,0,0,0,0,0 FROM "
+                                   "te_ueb WHERE spid=\"")
+                  + athleteSql() + QStringLiteral("\" AND spi=\"") + esc(spi)
+                  + QStringLiteral("\" AND art=1 AND del=\"N\"") + period + QStringLiteral(" GROUP BY wodate,ueb"));
+    } else {
+        db1.Query(QStringLiteral("INSERT INTO ") + zf
+                  + QStringLiteral(" SELECT ueb,wodate,wh,0,ROUND(wh*mhg/10),ROUND(mhg/10,1),ROUND(bw/10,1),bwsg,"
+                                   "bwsganz,0 FROM ueb WHERE spid=\"")
+                  + athleteSql() + QLatin1Char('"') + period + QStringLiteral(" AND spi=\"S\" AND del=\"N\""));
+    }
+    db1.Query(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") + zf2 + layout);
+    db1.Query(QStringLiteral("TRUNCATE ") + zf2);
+    db1.Query(QStringLiteral("INSERT INTO ") + zf2 + QStringLiteral(" SELECT * FROM ") + zf);
+    if (base != QLatin1String("tmp30")) {
+        uebliste.clear();
+        db1.Query(QStringLiteral("SELECT DISTINCT ueb FROM ") + zf + QStringLiteral(" WHERE ueb<100 ORDER BY ueb"));
+        if (db1.LastError.isEmpty())
+            while (db1.Next())
+                uebliste << db1.Field(1);
+    }
+}
+
+void TMazObj::BuildTopN(const QString& name, int n, bool perWeek)
+{
+    struct Row {
+        QString id, ueb, wodate;
+        int kg, sg, anz, ug;
+    };
+    db1.Query(QStringLiteral("SELECT id,ueb,wodate,kg,sg,anz,ug,sg*anz-ug as wh FROM ") + basis
+              + (perWeek ? QStringLiteral(" WHERE sg*anz-ug>0 ORDER BY ueb,wodate,kg DESC")
+                         : QStringLiteral(" WHERE sg*anz-ug>0 ORDER BY ueb,kg DESC")));
+    QStringList tuples;
+    if (db1.LastError.isEmpty()) {
+        QString group;
+        int c = 0;
+        while (db1.Next()) {
+            const QString exNo = db1.Field(2), wodate = db1.Field(3);
+            const QString g = perWeek ? exNo + QLatin1Char('|') + wodate : exNo;
+            if (g != group) {
+                group = g;
+                c = 0;
+            }
+            if (c >= n)
+                continue;
+            const int sg = db1.FieldInt(5);
+            int anz = db1.FieldInt(6);
+            int ug = db1.FieldInt(7);
+            const int wh = db1.FieldInt(8);
+            if (c + wh <= n) {
+                c += wh;
+            } else {
+                int k = 1;
+                while (k < anz && c + sg * k < n)
+                    ++k;
+                anz = k;
+                ug = 0;
+                c = n;
+            }
+            tuples << QLatin1Char('(') + num(intArg(db1.Field(1))) + QLatin1Char(',') + num(intArg(exNo))
+                    + QStringLiteral(",\"") + esc(wodate) + QStringLiteral("\",") + num(db1.FieldInt(4))
+                    + QLatin1Char(',') + num(sg) + QLatin1Char(',') + num(anz) + QLatin1Char(',') + num(ug)
+                    + QLatin1Char(')');
+        }
+    }
+    createStepTable(name, true);
+    db1.Query(QStringLiteral("TRUNCATE ") + name);
+    if (!tuples.isEmpty())
+        db1.Query(QStringLiteral("INSERT ") + name + QStringLiteral(" VALUES ") + tuples.join(QStringLiteral(",\n")));
+    BuildZf(name, perWeek);
+}
+
+void TMazObj::RemoveWeeks(const QString& first, const QString& last)
+{
+    const QString cond = QStringLiteral(" WHERE wodate>=\"") + esc(toSqlDate(first))
+        + QStringLiteral("\" AND wodate<=\"") + esc(toSqlDate(last)) + QLatin1Char('"');
+    db1.Query(QStringLiteral("DELETE FROM ") + basis + cond);
+    BuildZf(basis, true);
+    db1.Query(QStringLiteral("DELETE FROM ") + basis + QStringLiteral("_zf") + cond);
+    db1.Query(QStringLiteral("DELETE FROM ") + basis + QStringLiteral("_zf2") + cond);
+}
+
+int TMazObj::WeekCount(const QString& kind)
+{
+    const QString count = QStringLiteral("SELECT COUNT(wo) FROM tmp_wo");
+    if (kind == QLatin1String("ges"))
+        return db1.QueryInt(count);
+    if (kind == QLatin1String("glp"))
+        return db1.QueryInt(count + QStringLiteral(" WHERE wodate<\"") + esc(abp_von) + QLatin1Char('"'));
+    if (kind == QLatin1String("abp"))
+        return db1.QueryInt(count + QStringLiteral(" WHERE wodate>=\"") + esc(abp_von)
+                            + QStringLiteral("\" AND wodate<\"") + esc(lap_von) + QLatin1Char('"'));
+    if (kind == QLatin1String("lap"))
+        return db1.QueryInt(count + QStringLiteral(" WHERE wodate>=\"") + esc(lap_von) + QLatin1Char('"'));
+    if (kind == QLatin1String("k17")) {
+        db1.Query(QStringLiteral("SELECT IFNULL(SUM(wh),0) as wh FROM tmp_wo LEFT JOIN ") + basis
+                  + QStringLiteral("_zf as tzf ON (tmp_wo.wodate=tzf.wodate AND tzf.ueb>=1 AND tzf.ueb<=29) WHERE "
+                                   "wh>0 Group By tmp_wo.wodate"));
+        return db1.LastError.isEmpty() ? int(db1.AffectedRows()) : 0;
+    }
+    if (kind == QLatin1String("bis_wk")) {
+        const QString latest = db1.QueryValue(
+            QStringLiteral("SELECT nr FROM tmp_wo LEFT JOIN ") + basis
+            + QStringLiteral("_zf as tzf ON (tmp_wo.wodate=tzf.wodate) WHERE wh>0 GROUP BY tmp_wo.wodate ORDER BY "
+                             "tmp_wo.wodate DESC"));
+        if (!latest.isEmpty())
+            return intArg(latest) - 1;
+        const int weeks = db1.QueryInt(QStringLiteral("SELECT MAX(nr) FROM tmp_wo"));
+        return weeks > 0 ? weeks - 1 : 0;
+    }
+    return 0;
+}
+
+int TMazObj::k17()
+{
+    return WeekCount(QStringLiteral("k17"));
+}
+
+void TMazObj::DistinctWeights(QStringList& list, const QString& exercise)
+{
+    db1.Query(QStringLiteral("SELECT DISTINCT kg FROM ") + basis + QStringLiteral(" WHERE ueb=\"")
+              + num(intArg(exercise)) + QStringLiteral("\" ORDER BY kg DESC"));
+    if (!db1.LastError.isEmpty())
+        return;
+    while (db1.Next()) {
+        const QString kg = db1.Field(1);
+        if (!list.contains(kg))
+            list << kg;
+    }
+}
+
+QString TMazObj::MazAt(const QString& date)
+{
+    if (!mazid.isEmpty())
+        return mazid;
+    if (date.isEmpty())
+        return QString();
+    const QString d = esc(date.contains(QLatin1Char('/')) ? TMysqlObj::WeekToSql(date) : date);
+    // On the engine's second connection: the first holds the temporary
+    // tables' series and must keep its result.
+    return db2.QueryValue(QStringLiteral("SELECT mazid FROM maz_sp LEFT JOIN maz ON (maz_sp.mazid=maz.id) WHERE "
+                                         "maz_sp.del=\"N\" AND spid=\"")
+                          + athleteSql() + QStringLiteral("\" AND von<=\"") + d + QStringLiteral("\" AND bis>=\"")
+                          + d + QLatin1Char('"'));
+}
+
+QString TMazObj::MazTitle()
+{
+    if (mazid.isEmpty())
+        return wovon + QStringLiteral(" - ") + wobis;
+    return db1.QueryValue(QStringLiteral("SELECT bez FROM maz WHERE id=\"") + esc(mazid) + QLatin1Char('"'));
+}
+
+QString TMazObj::MazShortTitle()
+{
+    if (mazid.isEmpty())
+        return wovon + QStringLiteral(" - ") + wobis;
+    return db1.QueryValue(QStringLiteral("SELECT kbez FROM maz WHERE id=\"") + esc(mazid) + QLatin1Char('"'));
+}
+
+// --- weekly series ----------------------------------------------------------------------
+
+QString TMazObj::GroupCondition(const QString& alias, const QString& code)
+{
+    const QString u = alias + QStringLiteral(".ueb");
+    auto range = [&u](int lo, int hi) {
+        return u + QStringLiteral(">=") + num(lo) + QStringLiteral(" AND ") + u + QStringLiteral("<=") + num(hi);
+    };
+    const int c = intArg(code);
+    switch (c) {
+    case 101: return range(1, 5);
+    case 102: return range(6, 12);
+    case 103: return range(13, 14);
+    case 104: return range(15, 17);
+    case 105: return range(18, 21);
+    case 106: return range(22, 26);
+    case 107: return range(27, 29);
+    case 115: return range(1, 21);
+    case 117: return range(1, 29);
+    case 120: return range(30, 45);
+    case 121: return range(30, 38);
+    case 122: return range(30, 45);
+    case 1: return u + QStringLiteral(" IN (1,2,6,7,8,13,15,18,22,23)");
+    case 3: return u + QStringLiteral(" IN (3,4,5,9,10,11,12,14,16,17,19,20,21,24,25,26,27,28,29)");
+    default:
+        // not a group: the one number itself
+        return u + QLatin1Char('=') + num(c);
+    }
+}
+
+QString TMazObj::TargetScaleSql(const QString& exercise) const
+{
+    const bool snatch = IsSnatchExercise(intArg(exercise));
+    const int target = snatch ? ziel_rei : ziel_sto;
+    const int result = snatch ? wk_rei : wk_sto;
+    if (mazid != spid) {
+        if (bezug == QLatin1String("ziel"))
+            return QLatin1Char('/') + num(target) + QStringLiteral("*1000");
+        if (bezug == QLatin1String("wk"))
+            return QLatin1Char('/') + num(result) + QStringLiteral("*1000");
+        return QString();
+    }
+    if (bezug == QLatin1String("kg"))
+        return QLatin1Char('*') + num(target) + QStringLiteral("/1000");
+    return QString();
+}
+
+QString TMazObj::TargetText(const QString& exercise) const
+{
+    const bool snatch = IsSnatchExercise(intArg(exercise));
+    int ref;
+    if (bezug == QLatin1String("ziel"))
+        ref = snatch ? ziel_rei : ziel_sto;
+    else if (bezug == QLatin1String("wk"))
+        ref = snatch ? wk_rei : wk_sto;
+    else
+        return QStringLiteral("kg");
+    const int whole = ref / 10;
+    return whole == 0 ? QStringLiteral("kg") : num(whole);
+}
+
+QString TMazObj::DataKindText() const
+{
+    if (spi == QLatin1String("I"))
+        return QStringLiteral("Ist");
+    if (spi == QLatin1String("P"))
+        return QStringLiteral("Plan");
+    if (spi == QLatin1String("S"))
+        return spid == mazid ? QStringLiteral("RO") : QStringLiteral("ITP");
+    return QString();
+}
+
+QString TMazObj::FullName()
+{
+    return db1.QueryValue(QStringLiteral("SELECT CONCAT(vorname,\" \",name) FROM sp WHERE spid=\"") + athleteSql()
+                          + QLatin1Char('"'));
+}
+
+QString TMazObj::LastName()
+{
+    return db1.QueryValue(QStringLiteral("SELECT name FROM sp WHERE spid=\"") + athleteSql() + QLatin1Char('"'));
+}
+
+int TMazObj::Age()
+{
+    return db1.QueryInt(QStringLiteral("SELECT DATE_FORMAT(\"") + esc(datbis)
+                        + QStringLiteral("\",\"%Y\")-DATE_FORMAT(geb,\"%Y\") FROM sp WHERE spid=\"") + athleteSql()
+                        + QLatin1Char('"'));
+}
+
+QString TMazObj::weekJoinZf(const QString& cond) const
+{
+    return QStringLiteral(" FROM tmp_wo LEFT JOIN ") + basis + QStringLiteral("_zf as tzf ON (tmp_wo.wodate=tzf.wodate AND ")
+        + cond + QLatin1Char(')');
+}
+
+QString TMazObj::competitionJoin() const
+{
+    return QStringLiteral(" FROM tmp_wo LEFT JOIN wk ON (tmp_wo.wodate=DATE_SUB(datum,INTERVAL "
+                          "IF(DATE_FORMAT(datum,\"%w\")=0,7,DATE_FORMAT(datum,\"%w\") )-1 DAY) AND wk.spid=\"")
+        + athleteSql() + QStringLiteral("\" AND wk.del=\"N\")");
+}
+
+bool TMazObj::complexOwnRows(const QString& code, const QString& probeSql)
+{
+    if (spi != QLatin1String("S") || intArg(code) <= 100)
+        return false;
+    const double own = number(probeSql);
+    return !std::isnan(own) && own != 0;
+}
+
+bool TMazObj::textKey(const QString& key) const
+{
+    static const QStringList keys = {
+        QStringLiteral("wo"), QStringLiteral("wodate"), QStringLiteral("wodatum"), QStringLiteral("wodatumsa"),
+        QStringLiteral("wklg"), QStringLiteral("bel"), QStringLiteral("bel_wklg"), QStringLiteral("wkreistozk"),
+        QStringLiteral("wh_mhg_bw_sg"), QStringLiteral("bwsg_anz"), QStringLiteral("bwsg_anz_ug"),
+        QStringLiteral("bw_sg_anz"), QStringLiteral("kg_wh_sg")};
+    return keys.contains(key);
+}
+
+QString TMazObj::seriesSql(const QString& key, const QString& param)
+{
+    const QString byWeek = QStringLiteral(" GROUP BY tmp_wo.wodate ORDER BY tmp_wo.wodate");
+    const QString order = QStringLiteral(" ORDER BY tmp_wo.wodate");
+    const QString weekRecord = QStringLiteral(" FROM tmp_wo LEFT JOIN wo ON (tmp_wo.wodate=wo.wodate AND wo.spid=\"")
+        + athleteSql() + QStringLiteral("\" AND wo.del=\"N\") ORDER BY tmp_wo.wodate");
+    const QString comps = competitionJoin() + QStringLiteral(" GROUP BY wodate ORDER BY wodate");
+    const QString p = firstField(param);
+    const QString scale = TargetScaleSql(p);
+    const QString aggregates = weekJoinZf(QStringLiteral("ueb=") + p) + order;
+
+    if (key == QLatin1String("wo"))
+        return QStringLiteral("SELECT wo") + weekRecord;
+    if (key == QLatin1String("wodate"))
+        return QStringLiteral("SELECT tmp_wo.wodate") + weekRecord;
+    if (key == QLatin1String("wodatum"))
+        return QStringLiteral("SELECT DATE_FORMAT(tmp_wo.wodate,\"%d.%m.\")") + weekRecord;
+    if (key == QLatin1String("wodatumsa"))
+        return QStringLiteral("SELECT DATE_FORMAT(DATE_ADD(tmp_wo.wodate,INTERVAL 5 DAY),\"%d.%m.\")") + weekRecord;
+    if (key == QLatin1String("wonr"))
+        return QStringLiteral("SELECT nr") + weekRecord;
+    if (key == QLatin1String("wklg"))
+        return QStringLiteral("SELECT IF(verletzt=1,\"v\",wklg)") + weekRecord;
+    if (key == QLatin1String("bel"))
+        return QStringLiteral("SELECT bel") + weekRecord;
+    if (key == QLatin1String("bel_wklg"))
+        return QStringLiteral("SELECT CONCAT(IFNULL(bel,\"\"),\";\",IFNULL(wklg,\"\"))") + weekRecord;
+    if (key == QLatin1String("wkrei") || key == QLatin1String("wksto")) {
+        const QString x = lastAttempt(key.mid(2));
+        return QStringLiteral("SELECT IF(MAX(") + x + QStringLiteral(")=0,NULL,MAX(") + x + QStringLiteral(")/10)") + comps;
+    }
+    if (key == QLatin1String("wkzk"))
+        return QStringLiteral("SELECT MAX(IF(zk>0,zk,NULL))/10") + comps;
+    if (key == QLatin1String("wkreistozk")) {
+        // divided as doubles so that each part prints as "102.5" or "100"
+        const QString x = lastAttempt(QStringLiteral("rei")), y = lastAttempt(QStringLiteral("sto"));
+        return QStringLiteral("SELECT CONCAT(IF(MAX(") + x + QStringLiteral(")=0,\"\",MAX(") + x
+            + QStringLiteral(")/1E1),\"/\",IF(MAX(") + y + QStringLiteral(")=0,NULL,MAX(") + y
+            + QStringLiteral(")/1E1),\"/\",MAX(IF(zk>0,zk,0))/1E1)") + comps;
+    }
+    if (key == QLatin1String("wh"))
+        return QStringLiteral("SELECT wh") + aggregates;
+    if (key == QLatin1String("mhg"))
+        return QStringLiteral("SELECT ROUND(mhg") + scale + QLatin1Char(')') + aggregates;
+    if (key == QLatin1String("bw"))
+        return QStringLiteral("SELECT FLOOR(bw") + scale + QLatin1Char(')') + aggregates;
+    if (key == QLatin1String("bwsg"))
+        return QStringLiteral("SELECT bwsg") + aggregates;
+    if (key == QLatin1String("bwsganz"))
+        return QStringLiteral("SELECT bwsganz") + aggregates;
+    if (key == QLatin1String("wh_mhg_bw_sg"))
+        return QStringLiteral("SELECT CONCAT(IFNULL(wh,\"\"),\";\",IFNULL(ROUND(mhg),\"\"),\";\",IFNULL(ROUND(bw),\"\"),"
+                              "\";\",IFNULL(bwsg,\"\"),\";\",IFNULL(bwsganz,\"\"))")
+            + aggregates;
+    if (key == QLatin1String("bwsg_anz"))
+        return QStringLiteral("SELECT CONCAT(bwsg,\"/\",bwsganz)") + aggregates;
+    if (key == QLatin1String("bwsg_anz_ug"))
+        return QStringLiteral("SELECT CONCAT(bwsg,\";\",bwsganz,\";\",bwug)") + aggregates;
+    if (key == QLatin1String("bw_sg_anz"))
+        return QStringLiteral("SELECT CONCAT(FLOOR(bw") + scale
+            + QStringLiteral("),\"/\",bwsg,IF(bwsganz>1,CONCAT(\"/\",bwsganz),\"\"))") + aggregates;
+    if (key == QLatin1String("kg_wh_sg"))
+        return QStringLiteral("SELECT CONCAT(SUM(sg*anz-ug),\"/\",MAX(sg),if(ug>0,CONCAT(\"/-\",ug),\"\")) FROM tmp_wo "
+                              "LEFT JOIN ")
+            + basis + QStringLiteral(" as t ON (tmp_wo.wodate=t.wodate AND ueb=") + p + QStringLiteral(" AND kg=")
+            + secondField(param) + QLatin1Char(')') + byWeek;
+    if (key == QLatin1String("avgsg"))
+        return QStringLiteral("SELECT ROUND(SUM(sg*anz)/SUM(anz),1) FROM tmp_wo LEFT JOIN ") + basis
+            + QStringLiteral(" as t ON (tmp_wo.wodate=t.wodate AND ueb=") + p + QLatin1Char(')') + byWeek;
+
+    const QString code = p;
+    const QString cond = GroupCondition(QStringLiteral("tzf"), code);
+    if (key == QLatin1String("k_wh")) {
+        const QString own = weekJoinZf(QStringLiteral("ueb=") + code);
+        if (complexOwnRows(code, QStringLiteral("SELECT SUM(wh)") + own + order))
+            return QStringLiteral("SELECT SUM(wh)") + own + byWeek;
+        return QStringLiteral("SELECT SUM(wh)") + weekJoinZf(cond) + byWeek;
+    }
+    if (key == QLatin1String("k_mhg"))
+        return QStringLiteral("SELECT ROUND(SUM(t)/SUM(wh))") + weekJoinZf(cond) + byWeek;
+    if (key == QLatin1String("k_t"))
+        return QStringLiteral("SELECT ROUND(SUM(t)/1000,1)") + weekJoinZf(cond) + byWeek;
+    if (key == QLatin1String("k_ant15") || key == QLatin1String("k_ant17")) {
+        const bool k15 = key == QLatin1String("k_ant15");
+        const QString a = k15 ? QStringLiteral("tzf15") : QStringLiteral("tzf17");
+        const QString probe = QStringLiteral("SELECT SUM(tzf.wh)") + weekJoinZf(QStringLiteral("tzf.ueb=") + code) + order;
+        const QString head = QStringLiteral("SELECT ROUND(SUM(tzf.wh)/SUM(") + a
+            + QStringLiteral(".wh)*100) FROM tmp_wo LEFT JOIN tmp_zf as ") + a + QStringLiteral(" ON (tmp_wo.wodate=")
+            + a + QStringLiteral(".wodate AND ");
+        if (complexOwnRows(code, probe))
+            return head + a + QStringLiteral(".ueb=") + (k15 ? QStringLiteral("115") : QStringLiteral("117"))
+                + QStringLiteral(") LEFT JOIN tmp_zf2 as tzf ON (tmp_wo.wodate=tzf.wodate AND tzf.ueb=") + code
+                + QLatin1Char(')') + byWeek;
+        return head + a + QStringLiteral(".ueb>=1 AND ") + a + QStringLiteral(".ueb<=")
+            + (k15 ? QStringLiteral("21") : QStringLiteral("29"))
+            + QStringLiteral(") LEFT JOIN tmp_zf2 as tzf ON (tmp_wo.wodate=tzf.wodate AND ") + a
+            + QStringLiteral(".ueb=tzf.ueb AND ") + cond + QLatin1Char(')') + byWeek;
+    }
+    return QString();
+}
+
+bool TMazObj::NextValue(const QString& key, const QString& param)
+{
+    bool has = false;
+    bool run = true;
+    if (!serie_offen) {
+        const QString sql = seriesSql(key, param);
+        if (sql.isEmpty())
+            run = false;
+        else
+            db1.Query(sql);
+        if (!db1.LastError.isEmpty())
+            run = false;
+    }
+    if (run)
+        has = db1.Next();
+    if (has) {
+        serie_offen = true;
+        werttext.clear();
+        wert = NaN;
+        const QString v = db1.Field(1);
+        if (!textKey(key)) {
+            wert = v.isEmpty() ? NaN : TextToFloat(v);
+        } else if (key == QLatin1String("wo")) {
+            werttext = v.left(2) + QLatin1Char('.');
+        } else if (key == QLatin1String("bel")) {
+            const int b = v.isEmpty() ? -1 : intArg(v);
+            werttext = (b >= 0 && b <= 3) ? QString::fromLatin1(kWeekLoadCodes[b + 1]) : QString();
+        } else {
+            werttext = v;
+        }
+    } else {
+        serie_offen = false;
+    }
+    if (vergleich) {
+        vergleich->NextValue(key, param);
+        diff = (!std::isnan(wert) && !std::isnan(vergleich->wert)) ? wert - vergleich->wert : NaN;
+    } else {
+        diff = NaN;
+    }
+    return has;
+}
+
+QString TMazObj::ValueText(int decimals) const
+{
+    if (std::isnan(wert))
+        return werttext;
+    return FloatToDezText(decimals, wert);
+}
+
+int TMazObj::ValueInt() const
+{
+    return std::isnan(wert) ? 0 : int(RoundHalfEven(wert));
+}
+
+QString TMazObj::DiffHtml(int decimals) const
+{
+    return diffHtml(diff, decimals);
+}
+
+QString TMazObj::FirstValue(const QString& key, const QString& param, int decimals)
+{
+    werteliste.clear();
+    while (NextValue(key, param))
+        werteliste << ValueText(decimals);
+    return werteliste.isEmpty() ? QString() : werteliste.first();
+}
+
+// --- key figures -------------------------------------------------------------------------
+
+double TMazObj::number(const QString& sql)
+{
+    return db1.QueryFloat(sql);
+}
+
+double TMazObj::regression(const QString& sql)
+{
+    TStatistikObj stat;
+    db1.Query(sql);
+    if (db1.LastError.isEmpty()) {
+        while (db1.Next()) {
+            const QString y = db1.Field(2);
+            if (y.isEmpty())
+                continue;
+            stat.AddPoint(TextToFloat(db1.Field(1)), TextToFloat(y));
+        }
+    }
+    return stat.Slope(QStringLiteral("x"), QStringLiteral("y"));
+}
+
+double TMazObj::maxOfWeeks(const QString& sql)
+{
+    int best = -1;
+    db1.Query(sql);
+    if (db1.LastError.isEmpty())
+        while (db1.Next())
+            best = std::max(best, db1.FieldInt(1));
+    return best < 1 ? NaN : double(best);
+}
+
+QStringList TMazObj::KeyFigureNames()
+{
+    return QStringLiteral(
+               "anzte;anzueb;sumanw;avganw;anzk_ueb;sumk_anw;avgk_anw;"
+               "sumwh;avgwh;regwh;maxmhg;avgmhg;regmhg;maxbw;bwsg;maxbwsg;bw30;avgbw;regbw;sumsg;maxsg;avgsg;regsg;"
+               "sg30;ug;"
+               "sumk_wh;avgk_wh;regk_wh;maxk_mhg;avgk_mhg;regk_mhg;sumk_t;avgk_t;regk_t;maxk_ant15;avgk_ant15;"
+               "regk_ant15;maxk_ant17;avgk_ant17;regk_ant17;"
+               "wkrei;wksto;wkzk")
+        .split(QLatin1Char(';'));
+}
+
+double TMazObj::KeyFigure(const QString& name, const QString& param)
+{
+    // entry counts: all live entries of the athlete, data kind and period
+    const QString entries = QStringLiteral(" FROM te_ueb WHERE spid=\"") + athleteSql() + QStringLiteral("\" AND spi=\"")
+        + esc(spi) + QStringLiteral("\" AND ");
+    const QString entriesTail = QStringLiteral(" AND del=\"N\" AND wodate>=\"") + esc(datvon)
+        + QStringLiteral("\" AND wodate<=\"") + esc(datbis) + QLatin1Char('"');
+    const QString p = firstField(param);
+    const QString scale = TargetScaleSql(p);
+    const QString zf = basis + QStringLiteral("_zf");
+    const QString order = QStringLiteral(" ORDER BY tmp_wo.wodate");
+    const QString byWeek = QStringLiteral(" GROUP BY tmp_wo.wodate ORDER BY tmp_wo.wodate");
+
+    if (name == QLatin1String("anzte")) {
+        db1.Query(QStringLiteral("SELECT COUNT(*) as anzueb FROM te_ueb WHERE spid=\"") + athleteSql()
+                  + QStringLiteral("\" AND ueb>0 AND ueb<30 AND wodate>=\"") + esc(datvon)
+                  + QStringLiteral("\" AND wodate<=\"") + esc(datbis) + QStringLiteral("\" AND spi=\"") + esc(spi)
+                  + QStringLiteral("\" AND del=\"N\" GROUP BY wodate,tag,te HAVING anzueb>0"));
+        const qint64 units = db1.LastError.isEmpty() ? db1.AffectedRows() : 0;
+        const int weeks = k17();
+        return weeks == 0 ? 0.0 : double(units) / double(weeks);
+    }
+    if (name == QLatin1String("anzueb"))
+        return number(QStringLiteral("SELECT COUNT(DISTINCT ueb)") + entries
+                      + QStringLiteral("te_ueb.ueb>=1 AND te_ueb.ueb<=29") + entriesTail);
+    if (name == QLatin1String("sumanw"))
+        return number(QStringLiteral("SELECT COUNT(ueb)") + entries + QStringLiteral("ueb=") + p + entriesTail);
+    if (name == QLatin1String("avganw"))
+        return number(QStringLiteral("SELECT COUNT(ueb)/") + num(k17()) + entries + QStringLiteral("ueb=") + p
+                      + entriesTail);
+    const QString entryCond = GroupCondition(QStringLiteral("te_ueb"), p);
+    if (name == QLatin1String("anzk_ueb"))
+        return number(QStringLiteral("SELECT COUNT(DISTINCT ueb)") + entries + entryCond + entriesTail);
+    if (name == QLatin1String("sumk_anw"))
+        return number(QStringLiteral("SELECT COUNT(ueb)") + entries + entryCond + entriesTail);
+    if (name == QLatin1String("avgk_anw"))
+        return number(QStringLiteral("SELECT COUNT(ueb)/") + num(k17()) + entries + entryCond + entriesTail);
+
+    // exercise figures
+    const QString perExercise = weekJoinZf(QStringLiteral("ueb=") + p);
+    if (name == QLatin1String("sumwh"))
+        return number(QStringLiteral("SELECT SUM(wh) FROM ") + zf + QStringLiteral(" WHERE ueb=") + p);
+    if (name == QLatin1String("avgwh"))
+        return number(QStringLiteral("SELECT ROUND(SUM(wh)/") + num(k17()) + QLatin1Char(')') + perExercise);
+    if (name == QLatin1String("regwh"))
+        return regression(QStringLiteral("SELECT 1000-nr,wh") + perExercise + QStringLiteral(" WHERE wh>0") + order);
+    if (name == QLatin1String("maxmhg"))
+        return number(QStringLiteral("SELECT MAX(ROUND(mhg))") + scale + QStringLiteral(" FROM ") + zf
+                      + QStringLiteral(" WHERE (wh>10 or wh is NULL) AND ueb=") + p);
+    if (name == QLatin1String("avgmhg"))
+        return number(QStringLiteral("SELECT SUM(t)/SUM(wh)") + scale + QStringLiteral(" FROM ") + zf
+                      + QStringLiteral(" WHERE ueb=") + p);
+    if (name == QLatin1String("regmhg"))
+        return regression(QStringLiteral("SELECT 1000-nr,mhg") + scale + perExercise + QStringLiteral(" WHERE mhg>0")
+                          + order);
+    if (name == QLatin1String("maxbw"))
+        return number(QStringLiteral("SELECT MAX(bw)") + scale + QStringLiteral(" FROM ") + zf
+                      + QStringLiteral(" WHERE ueb=") + p);
+    if (name == QLatin1String("bwsg"))
+        return number(QStringLiteral("SELECT MAX(kg/10)") + scale + QStringLiteral(" FROM ") + basis
+                      + QStringLiteral(" WHERE ueb=") + p + QStringLiteral(" AND sg-ug=") + secondField(param));
+    if (name == QLatin1String("maxbwsg"))
+        return number(QStringLiteral("SELECT bwsg FROM ") + zf + QStringLiteral(" WHERE ueb=") + p
+                      + QStringLiteral(" ORDER BY bw DESC"));
+    if (name == QLatin1String("bw30")) {
+        BuildTopN(QStringLiteral("tmp30"), 30, false);
+        return number(QStringLiteral("SELECT SUM(t)/SUM(wh)") + scale + QStringLiteral(" FROM tmp30_zf WHERE ueb=") + p);
+    }
+    if (name == QLatin1String("avgbw"))
+        return number(QStringLiteral("SELECT AVG(bw)") + scale + QStringLiteral(" FROM ") + zf
+                      + QStringLiteral(" WHERE ueb=") + p);
+    if (name == QLatin1String("regbw"))
+        return regression(QStringLiteral("SELECT 1000-nr,bw") + scale + perExercise + QStringLiteral(" WHERE mhg>0")
+                          + order);
+    if (name == QLatin1String("sumsg"))
+        return number(QStringLiteral("SELECT SUM(sg*anz-ug) FROM ") + basis + QStringLiteral(" WHERE ueb=") + p
+                      + QStringLiteral(" AND kg=") + secondField(param));
+    if (name == QLatin1String("maxsg"))
+        return number(QStringLiteral("SELECT MAX(sg) FROM ") + basis + QStringLiteral(" WHERE ueb=") + p
+                      + QStringLiteral(" AND kg=") + secondField(param));
+    if (name == QLatin1String("avgsg"))
+        return number(QStringLiteral("SELECT ROUND(SUM(sg*anz)/SUM(anz),1) FROM ") + basis + QStringLiteral(" WHERE ueb=") + p);
+    if (name == QLatin1String("regsg"))
+        return regression(QStringLiteral("SELECT 1000-nr,SUM(sg*anz)/SUM(anz) FROM tmp_wo LEFT JOIN ") + basis
+                          + QStringLiteral(" as t ON (tmp_wo.wodate=t.wodate AND ueb=") + p
+                          + QStringLiteral(") WHERE sg*anz>0") + byWeek);
+    if (name == QLatin1String("sg30")) {
+        BuildTopN(QStringLiteral("tmp30"), 30, false);
+        return number(QStringLiteral("SELECT ROUND(SUM(sg*anz)/SUM(anz),1) FROM tmp30 WHERE ueb=") + p);
+    }
+    if (name == QLatin1String("ug"))
+        return number(QStringLiteral("SELECT SUM(ug) FROM ") + basis + QStringLiteral(" WHERE ueb=") + p);
+
+    // complex figures
+    const QString code = p;
+    const QString groupJoin = weekJoinZf(GroupCondition(QStringLiteral("tzf"), code));
+    if (name == QLatin1String("sumk_wh")) {
+        if (spi == QLatin1String("S") && intArg(code) > 100) {
+            const double own = number(QStringLiteral("SELECT SUM(wh)") + weekJoinZf(QStringLiteral("ueb=") + code) + order);
+            if (!std::isnan(own) && own != 0)
+                return own;
+        }
+        return number(QStringLiteral("SELECT SUM(wh)") + groupJoin + order);
+    }
+    if (name == QLatin1String("avgk_wh")) {
+        const int weeks = k17();
+        if (weeks == 0)
+            return 0;
+        return number(QStringLiteral("SELECT ROUND(SUM(wh)/") + num(weeks) + QLatin1Char(')') + groupJoin + order);
+    }
+    if (name == QLatin1String("regk_wh"))
+        return regression(QStringLiteral("SELECT 1000-nr,SUM(wh)") + groupJoin + byWeek);
+    if (name == QLatin1String("maxk_mhg"))
+        return maxOfWeeks(QStringLiteral("SELECT ROUND(SUM(t)/SUM(wh)) as mhg") + groupJoin + byWeek);
+    if (name == QLatin1String("avgk_mhg"))
+        return number(QStringLiteral("SELECT ROUND(SUM(t)/SUM(wh))") + groupJoin + order);
+    if (name == QLatin1String("regk_mhg"))
+        return regression(QStringLiteral("SELECT 1000-nr,SUM(t)/SUM(wh)") + groupJoin + byWeek);
+    if (name == QLatin1String("sumk_t"))
+        return number(QStringLiteral("SELECT ROUND(SUM(t)/1000,1)") + groupJoin + order);
+    if (name == QLatin1String("avgk_t")) {
+        const int weeks = k17();
+        if (weeks == 0)
+            return 0;
+        return number(QStringLiteral("SELECT ROUND(SUM(t)/1000/") + num(weeks) + QStringLiteral(",1)") + groupJoin + order);
+    }
+    if (name == QLatin1String("regk_t"))
+        return regression(QStringLiteral("SELECT 1000-nr,SUM(t)/1000") + groupJoin + byWeek);
+    if (name.endsWith(QLatin1String("k_ant15")) || name.endsWith(QLatin1String("k_ant17"))) {
+        const bool k15 = name.endsWith(QLatin1String("15"));
+        const QString a = k15 ? QStringLiteral("tzf15") : QStringLiteral("tzf17");
+        const QString join = QStringLiteral(" FROM tmp_wo LEFT JOIN tmp_zf as ") + a + QStringLiteral(" ON (tmp_wo.wodate=")
+            + a + QStringLiteral(".wodate AND ") + a + QStringLiteral(".ueb>=1 AND ") + a + QStringLiteral(".ueb<=")
+            + (k15 ? QStringLiteral("21") : QStringLiteral("29"))
+            + QStringLiteral(") LEFT JOIN tmp_zf2 as tzf ON (tmp_wo.wodate=tzf.wodate AND ") + a
+            + QStringLiteral(".ueb=tzf.ueb AND ") + GroupCondition(QStringLiteral("tzf"), code) + QLatin1Char(')');
+        const QString share = QStringLiteral("SUM(tzf.wh)/SUM(") + a + QStringLiteral(".wh)*100");
+        if (name.startsWith(QLatin1String("max")))
+            return maxOfWeeks(QStringLiteral("SELECT  ROUND(") + share + QStringLiteral(") as ") + name.mid(3) + join
+                              + byWeek);
+        if (name.startsWith(QLatin1String("avg")))
+            return number(QStringLiteral("SELECT ROUND(") + share + QLatin1Char(')') + join + order);
+        if (name.startsWith(QLatin1String("reg")))
+            return regression(QStringLiteral("SELECT 1000-nr,") + share + join + byWeek);
+        return NaN;
+    }
+
+    // competition figures over all weeks of the period
+    if (name == QLatin1String("wkrei") || name == QLatin1String("wksto")) {
+        const QString x = lastAttempt(name.mid(2));
+        return number(QStringLiteral("SELECT IF(MAX(") + x + QStringLiteral(")=0,NULL,MAX(") + x + QStringLiteral(")/10)")
+                      + competitionJoin());
+    }
+    if (name == QLatin1String("wkzk"))
+        return number(QStringLiteral("SELECT FLOOR(MAX(zk/10))") + competitionJoin());
+    return NaN;
+}
+
+int TMazObj::KeyFigureInt(const QString& name, const QString& param)
+{
+    const double v = KeyFigure(name, param);
+    return std::isnan(v) ? 0 : int(RoundHalfEven(v));
+}
+
+QString TMazObj::KeyFigureText(const QString& name, const QString& param, int decimals)
+{
+    const double v = KeyFigure(name, param);
+    return std::isnan(v) ? QString() : FloatToDezText(decimals, v);
+}
+
+double TMazObj::KeyFigureDiff(const QString& name, const QString& param)
+{
+    if (!vergleich)
+        return NaN;
+    const double c = vergleich->KeyFigure(name, param);
+    const double v = KeyFigure(name, param);
+    if (std::isnan(c) || std::isnan(v) || c * v == 0)
+        return NaN;
+    return v - c;
+}
+
+QString TMazObj::KeyFigureDiffHtml(const QString& name, const QString& param, int decimals)
+{
+    return diffHtml(KeyFigureDiff(name, param), decimals);
+}
+
+// --- comparison --------------------------------------------------------------------------
+
+void TMazObj::SetComparison(const QString& maz, const QString& dataKind)
+{
+    vergleich = std::make_unique<TMazObj>();
+    TMazObj& v = *vergleich;
+    v.mazid = maz;
+    v.spi = dataKind;
+    v.spid = spid;
+    v.bezug = bezug;
+    if (dataKind != QLatin1String("R")) {
+        v.OpenMaz(spid, QStringLiteral("99"), dataKind, maz, wkwo);
+    } else {
+        // the framework plan: its loads are per cent of the target and are
+        // converted with this athlete's reference values
+        v.OpenMaz(maz, QStringLiteral("99"), QStringLiteral("S"), maz, wkwo);
+        v.ziel_rei = ziel_rei;
+        v.ziel_sto = ziel_sto;
+        v.wk_rei = wk_rei;
+        v.wk_sto = wk_sto;
+    }
+
+    // equal length, aligned at the end
+    const int g1 = WeekCount(QStringLiteral("ges"));
+    const int g2 = v.WeekCount(QStringLiteral("ges"));
+    TMazObj& longer = g1 > g2 ? *this : v;
+    for (int i = std::abs(g1 - g2); i > 0; --i) {
+        longer.datvon = longer.db1.NextWeek(longer.datvon);
+        longer.wovon = TMysqlObj::SqlToWeek(longer.datvon);
+    }
+
+    Open(spid, QStringLiteral("0"), spi, wovon, wobis);
+    v.Open(v.spid, QStringLiteral("0"), v.spi, v.wovon, v.wobis);
+
+    // equal data ends: both keep the same number of trailing weeks without data
+    const int b1 = WeekCount(QStringLiteral("bis_wk"));
+    const int b2 = v.WeekCount(QStringLiteral("bis_wk"));
+    if (b2 < b1) {
+        const QString from = v.db1.QueryValue(QStringLiteral("SELECT wodate FROM tmp_wo WHERE nr=") + num(b1));
+        if (!from.isEmpty())
+            v.RemoveWeeks(from, v.wobis);
+    }
+    const int b2n = v.WeekCount(QStringLiteral("bis_wk"));
+    if (b1 < b2n) {
+        const QString from = db1.QueryValue(QStringLiteral("SELECT wodate FROM tmp_wo WHERE nr=") + num(b2n));
+        if (!from.isEmpty())
+            RemoveWeeks(from, wobis);
+    }
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The analysis engine: the training of one athlete (or of one macrocycle's
+// framework plan) of one data kind over a run of whole weeks, held as
+// temporary tables on a connection of its own, with the weekly series, the
+// key figures over the period and the comparison with a second engine
+// aligned week for week.
+//
+// Temporary tables (on db1): tmp (one row per load step, weights in tenths),
+// tmp_zf/tmp_zf2 (aggregates per exercise and week, kg), tmp_wo (the weeks,
+// nr 1 = last week), tmp30/tmp30_zf/tmp30_zf2 (the heaviest 30 repetitions).
+//
+// A weekly series keeps its result open on db1 between NextValue calls; no
+// other statement may run on db1 until the series has reported its end.
+
+#include "kvr_mysqlobj.h"
+#include "kvr_unit.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TMazObj {
+public:
+    TMazObj();
+    ~TMazObj();
+    TMazObj(const TMazObj&) = delete;
+    TMazObj& operator=(const TMazObj&) = delete;
+
+    // --- loading -------------------------------------------------------------
+    // first/last: week texts "ww/yyyy" or SQL dates of Mondays.
+    void Open(const QString& athlete, const QString& exercise, const QString& dataKind, const QString& first,
+              const QString& last);
+    void OpenMaz(const QString& athlete, const QString& exercise, const QString& dataKind, const QString& maz,
+                 bool withCompetitionWeek);
+    void BuildZf(const QString& base, bool perWeek);
+    void BuildTopN(const QString& name, int n, bool perWeek);
+    void RemoveWeeks(const QString& first, const QString& last);
+    int WeekCount(const QString& kind);
+    void DistinctWeights(QStringList& list, const QString& exercise);
+    QString MazAt(const QString& date);
+    QString MazTitle();
+    QString MazShortTitle();
+
+    // --- weekly series and look-ups ---------------------------------------------
+    bool NextValue(const QString& key, const QString& param);
+    QString ValueText(int decimals) const;
+    int ValueInt() const;
+    double Value() const { return wert; }
+    QString DiffHtml(int decimals) const;
+    QString FirstValue(const QString& key, const QString& param, int decimals);
+    QString TargetText(const QString& exercise) const;
+    QString TargetScaleSql(const QString& exercise) const;
+    static QString GroupCondition(const QString& alias, const QString& code);
+    QString DataKindText() const;
+    QString FullName();
+    QString LastName();
+    int Age();
+
+    // --- key figures and comparison ---------------------------------------------
+    double KeyFigure(const QString& name, const QString& param);
+    int KeyFigureInt(const QString& name, const QString& param);
+    QString KeyFigureText(const QString& name, const QString& param, int decimals);
+    double KeyFigureDiff(const QString& name, const QString& param);
+    QString KeyFigureDiffHtml(const QString& name, const QString& param, int decimals);
+    void SetComparison(const QString& maz, const QString& dataKind);
+
+    // The snatch exercises, which refer to the snatch target.
+    static bool IsSnatchExercise(int exercise);
+    // All key-figure names, in table order.
+    static QStringList KeyFigureNames();
+
+    // --- fields ------------------------------------------------------------------
+    QString werttext;
+    double wert = NaN;
+    double diff = NaN;
+    bool serie_offen = false;
+    TMysqlObj db1;
+    TMysqlObj db2;
+    QStringList uebliste;
+    QStringList werteliste;
+    QString spid;
+    QString mazid;
+    QString ueb;
+    QString spi;
+    QString bezug;
+    QString wovon, wobis;
+    QString datvon, datbis;
+    QString abp_von, lap_von;
+    int ziel_rei = 0, ziel_sto = 0, wk_rei = 0, wk_sto = 0;
+    bool wkwo = true;
+    QString basis = QStringLiteral("tmp");
+    std::unique_ptr<TMazObj> vergleich;
+
+private:
+    QString seriesSql(const QString& key, const QString& param);
+    bool textKey(const QString& key) const;
+    QString athleteSql() const;  // spid escaped, for use between double quotes
+    double number(const QString& sql);
+    double regression(const QString& sql);
+    double maxOfWeeks(const QString& sql);
+    bool complexOwnRows(const QString& code, const QString& probeSql);
+    void createStepTable(const QString& name, bool exerciseFirst);
+    QString weekJoinZf(const QString& cond) const;
+    QString competitionJoin() const;
+    int k17();
+};
