@@ -20,3 +20,28 @@ const QStringList WeekLoadNames = {QString(), QStringLiteral("gesenkt"), QString
 const QStringList CompetitionKinds = {QString(),          QStringLiteral("NT"), QStringLiteral("DM"),
                                       QStringLiteral("IT"), QStringLiteral("BL"), QStringLiteral("EM"),
                                       QStringLiteral("WM"), QStringLiteral("OS")};
+
+const QStringList FederalCoaches = {QStringLiteral("Becker"), QStringLiteral("Schmidt"), QStringLiteral("Wagner")};
+const QStringList TrainingBases = {QStringLiteral("Berlin"),     QStringLiteral("Chemnitz"),
+                                   QStringLiteral("Frankfurt/O."), QStringLiteral("Leimen"),
+                                   QStringLiteral("Schifferstadt"), QStringLiteral("ohne BSP")};
+const QStringList SquadNames = {
+    QStringLiteral("Männer"),   QStringLiteral("Männer U23"), QStringLiteral("Frauen"),  QStringLiteral("Junioren"),
+    QStringLiteral("Jugend"),   QStringLiteral("Perspektivkader"), QStringLiteral("A-Kader"),
+    QStringLiteral("B-Kader"),  QStringLiteral("C-Kader"),    QStringLiteral("D/C-Kader"), QStringLiteral("D-Kader"),
+    QStringLiteral("Landeskader"), QStringLiteral("kein Kader")};
+
+QStringList SquadFilterEntries()
+{
+    QStringList l;
+    l << QStringLiteral("alle Sportler;");
+    for (const char* s : {"Auswahl Senioren", "Auswahl Junioren", "Auswahl Jugend", "Perspektivkader", "A-Kader",
+                          "B-Kader", "C-Kader", "D/C-Kader", "D-Kader"})
+        l << QString::fromUtf8(s) + QStringLiteral(";Kad");
+    for (const QString& c : FederalCoaches)
+        l << c + QStringLiteral(";ABT");
+    for (int i = 0; i < 5; ++i)
+        l << TrainingBases[i] + QStringLiteral(";BSP");
+    l << QStringLiteral("Bundeswehr;BW");
+    return l;
+}

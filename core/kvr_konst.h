@@ -17,3 +17,13 @@ extern const QStringList WeekLoadCodes;
 extern const QStringList WeekLoadNames;
 // Competition kind, index `wkart` + 1 (0 to 6); entry 0 is empty.
 extern const QStringList CompetitionKinds;
+
+// Fixed choices of the installation for the athletes' information records:
+// the federal coaches (kind ABT) and the training bases (kind BSP, "ohne
+// BSP" last), shared by the settings' squad filter and the record window.
+extern const QStringList FederalCoaches;
+extern const QStringList TrainingBases;
+// The squads of an information record of kind Kad.
+extern const QStringList SquadNames;
+// The squad filter of the settings: "<text>;<code>" (an empty code: no filter).
+QStringList SquadFilterEntries();

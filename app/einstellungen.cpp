@@ -1,0 +1,117 @@
+#include "einstellungen.h"
+
+#include "kvr_inifile.h"
+#include "kvr_konst.h"
+#include "kvr_mysqlobj.h"
+#include "kvr_teunit.h"
+#include "kvr_unit.h"
+#include "ui_einstellungen.h"
+#include "ui_verwalten.h"
+
+#include <QPlainTextEdit>
+
+namespace {
+const QString kSection = QStringLiteral("FEinstellungen");
+}
+
+double WeightStep()
+{
+    const bool oneKg = IniFile ? IniFile->ReadBool(kSection, QStringLiteral("steigerung_kg"), true) : true;
+    return oneKg ? 1.0 : 2.5;
+}
+
+TFEinstellungen::TFEinstellungen(QWidget* parent) : QDialog(parent), ui(new Ui::TFEinstellungen)
+{
+    ui->setupUi(this);
+    ui->Challe->setChecked(true);
+    connect(ui->BSchliessen, &QPushButton::clicked, this, &TFEinstellungen::BSchliessenClick);
+    ApplyFormFX(this);
+}
+
+TFEinstellungen::~TFEinstellungen()
+{
+    delete ui;
+}
+
+void TFEinstellungen::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_activated) {
+        m_activated = true;
+        FormActivate();
+    }
+}
+
+void TFEinstellungen::FormActivate()
+{
+    ui->CKader->ClearItems();
+    for (const QString& entry : SquadFilterEntries())
+        ui->CKader->AddItem(ListField(entry, 1), ListField(entry, 2));
+    const int index = IniFile->ReadInteger(kSection, QStringLiteral("kader_index"), 0);
+    ui->CKader->setCurrentIndex(index >= 0 && index < ui->CKader->count() ? index : 0);
+    const QString sex = IniFile->ReadString(kSection, QStringLiteral("sex"), QString());
+    if (sex.isEmpty())
+        ui->Challe->setChecked(true);
+    else if (sex == QLatin1String("0"))
+        ui->ChMann->setChecked(true);
+    else
+        ui->ChFrau->setChecked(true);
+    const int step = IniFile->ReadInteger(kSection, QStringLiteral("steigerung_kg"), 0);
+    ui->steigerung_kg->SetItemIndex(step == 1 ? 1 : 0);
+}
+
+void TFEinstellungen::BSchliessenClick()
+{
+    const int index = ui->CKader->currentIndex();
+    const QString code = ui->CKader->GetID();
+    const QString kader = code == QLatin1String("BW") ? QStringLiteral("%;BW")
+                                                       : ui->CKader->currentText() + QLatin1Char(';') + code;
+    IniFile->WriteString(kSection, QStringLiteral("kader"), kader);
+    IniFile->WriteInteger(kSection, QStringLiteral("kader_index"), index);
+    IniFile->WriteString(kSection, QStringLiteral("sex"),
+                         ui->Challe->isChecked() ? QString()
+                                                 : (ui->ChMann->isChecked() ? QStringLiteral("0") : QStringLiteral("1")));
+    IniFile->WriteInteger(kSection, QStringLiteral("steigerung_kg"), qMax(0, ui->steigerung_kg->ItemIndex()));
+    accept();
+}
+
+TFVerwalten::TFVerwalten(QWidget* parent) : QDialog(parent), ui(new Ui::TFVerwalten)
+{
+    ui->setupUi(this);
+    ui->RAktion->SetItemIndex(0);
+    connect(ui->BAktion, &QPushButton::clicked, this, &TFVerwalten::BAktionClick);
+}
+
+TFVerwalten::~TFVerwalten()
+{
+    delete ui;
+}
+
+void TFVerwalten::BAktionClick()
+{
+    static const char* const kActions[] = {"CHECK TABLE ", "ANALYZE TABLE ", "OPTIMIZE TABLE ", "REPAIR TABLE "};
+    ui->BAktion->setEnabled(false);
+    ui->Memo->clear();
+    QStringList tables;
+    Mysql->Query(QStringLiteral("SHOW TABLES"));
+    while (Mysql->Next())
+        tables << Mysql->Field(1);
+    const int action = qBound(0, ui->RAktion->ItemIndex(), 3);
+    for (const QString& table : tables) {
+        // the name comes from the server; quoting keeps any name one identifier
+        Mysql->Query(QLatin1String(kActions[action]) + QLatin1Char('`')
+                     + QString(table).replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`'));
+        ui->Memo->appendPlainText(QString(71, QLatin1Char('-')));
+        if (!Mysql->LastError.isEmpty())
+            continue;
+        while (Mysql->Next()) {
+            QStringList values;
+            for (int i = 1; i <= Mysql->Columns.size(); ++i)
+                values << Mysql->Field(i);
+            ui->Memo->appendPlainText(values.join(QStringLiteral(" | ")));
+        }
+    }
+    ui->Memo->appendPlainText(QString(41, QLatin1Char('x')));
+    ui->Memo->appendPlainText(QStringLiteral("Fertig!!!"));
+    ui->BAktion->setEnabled(true);
+}

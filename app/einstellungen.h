@@ -1,0 +1,47 @@
+#pragma once
+// The user settings: the squad filter of every athlete chooser and the
+// weight step of the number edits (section FEinstellungen).
+
+#include <QDialog>
+
+namespace Ui {
+class TFEinstellungen;
+}
+
+class TFEinstellungen : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFEinstellungen(QWidget* parent = nullptr);
+    ~TFEinstellungen() override;
+
+    void FormActivate();
+    void BSchliessenClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    Ui::TFEinstellungen* ui;
+    bool m_activated = false;
+};
+
+// The weight step of the number edits: 1,0 kg when steigerung_kg reads true
+// or is missing, 2,5 kg when it reads false.
+double WeightStep();
+
+// The database maintenance window: one maintenance statement over every table.
+namespace Ui {
+class TFVerwalten;
+}
+
+class TFVerwalten : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFVerwalten(QWidget* parent = nullptr);
+    ~TFVerwalten() override;
+
+    void BAktionClick();
+
+private:
+    Ui::TFVerwalten* ui;
+};

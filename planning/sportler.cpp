@@ -1,0 +1,307 @@
+#include "sportler.h"
+
+#include "formstate.h"
+#include "kvr_binding.h"
+#include "kvr_konst.h"
+#include "kvr_message.h"
+#include "kvr_mysqlobj.h"
+#include "kvr_unit.h"
+#include "teidlistbox.h"
+#include "ui_esportler.h"
+#include "ui_esportlerinfo.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+QString q(const QString& text)
+{
+    return QLatin1Char('"') + TMysqlObj::Escape(text) + QLatin1Char('"');
+}
+
+}  // namespace
+
+const QStringList TFESportler::Kinds = {QStringLiteral("Kad"), QStringLiteral("Ver"), QStringLiteral("BSP"),
+                                        QStringLiteral("BW"),  QStringLiteral("HT"),  QStringLiteral("LT"),
+                                        QStringLiteral("BT"),  QStringLiteral("ABT")};
+
+QString MakeSpid(const QString& name, const QString& vorname)
+{
+    const auto lower = [](QString s) {
+        for (QChar& c : s)
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                c = QChar(c.unicode() + ('a' - 'A'));
+        return s;
+    };
+    return lower(name) + QLatin1Char('_') + lower(vorname);
+}
+
+// --- athletes ------------------------------------------------------------------
+
+TFESportler::TFESportler(QWidget* parent) : TMasterForm(parent), ui(new Ui::TFESportler)
+{
+    ui->setupUi(this);
+    InitMaster(QStringLiteral("sp"));
+    AWListe->SetTabStops(QStringLiteral("25;25"));
+    connect(BAbbruch, &QPushButton::clicked, this, &TFESportler::BAbbruchClick);
+    connect(BSichern, &QPushButton::clicked, this, &TFESportler::BSichernClick);
+    connect(BLoeschen, &QPushButton::clicked, this, &TFESportler::BLoeschenClick);
+    connect(AWListe, &QListWidget::itemDoubleClicked, this, &TFESportler::AWListeDblClick);
+    connect(ui->name, &QLineEdit::textEdited, this, [this] { CapFirstChar(ui->name); });
+    connect(ui->vorname, &QLineEdit::textEdited, this, [this] { CapFirstChar(ui->vorname); });
+    connect(ui->geb, &QLineEdit::textChanged, this, &TFESportler::gebChange);
+    for (const QString& kind : Kinds) {
+        kindList(kind)->setEditable(false);
+        auto* b = findChild<QToolButton*>(QStringLiteral("B") + kind);
+        connect(b, &QToolButton::clicked, this, [this, kind] { BSpInfoClick(kind); });
+    }
+}
+
+TFESportler::~TFESportler()
+{
+    delete ui;
+}
+
+QComboBox* TFESportler::kindList(const QString& kind) const
+{
+    return findChild<QComboBox*>(kind);
+}
+
+void TFESportler::FormActivate()
+{
+    BAbbruchClick();
+}
+
+void TFESportler::BAbbruchClick()
+{
+    SetNewState();
+    ClearFields(*Mysql, Table, this);
+    ui->CAlter->clear();
+    QStringList items;
+    Mysql->Query(QStringLiteral("SELECT name,vorname,spid FROM sp WHERE del=\"N\" ORDER BY name,vorname"));
+    while (Mysql->Next())
+        items << QStringLiteral("#L") + Mysql->Field(1) + QStringLiteral("#L") + Mysql->Field(2) + QStringLiteral("#I")
+                + Mysql->Field(3);
+    FillList(items);
+    for (const QString& kind : Kinds)
+        kindList(kind)->clear();
+    ui->name->setFocus();
+}
+
+void TFESportler::loadAthlete(const QString& id)
+{
+    SetEditState();
+    Mysql->Query(QStringLiteral("SELECT * FROM sp WHERE spid=") + q(id));
+    LoadRecord(*Mysql, Table, QString(), this);
+    if (!ui->spid->text().isEmpty())
+        SpInfo_Laden();
+}
+
+void TFESportler::AWListeDblClick()
+{
+    const QString id = AWListe->SelectedID();
+    if (!id.isEmpty())
+        loadAthlete(id);
+}
+
+void TFESportler::SpInfo_Laden()
+{
+    const QString id = ui->spid->text();
+    for (const QString& kind : Kinds) {
+        QComboBox* box = kindList(kind);
+        box->clear();
+        Mysql->Query(QStringLiteral("SELECT CONCAT(DATE_FORMAT(von,\"%d.%m.%Y\"),\"  \",info_text,\" \","
+                                    "IFNULL(CONCAT(\"-\",DATE_FORMAT(bis,\"%d.%m.%Y\")),\"\")) FROM spinfo WHERE spid=")
+                     + q(id) + QStringLiteral(" AND art=") + q(kind) + QStringLiteral(" AND del=\"N\" ORDER BY von DESC"));
+        while (Mysql->Next())
+            box->addItem(Mysql->Field(1));
+        box->setCurrentIndex(box->count() > 0 ? 0 : -1);
+    }
+}
+
+bool TFESportler::saveAthlete()
+{
+    const QString newId = MakeSpid(ui->name->text(), ui->vorname->text());
+    const QString oldId = ui->spid->text();
+    if (!oldId.isEmpty() && oldId != newId) {
+        // Moving the rows onto another athlete's id would mix two athletes'
+        // training data beyond repair.
+        if (Mysql->QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp WHERE spid=") + q(newId)
+                            + QStringLiteral(" AND spid<>") + q(oldId))
+            > 0) {
+            ShowMsg(QStringLiteral("Ein Sportler mit der Kennung \"") + newId
+                    + QStringLiteral("\" existiert bereits. Es wurde nichts geändert!!!"));
+            return false;
+        }
+        ShowMsg(QStringLiteral("Alle spid werden geändert!!!"));
+        for (const char* table : {"sp", "maz_sp", "spinfo", "te", "te_ueb", "ueb", "wk", "wo"})
+            Mysql->Query(QStringLiteral("UPDATE %1 SET spid=").arg(QLatin1String(table)) + q(newId)
+                         + QStringLiteral(",korrektur=NOW(),korrektur2=NOW(),user=") + q(Mysql->User)
+                         + QStringLiteral(" WHERE spid=") + q(oldId));
+    }
+    ui->spid->setText(newId);
+    Mysql->Query(QStringLiteral("REPLACE sp SET ") + BuildSetList(*Mysql, Table, this));
+    return Mysql->LastError.isEmpty();
+}
+
+void TFESportler::BSichernClick()
+{
+    if (ui->name->text().isEmpty() || ui->vorname->text().isEmpty())
+        ShowMsg(QStringLiteral("Daten unvollständig!!!"));
+    else
+        saveAthlete();
+    BAbbruchClick();
+}
+
+void TFESportler::BLoeschenClick()
+{
+    const QString id = ui->spid->text();
+    if (!id.isEmpty() && AskYesNo(QStringLiteral("Sie wollen wirklich einen Sportler mit allen dazugehörigen Daten löschen?"))) {
+        for (const char* table : {"wk", "wo", "ueb", "te_ueb", "te", "spinfo", "maz_sp", "sp"})
+            Mysql->Query(QStringLiteral("DELETE FROM %1 WHERE  spid=").arg(QLatin1String(table)) + q(id));
+    }
+    BAbbruchClick();
+}
+
+void TFESportler::BSpInfoClick(const QString& kind)
+{
+    if (ui->name->text().isEmpty() || ui->vorname->text().isEmpty())
+        return;
+    if (!saveAthlete())
+        return;
+    const QString id = ui->spid->text();
+    {
+        TFESportlerInfo info(id, kind.left(10), this);
+        info.exec();
+    }
+    // back to the athlete, with the list showing him under his current id
+    BAbbruchClick();
+    for (int i = 0; i < AWListe->count(); ++i)
+        if (TTeIDListBox::ItemID(AWListe->item(i)->text()) == id)
+            AWListe->setCurrentRow(i);
+    AWListeDblClick();
+}
+
+void TFESportler::gebChange()
+{
+    const QString geb = ui->geb->text();
+    if (geb.size() != 10) {
+        ui->CAlter->clear();
+        return;
+    }
+    bool ok = false;
+    const int year = geb.mid(6, 4).toInt(&ok);
+    if (!ok) {
+        ui->CAlter->clear();
+        return;
+    }
+    const int now = Mysql2 && Mysql2->Connected()
+        ? Mysql2->QueryInt(QStringLiteral("SELECT DATE_FORMAT(NOW(),\"%Y\")"))
+        : QDate::currentDate().year();
+    ui->CAlter->setText(QStringLiteral("AK: ") + QString::number(now - year));
+}
+
+// --- information records ---------------------------------------------------------------
+
+TFESportlerInfo::TFESportlerInfo(const QString& spid, const QString& art, QWidget* parent)
+    : TMasterForm(parent), ui(new Ui::TFESportlerInfo)
+{
+    ui->setupUi(this);
+    InitMaster(QStringLiteral("spinfo"));
+    AWListe->SetTabStops(QStringLiteral("30;12"));
+    ui->spid->setText(spid);
+    ui->art->setText(art);
+    ui->info_text2->setEditable(false);
+    connect(BAbbruch, &QPushButton::clicked, this, &TFESportlerInfo::BAbbruchClick);
+    connect(BSichern, &QPushButton::clicked, this, &TFESportlerInfo::BSichernClick);
+    connect(BLoeschen, &QPushButton::clicked, this, &TFESportlerInfo::BLoeschenClick);
+    connect(AWListe, &QListWidget::itemDoubleClicked, this, &TFESportlerInfo::AWListeDblClick);
+}
+
+TFESportlerInfo::~TFESportlerInfo()
+{
+    delete ui;
+}
+
+QWidget* TFESportlerInfo::ValueControl() const
+{
+    return findChild<QWidget*>(QStringLiteral("info_text"));
+}
+
+void TFESportlerInfo::FormActivate()
+{
+    const QString art = ui->art->text();
+    QStringList choices;
+    if (art == QLatin1String("Kad"))
+        choices = SquadNames;
+    else if (art == QLatin1String("ABT"))
+        choices = FederalCoaches;
+    else if (art == QLatin1String("BSP"))
+        choices = TrainingBases;
+    // the binding finds the value control by the column's name
+    if (!choices.isEmpty()) {
+        ui->info_text2->clear();
+        ui->info_text2->addItems(choices);
+        ui->info_text2->setCurrentIndex(-1);
+        ui->info_text2->setObjectName(QStringLiteral("info_text"));
+        ui->info_text2->setVisible(true);
+    } else {
+        ui->info_text1->clear();
+        ui->info_text1->setObjectName(QStringLiteral("info_text"));
+        ui->info_text1->setVisible(true);
+    }
+    BAbbruchClick();
+}
+
+void TFESportlerInfo::BAbbruchClick()
+{
+    SetNewState();
+    const QString spid = ui->spid->text(), art = ui->art->text();
+    ClearFields(*Mysql, Table, this);
+    ui->spid->setText(spid);
+    ui->art->setText(art);
+    ui->von->setText(DateToStr(QDate::currentDate()));
+    QStringList items;
+    Mysql->Query(QStringLiteral("SELECT CONCAT(DATE_FORMAT(von,\"%d.%m.%Y\"),IFNULL(CONCAT(\" - \","
+                                "DATE_FORMAT(bis,\"%d.%m.%Y\")),\"\")),info_text,von FROM spinfo WHERE spid=")
+                 + q(spid) + QStringLiteral(" AND art=") + q(art) + QStringLiteral(" AND del=\"N\" ORDER BY von DESC"));
+    while (Mysql->Next())
+        items << QStringLiteral("#L") + Mysql->Field(1) + QStringLiteral("#L") + Mysql->Field(2) + QStringLiteral("#I")
+                + Mysql->Field(3);
+    FillList(items);
+    ui->von->setFocus();
+}
+
+void TFESportlerInfo::AWListeDblClick()
+{
+    const QString von = AWListe->SelectedID();
+    if (von.isEmpty())
+        return;
+    SetEditState();
+    Mysql->Query(QStringLiteral("SELECT * FROM spinfo WHERE spid=") + q(ui->spid->text()) + QStringLiteral(" AND art=")
+                 + q(ui->art->text()) + QStringLiteral(" AND von=") + q(von));
+    LoadRecord(*Mysql, Table, QString(), this);
+}
+
+void TFESportlerInfo::BSichernClick()
+{
+    // a record is keyed by its start date: without a real date the server
+    // would file it under 0000-00-00
+    if (ui->spid->text().isEmpty() || ui->art->text().isEmpty() || !StrToDate(ui->von->text()).isValid())
+        ShowMsg(QStringLiteral("Daten unvollständig!!!"));
+    else
+        Mysql->Query(QStringLiteral("REPLACE spinfo SET ") + BuildSetList(*Mysql, Table, this));
+    BAbbruchClick();
+}
+
+void TFESportlerInfo::BLoeschenClick()
+{
+    if (AskYesNo(QStringLiteral("Sie wollen wirklich einen Datensatz löschen?")))
+        Mysql->Query(QStringLiteral("UPDATE spinfo SET del=\"Y\",korrektur=NULL WHERE spid=") + q(ui->spid->text())
+                     + QStringLiteral(" AND art=") + q(ui->art->text()) + QStringLiteral(" AND von=")
+                     + q(TMysqlObj::DateToSql(ui->von->text())));
+    BAbbruchClick();
+}
