@@ -19,21 +19,7 @@ int main(int argc, char** argv)
     const QString folder = args.takeFirst();
     TSquadSpec spec;
     TBenchLogin login;
-    while (args.size() >= 2) {
-        const QString k = args.takeFirst(), v = args.takeFirst();
-        if (k == QLatin1String("--athletes"))
-            spec.athletes = v.toInt();
-        else if (k == QLatin1String("--years"))
-            spec.years = v.toInt();
-        else if (k == QLatin1String("--first-year"))
-            spec.firstYear = v.toInt();
-        else if (k == QLatin1String("--host"))
-            login.host = v;
-        else if (k == QLatin1String("--user"))
-            login.user = v;
-        else if (k == QLatin1String("--password"))
-            login.password = v;
-    }
+    BenchOptions(args, spec, login);
     if (!BenchSetup(folder, login))
         return 1;
     int rc = 0;

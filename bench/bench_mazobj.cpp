@@ -56,19 +56,10 @@ int main(int argc, char** argv)
     if (!args.isEmpty() && !args.first().startsWith(QLatin1String("--")))
         folder = args.takeFirst();
     TSquadSpec spec;
-    int runs = 7;
-    bool detail = false;
-    while (args.size() >= 2) {
-        const QString k = args.takeFirst(), v = args.takeFirst();
-        if (k == QLatin1String("--athletes"))
-            spec.athletes = v.toInt();
-        else if (k == QLatin1String("--years"))
-            spec.years = v.toInt();
-        else if (k == QLatin1String("--runs"))
-            runs = std::max(1, v.toInt());
-        else if (k == QLatin1String("--detail"))
-            detail = v == QLatin1String("1");
-    }
+    TBenchLogin login;
+    const QMap<QString, QString> options = BenchOptions(args, spec, login);
+    const int runs = std::max(1, options.value(QStringLiteral("--runs"), QStringLiteral("7")).toInt());
+    const bool detail = options.value(QStringLiteral("--detail")) == QLatin1String("1");
     if (!BenchSetup(folder, TBenchLogin()))
         return 1;
     {

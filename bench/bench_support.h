@@ -17,6 +17,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QStringList>
 
 #include <cstdio>
@@ -102,6 +103,24 @@ private:
     QString m_head;
     QString m_sql;
 };
+
+// "--name value" pairs after the positional arguments; the squad's size and
+// the login are read from them, the rest stays for the caller.
+inline QMap<QString, QString> BenchOptions(QStringList args, TSquadSpec& spec, TBenchLogin& login)
+{
+    QMap<QString, QString> o;
+    while (args.size() >= 2) {
+        const QString k = args.takeFirst();
+        o[k] = args.takeFirst();
+    }
+    spec.athletes = o.value(QStringLiteral("--athletes"), QString::number(spec.athletes)).toInt();
+    spec.years = o.value(QStringLiteral("--years"), QString::number(spec.years)).toInt();
+    spec.firstYear = o.value(QStringLiteral("--first-year"), QString::number(spec.firstYear)).toInt();
+    login.host = o.value(QStringLiteral("--host"), login.host);
+    login.user = o.value(QStringLiteral("--user"), login.user);
+    login.password = o.value(QStringLiteral("--password"), login.password);
+    return o;
+}
 
 inline QString BenchAthleteId(int i)
 {

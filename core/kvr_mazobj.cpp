@@ -515,9 +515,13 @@ QString TMazObj::weekJoinZf(const QString& cond) const
 
 QString TMazObj::competitionJoin() const
 {
-    return QStringLiteral(" FROM tmp_wo LEFT JOIN wk ON (tmp_wo.wodate=DATE_SUB(datum,INTERVAL "
-                          "IF(DATE_FORMAT(datum,\"%w\")=0,7,DATE_FORMAT(datum,\"%w\") )-1 DAY) AND wk.spid=\"")
-        + athleteSql() + QStringLiteral("\" AND wk.del=\"N\")");
+    // A competition belongs to the week of its Monday (a Sunday is day 7).
+    // Written as a date range from the Monday, which selects the same rows as
+    // computing each competition's Monday but lets the server read only the
+    // athlete's competitions of that week through the key (spid, datum).
+    return QStringLiteral(" FROM tmp_wo LEFT JOIN wk ON (wk.spid=\"") + athleteSql()
+        + QStringLiteral("\" AND wk.datum>=tmp_wo.wodate AND wk.datum<DATE_ADD(tmp_wo.wodate,INTERVAL 7 DAY) AND "
+                         "wk.del=\"N\")");
 }
 
 bool TMazObj::complexOwnRows(const QString& code, const QString& probeSql)

@@ -75,7 +75,7 @@ private slots:
         QTest::newRow("entry two steps") << two << E << 7 << "100" << "102" << "2/-1";
         QTest::newRow("week box counts failed") << two << W << 8 << "101" << "102" << "2/-1";
         QTest::newRow("history") << two << H << 8 << "101" << "103" << "2/-1";
-        QTest::newRow("engine") << two << X << 7 << "100" << "102" << "2";
+        QTest::newRow("engine") << two << X << 7 << "100" << "102" << "2/-1";
         // UG >= SG*ANZ: negative contribution in the entry row, never the BW step
         const QString failed = "100003010;110001012";
         QTest::newRow("entry failed step") << failed << E << 2 << "95" << "100" << "3";
