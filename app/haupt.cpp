@@ -1,5 +1,6 @@
 #include "haupt.h"
 
+#include "einstellungen.h"
 #include "htmlviewer.h"
 #include "info.h"
 #include "kvr_forms.h"
@@ -9,6 +10,7 @@
 #include "kvr_start.h"
 #include "kvr_teunit.h"
 #include "kvr_unit.h"
+#include "sportler.h"
 #include "ui_haupt.h"
 
 #include <QAction>
@@ -58,6 +60,15 @@ const TMenuBinding kBindings[] = {
     {nullptr, "BTransfer", QStyle::SP_DriveNetIcon},
 };
 
+// Creates the window with the main window as owner, shows it modally and
+// frees it after it closed.
+template <class TWindow>
+void showModal(QWidget* owner)
+{
+    TWindow window(owner);
+    window.exec();
+}
+
 }  // namespace
 
 TFHaupt::TFHaupt(QWidget* parent) : QMainWindow(parent), ui(new Ui::TFHaupt)
@@ -103,6 +114,12 @@ void TFHaupt::bindActions()
     auto openerFor = [this](const QString& item) -> TOpener {
         if (item == QLatin1String("MBeenden"))
             return [this](QWidget*) { close(); };
+        if (item == QLatin1String("MSportler_Bearbeiten"))
+            return showModal<TFESportler>;
+        if (item == QLatin1String("MEinstellungen"))
+            return showModal<TFEinstellungen>;
+        if (item == QLatin1String("MVerwalten"))
+            return showModal<TFVerwalten>;
         return {};
     };
     for (const TMenuBinding& b : kBindings) {
