@@ -11,7 +11,6 @@
 #include <QShowEvent>
 #include <QLineEdit>
 #include <QPrintDialog>
-#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -23,11 +22,6 @@ const char* const kControls[] = {"Font_klein", "Font_normal",     "Font_gross", 
                                  "Bemerkung",  "WoBem_zentriert", "TEBem_zentriert", "Variante1", "Variante2",
                                  "Leer_1",     "Leer_2",          "Leer_3",          "Logo"};
 
-void setValidator(QLineEdit* edit, const char* pattern)
-{
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(pattern)), edit));
-}
-
 }  // namespace
 
 TFEinstellungen_Drucken::TFEinstellungen_Drucken(QWidget* owner)
@@ -36,12 +30,6 @@ TFEinstellungen_Drucken::TFEinstellungen_Drucken(QWidget* owner)
       ui(new Ui::FEinstellungen_Drucken)
 {
     ui->setupUi(this);
-    for (QLineEdit* e : {ui->Font_klein, ui->Font_normal, ui->Font_gross})
-        setValidator(e, "[0-9]{0,2}");
-    for (QLineEdit* e : {ui->ROben, ui->RLinks, ui->RRechts, ui->RUnten})
-        setValidator(e, "[0-9]?(,[0-9]?)?");
-    for (QLineEdit* e : {ui->Leer_1, ui->Leer_2, ui->Leer_3})
-        setValidator(e, "[0-9]?");
     SetTEColour(QColor(255, 255, 255));
     ui->Color_TE->installEventFilter(this);
     ui->Color_TE->setCursor(Qt::PointingHandCursor);
