@@ -365,29 +365,38 @@ void TIndividualReport::weekTable()
     m_page << QStringLiteral("</FONT>");
 }
 
+int TIndividualReport::startWeekRow(const QString& name, const QString& label, bool first)
+{
+    // the name (or an empty cell) and the row label; the first row of an
+    // exercise or group has a line over all its cells
+    const int top = first ? int(sfTop) : 0;
+    beginRow(QStringLiteral("n"));
+    Border = top;
+    cell(first ? name : QString(), QStringLiteral("n_fett_left"));
+    Border = top | sfRight;
+    cell(label, QStringLiteral("n_right"));
+    Border = top;
+    return top;
+}
+
+void TIndividualReport::weekMeasureRow(const QString& name, const QString& label, const char* key,
+                                       const QString& param, int decimals, const TFigure (&figures)[3], bool first)
+{
+    const int top = startWeekRow(name, label, first);
+    WeekSeriesCells(QString::fromLatin1(key), param, decimals);
+    for (int i = 0; i < 3; ++i) {
+        Border = top | (i == 0 ? int(sfLeft) : 0);
+        KeyFigureCell(QString::fromLatin1(figures[i].name), param, figures[i].decimals);
+    }
+    endRow();
+}
+
 void TIndividualReport::exerciseWeekRows(const QString& ex)
 {
+    const QString name = QLatin1Char(' ') + ex + QLatin1Char(' ');
     bool first = true;
-    // the name or empty first cell and the row label; the first row of the
-    // exercise has a line over all its cells
-    auto start = [&](const QString& label) {
-        const int top = first ? int(sfTop) : 0;
-        beginRow(QStringLiteral("n"));
-        Border = top;
-        cell(first ? QLatin1Char(' ') + ex + QLatin1Char(' ') : QString(), QStringLiteral("n_fett_left"));
-        Border = top | sfRight;
-        cell(label, QStringLiteral("n_right"));
-        Border = top;
-        return top;
-    };
     auto measure = [&](const QString& label, const char* key, int decimals, const TFigure (&figures)[3]) {
-        const int top = start(label);
-        WeekSeriesCells(QString::fromLatin1(key), ex, decimals);
-        for (int i = 0; i < 3; ++i) {
-            Border = top | (i == 0 ? int(sfLeft) : 0);
-            KeyFigureCell(QString::fromLatin1(figures[i].name), ex, figures[i].decimals);
-        }
-        endRow();
+        weekMeasureRow(name, label, key, ex, decimals, figures, first);
         first = false;
     };
 
@@ -397,7 +406,7 @@ void TIndividualReport::exerciseWeekRows(const QString& ex)
     measure(QStringLiteral("BW"), "bw", -1, {{"maxbw", -1}, {"bw30", 0}, {"regbw", 1}});
 
     if (!eitherIsPlan()) {
-        const int top = start(QStringLiteral("SG/Anz"));
+        const int top = startWeekRow(name, QStringLiteral("SG/Anz"), first);
         while (m_maz.NextValue(QStringLiteral("bwsg_anz_ug"), ex)) {
             const QString v = m_maz.ValueText(0);
             QString text;
@@ -421,7 +430,7 @@ void TIndividualReport::exerciseWeekRows(const QString& ex)
 
     if (ex == QLatin1String("1") || ex == QLatin1String("3")) {
         const QString key = ex == QLatin1String("1") ? QStringLiteral("wkrei") : QStringLiteral("wksto");
-        const int top = start(QStringLiteral("WK"));
+        const int top = startWeekRow(name, QStringLiteral("WK"), first);
         ownSeriesCells(key, QString(), 0);
         Border = top | sfLeft;
         cell(m_maz.KeyFigureText(key, QString(), 0), QStringLiteral("n_fett"));
@@ -442,21 +451,10 @@ void TIndividualReport::ComplexWeekRows(const QString& code)
     if (!complexShown(code))
         return;
     const int c = code.toInt();
+    const QString name = ComplexName(code);
     bool first = true;
     auto row = [&](const QString& label, const char* key, int decimals, const TFigure (&figures)[3]) {
-        const int top = first ? int(sfTop) : 0;
-        beginRow(QStringLiteral("n"));
-        Border = top;
-        cell(first ? ComplexName(code) : QString(), QStringLiteral("n_fett_left"));
-        Border = top | sfRight;
-        cell(label, QStringLiteral("n_right"));
-        Border = top;
-        WeekSeriesCells(QString::fromLatin1(key), code, decimals);
-        for (int i = 0; i < 3; ++i) {
-            Border = top | (i == 0 ? int(sfLeft) : 0);
-            KeyFigureCell(QString::fromLatin1(figures[i].name), code, figures[i].decimals);
-        }
-        endRow();
+        weekMeasureRow(name, label, key, code, decimals, figures, first);
         first = false;
     };
     row(QStringLiteral("Wh"), "k_wh", 0, {{"sumk_wh", 0}, {"avgk_wh", 0}, {"regk_wh", 1}});

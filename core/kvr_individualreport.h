@@ -89,6 +89,9 @@ private:
     void title(bool periodLine);
     void weekTable();
     void exerciseWeekRows(const QString& ex);
+    int startWeekRow(const QString& name, const QString& label, bool first);
+    void weekMeasureRow(const QString& name, const QString& label, const char* key, const QString& param,
+                        int decimals, const TFigure (&figures)[3], bool first);
     void summaryTables();
     void allMazTable(const QString& key, const QString& filter, const QString& param, const QString& heading);
     QStringList mazList(bool selectedOnly);
