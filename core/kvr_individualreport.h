@@ -1,0 +1,113 @@
+#pragma once
+// The individual analysis report (report kind 2): the analysis of one
+// athlete over one macrocycle or run of weeks, in one of its variants -- the
+// section analysis week by week, the summary per exercise, the load-level
+// analysis of one exercise, or the overviews over all macrocycles.
+//
+// Every parameter comes from section "individualanalyse" of the
+// configuration file (written by the individual analysis window and, in
+// part, by the load-level planning), so a rebuild after a change of the print
+// settings shows the parameters last written. The builder writes HTML lines
+// into a page and needs no window: the report window calls it through the
+// registered body of kind 2, tests and benchmarks through
+// IndividualAnalysisPage.
+
+#include <QString>
+#include <QStringList>
+
+class TMazObj;
+class TMysqlObj;
+
+// Booleans and texts of section "individualanalyse" (false / "" when missing).
+bool ReadIndividualBool(const QString& key);
+QString ReadIndividualString(const QString& key);
+
+class TIndividualReport {
+public:
+    TIndividualReport(TMazObj& maz, QStringList& page);
+
+    // Engine settings, loading (with the comparison when one is set) and the
+    // body of the variant the section asks for.
+    void Build();
+
+    // --- the variants -----------------------------------------------------------
+    void SectionAnalysis();
+    void LoadLevelAnalysis();
+    // Week table of one exercise measure over all macrocycles of the athlete.
+    void AllMazExerciseTable(const QString& key, const QString& exercise, const QString& label);
+    // Week table of one exercise group over all macrocycles.
+    void AllMazComplexTable(const QString& key, const QString& code, const QString& label);
+    // Side by side: one column per selected macrocycle.
+    void AllMazSummary();
+
+    // --- cell writers (use the current border flags) -----------------------------------
+    void WeekSeriesCells(const QString& key, const QString& param, int decimals);
+    void KeyFigureCell(const QString& name, const QString& param, int decimals);
+    void KeyFigureCompareCell(const QString& name, const QString& param, int decimals);
+    void ComplexWeekRows(const QString& code);
+    void ComplexSummaryRow(const QString& code);
+
+    // One key figure of a row with its decimals (a null name: no figure).
+    struct TFigure {
+        const char* name;
+        int decimals;
+    };
+
+    // The current border flags (sfLeft, sfRight, sfTop, sfBottom).
+    int Border = 0;
+    // Number of week columns of the all-macrocycle week tables.
+    int WeekColumns = 0;
+
+    // The row name of an exercise group ("Reissen", "K 1-5", ...).
+    static QString ComplexName(const QString& code);
+    // The caption of the load-level bands: true when the row of per cent p
+    // (rounded half to even) ends its band before a next weight of per cent
+    // next.
+    static bool BandEnds(double p, double next);
+
+private:
+    bool hasComparison() const;
+    bool comparisonIsPlan() const;   // comparison of data kind "S"
+    bool eitherIsPlan() const;       // engine or comparison of data kind "S"
+    bool complexShown(const QString& code);
+
+    // The engine's key figures as the report asks for them; "bw30" and
+    // "sg30" come from the heaviest-30 tables built once per load.
+    double figure(const QString& name, const QString& param);
+    QString figureText(const QString& name, const QString& param, int decimals);
+    QString figureDiffHtml(const QString& name, const QString& param, int decimals);
+    // Call after every new load of the engine.
+    void engineReloaded() { m_top30Built = false; }
+
+    // row assembly: one HTML line per table row
+    void beginRow(const QString& rowClass);
+    void endRow();
+    void cell(const QString& text, const QString& cls = QString(), const QString& extra = QString());
+    void ownSeriesCells(const QString& key, const QString& param, int decimals);
+    void emptyCells(int count);
+
+    void title(bool periodLine);
+    void weekTable();
+    void exerciseWeekRows(const QString& ex);
+    int startWeekRow(const QString& name, const QString& label, bool first);
+    void weekMeasureRow(const QString& name, const QString& label, const char* key, const QString& param,
+                        int decimals, const TFigure (&figures)[3], bool first);
+    void summaryTables();
+    void allMazTable(const QString& key, const QString& filter, const QString& param, const QString& heading);
+    QStringList mazList(bool selectedOnly);
+    TMysqlObj& listDb();
+
+    TMazObj& m_maz;
+    QStringList& m_page;
+    QString m_row;
+    bool m_top30Built = false;
+};
+
+// The body of report kind 2 and the engine of the report window's builds,
+// registered once (later calls do nothing). The report window needs this
+// before any opener asks for an individual analysis.
+void RegisterIndividualAnalysisReport();
+
+// The whole page of an individual analysis with the parameters of the
+// section, built on a fresh engine as the report window builds it.
+QStringList IndividualAnalysisPage();

@@ -1,0 +1,289 @@
+#include "individualanalyse.h"
+
+#include "busybar.h"
+#include "fillathletes.h"
+#include "formstate.h"
+#include "kvr_individualreport.h"
+#include "kvr_inifile.h"
+#include "kvr_konst.h"
+#include "kvr_mysqlobj.h"
+#include "kvr_start.h"
+#include "kvr_teunit.h"
+#include "kvr_unit.h"
+#include "ui_individualanalyse.h"
+#include "wndhtml.h"
+
+#include <QPointer>
+
+namespace {
+
+const QString kFormSection = QStringLiteral("FIndividualanalyse");
+const QString kSection = QStringLiteral("individualanalyse");
+
+QString quoted(const QString& text)
+{
+    return QLatin1Char('"') + TMysqlObj::Escape(text) + QLatin1Char('"');
+}
+
+}  // namespace
+
+TFIndividualanalyse::TFIndividualanalyse(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(new Ui::FIndividualanalyse)
+{
+    ui->setupUi(this);
+    RegisterIndividualAnalysisReport();
+    ApplyFormFX(this);
+
+    connect(ui->awspid, &QComboBox::currentIndexChanged, this, &TFIndividualanalyse::awspidChange);
+    connect(ui->awmazid, &QComboBox::currentIndexChanged, this, &TFIndividualanalyse::awmazidChange);
+    // Like the check boxes of the original controls, the option rules follow
+    // every change of a box, also one made by the program.
+    connect(ui->Laststufen, &QCheckBox::toggled, this, &TFIndividualanalyse::LaststufenClick);
+    connect(ui->zusammenfassung, &QCheckBox::toggled, this, &TFIndividualanalyse::zusammenfassungClick);
+    connect(ui->alle_maz, &QCheckBox::toggled, this, &TFIndividualanalyse::alle_mazClick);
+    connect(ui->maz_komplexe, &QCheckBox::toggled, this, &TFIndividualanalyse::maz_komplexeClick);
+    connect(ui->Zusammenfassung_alle_maz, &QCheckBox::toggled, this,
+            &TFIndividualanalyse::Zusammenfassung_alle_mazClick);
+    connect(ui->BTabelle, &QPushButton::clicked, this, &TFIndividualanalyse::BTabelleClick);
+    connect(ui->BSchliessen, &QPushButton::clicked, this, &TFIndividualanalyse::BSchliessenClick);
+}
+
+TFIndividualanalyse::~TFIndividualanalyse() = default;
+
+bool TFIndividualanalyse::Privileged()
+{
+    // the same names as the main window's first list of privileged users
+    return Mysql && InList(UserListA, Mysql->User);
+}
+
+void TFIndividualanalyse::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    m_closed = false;
+    m_closeRequested = false;
+    if (!m_building)
+        FormActivate();
+}
+
+void TFIndividualanalyse::FormActivate()
+{
+    if (Privileged())
+        ui->Zusammenfassung_alle_maz->show();
+    // the first opening keeps the designed initial values
+    if (IniFile && IniFile->SectionExists(kFormSection))
+        LoadFormState(this, kFormSection);
+    ui->awspid->ClearItems();
+    if (Mysql)
+        FillAthletes(ui->awspid, *Mysql);
+    ui->awspid->SelectID(ReadIndividualString(QStringLiteral("spid")));
+    ui->awmazid->SelectID(ReadIndividualString(QStringLiteral("mazid")));
+}
+
+void TFIndividualanalyse::FormClose()
+{
+    SaveFormState(this, kFormSection);
+}
+
+void TFIndividualanalyse::awspidChange()
+{
+    const QString athlete = ui->awspid->GetID();
+    if (athlete.isEmpty() || !Mysql)
+        return;
+    struct TRow {
+        QString bis, bez, sex, id;
+    };
+    QList<TRow> rows;
+    Mysql->Query(QStringLiteral("SELECT von,bis,bez,kbez,sex,maz.id FROM maz LEFT JOIN maz_sp ON "
+                                "(maz.id=maz_sp.mazid AND maz_sp.del=\"N\") WHERE spid=")
+                 + quoted(athlete) + QStringLiteral(" ORDER BY bis DESC"));
+    if (Mysql->LastError.isEmpty())
+        while (Mysql->Next())
+            rows.append({Mysql->Field(2), Mysql->Field(3), Mysql->Field(5), Mysql->Field(6)});
+    ui->awmazid->ClearItems();
+    ui->vergleich_awmazid->ClearItems();
+    ui->awmazid->AddItem(QString(), QString());
+    ui->vergleich_awmazid->AddItem(QString(), QString());
+    for (const TRow& r : rows) {
+        const QString week = TMysqlObj::SqlToWeek(r.bis);
+        ui->awmazid->AddItem(week + QLatin1Char(' ') + r.bez + QLatin1Char(' ') + SexNames.value(StrToIntDef(r.sex, -1)),
+                             r.id);
+        ui->vergleich_awmazid->AddItem(week + QLatin1Char(' ') + r.bez, r.id);
+    }
+}
+
+void TFIndividualanalyse::awmazidChange()
+{
+    const QString maz = ui->awmazid->GetID();
+    if (maz.isEmpty() || !Mysql)
+        return;
+    ui->wovon->setText(TMysqlObj::SqlToWeek(Mysql->QueryValue(QStringLiteral("SELECT von FROM maz WHERE id=") + quoted(maz))));
+    ui->wobis->setText(TMysqlObj::SqlToWeek(Mysql->QueryValue(QStringLiteral("SELECT bis FROM maz WHERE id=") + quoted(maz))));
+}
+
+void TFIndividualanalyse::LaststufenClick()
+{
+    if (ui->Laststufen->isChecked()) {
+        ui->Gruppe_Vergleich->hide();
+        ui->zusammenfassung->hide();
+        ui->Ueb_Laststufen->show();
+        ui->ist->setChecked(true);
+        ui->plan->hide();
+        ui->absolut->hide();
+        ui->mazziel->setChecked(true);
+    } else {
+        ui->Gruppe_Vergleich->show();
+        ui->zusammenfassung->show();
+        ui->plan->show();
+        ui->itp->show();
+        ui->absolut->show();
+        ui->Ueb_Laststufen->hide();
+    }
+}
+
+void TFIndividualanalyse::zusammenfassungClick()
+{
+    const bool on = ui->zusammenfassung->isChecked();
+    if (on)
+        ui->vergleich_ist->setChecked(true);
+    for (QRadioButton* b : {ui->vergleich_plan, ui->vergleich_itp, ui->vergleich_ro})
+        b->setEnabled(!on);
+}
+
+void TFIndividualanalyse::alle_mazClick()
+{
+    ui->zusammenfassung->setChecked(false);
+    // "alle TÜ" is unticked first: its own rule shows the exercise and the
+    // complex option, which the rules below then settle
+    ui->Zusammenfassung_alle_maz->setChecked(false);
+    if (ui->alle_maz->isChecked()) {
+        ui->zusammenfassung->hide();
+        ui->awmazid->setCurrentIndex(ui->awmazid->count() > 0 ? 0 : -1);
+        ui->awmazid->setEnabled(false);
+        ui->vergleich_awmazid->setCurrentIndex(ui->vergleich_awmazid->count() > 0 ? 0 : -1);
+        ui->vergleich_awmazid->hide();
+        ui->maz_komplexe->show();
+        ui->uebung->setVisible(!ui->maz_komplexe->isChecked());
+        if (ui->uebung->text().isEmpty())
+            ui->uebung->setText(QStringLiteral("1"));
+        ui->Zusammenfassung_alle_maz->setVisible(Privileged());
+    } else {
+        ui->maz_komplexe->hide();
+        ui->Zusammenfassung_alle_maz->hide();
+        ui->uebung->hide();
+        ui->zusammenfassung->show();
+        ui->awmazid->setEnabled(true);
+        ui->vergleich_awmazid->show();
+    }
+}
+
+void TFIndividualanalyse::maz_komplexeClick()
+{
+    ui->uebung->setVisible(!ui->maz_komplexe->isChecked());
+}
+
+void TFIndividualanalyse::Zusammenfassung_alle_mazClick()
+{
+    if (ui->Zusammenfassung_alle_maz->isChecked()) {
+        ui->maz_komplexe->setChecked(false);
+        ui->maz_komplexe->hide();
+        ui->uebung->hide();
+    } else {
+        ui->uebung->show();
+        ui->maz_komplexe->show();
+    }
+}
+
+void TFIndividualanalyse::WriteSection()
+{
+    if (!IniFile)
+        return;
+    TIniFile& ini = *IniFile;
+    ini.BeginUpdate();
+    ini.WriteString(kSection, QStringLiteral("spid"), ui->awspid->GetID());
+    ini.WriteString(kSection, QStringLiteral("mazid"), ui->awmazid->GetID());
+    ini.WriteString(kSection, QStringLiteral("vergleich_mazid"), ui->vergleich_awmazid->GetID());
+    ini.WriteString(kSection, QStringLiteral("wovon"), ui->wovon->text());
+    ini.WriteString(kSection, QStringLiteral("wobis"), ui->wobis->text());
+    ini.WriteBool(kSection, QStringLiteral("wkwo"), ui->WKWo->isChecked());
+    ini.WriteBool(kSection, QStringLiteral("laststufen"), ui->Laststufen->isChecked());
+    ini.WriteString(kSection, QStringLiteral("ueb_laststufen"), ui->Ueb_Laststufen->text());
+    ini.WriteString(kSection, QStringLiteral("intvers"), ui->intvers->text());
+    ini.WriteString(kSection, QStringLiteral("spi"),
+                    ui->plan->isChecked() ? QStringLiteral("P")
+                                          : (ui->itp->isChecked() ? QStringLiteral("S") : QStringLiteral("I")));
+    ini.WriteString(kSection, QStringLiteral("bezug"),
+                    ui->mazziel->isChecked() ? QStringLiteral("ziel")
+                                             : (ui->mazwk->isChecked() ? QStringLiteral("wk") : QStringLiteral("kg")));
+    ini.WriteBool(kSection, QStringLiteral("zusammenfassung"), ui->zusammenfassung->isChecked());
+    ini.WriteBool(kSection, QStringLiteral("alle_maz"), ui->alle_maz->isChecked());
+    ini.WriteBool(kSection, QStringLiteral("maz_komplexe"), ui->maz_komplexe->isChecked());
+    ini.WriteBool(kSection, QStringLiteral("zusammenfassung_alle_maz"), ui->Zusammenfassung_alle_maz->isChecked());
+    ini.WriteString(kSection, QStringLiteral("uebung"), ui->uebung->text());
+    QString kind;
+    if (ui->vergleich_ist->isChecked())
+        kind = QStringLiteral("I");
+    else if (ui->vergleich_plan->isChecked())
+        kind = QStringLiteral("P");
+    else if (ui->vergleich_itp->isChecked())
+        kind = QStringLiteral("S");
+    else if (ui->vergleich_ro->isChecked())
+        kind = QStringLiteral("R");
+    if (!kind.isEmpty())
+        ini.WriteString(kSection, QStringLiteral("vergleich_spi"), kind);
+    ini.EndUpdate();
+}
+
+void TFIndividualanalyse::BTabelleClick()
+{
+    // Statements let pending events run: a second press during the build
+    // would start a second build into the same page and engine.
+    if (m_building || m_closed)
+        return;
+    m_building = true;
+    if (ui->alle_maz->isChecked() && ui->awmazid->count() > 1)
+        ui->awmazid->setCurrentIndex(1);
+    WriteSection();
+
+    QPointer<TFWndHtml> report = new TFWndHtml(this);
+    m_report = report;
+    {
+        TBusyScope busy(ui->BarWait);
+        report->BuildIndividualAnalysisReport();
+    }
+    m_building = false;
+    if (report && !m_closeRequested)
+        report->exec();
+    delete report;
+    m_report = nullptr;
+    if (m_closeRequested) {
+        // the window was closed during the build: close it now
+        done(QDialog::Rejected);
+        return;
+    }
+    FormActivate();
+}
+
+void TFIndividualanalyse::BSchliessenClick()
+{
+    reject();
+}
+
+void TFIndividualanalyse::done(int result)
+{
+    if (m_building) {
+        // closing would free the window under the running build
+        m_closeRequested = true;
+        return;
+    }
+    if (!m_closed) {
+        m_closed = true;
+        FormClose();
+    }
+    QDialog::done(result);
+}
+
+void OpenIndividualanalyse(QWidget* owner)
+{
+    TFIndividualanalyse window(owner);
+    window.exec();
+}
