@@ -2,6 +2,8 @@
 
 #include "einstellungen.h"
 #include "htmlviewer.h"
+#include "individualanalyse.h"
+#include "kvr_individualreport.h"
 #include "info.h"
 #include "kvr_forms.h"
 #include "kvr_inifile.h"
@@ -120,6 +122,8 @@ void TFHaupt::bindActions()
             return showModal<TFEinstellungen>;
         if (item == QLatin1String("MVerwalten"))
             return showModal<TFVerwalten>;
+        if (item == QLatin1String("MIndividualanalyse"))
+            return OpenIndividualanalyse;
         return {};
     };
     for (const TMenuBinding& b : kBindings) {
@@ -193,6 +197,8 @@ bool TFHaupt::FormCreate()
         Mysql2->User = QStringLiteral("xxx");
     }
     ApplyRights();
+    // report kinds that other windows build without opening their analysis window
+    RegisterIndividualAnalysisReport();
     RestoreFormPos(this, true);
     m_ready = true;
     return true;
