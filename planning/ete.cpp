@@ -23,7 +23,7 @@ namespace {
 
 QString q(const QString& text)
 {
-    return QLatin1Char('"') + TMysqlObj::Escape(text) + QLatin1Char('"');
+    return SqlString(text);
 }
 
 QLabel* textLabel(const QString& text, QWidget* parent, int x, int y)
@@ -196,13 +196,7 @@ TTEEintragObj* TFETE::Zeile_Neu(int art)
 
 void TFETE::Zeilen_Anordnen()
 {
-    const int w = qMax(ui->Scroll->viewport()->width(), 890);
-    int y = 5;
-    for (TTEEintragObj* r : Eintraege) {
-        r->Panel->setGeometry(5, y, w - 10, r->Panel->height());
-        y += r->Panel->height() + 5;
-    }
-    ui->Zeilen->resize(w, y);
+    ZeilenStapeln(ui->Zeilen, qMax(ui->Scroll->viewport()->width(), 890));
 }
 
 void TFETE::resizeEvent(QResizeEvent* event)

@@ -45,6 +45,11 @@ TTeClickEdit* neuerEditor(QWidget* parent, const char* anf, int min, int max, in
 
 }  // namespace
 
+QString SqlString(const QString& text)
+{
+    return QLatin1Char('"') + TMysqlObj::Escape(text) + QLatin1Char('"');
+}
+
 QString LaststufenGewichtText(double kg, int dezimal)
 {
     if (std::isnan(kg))
@@ -415,6 +420,17 @@ void TLaststufenFenster::Del_TimerTimer()
             r->SichernUndAnhaengen();
     if (focus && focus->isVisible())
         focus->setFocus();
+}
+
+int TLaststufenFenster::ZeilenStapeln(QWidget* container, int width)
+{
+    int y = 5;
+    for (TLaststufenZeile* r : Zeilen()) {
+        r->Panel->setGeometry(5, y, width - 10, r->Panel->height());
+        y += r->Panel->height() + 5;
+    }
+    container->resize(width, y);
+    return y;
 }
 
 void TLaststufenFenster::AusstehendeLoeschungen()

@@ -24,6 +24,9 @@ class TLaststufenFenster;
 
 constexpr int MaxLaststufen = 10;
 
+// A text for SQL: escaped and in double quotes.
+QString SqlString(const QString& text);
+
 // The weight of a step as its editor shows it: with the editor's decimals,
 // or with one decimal when the weight has a fraction the editor's decimals
 // would round away (a stored half kilogram under the 1,0 kg step).
@@ -138,6 +141,9 @@ protected:
     void SichernFaellige();
     // A row became current by entering a step or clicking its panel.
     virtual void ZeileAktiviert(TLaststufenZeile* row, bool byClick);
+    // Stacks the rows' panels from the top of their container with 5 pixels
+    // between them; yields the y below the last one.
+    int ZeilenStapeln(QWidget* container, int width);
     // Removals pending at closing are done before anything is written.
     void AusstehendeLoeschungen();
     void Loeschung_Vormerken(TTeClickEdit* editor);
