@@ -408,10 +408,14 @@ void TLaststufenFenster::Del_TimerTimer()
             // a value typed again within the delay keeps its step
             if (!e->text().isEmpty())
                 break;
+            // The focus follows to the next step only from the emptied
+            // editor itself; a user who has moved on keeps his place.
+            const bool hadFocus = e->hasFocus();
             r->Stufe_Loeschen(k);
             if (AktZeile == ZeilenIndex(r) && AktStufe >= r->StufenAnzahl())
                 AktStufe = -1;
-            focus = k < r->StufenAnzahl() - 1 ? r->EKg[k] : nullptr;
+            if (hadFocus)
+                focus = k < r->StufenAnzahl() - 1 ? r->EKg[k] : nullptr;
             break;
         }
     }
