@@ -164,6 +164,10 @@ void TLaststufenZeile::Stufe_Loeschen(int index)
     for (TTeClickEdit* e : {EKg[index], ESg[index], EAnz[index], EUg[index]}) {
         e->removeEventFilter(this);
         disconnect(e, nullptr, this, nullptr);
+        // Hiding a focused editor would hand the focus to the next one
+        // without the user entering it; the window decides where it goes.
+        if (e->hasFocus())
+            e->clearFocus();
         e->hide();
         e->deleteLater();
     }

@@ -243,6 +243,20 @@ private slots:
         QCOMPARE(rows(), QString("1:Y:5::0"));
     }
 
+    void closingWithinTheDelayRemovesTheStep()
+    {
+        entry(1, 1, 1, "I", "1", "100003010;105003010", "0");
+        {
+            auto w = open("I");
+            TTEEintragObj* r = w->Eintraege[0];
+            enter(r->EKg[1]);
+            QTest::keyClick(r->EKg[1], Qt::Key_Escape);
+            w->close();
+            QCOMPARE(steps(r), QStringList({"100/3/1/0", "///"}));
+        }
+        QCOMPARE(rows(), QString("1:N:1:100003010:0"));
+    }
+
     void tenStepsAtMost()
     {
         auto w = open("I");
