@@ -174,10 +174,7 @@ TFETE::~TFETE() = default;
 
 QList<TLaststufenZeile*> TFETE::Zeilen() const
 {
-    QList<TLaststufenZeile*> l;
-    for (TTEEintragObj* r : Eintraege)
-        l << r;
-    return l;
+    return ZeilenListe(Eintraege);
 }
 
 QString TFETE::UnitCondition() const
@@ -307,24 +304,23 @@ void TFETE::bemerkungBegrenzen()
 
 void TFETE::Bueb_neuClick()
 {
-    TTEEintragObj* r = Zeile_Neu(0);
-    r->Pos = ++m_maxPos;
-    Zeilen_Anordnen();
-    ui->Scroll->ensureWidgetVisible(r->Panel);
+    zeileAnhaengen(0);
 }
 
 void TFETE::Bamkt_neuClick()
 {
-    TTEEintragObj* r = Zeile_Neu(1);
-    r->Pos = ++m_maxPos;
-    Zeilen_Anordnen();
-    ui->Scroll->ensureWidgetVisible(r->Panel);
+    zeileAnhaengen(1);
 }
 
 void TFETE::Btext_neuClick()
 {
-    TTEEintragObj* r = Zeile_Neu(2);
-    r->Pos = ++m_maxPos;
+    zeileAnhaengen(2);
+}
+
+void TFETE::zeileAnhaengen(int art)
+{
+    TTEEintragObj* r = Zeile_Neu(art);
+    r->Pos = ++m_maxPos;  // behind every position the unit holds
     Zeilen_Anordnen();
     ui->Scroll->ensureWidgetVisible(r->Panel);
 }

@@ -82,6 +82,7 @@ protected:
     void done(int result) override;
 
 private:
+    void zeileAnhaengen(int art);
     void zeitWaehlen(const QString& key, const QString& stored, int te, bool von);
     void bemerkungBegrenzen();
 

@@ -120,10 +120,7 @@ TFEUeb::~TFEUeb() = default;
 
 QList<TLaststufenZeile*> TFEUeb::Zeilen() const
 {
-    QList<TLaststufenZeile*> l;
-    for (TUebEintragObj* r : Eintraege)
-        l << r;
-    return l;
+    return ZeilenListe(Eintraege);
 }
 
 TUebEintragObj* TFEUeb::Zeile_Neu()

@@ -96,6 +96,13 @@ protected:
     bool m_resave = false;  // due for a save
 };
 
+// A window's own row list as the shared row type.
+template <class TRow>
+QList<TLaststufenZeile*> ZeilenListe(const QList<TRow*>& rows)
+{
+    return QList<TLaststufenZeile*>(rows.begin(), rows.end());
+}
+
 class TLaststufenFenster : public QDialog {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "entrysupport.h"
+
 #include "einstellungen_wochenplan.h"
 #include "ete.h"
 #include "kvr_inifile.h"
@@ -66,19 +68,10 @@ class TestETE : public QObject {
         w->spi = spi;
         w->tag = tag;
         w->te = te;
-        w->show();
-        w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w.get()))
-            qWarning("window not active");
+        ShowActive(w.get());
         return w;
     }
-    // Enters an editor as the user does, by giving it the focus.
-    static void enter(QWidget* editor)
-    {
-        editor->setFocus(Qt::MouseFocusReason);
-        QCoreApplication::processEvents();
-        QVERIFY(editor->hasFocus());
-    }
+    static void enter(QWidget* editor) { EnterEditor(editor); }
     static QStringList steps(TTEEintragObj* r)
     {
         QStringList s;
@@ -90,23 +83,11 @@ class TestETE : public QObject {
 private slots:
     void initTestCase()
     {
-        IniFile = new TIniFile(ConfigFileName());
-        Mysql = new TMysqlObj;
-        QVERIFY(Mysql->Connect("localhost", "tester", "", "zudevivid", true));
-        Mysql2 = new TMysqlObj;
-        QVERIFY(Mysql2->Connect("localhost", "tester", "", "zudevivid", false));
-        Mysql->User = Mysql2->User = "tester";
+        QVERIFY(OpenSharedConnections());
         QVERIFY(db.Connect("localhost", "tester", "", "zudevivid", false));
     }
 
-    void cleanupTestCase()
-    {
-        delete Mysql2;
-        delete Mysql;
-        Mysql = Mysql2 = nullptr;
-        delete IniFile;
-        IniFile = nullptr;
-    }
+    void cleanupTestCase() { CloseSharedConnections(); }
 
     void init()
     {

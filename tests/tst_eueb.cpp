@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "entrysupport.h"
+
 #include "eueb.h"
 #include "htmlviewer.h"
 #include "kvr_inifile.h"
@@ -64,18 +66,10 @@ class TestEUeb : public QObject {
         w->wodate = kWeek;
         w->spi = spi;
         w->ueb = ueb;
-        w->show();
-        w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w.get()))
-            qWarning("window not active");
+        ShowActive(w.get());
         return w;
     }
-    static void enter(QWidget* editor)
-    {
-        editor->setFocus(Qt::MouseFocusReason);
-        QCoreApplication::processEvents();
-        QVERIFY(editor->hasFocus());
-    }
+    static void enter(QWidget* editor) { EnterEditor(editor); }
     static QColor colour(QWidget* w, const char* name)
     {
         return w->findChild<QLabel*>(name)->palette().color(QPalette::WindowText);
@@ -85,23 +79,11 @@ class TestEUeb : public QObject {
 private slots:
     void initTestCase()
     {
-        IniFile = new TIniFile(ConfigFileName());
-        Mysql = new TMysqlObj;
-        QVERIFY(Mysql->Connect("localhost", "tester", "", "zudevivid", true));
-        Mysql2 = new TMysqlObj;
-        QVERIFY(Mysql2->Connect("localhost", "tester", "", "zudevivid", false));
-        Mysql->User = Mysql2->User = "tester";
+        QVERIFY(OpenSharedConnections());
         QVERIFY(db.Connect("localhost", "tester", "", "zudevivid", false));
     }
 
-    void cleanupTestCase()
-    {
-        delete Mysql2;
-        delete Mysql;
-        Mysql = Mysql2 = nullptr;
-        delete IniFile;
-        IniFile = nullptr;
-    }
+    void cleanupTestCase() { CloseSharedConnections(); }
 
     void init()
     {
