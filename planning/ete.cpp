@@ -196,19 +196,6 @@ void TFETE::Zeilen_Anordnen()
     ZeilenStapeln(ui->Zeilen, qMax(ui->Scroll->viewport()->width(), 890));
 }
 
-void TFETE::resizeEvent(QResizeEvent* event)
-{
-    TLaststufenFenster::resizeEvent(event);
-    Zeilen_Anordnen();
-}
-
-void TFETE::showEvent(QShowEvent* event)
-{
-    TLaststufenFenster::showEvent(event);
-    if (ErsteAktivierung)
-        FormActivate();
-}
-
 void TFETE::zeitWaehlen(const QString& key, const QString& stored, int unit, bool von)
 {
     auto* c = key == QLatin1String("von") ? ui->von : ui->bis;

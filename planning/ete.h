@@ -58,7 +58,7 @@ public:
 
     QList<TLaststufenZeile*> Zeilen() const override;
     TTEEintragObj* Zeile_Neu(int art);
-    void Zeilen_Anordnen();
+    void Zeilen_Anordnen() override;
 
     // The column of an entry text holds this many characters.
     static constexpr int MaxEintragText = 200;
@@ -67,7 +67,7 @@ public:
     QString UnitCondition() const;
 
 public slots:
-    void FormActivate();
+    void FormActivate() override;
     // Writes what closing writes; false (and a message) when a text is too
     // long for its column, and the window stays open.
     bool FormClose();
@@ -77,8 +77,6 @@ public slots:
     void Btext_neuClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void done(int result) override;
 
 private:

@@ -140,19 +140,6 @@ void TFEUeb::Zeilen_Anordnen()
     ui->Zeilen->resize(w, y + ui->Panel_KZWo->height() + 5);
 }
 
-void TFEUeb::resizeEvent(QResizeEvent* event)
-{
-    TLaststufenFenster::resizeEvent(event);
-    Zeilen_Anordnen();
-}
-
-void TFEUeb::showEvent(QShowEvent* event)
-{
-    TLaststufenFenster::showEvent(event);
-    if (ErsteAktivierung)
-        FormActivate();
-}
-
 int TFEUeb::FreiePosition(int tag, int te, const TUebEintragObj* row) const
 {
     int pos = 99;

@@ -51,7 +51,7 @@ public:
 
     QList<TLaststufenZeile*> Zeilen() const override;
     TUebEintragObj* Zeile_Neu();
-    void Zeilen_Anordnen();
+    void Zeilen_Anordnen() override;
     void Laststufen_ITP_Zeigen();
     // The week's figures against the ITP's, after a row was saved.
     void Wochenwerte_Zeigen();
@@ -60,14 +60,12 @@ public:
     int FreiePosition(int tag, int te, const TUebEintragObj* row) const;
 
 public slots:
-    void FormActivate();
+    void FormActivate() override;
     void BCloseClick();
     void Bueb_neuClick();
     void BKopierenClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void done(int result) override;
 
 private:

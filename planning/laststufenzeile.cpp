@@ -346,6 +346,19 @@ TLaststufenFenster::TLaststufenFenster(QWidget* owner)
 
 TLaststufenFenster::~TLaststufenFenster() = default;
 
+void TLaststufenFenster::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (ErsteAktivierung)
+        FormActivate();
+}
+
+void TLaststufenFenster::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    Zeilen_Anordnen();
+}
+
 QString TLaststufenFenster::LoginName()
 {
     return Mysql ? Mysql->User : QString();

@@ -132,6 +132,10 @@ public:
     int ZeilenIndex(const TLaststufenZeile* row) const { return Zeilen().indexOf(const_cast<TLaststufenZeile*>(row)); }
     TLaststufenZeile* AktuelleZeile() const;
 
+    // Loads the window at its first activation.
+    virtual void FormActivate() = 0;
+    virtual void Zeilen_Anordnen() = 0;
+
     // Steps joined by ';', each weight "/" SG "/" ANZ (weight in kg, whole
     // or with a decimal comma), into the current row.
     void Laststufen_Uebernehmen(const QString& steps);
@@ -144,6 +148,8 @@ public slots:
 
 protected:
     friend class TLaststufenZeile;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // Saves every row that is due for it; rows changed meanwhile are saved again.
     void SichernFaellige();
     // A row became current by entering a step or clicking its panel.
