@@ -1,0 +1,390 @@
+#include "ete.h"
+
+#include "einstellungen_wochenplan.h"
+#include "kvr_konst.h"
+#include "kvr_mazobj.h"
+#include "kvr_message.h"
+#include "kvr_mysqlobj.h"
+#include "kvr_teunit.h"
+#include "kvr_unit.h"
+#include "teclickedit.h"
+#include "teuebedit.h"
+#include "ui_ete.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QTextCursor>
+
+namespace {
+
+QString q(const QString& text)
+{
+    return SqlString(text);
+}
+
+QLabel* textLabel(const QString& text, QWidget* parent, int x, int y)
+{
+    auto* l = new QLabel(text, parent);
+    l->move(x, y);
+    return l;
+}
+
+void fett(QWidget* w)
+{
+    QFont f = w->font();
+    f.setBold(true);
+    w->setFont(f);
+}
+
+}  // namespace
+
+// --- the row --------------------------------------------------------------------------
+
+TTEEintragObj::TTEEintragObj(TFETE* owner, QWidget* container, int art)
+    : TLaststufenZeile(owner, container, art == 0 ? 60 : 43, art == 0, 8, 28), Art(art), m_ete(owner)
+{
+    if (art == 0) {
+        EUeb = new TTeUebEdit(Panel);
+        EUeb->move(10, 18);
+        LMHG->setText(QStringLiteral("123 (145)"));
+        LBW->setText(QStringLiteral("150 (165)"));
+        LWH->setText(QStringLiteral("21 (76)"));
+        LSGAnz->setText(QStringLiteral("3/1 (2/2)"));
+        Stufe_Einfuegen(99);
+    } else {
+        textLabel(QStringLiteral("Text:"), Panel, 62, 16);
+        EText = new QLineEdit(Panel);
+        EText->setObjectName(QStringLiteral("EText"));
+        EText->setMaxLength(TFETE::MaxEintragText);
+        EText->setGeometry(120, 10, art == 1 ? 420 : 525, 21);
+        if (art == 1) {
+            EUeb = new TTeAMKTEdit(Panel);
+            EUeb->move(10, 10);
+            textLabel(QStringLiteral("WH (ges.):"), Panel, 550, 16);
+            EWH = new TTeClickEdit(Panel);
+            EWH->setObjectName(QStringLiteral("EWH"));
+            EWH->setGeometry(600, 10, 45, 21);
+            EWH->SetAnfWert(QStringLiteral("30"));
+            EWH->SetMinimum(0);
+            EWH->SetMaximum(200);
+            EWH->setMaxLength(3);
+            EWH->setAlignment(Qt::AlignCenter);
+        }
+    }
+    if (EUeb) {
+        EUeb->setObjectName(QStringLiteral("EUeb"));
+        fett(EUeb);
+        QPalette p = EUeb->palette();
+        p.setColor(QPalette::Text, Qt::black);
+        EUeb->setPalette(p);
+        if (art == 0)
+            connect(EUeb, &QLineEdit::textChanged, this, [this] { Aenderung(EUeb); });
+    }
+}
+
+QString TTEEintragObj::EintragText() const
+{
+    if (Art == 1)
+        return EText->text() + QLatin1Char(';') + EWH->text();
+    if (Art == 2)
+        return EText->text();
+    return Kodieren();
+}
+
+void TTEEintragObj::GeladenMerken()
+{
+    m_geladen = true;
+    m_uebGeladen = EUeb ? EUeb->text() : QString();
+    m_textGeladen = EText ? EText->text() : QString();
+    m_whGeladen = EWH ? EWH->text() : QString();
+}
+
+bool TTEEintragObj::Unveraendert() const
+{
+    return m_geladen && (!EUeb || EUeb->text() == m_uebGeladen) && (!EText || EText->text() == m_textGeladen)
+        && (!EWH || EWH->text() == m_whGeladen);
+}
+
+void TTEEintragObj::Sichern(bool schreiben)
+{
+    if (Art != 0)
+        return;
+    bool ok = false;
+    const int ueb = EUeb->text().trimmed().toInt(&ok);
+    if (!ok)
+        return;
+    const QString nr = QString::number(ueb);
+    const QString text = Kodieren();
+    const TLoadStepSummary s = LoadStepSummary(text, TSummaryVariant::EntryRow);
+
+    if (schreiben && Mysql2) {
+        const QString where = m_ete->UnitCondition() + QStringLiteral(" AND pos=") + QString::number(Pos);
+        const QString stored =
+            Mysql2->QueryValue(QStringLiteral("SELECT CONCAT(ueb,\";\",lststbem) FROM te_ueb WHERE ") + where
+                               + QStringLiteral(" AND del=\"N\""));
+        if (stored != nr + QLatin1Char(';') + text) {
+            // an entry whose steps were all removed stays as deleted row
+            Mysql2->Query(QStringLiteral("REPLACE INTO te_ueb VALUES(") + q(m_ete->spid) + QLatin1Char(',')
+                          + q(m_ete->wodate) + QLatin1Char(',') + QString::number(m_ete->tag) + QLatin1Char(',')
+                          + QString::number(m_ete->te) + QLatin1Char(',') + QString::number(Pos) + QLatin1Char(',')
+                          + q(m_ete->spi) + (text.isEmpty() ? QStringLiteral(",\"Y\"") : QStringLiteral(",\"N\""))
+                          + QStringLiteral(",NOW(),NOW(),") + q(TLaststufenFenster::LoginName()) + QLatin1Char(',')
+                          + nr + QLatin1Char(',') + q(text) + QStringLiteral(",0,0)"));
+        }
+    }
+
+    TMazObj& maz = *m_ete->Maz;
+    maz.Open(m_ete->spid, nr, m_ete->spi, m_ete->wodate, m_ete->wodate);
+    const QString wh = maz.FirstValue(QStringLiteral("wh"), nr, 0);
+    const QString mhg = maz.FirstValue(QStringLiteral("mhg"), nr, 0);
+    const QString bw = maz.FirstValue(QStringLiteral("bw"), nr, -1);
+    const QString sganz = maz.FirstValue(QStringLiteral("bwsg_anz"), nr, 0);
+    auto both = [](const QString& own, const QString& week) { return own + QStringLiteral(" (") + week + QLatin1Char(')'); };
+    LWH->setText(both(s.whText, wh));
+    LMHG->setText(s.wh < 1 ? QStringLiteral("0") : both(s.mhgText, mhg));
+    LBW->setText(both(s.bwText, bw));
+    LSGAnz->setText(both(s.setText, sganz));
+}
+
+// --- the window -----------------------------------------------------------------------
+
+TFETE::TFETE(QWidget* owner) : TLaststufenFenster(owner), ui(new Ui::FETE)
+{
+    ui->setupUi(this);
+    ApplyFormFX(this);
+    ui->von->addItems(UnitTimeList());
+    ui->bis->addItems(UnitTimeList());
+    ui->von->setCurrentIndex(-1);
+    ui->bis->setCurrentIndex(-1);
+    // the exercise history and its chart are not part of the program yet
+    ui->BChart->setEnabled(false);
+    ui->BInfo->setEnabled(false);
+    connect(ui->BClose, &QPushButton::clicked, this, &TFETE::BCloseClick);
+    connect(ui->Bueb_neu, &QPushButton::clicked, this, &TFETE::Bueb_neuClick);
+    connect(ui->Bamkt_neu, &QPushButton::clicked, this, &TFETE::Bamkt_neuClick);
+    connect(ui->Btext_neu, &QPushButton::clicked, this, &TFETE::Btext_neuClick);
+    connect(ui->Bem, &QPlainTextEdit::textChanged, this, &TFETE::bemerkungBegrenzen);
+}
+
+TFETE::~TFETE() = default;
+
+QList<TLaststufenZeile*> TFETE::Zeilen() const
+{
+    return ZeilenListe(Eintraege);
+}
+
+QString TFETE::UnitCondition() const
+{
+    return QStringLiteral("spid=") + q(spid) + QStringLiteral(" AND wodate=") + q(wodate) + QStringLiteral(" AND spi=")
+        + q(spi) + QStringLiteral(" AND tag=") + QString::number(tag) + QStringLiteral(" AND te=")
+        + QString::number(te);
+}
+
+TTEEintragObj* TFETE::Zeile_Neu(int art)
+{
+    auto* r = new TTEEintragObj(this, ui->Zeilen, art);
+    Eintraege << r;
+    return r;
+}
+
+void TFETE::Zeilen_Anordnen()
+{
+    ZeilenStapeln(ui->Zeilen, qMax(ui->Scroll->viewport()->width(), 890));
+}
+
+void TFETE::zeitWaehlen(const QString& key, const QString& stored, int unit, bool von)
+{
+    auto* c = key == QLatin1String("von") ? ui->von : ui->bis;
+    QString t = stored.left(5);
+    if (t.isEmpty())
+        t = DefaultUnitTime(unit, von);
+    int i = c->findText(t, Qt::MatchExactly);
+    if (i < 0 && QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d$")).match(t).hasMatch()) {
+        // A time that is no quarter hour of the list is kept as it is:
+        // closing must not replace it by nothing.
+        i = 0;
+        while (i < c->count() && c->itemText(i) < t)
+            ++i;
+        c->insertItem(i, t);
+    }
+    c->setCurrentIndex(i);
+}
+
+void TFETE::FormActivate()
+{
+    if (!ErsteAktivierung)
+        return;
+    setWindowTitle(QStringLiteral("Erfassung ") + WeekdayNames.value(tag - 1) + QLatin1Char(' ') + QString::number(te)
+                   + QStringLiteral(". TE (") + (PlanMode() ? QStringLiteral("Plan") : QStringLiteral("Ist"))
+                   + QLatin1Char(')'));
+    Aenderungen = false;
+    ChartAktualisieren = false;
+
+    QString von, bis, bem;
+    Mysql->Query(QStringLiteral("SELECT von,bis,bem FROM te WHERE ") + UnitCondition() + QStringLiteral(" AND del=\"N\""));
+    if (Mysql->Next()) {
+        von = Mysql->FieldByName(QStringLiteral("von"));
+        bis = Mysql->FieldByName(QStringLiteral("bis"));
+        bem = Mysql->FieldByName(QStringLiteral("bem"));
+    }
+    // each time on its own: a stored start keeps its value when only the end is missing
+    zeitWaehlen(QStringLiteral("von"), von, te, true);
+    zeitWaehlen(QStringLiteral("bis"), bis, te, false);
+    m_bemGeladen = bem;
+    m_bemLimit = qMax(10000, int(bem.size()));
+    ui->Bem->setPlainText(bem);
+    m_bemGezeigt = ui->Bem->toPlainText();
+
+    Mysql->Query(QStringLiteral("SELECT pos,ueb,lststbem,art,kombi FROM te_ueb WHERE ") + UnitCondition()
+                 + QStringLiteral(" AND del=\"N\" ORDER BY pos"));
+    while (Mysql->Next()) {
+        const int pos = Mysql->FieldInt(1);
+        m_maxPos = qMax(m_maxPos, pos);
+        const QString ueb = Mysql->Field(2);
+        const QString text = Mysql->Field(3);
+        const QString art = Mysql->Field(4);
+        TTEEintragObj* r = nullptr;
+        if (art == QLatin1String("1")) {
+            r = Zeile_Neu(1);
+            r->EUeb->setText(ueb);
+            // the repetitions follow the last ';', so a text with ';' of its own stays whole
+            const int cut = text.lastIndexOf(QLatin1Char(';'));
+            r->EText->setText(cut < 0 ? text : text.left(cut));
+            r->EWH->setText(cut < 0 ? QString() : text.mid(cut + 1));
+        } else if (art == QLatin1String("2")) {
+            r = Zeile_Neu(2);
+            r->EText->setText(text);
+        } else if (art == QLatin1String("0")) {
+            r = Zeile_Neu(0);
+            r->EUeb->setText(ueb);
+            r->Stufen_Laden(text);
+        }
+        if (!r)
+            continue;
+        r->Pos = pos;
+        r->GeladenMerken();
+        // Loading shows the figures but writes nothing: what was stored stays
+        // as it was until the user changes the row.
+        r->Sichern(false);
+    }
+    Zeilen_Anordnen();
+    ChartAktualisieren = true;
+    Aenderungen = true;
+    ErsteAktivierung = false;
+    ui->BClose->setFocus();
+}
+
+void TFETE::bemerkungBegrenzen()
+{
+    const int excess = int(ui->Bem->toPlainText().size()) - m_bemLimit;
+    if (excess <= 0)
+        return;
+    // what was typed or pasted last sits before the caret
+    QTextCursor c = ui->Bem->textCursor();
+    c.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, excess);
+    c.removeSelectedText();
+}
+
+void TFETE::Bueb_neuClick()
+{
+    zeileAnhaengen(0);
+}
+
+void TFETE::Bamkt_neuClick()
+{
+    zeileAnhaengen(1);
+}
+
+void TFETE::Btext_neuClick()
+{
+    zeileAnhaengen(2);
+}
+
+void TFETE::zeileAnhaengen(int art)
+{
+    TTEEintragObj* r = Zeile_Neu(art);
+    r->Pos = ++m_maxPos;  // behind every position the unit holds
+    Zeilen_Anordnen();
+    ui->Scroll->ensureWidgetVisible(r->Panel);
+}
+
+void TFETE::BCloseClick()
+{
+    close();
+}
+
+void TFETE::done(int result)
+{
+    if (!FormClose())
+        return;
+    TLaststufenFenster::done(result);
+}
+
+bool TFETE::FormClose()
+{
+    if (m_closed || ErsteAktivierung)
+        return true;
+    AusstehendeLoeschungen();
+
+    // Refused before anything is written: the column would cut the text.
+    for (TTEEintragObj* r : Eintraege) {
+        if (r->Art != 1 || r->Unveraendert())
+            continue;
+        const int n = int(r->EintragText().size());
+        if (n > MaxEintragText) {
+            ShowMsg(QStringLiteral("Der AMKT-Eintrag ist zu lang: Text, \";\" und WH (ges.) ergeben %1 Zeichen, "
+                                   "gespeichert werden können höchstens %2!!!\rBitte kürzen Sie den Text.")
+                        .arg(n)
+                        .arg(MaxEintragText));
+            r->EText->setFocus();
+            return false;
+        }
+    }
+
+    const QString user = q(LoginName());
+    auto replace = [&](int pos, const QString& ueb, const QString& text, int art) {
+        Mysql->Query(QStringLiteral("REPLACE INTO te_ueb VALUES(") + q(spid) + QLatin1Char(',') + q(wodate)
+                     + QLatin1Char(',') + QString::number(tag) + QLatin1Char(',') + QString::number(te)
+                     + QLatin1Char(',') + QString::number(pos) + QLatin1Char(',') + q(spi)
+                     + QStringLiteral(",\"N\",NOW(),NOW(),") + user + QLatin1Char(',') + ueb + QLatin1Char(',')
+                     + q(text) + QLatin1Char(',') + QString::number(art) + QStringLiteral(",0)"));
+    };
+    auto stored = [&](int pos, const QString& what) {
+        return Mysql->QueryValue(QStringLiteral("SELECT ") + what + QStringLiteral(" FROM te_ueb WHERE ")
+                                 + UnitCondition() + QStringLiteral(" AND pos=") + QString::number(pos)
+                                 + QStringLiteral(" AND del=\"N\""));
+    };
+    for (TTEEintragObj* r : Eintraege) {
+        if (r->Art == 0 || r->Unveraendert())
+            continue;
+        const QString text = r->EintragText();
+        if (r->Art == 1) {
+            bool ok = false;
+            const int ueb = r->EUeb->text().trimmed().toInt(&ok);
+            if (!ok)
+                continue;  // no AMKT number: nothing that could be written
+            const QString nr = QString::number(ueb);
+            if (stored(r->Pos, QStringLiteral("CONCAT(ueb,\";\",lststbem)")) != nr + QLatin1Char(';') + text)
+                replace(r->Pos, nr, text, 1);
+        } else if (!text.isEmpty() && stored(r->Pos, QStringLiteral("lststbem")) != text) {
+            replace(r->Pos, QStringLiteral("0"), text, 2);
+        }
+    }
+
+    QString bem = ui->Bem->toPlainText();
+    if (bem == m_bemGezeigt)
+        bem = m_bemGeladen;  // untouched: exactly as stored, line ends included
+    else
+        bem.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    auto zeit = [](const QString& t) { return t.isEmpty() ? QStringLiteral("NULL") : q(t); };
+    Mysql->Query(QStringLiteral("REPLACE INTO te VALUES(") + q(spid) + QLatin1Char(',') + q(wodate) + QLatin1Char(',')
+                 + QString::number(tag) + QLatin1Char(',') + QString::number(te) + QLatin1Char(',') + q(spi)
+                 + QStringLiteral(",\"N\",NOW(),NOW(),") + user + QStringLiteral(",\"0\",") + zeit(ui->von->currentText())
+                 + QLatin1Char(',') + zeit(ui->bis->currentText()) + QLatin1Char(',') + q(bem) + QLatin1Char(')'));
+    m_closed = true;
+    return true;
+}

@@ -1,0 +1,289 @@
+#include "eueb.h"
+
+#include "htmlviewer.h"
+#include "kvr_konst.h"
+#include "kvr_mazobj.h"
+#include "kvr_mysqlobj.h"
+#include "kvr_teunit.h"
+#include "kvr_unit.h"
+#include "teclickedit.h"
+#include "teidcombobox.h"
+#include "ui_eueb.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QShowEvent>
+
+namespace {
+
+const QColor kRot(255, 0, 0);
+const QColor kGruen(0, 0x80, 0);
+
+void faerben(QLabel* label, const QColor& colour)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+}
+
+// Red while the week's value stays below the ITP's; green when it reaches it
+// or the ITP has none.
+QColor vergleichsFarbe(const QString& woche, const QString& itp)
+{
+    if (itp.isEmpty())
+        return kGruen;
+    return TextToInt(woche) < TextToInt(itp) ? kRot : kGruen;
+}
+
+QColor satzFarbe(const QString& woche, const QString& itp)
+{
+    if (itp.isEmpty())
+        return kGruen;
+    const bool below = SepFieldInt(QLatin1Char('/'), woche, 1) < SepFieldInt(QLatin1Char('/'), itp, 1)
+        || SepFieldInt(QLatin1Char('/'), woche, 2) < SepFieldInt(QLatin1Char('/'), itp, 2);
+    return below ? kRot : kGruen;
+}
+
+}  // namespace
+
+// --- the row --------------------------------------------------------------------------
+
+TUebEintragObj::TUebEintragObj(TFEUeb* owner, QWidget* container)
+    : TLaststufenZeile(owner, container, 80, true, 30, 50), m_ueb(owner)
+{
+    ETag = new TTeIDComboBox(Panel);
+    ETag->setObjectName(QStringLiteral("ETag"));
+    ETag->setGeometry(5, 5, 85, 23);
+    for (int d = 1; d <= 7; ++d)
+        ETag->AddItem(WeekdayNames.value(d - 1), QString::number(d));
+    ETag->setCurrentIndex(-1);
+    ETE = new TTeIDComboBox(Panel);
+    ETE->setObjectName(QStringLiteral("ETE"));
+    ETE->setGeometry(105, 5, 55, 23);
+    for (int u = 1; u <= 3; ++u)
+        ETE->AddItem(QString::number(u) + QStringLiteral(". TE"), QString::number(u));
+    ETE->setCurrentIndex(-1);
+    for (TTeIDComboBox* c : {ETag, ETE})
+        connect(c, &QComboBox::currentIndexChanged, this, [this, c] { Aenderung(c); });
+    Stufe_Einfuegen(99);
+}
+
+void TUebEintragObj::Sichern(bool schreiben)
+{
+    const int tag = ETag->GetID().toInt();
+    const int te = ETE->GetID().toInt();
+    if (tag < 1 || te < 1)
+        return;  // a row without day or unit is never written
+    const QString text = Kodieren();
+    const TLoadStepSummary s = LoadStepSummary(text, TSummaryVariant::EntryRow);
+
+    if (schreiben && Mysql2 && (tag != STag || te != STe || text != SText)) {
+        const QString head = QStringLiteral("REPLACE INTO te_ueb VALUES(") + SqlString(m_ueb->spid) + QLatin1Char(',')
+            + SqlString(m_ueb->wodate) + QLatin1Char(',');
+        const QString stamps = SqlString(m_ueb->spi) + QStringLiteral(",\"%1\",NOW(),NOW(),")
+            + SqlString(TLaststufenFenster::LoginName()) + QLatin1Char(',');
+        if (STag > 0 && STe > 0 && SPos > 0)
+            Mysql2->Query(head + QStringLiteral("%1,%2,%3,").arg(STag).arg(STe).arg(SPos) + stamps.arg(QLatin1Char('Y'))
+                          + QStringLiteral("NULL,NULL,NULL,NULL)"));
+        const int pos = (SPos < 1 || tag != STag || te != STe) ? m_ueb->FreiePosition(tag, te, this) : SPos;
+        if (!text.isEmpty())
+            Mysql2->Query(head + QStringLiteral("%1,%2,%3,").arg(tag).arg(te).arg(pos) + stamps.arg(QLatin1Char('N'))
+                          + QString::number(m_ueb->ueb) + QLatin1Char(',') + SqlString(text) + QStringLiteral(",0,0)"));
+        STag = tag;
+        STe = te;
+        SPos = pos;
+        SText = text;
+    }
+
+    LWH->setText(s.whText);
+    LMHG->setText(s.mhgText);
+    LBW->setText(s.bwText);
+    LSGAnz->setText(s.setText);
+    m_ueb->Wochenwerte_Zeigen();
+}
+
+// --- the window -----------------------------------------------------------------------
+
+TFEUeb::TFEUeb(QWidget* owner) : TLaststufenFenster(owner), ui(new Ui::FEUeb)
+{
+    ui->setupUi(this);
+    ApplyFormFX(this);
+    // the exercise history and its chart are not part of the program yet
+    ui->BChart->setEnabled(false);
+    ui->BInfo->setEnabled(false);
+    connect(ui->BClose, &QPushButton::clicked, this, &TFEUeb::BCloseClick);
+    connect(ui->Bueb_neu, &QPushButton::clicked, this, &TFEUeb::Bueb_neuClick);
+    connect(ui->BKopieren, &QPushButton::clicked, this, &TFEUeb::BKopierenClick);
+}
+
+TFEUeb::~TFEUeb() = default;
+
+QList<TLaststufenZeile*> TFEUeb::Zeilen() const
+{
+    return ZeilenListe(Eintraege);
+}
+
+TUebEintragObj* TFEUeb::Zeile_Neu()
+{
+    auto* r = new TUebEintragObj(this, ui->Zeilen);
+    Eintraege << r;
+    Zeilen_Anordnen();
+    return r;
+}
+
+void TFEUeb::Zeilen_Anordnen()
+{
+    const int w = qMax(ui->Scroll->viewport()->width(), 900);
+    const int y = ZeilenStapeln(ui->Zeilen, w);
+    ui->Panel_KZWo->move(739, y);
+    ui->Panel_KZWo->setVisible(!Eintraege.isEmpty());
+    ui->Zeilen->resize(w, y + ui->Panel_KZWo->height() + 5);
+}
+
+int TFEUeb::FreiePosition(int tag, int te, const TUebEintragObj* row) const
+{
+    int pos = 99;
+    const QString max = Mysql2->QueryValue(
+        QStringLiteral("SELECT MAX(pos) FROM te_ueb WHERE spid=") + SqlString(spid) + QStringLiteral(" AND wodate=")
+        + SqlString(wodate) + QStringLiteral(" AND spi=") + SqlString(spi)
+        + QStringLiteral(" AND tag=%1 AND te=%2 AND del=\"N\"").arg(tag).arg(te));
+    if (!max.isEmpty())
+        pos = qMax(pos, max.toInt() + 1);
+    // a row of this window may hold a key there that carries no entry yet
+    for (const TUebEintragObj* r : Eintraege)
+        if (r != row && r->STag == tag && r->STe == te)
+            pos = qMax(pos, r->SPos + 1);
+    return pos;
+}
+
+void TFEUeb::FormActivate()
+{
+    if (!ErsteAktivierung)
+        return;
+    setWindowTitle(QStringLiteral("Erfassung TÜ: ") + QString::number(ueb) + QStringLiteral("  WO: ")
+                   + TMysqlObj::SqlToWeek(wodate) + QStringLiteral(" (")
+                   + (PlanMode() ? QStringLiteral("Plan") : QStringLiteral("Ist")) + QLatin1Char(')'));
+    Aenderungen = false;
+    ChartAktualisieren = false;
+
+    const QString where = QStringLiteral("SELECT tag,te,pos,lststbem FROM te_ueb WHERE spid=") + SqlString(spid)
+        + QStringLiteral(" AND wodate=") + SqlString(wodate) + QStringLiteral(" AND spi=");
+    const QString tail = QStringLiteral(" AND del=\"N\" AND ueb=") + QString::number(ueb);
+    QStringList levels;
+    Mysql->Query(where + QStringLiteral("\"S\"") + tail + QStringLiteral(" ORDER BY tag,te DESC"));
+    while (Mysql->Next())
+        levels << Mysql->Field(4);
+    ITPStufen.clear();
+    for (const QString& step : levels.join(QLatin1Char(';')).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        ITPStufen << DecodeLoadSteps(step);
+
+    Mysql->Query(where + SqlString(spi) + tail + QStringLiteral(" ORDER BY tag,te,pos"));
+    while (Mysql->Next()) {
+        TUebEintragObj* r = Zeile_Neu();
+        r->STag = Mysql->FieldInt(1);
+        r->STe = Mysql->FieldInt(2);
+        r->SPos = Mysql->FieldInt(3);
+        r->SText = Mysql->Field(4);
+        r->ETag->SelectID(QString::number(r->STag));
+        r->ETE->SelectID(QString::number(r->STe));
+        r->Stufen_Laden(r->SText);
+        // shows the figures; loading writes nothing
+        r->Sichern(false);
+    }
+    Zeilen_Anordnen();
+    ChartAktualisieren = true;
+    Aenderungen = true;
+    ErsteAktivierung = false;
+    ui->BClose->setFocus();
+}
+
+void TFEUeb::Wochenwerte_Zeigen()
+{
+    const QString nr = QString::number(ueb);
+    Maz->Open(spid, nr, spi, wodate, wodate);
+    ui->LWoWh->setText(Maz->FirstValue(QStringLiteral("wh"), nr, 0));
+    ui->LWoMHG->setText(Maz->FirstValue(QStringLiteral("mhg"), nr, 0));
+    ui->LWoBW->setText(Maz->FirstValue(QStringLiteral("bw"), nr, -1));
+    ui->LWoSGAnz->setText(Maz->FirstValue(QStringLiteral("bwsg_anz"), nr, 0));
+
+    Maz->Open(spid, nr, QStringLiteral("S"), wodate, wodate);
+    if (!ui->LWoWh->text().isEmpty()) {
+        struct {
+            QLabel* woche;
+            QLabel* itp;
+            const char* key;
+            int decimals;
+        } const pairs[] = {{ui->LWoWh, ui->LITPWoWH, "wh", 0},
+                           {ui->LWoMHG, ui->LITPWoMHG, "mhg", 0},
+                           {ui->LWoBW, ui->LITPWoBW, "bw", -1}};
+        for (const auto& p : pairs) {
+            p.itp->setText(Maz->FirstValue(QString::fromLatin1(p.key), nr, p.decimals));
+            faerben(p.itp, vergleichsFarbe(p.woche->text(), p.itp->text()));
+        }
+        ui->LITPWoSGAnz->setText(Maz->FirstValue(QStringLiteral("bwsg_anz"), nr, 0));
+        faerben(ui->LITPWoSGAnz, satzFarbe(ui->LWoSGAnz->text(), ui->LITPWoSGAnz->text()));
+    }
+    Laststufen_ITP_Zeigen();
+}
+
+void TFEUeb::Laststufen_ITP_Zeigen()
+{
+    QStringList page;
+    page << QStringLiteral("<HTML><HEAD><TITLE>Recherche</TITLE>")
+         << QStringLiteral("<STYLE type=\"text/css\">")
+         << QStringLiteral(".minus {color: #FF0000} .plus {color: #008000}")
+         << QStringLiteral(".g_minus {color: #FF0000; font-size: 8pt} .g_plus {color: #008000; font-size: 8pt}")
+         << QStringLiteral(".n {font-size: 9pt} .n_fett {font-size: 9pt; font-weight: bold}")
+         << QStringLiteral(".g {font-size: 8pt} .g_fett {font-size: 8pt; font-weight: bold}")
+         << QStringLiteral(".rand_l {border-left: 1px solid #000000} .rand_r {border-right: 1px solid #000000}")
+         << QStringLiteral(".rand_o {border-top: 1px solid #000000} .rand_u {border-bottom: 1px solid #000000}")
+         << QStringLiteral(".left {text-align: left} .center {text-align: center} .right {text-align: right}")
+         << QStringLiteral(".fett {font-weight: bold} .gr9 {font-size: 9pt} .gr10 {font-size: 10pt}")
+         << QStringLiteral("</STYLE></HEAD><BODY style=\"font-family: Arial\">")
+         << QStringLiteral("<BR>")
+         << QStringLiteral("<FONT class=\"gr9 left\">&nbsp;&nbsp;&nbsp;Laststufen ITP:<BR></FONT>");
+    for (const TLoadStep& s : ITPStufen) {
+        if (s.Reps() <= 0)
+            continue;  // a level's placeholder carries no sets
+        QString t = QString::number(s.kg / 10) + QLatin1Char('/') + QString::number(s.sg);
+        if (s.anz > 1)
+            t += QLatin1Char('/') + QString::number(s.anz);
+        page << QStringLiteral("<FONT class=\"gr10 fett left\">&nbsp;&nbsp;&nbsp;") + t + QStringLiteral("</FONT>");
+    }
+    page << QStringLiteral("</BODY></HTML>");
+    ui->VHtml->LoadLines(page, WorkDir);
+}
+
+void TFEUeb::Bueb_neuClick()
+{
+    TUebEintragObj* r = Zeile_Neu();
+    ui->Scroll->ensureWidgetVisible(r->Panel);
+}
+
+void TFEUeb::BKopierenClick()
+{
+    TLaststufenZeile* src = AktuelleZeile();
+    if (!src)
+        return;
+    // UG is not copied; a half kilogram stays a half kilogram in the copy
+    QStringList steps;
+    for (const TLoadStep& s : DecodeLoadSteps(src->Kodieren()))
+        steps << LaststufenGewichtText(s.kg / 10.0, 0) + QLatin1Char('/') + QString::number(s.sg) + QLatin1Char('/')
+                + QString::number(s.anz);
+    TUebEintragObj* r = Zeile_Neu();
+    AktZeile = int(Eintraege.size()) - 1;
+    Laststufen_Uebernehmen(steps.join(QLatin1Char(';')));
+    ui->Scroll->ensureWidgetVisible(r->Panel);
+}
+
+void TFEUeb::BCloseClick()
+{
+    close();
+}
+
+void TFEUeb::done(int result)
+{
+    // closing writes nothing of its own; a removal still pending is done
+    AusstehendeLoeschungen();
+    TLaststufenFenster::done(result);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// Entry of one exercise across the training units of a week: every
+// occurrence is a row with its own day, unit and load steps. Every change is
+// written at once; a row moved to another day or unit leaves its old key
+// deleted. A box compares the week's figures of the exercise with the ITP
+// targets, and a strip lists the week's ITP load levels.
+
+#include "laststufenzeile.h"
+
+#include <memory>
+
+class TTeIDComboBox;
+class TFEUeb;
+
+namespace Ui {
+class FEUeb;
+}
+
+class TUebEintragObj : public TLaststufenZeile {
+    Q_OBJECT
+public:
+    TUebEintragObj(TFEUeb* owner, QWidget* container);
+
+    TTeIDComboBox* ETag = nullptr;  // day, ids 1..7
+    TTeIDComboBox* ETE = nullptr;   // unit, ids 1..3
+
+    // The key the row was last stored under (0: none) and its stored text.
+    int STag = 0;
+    int STe = 0;
+    int SPos = 0;
+    QString SText;
+
+    void Sichern(bool schreiben = true) override;
+
+private:
+    TFEUeb* m_ueb;
+};
+
+using TUebEintragList = QList<TUebEintragObj*>;
+
+class TFEUeb : public TLaststufenFenster {
+    Q_OBJECT
+public:
+    explicit TFEUeb(QWidget* owner);
+    ~TFEUeb() override;
+
+    int ueb = 1;  // the exercise number
+
+    TUebEintragList Eintraege;
+    QVector<TLoadStep> ITPStufen;  // the week's ITP load levels, one step each
+
+    QList<TLaststufenZeile*> Zeilen() const override;
+    TUebEintragObj* Zeile_Neu();
+    void Zeilen_Anordnen() override;
+    void Laststufen_ITP_Zeigen();
+    // The week's figures against the ITP's, after a row was saved.
+    void Wochenwerte_Zeigen();
+    // Where a row moved or new in a unit goes: 99, the end of the unit, or
+    // behind every entry another row of this window or the unit holds there.
+    int FreiePosition(int tag, int te, const TUebEintragObj* row) const;
+
+public slots:
+    void FormActivate() override;
+    void BCloseClick();
+    void Bueb_neuClick();
+    void BKopierenClick();
+
+protected:
+    void done(int result) override;
+
+private:
+    std::unique_ptr<Ui::FEUeb> ui;
+};
