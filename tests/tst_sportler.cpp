@@ -289,11 +289,18 @@ private slots:
         w.BSichernClick();
         loadAthlete(w, "abc_def");
         w.findChild<QLineEdit*>("vorname")->setText("Deg");
-        QTimer::singleShot(0, [] {
-            if (QWidget* modal = QApplication::activeModalWidget())
+        // the database work before the window opens lets timers run, so keep
+        // looking until the information window is there
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&closer] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
                 modal->close();
+                closer.stop();
+            }
         });
+        closer.start(10);
         w.BSpInfoClick("BSP");
+        QVERIFY(!closer.isActive());
         QCOMPARE(rows("sp", "abc_deg"), 1);
         QCOMPARE(w.findChild<QLabel*>("spid")->text(), QString("abc_deg"));
         QCOMPARE(w.findChild<QPushButton*>("BSichern")->text(), QString("Sichern"));
