@@ -132,6 +132,64 @@ void TMazObj::createStepTable(const QString& name, bool exerciseFirst)
                                "PRIMARY KEY (id),KEY wouebkg (wodate,ueb,kg),KEY uebkg (ueb,kg))"));
 }
 
+void TMazObj::tablesChanged()
+{
+    m_k17 = -1;
+    m_top30 = false;
+    m_competitions = false;
+}
+
+namespace {
+QString entriesKey(const QString& spid, const QString& spi, const QString& von, const QString& bis)
+{
+    return spid + QChar(0) + spi + QChar(0) + von + QChar(0) + bis;
+}
+}  // namespace
+
+bool TMazObj::entriesCopied() const
+{
+    return m_entriesValid && m_entriesKey == entriesKey(spid, spi, datvon, datbis);
+}
+
+// " FROM ... WHERE <cond>" over the live entries of the athlete, data kind and
+// period: the load's copy when it holds them, else te_ueb itself. The copy
+// carries te_ueb's column types, so every expression yields the same there.
+QString TMazObj::entriesFrom(const QString& cond) const
+{
+    if (entriesCopied())
+        return QStringLiteral(" FROM tmp_teueb AS te_ueb WHERE ") + cond;
+    return QStringLiteral(" FROM te_ueb WHERE spid=\"") + athleteSql() + QStringLiteral("\" AND spi=\"") + esc(spi)
+        + QStringLiteral("\" AND ") + cond + QStringLiteral(" AND del=\"N\" AND wodate>=\"") + esc(datvon)
+        + QStringLiteral("\" AND wodate<=\"") + esc(datbis) + QLatin1Char('"');
+}
+
+// One read of te_ueb per load. Its key (spid, wodate, ...) bounds the read to
+// the athlete's period but not to the data kind or kind of entry, so the
+// exercise entries, the AMKT entries and the entry counts would each read the
+// same rows again. The copy keeps te_ueb's row order (insertion order of a
+// table without deletions) and so the numbering of the steps.
+void TMazObj::copyEntries()
+{
+    m_entriesValid = false;
+    if (!m_entriesTable) {
+        db1.Query(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS tmp_teueb ENGINE=MyISAM SELECT wodate,tag,te,"
+                                 "ueb,art,lststbem FROM te_ueb LIMIT 0"));
+        if (!db1.LastError.isEmpty())
+            return;
+        m_entriesTable = true;
+    }
+    db1.Query(QStringLiteral("TRUNCATE tmp_teueb"));
+    if (!db1.LastError.isEmpty())
+        return;
+    db1.Query(QStringLiteral("INSERT INTO tmp_teueb SELECT wodate,tag,te,ueb,art,lststbem FROM te_ueb WHERE spid=\"")
+              + athleteSql() + QStringLiteral("\" AND spi=\"") + esc(spi) + QStringLiteral("\" AND del=\"N\" AND wodate>=\"")
+              + esc(datvon) + QStringLiteral("\" AND wodate<=\"") + esc(datbis) + QLatin1Char('"'));
+    if (!db1.LastError.isEmpty())
+        return;
+    m_entriesValid = true;
+    m_entriesKey = entriesKey(spid, spi, datvon, datbis);
+}
+
 void TMazObj::Open(const QString& athlete, const QString& exercise, const QString& dataKind,
                    const QString& first, const QString& last)
 {
@@ -146,25 +204,30 @@ void TMazObj::Open(const QString& athlete, const QString& exercise, const QStrin
 
     createStepTable(basis, false);
     db1.Query(QStringLiteral("TRUNCATE ") + basis);
+    tablesChanged();
+    copyEntries();
 
-    QString sql = QStringLiteral("SELECT wodate,ueb,lststbem FROM te_ueb WHERE spid=\"") + athleteSql() + QLatin1Char('"');
+    // The exercise entries in the order of te_ueb's key (the copy keeps it),
+    // numbered over all steps of this load.
+    QString filter = QStringLiteral(" AND art=0");
     if (ueb != QLatin1String("0"))
-        sql += QStringLiteral(" AND ueb=\"") + esc(ueb) + QLatin1Char('"');
-    sql += QStringLiteral(" AND spi=\"") + esc(spi) + QStringLiteral("\" AND art=0 AND del=\"N\" AND wodate>=\"")
-        + esc(datvon) + QStringLiteral("\" AND wodate<=\"") + esc(datbis) + QLatin1Char('"');
-    db2.Query(sql);
-    if (db2.LastError.isEmpty()) {
+        filter += QStringLiteral(" AND ueb=\"") + esc(ueb) + QLatin1Char('"');
+    TMysqlObj& reader = entriesCopied() ? db1 : db2;
+    reader.Query(QStringLiteral("SELECT wodate,ueb,lststbem") + entriesFrom(filter.mid(5)));
+    QStringList inserts;
+    if (reader.LastError.isEmpty()) {
         // The step fields are parsed to numbers, so a damaged entry text can
         // neither break nor alter the statement. The steps of many entries go
         // into one multi-row INSERT: every statement costs the embedded server
-        // far more than a row, and a year holds thousands of entries.
+        // far more than a row, and a year holds thousands of entries. They are
+        // sent after the read, which may run on db1 itself.
         qint64 id = 0;
         const QString head = QStringLiteral("INSERT INTO ") + basis + QStringLiteral(" VALUES ");
         QString ins;
-        while (db2.Next()) {
-            const QString wodate = esc(db2.Field(1));
-            const QString exNo = num(intArg(db2.Field(2)));
-            const QVector<TLoadStep> steps = DecodeLoadSteps(db2.Field(3));
+        while (reader.Next()) {
+            const QString wodate = esc(reader.Field(1));
+            const QString exNo = num(intArg(reader.Field(2)));
+            const QVector<TLoadStep> steps = DecodeLoadSteps(reader.Field(3));
             for (const TLoadStep& s : steps) {
                 ins += (ins.isEmpty() ? head : QStringLiteral(",")) + QLatin1Char('(') + num(++id)
                     + QStringLiteral(",\"") + wodate + QStringLiteral("\",") + exNo + QLatin1Char(',') + num(s.kg)
@@ -172,13 +235,15 @@ void TMazObj::Open(const QString& athlete, const QString& exercise, const QStrin
                     + QLatin1Char(')');
             }
             if (ins.size() > kInsertBatch) {
-                db1.Query(ins);
+                inserts << ins;
                 ins.clear();
             }
         }
         if (!ins.isEmpty())
-            db1.Query(ins);
+            inserts << ins;
     }
+    for (const QString& ins : inserts)
+        db1.Query(ins);
 
     BuildZf(basis, true);
 
@@ -190,16 +255,22 @@ void TMazObj::Open(const QString& athlete, const QString& exercise, const QStrin
     QDate d = QDate::fromString(datbis, QStringLiteral("yyyy-MM-dd"));
     const QString from = datvon;
     int nr = 1;
+    m_weeksFrom.clear();
+    m_weeksTo.clear();
     while (d.isValid()) {
         const QString text = d.toString(QStringLiteral("yyyy-MM-dd"));
         if (text < from)
             break;
+        if (m_weeksTo.isEmpty())
+            m_weeksTo = text;
+        m_weeksFrom = text;
         tuples << QStringLiteral("(\"") + text + QStringLiteral("\",\"") + WeekOfDate(d) + QStringLiteral("\",")
                 + num(nr++) + QLatin1Char(')');
         d = d.addDays(-7);
     }
     if (!tuples.isEmpty())
         db1.Query(QStringLiteral("INSERT tmp_wo VALUES ") + tuples.join(QStringLiteral(",\n")));
+    tablesChanged();
 
     if (!wkwo)
         RemoveWeeks(wobis, wobis);
@@ -258,10 +329,8 @@ void TMazObj::BuildZf(const QString& base, bool perWeek)
                   + (perWeek ? QStringLiteral(" WHERE sg*anz-ug>0 GROUP BY ueb,wodate ORDER BY ueb,wodate")
                              : QStringLiteral(" WHERE sg*anz-ug>0 GROUP BY ueb ORDER BY ueb")));
         db1.Query(QStringLiteral("INSERT IGNORE INTO ") + zf
-                  + QStringLiteral(" SELECT ueb,wodate,SUM(SUBSTRING_INDEX(lststbem,\";\",-1)),0,0,0,0,0,0,0 FROM "
-                                   "te_ueb WHERE spid=\"")
-                  + athleteSql() + QStringLiteral("\" AND spi=\"") + esc(spi)
-                  + QStringLiteral("\" AND art=1 AND del=\"N\"") + period + QStringLiteral(" GROUP BY wodate,ueb"));
+                  + QStringLiteral(" SELECT ueb,wodate,SUM(SUBSTRING_INDEX(lststbem,\";\",-1)),0,0,0,0,0,0,0")
+                  + entriesFrom(QStringLiteral("art=1")) + QStringLiteral(" GROUP BY wodate,ueb"));
     } else {
         db1.Query(QStringLiteral("INSERT INTO ") + zf
                   + QStringLiteral(" SELECT ueb,wodate,wh,0,ROUND(wh*mhg/10),ROUND(mhg/10,1),ROUND(bw/10,1),bwsg,"
@@ -271,6 +340,10 @@ void TMazObj::BuildZf(const QString& base, bool perWeek)
     db1.Query(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") + zf2 + layout);
     db1.Query(QStringLiteral("TRUNCATE ") + zf2);
     db1.Query(QStringLiteral("INSERT INTO ") + zf2 + QStringLiteral(" SELECT * FROM ") + zf);
+    if (base == QLatin1String("tmp30"))
+        m_top30 = false;
+    else if (base == basis)
+        tablesChanged();
     if (base != QLatin1String("tmp30")) {
         uebliste.clear();
         db1.Query(QStringLiteral("SELECT DISTINCT ueb FROM ") + zf + QStringLiteral(" WHERE ueb<100 ORDER BY ueb"));
@@ -327,6 +400,10 @@ void TMazObj::BuildTopN(const QString& name, int n, bool perWeek)
     if (!tuples.isEmpty())
         db1.Query(QStringLiteral("INSERT ") + name + QStringLiteral(" VALUES ") + tuples.join(QStringLiteral(",\n")));
     BuildZf(name, perWeek);
+    if (name == QLatin1String("tmp30")) {
+        m_top30 = n == 30 && !perWeek;
+        m_top30Basis = basis;
+    }
 }
 
 void TMazObj::RemoveWeeks(const QString& first, const QString& last)
@@ -337,6 +414,7 @@ void TMazObj::RemoveWeeks(const QString& first, const QString& last)
     BuildZf(basis, true);
     db1.Query(QStringLiteral("DELETE FROM ") + basis + QStringLiteral("_zf") + cond);
     db1.Query(QStringLiteral("DELETE FROM ") + basis + QStringLiteral("_zf2") + cond);
+    tablesChanged();
 }
 
 int TMazObj::WeekCount(const QString& kind)
@@ -352,10 +430,16 @@ int TMazObj::WeekCount(const QString& kind)
     if (kind == QLatin1String("lap"))
         return db1.QueryInt(count + QStringLiteral(" WHERE wodate>=\"") + esc(lap_von) + QLatin1Char('"'));
     if (kind == QLatin1String("k17")) {
+        if (m_k17 >= 0 && m_k17Basis == basis)
+            return m_k17;
         db1.Query(QStringLiteral("SELECT IFNULL(SUM(wh),0) as wh FROM tmp_wo LEFT JOIN ") + basis
                   + QStringLiteral("_zf as tzf ON (tmp_wo.wodate=tzf.wodate AND tzf.ueb>=1 AND tzf.ueb<=29) WHERE "
                                    "wh>0 Group By tmp_wo.wodate"));
-        return db1.LastError.isEmpty() ? int(db1.AffectedRows()) : 0;
+        if (!db1.LastError.isEmpty())
+            return 0;
+        m_k17 = int(db1.AffectedRows());
+        m_k17Basis = basis;
+        return m_k17;
     }
     if (kind == QLatin1String("bis_wk")) {
         const QString latest = db1.QueryValue(
@@ -519,8 +603,16 @@ QString TMazObj::competitionJoin() const
     // Written as a date range from the Monday, which selects the same rows as
     // computing each competition's Monday but lets the server read only the
     // athlete's competitions of that week through the key (spid, datum).
-    return QStringLiteral(" FROM tmp_wo LEFT JOIN wk ON (wk.spid=\"") + athleteSql()
-        + QStringLiteral("\" AND wk.datum>=tmp_wo.wodate AND wk.datum<DATE_ADD(tmp_wo.wodate,INTERVAL 7 DAY) AND "
+    // The bounds of the whole period, implied by those of each week, let the
+    // server read only the period's competitions instead of all the athlete's
+    // competitions once per week.
+    QString period;
+    if (!m_weeksFrom.isEmpty())
+        period = QStringLiteral("wk.datum>=\"") + m_weeksFrom + QStringLiteral("\" AND wk.datum<DATE_ADD(\"")
+            + m_weeksTo + QStringLiteral("\",INTERVAL 7 DAY) AND ");
+    return QStringLiteral(" FROM tmp_wo LEFT JOIN wk ON (wk.spid=\"") + athleteSql() + QStringLiteral("\" AND ")
+        + period
+        + QStringLiteral("wk.datum>=tmp_wo.wodate AND wk.datum<DATE_ADD(tmp_wo.wodate,INTERVAL 7 DAY) AND "
                          "wk.del=\"N\")");
 }
 
@@ -756,41 +848,35 @@ QStringList TMazObj::KeyFigureNames()
 
 double TMazObj::KeyFigure(const QString& name, const QString& param)
 {
-    // entry counts: all live entries of the athlete, data kind and period
-    const QString entries = QStringLiteral(" FROM te_ueb WHERE spid=\"") + athleteSql() + QStringLiteral("\" AND spi=\"")
-        + esc(spi) + QStringLiteral("\" AND ");
-    const QString entriesTail = QStringLiteral(" AND del=\"N\" AND wodate>=\"") + esc(datvon)
-        + QStringLiteral("\" AND wodate<=\"") + esc(datbis) + QLatin1Char('"');
     const QString p = firstField(param);
     const QString scale = TargetScaleSql(p);
     const QString zf = basis + QStringLiteral("_zf");
     const QString order = QStringLiteral(" ORDER BY tmp_wo.wodate");
     const QString byWeek = QStringLiteral(" GROUP BY tmp_wo.wodate ORDER BY tmp_wo.wodate");
 
+    // entry counts: all live entries of the athlete, data kind and period
     if (name == QLatin1String("anzte")) {
-        db1.Query(QStringLiteral("SELECT COUNT(*) as anzueb FROM te_ueb WHERE spid=\"") + athleteSql()
-                  + QStringLiteral("\" AND ueb>0 AND ueb<30 AND wodate>=\"") + esc(datvon)
-                  + QStringLiteral("\" AND wodate<=\"") + esc(datbis) + QStringLiteral("\" AND spi=\"") + esc(spi)
-                  + QStringLiteral("\" AND del=\"N\" GROUP BY wodate,tag,te HAVING anzueb>0"));
+        db1.Query(QStringLiteral("SELECT COUNT(*) as anzueb")
+                  + entriesFrom(QStringLiteral("ueb>0 AND ueb<30"))
+                  + QStringLiteral(" GROUP BY wodate,tag,te HAVING anzueb>0"));
         const qint64 units = db1.LastError.isEmpty() ? db1.AffectedRows() : 0;
         const int weeks = k17();
         return weeks == 0 ? 0.0 : double(units) / double(weeks);
     }
     if (name == QLatin1String("anzueb"))
-        return number(QStringLiteral("SELECT COUNT(DISTINCT ueb)") + entries
-                      + QStringLiteral("te_ueb.ueb>=1 AND te_ueb.ueb<=29") + entriesTail);
+        return number(QStringLiteral("SELECT COUNT(DISTINCT ueb)")
+                      + entriesFrom(QStringLiteral("te_ueb.ueb>=1 AND te_ueb.ueb<=29")));
     if (name == QLatin1String("sumanw"))
-        return number(QStringLiteral("SELECT COUNT(ueb)") + entries + QStringLiteral("ueb=") + p + entriesTail);
+        return number(QStringLiteral("SELECT COUNT(ueb)") + entriesFrom(QStringLiteral("ueb=") + p));
     if (name == QLatin1String("avganw"))
-        return number(QStringLiteral("SELECT COUNT(ueb)/") + num(k17()) + entries + QStringLiteral("ueb=") + p
-                      + entriesTail);
+        return number(QStringLiteral("SELECT COUNT(ueb)/") + num(k17()) + entriesFrom(QStringLiteral("ueb=") + p));
     const QString entryCond = GroupCondition(QStringLiteral("te_ueb"), p);
     if (name == QLatin1String("anzk_ueb"))
-        return number(QStringLiteral("SELECT COUNT(DISTINCT ueb)") + entries + entryCond + entriesTail);
+        return number(QStringLiteral("SELECT COUNT(DISTINCT ueb)") + entriesFrom(entryCond));
     if (name == QLatin1String("sumk_anw"))
-        return number(QStringLiteral("SELECT COUNT(ueb)") + entries + entryCond + entriesTail);
+        return number(QStringLiteral("SELECT COUNT(ueb)") + entriesFrom(entryCond));
     if (name == QLatin1String("avgk_anw"))
-        return number(QStringLiteral("SELECT COUNT(ueb)/") + num(k17()) + entries + entryCond + entriesTail);
+        return number(QStringLiteral("SELECT COUNT(ueb)/") + num(k17()) + entriesFrom(entryCond));
 
     // exercise figures
     const QString perExercise = weekJoinZf(QStringLiteral("ueb=") + p);
@@ -819,7 +905,8 @@ double TMazObj::KeyFigure(const QString& name, const QString& param)
         return number(QStringLiteral("SELECT bwsg FROM ") + zf + QStringLiteral(" WHERE ueb=") + p
                       + QStringLiteral(" ORDER BY bw DESC"));
     if (name == QLatin1String("bw30")) {
-        BuildTopN(QStringLiteral("tmp30"), 30, false);
+        if (!m_top30 || m_top30Basis != basis)
+            BuildTopN(QStringLiteral("tmp30"), 30, false);
         return number(QStringLiteral("SELECT SUM(t)/SUM(wh)") + scale + QStringLiteral(" FROM tmp30_zf WHERE ueb=") + p);
     }
     if (name == QLatin1String("avgbw"))
@@ -841,7 +928,8 @@ double TMazObj::KeyFigure(const QString& name, const QString& param)
                           + QStringLiteral(" as t ON (tmp_wo.wodate=t.wodate AND ueb=") + p
                           + QStringLiteral(") WHERE sg*anz>0") + byWeek);
     if (name == QLatin1String("sg30")) {
-        BuildTopN(QStringLiteral("tmp30"), 30, false);
+        if (!m_top30 || m_top30Basis != basis)
+            BuildTopN(QStringLiteral("tmp30"), 30, false);
         return number(QStringLiteral("SELECT ROUND(SUM(sg*anz)/SUM(anz),1) FROM tmp30 WHERE ueb=") + p);
     }
     if (name == QLatin1String("ug"))
@@ -902,14 +990,34 @@ double TMazObj::KeyFigure(const QString& name, const QString& param)
     }
 
     // competition figures over all weeks of the period
-    if (name == QLatin1String("wkrei") || name == QLatin1String("wksto")) {
-        const QString x = lastAttempt(name.mid(2));
-        return number(QStringLiteral("SELECT IF(MAX(") + x + QStringLiteral(")=0,NULL,MAX(") + x + QStringLiteral(")/10)")
-                      + competitionJoin());
-    }
+    if (name == QLatin1String("wkrei"))
+        return competitionFigure(0);
+    if (name == QLatin1String("wksto"))
+        return competitionFigure(1);
     if (name == QLatin1String("wkzk"))
-        return number(QStringLiteral("SELECT FLOOR(MAX(zk/10))") + competitionJoin());
+        return competitionFigure(2);
     return NaN;
+}
+
+// The three competition figures in one statement, kept for the load: each
+// column is the figure's own expression over the same join.
+double TMazObj::competitionFigure(int column)
+{
+    if (!m_competitions || m_competitionsSpid != spid) {
+        QString sql = QStringLiteral("SELECT ");
+        for (const char* col : {"rei", "sto"}) {
+            const QString x = lastAttempt(QString::fromLatin1(col));
+            sql += QStringLiteral("IF(MAX(") + x + QStringLiteral(")=0,NULL,MAX(") + x + QStringLiteral(")/10),");
+        }
+        sql += QStringLiteral("FLOOR(MAX(zk/10))") + competitionJoin();
+        db1.Query(sql);
+        const bool row = db1.LastError.isEmpty() && db1.Next();
+        for (int i = 0; i < 3; ++i)
+            m_competition[i] = row ? db1.FieldFloat(i + 1) : NaN;
+        m_competitions = db1.LastError.isEmpty();
+        m_competitionsSpid = spid;
+    }
+    return m_competition[column];
 }
 
 int TMazObj::KeyFigureInt(const QString& name, const QString& param)

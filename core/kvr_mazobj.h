@@ -103,4 +103,33 @@ private:
     QString weekJoinZf(const QString& cond) const;
     QString competitionJoin() const;
     int k17();
+
+    // What one load computes once and several figures reuse: every
+    // statement costs the embedded server a fixed share, and every row of a
+    // permanent table read again costs a disk read. All of it belongs to the
+    // tables of the current load and is dropped whenever they change.
+    void tablesChanged();
+    bool entriesCopied() const;
+    QString entriesFrom(const QString& cond) const;
+    void copyEntries();
+    double competitionFigure(int column);
+
+    // tmp_teueb: the live entries of spid, spi and the period, copied once per
+    // load so that the entry counts and the AMKT aggregates need not read
+    // te_ueb again; valid for the athlete, data kind and period copied.
+    bool m_entriesTable = false;
+    bool m_entriesValid = false;
+    QString m_entriesKey;
+    // The first and last Monday of tmp_wo; empty when it has no weeks.
+    QString m_weeksFrom, m_weeksTo;
+    // Training weeks ("k17") of <basis>_zf, -1 when not counted yet.
+    int m_k17 = -1;
+    QString m_k17Basis;
+    // tmp30 holds the heaviest 30 repetitions of the period of <basis>.
+    bool m_top30 = false;
+    QString m_top30Basis;
+    // The competition figures wkrei, wksto, wkzk of the athlete's weeks.
+    bool m_competitions = false;
+    QString m_competitionsSpid;
+    double m_competition[3] = {NaN, NaN, NaN};
 };
