@@ -137,6 +137,7 @@ void TMazObj::tablesChanged()
     m_k17 = -1;
     m_top30 = false;
     m_competitions = false;
+    m_weekRows.clear();
 }
 
 namespace {
@@ -811,27 +812,70 @@ double TMazObj::number(const QString& sql)
 
 double TMazObj::regression(const QString& sql)
 {
+    return regression(queryRows(sql), 1);
+}
+
+// The slope of column y over the first column (x), rows without y left out.
+double TMazObj::regression(const QVector<QStringList>& rows, int y)
+{
     TStatistikObj stat;
-    db1.Query(sql);
-    if (db1.LastError.isEmpty()) {
-        while (db1.Next()) {
-            const QString y = db1.Field(2);
-            if (y.isEmpty())
-                continue;
-            stat.AddPoint(TextToFloat(db1.Field(1)), TextToFloat(y));
-        }
-    }
+    for (const QStringList& r : rows)
+        if (!r.value(y).isEmpty())
+            stat.AddPoint(TextToFloat(r.value(0)), TextToFloat(r.value(y)));
     return stat.Slope(QStringLiteral("x"), QStringLiteral("y"));
 }
 
-double TMazObj::maxOfWeeks(const QString& sql)
+// The largest weekly value of a column read as an integer (a week without a
+// value counts -1); NaN below 1.
+double TMazObj::maxOfWeeks(const QVector<QStringList>& rows, int column)
 {
     int best = -1;
-    db1.Query(sql);
-    if (db1.LastError.isEmpty())
-        while (db1.Next())
-            best = std::max(best, db1.FieldInt(1));
+    for (const QStringList& r : rows) {
+        const QString v = r.value(column);
+        int i = -1;
+        if (!v.isEmpty()) {
+            bool ok = false;
+            i = v.toInt(&ok);
+            if (!ok)
+                i = int(std::trunc(TextToFloat(v)));  // a decimal reads as its integer part
+        }
+        best = std::max(best, i);
+    }
     return best < 1 ? NaN : double(best);
+}
+
+double TMazObj::firstValue(const QVector<QStringList>& rows, int column)
+{
+    if (rows.isEmpty() || rows.first().value(column).isEmpty())
+        return NaN;
+    return TextToFloat(rows.first().value(column));
+}
+
+QVector<QStringList> TMazObj::queryRows(const QString& sql)
+{
+    QVector<QStringList> rows;
+    db1.Query(sql);
+    if (!db1.LastError.isEmpty())
+        return rows;
+    const int n = int(db1.Columns.size());
+    while (db1.Next()) {
+        QStringList r;
+        r.reserve(n);
+        for (int i = 1; i <= n; ++i)
+            r << db1.Field(i);
+        rows << r;
+    }
+    return rows;
+}
+
+// The rows of a statement over the load's tables, read once per load.
+const QVector<QStringList>& TMazObj::weekRows(const QString& key, const QString& sql)
+{
+    const QString k = basis + QLatin1Char('|') + key;
+    auto it = m_weekRows.constFind(k);
+    if (it == m_weekRows.constEnd())
+        it = m_weekRows.insert(k, queryRows(sql));
+    return it.value();
 }
 
 QStringList TMazObj::KeyFigureNames()
@@ -938,38 +982,52 @@ double TMazObj::KeyFigure(const QString& name, const QString& param)
     // complex figures
     const QString code = p;
     const QString groupJoin = weekJoinZf(GroupCondition(QStringLiteral("tzf"), code));
-    if (name == QLatin1String("sumk_wh")) {
-        if (spi == QLatin1String("S") && intArg(code) > 100) {
+    // The per-week figures of a group share one grouped statement, the
+    // period figures one ungrouped statement over the same join; each column
+    // is the figure's own expression.
+    const int weeks = (name == QLatin1String("avgk_wh") || name == QLatin1String("avgk_t")) ? k17() : 0;
+    const bool periodFigure = name == QLatin1String("sumk_wh") || name == QLatin1String("avgk_wh")
+        || name == QLatin1String("avgk_mhg") || name == QLatin1String("sumk_t") || name == QLatin1String("avgk_t");
+    auto period = [&](int column) {
+        const int w = k17();
+        const QString perWeek = w == 0 ? QStringLiteral("NULL") : num(w);
+        return firstValue(weekRows(QStringLiteral("s:") + code + QLatin1Char(':') + num(w),
+                                   QStringLiteral("SELECT SUM(wh),ROUND(SUM(wh)/") + perWeek
+                                       + QStringLiteral("),ROUND(SUM(t)/SUM(wh)),ROUND(SUM(t)/1000,1),ROUND(SUM(t)/1000/")
+                                       + perWeek + QStringLiteral(",1)") + groupJoin + order),
+                          column);
+    };
+    auto byWeeks = [&]() -> const QVector<QStringList>& {
+        return weekRows(QStringLiteral("w:") + code,
+                        QStringLiteral("SELECT 1000-nr,SUM(wh),ROUND(SUM(t)/SUM(wh)) as mhg,SUM(t)/SUM(wh),SUM(t)/1000")
+                            + groupJoin + byWeek);
+    };
+    if (periodFigure) {
+        if (name == QLatin1String("sumk_wh") && spi == QLatin1String("S") && intArg(code) > 100) {
             const double own = number(QStringLiteral("SELECT SUM(wh)") + weekJoinZf(QStringLiteral("ueb=") + code) + order);
             if (!std::isnan(own) && own != 0)
                 return own;
         }
-        return number(QStringLiteral("SELECT SUM(wh)") + groupJoin + order);
-    }
-    if (name == QLatin1String("avgk_wh")) {
-        const int weeks = k17();
-        if (weeks == 0)
+        if ((name == QLatin1String("avgk_wh") || name == QLatin1String("avgk_t")) && weeks == 0)
             return 0;
-        return number(QStringLiteral("SELECT ROUND(SUM(wh)/") + num(weeks) + QLatin1Char(')') + groupJoin + order);
+        if (name == QLatin1String("sumk_wh"))
+            return period(0);
+        if (name == QLatin1String("avgk_wh"))
+            return period(1);
+        if (name == QLatin1String("avgk_mhg"))
+            return period(2);
+        if (name == QLatin1String("sumk_t"))
+            return period(3);
+        return period(4);
     }
     if (name == QLatin1String("regk_wh"))
-        return regression(QStringLiteral("SELECT 1000-nr,SUM(wh)") + groupJoin + byWeek);
+        return regression(byWeeks(), 1);
     if (name == QLatin1String("maxk_mhg"))
-        return maxOfWeeks(QStringLiteral("SELECT ROUND(SUM(t)/SUM(wh)) as mhg") + groupJoin + byWeek);
-    if (name == QLatin1String("avgk_mhg"))
-        return number(QStringLiteral("SELECT ROUND(SUM(t)/SUM(wh))") + groupJoin + order);
+        return maxOfWeeks(byWeeks(), 2);
     if (name == QLatin1String("regk_mhg"))
-        return regression(QStringLiteral("SELECT 1000-nr,SUM(t)/SUM(wh)") + groupJoin + byWeek);
-    if (name == QLatin1String("sumk_t"))
-        return number(QStringLiteral("SELECT ROUND(SUM(t)/1000,1)") + groupJoin + order);
-    if (name == QLatin1String("avgk_t")) {
-        const int weeks = k17();
-        if (weeks == 0)
-            return 0;
-        return number(QStringLiteral("SELECT ROUND(SUM(t)/1000/") + num(weeks) + QStringLiteral(",1)") + groupJoin + order);
-    }
+        return regression(byWeeks(), 3);
     if (name == QLatin1String("regk_t"))
-        return regression(QStringLiteral("SELECT 1000-nr,SUM(t)/1000") + groupJoin + byWeek);
+        return regression(byWeeks(), 4);
     if (name.endsWith(QLatin1String("k_ant15")) || name.endsWith(QLatin1String("k_ant17"))) {
         const bool k15 = name.endsWith(QLatin1String("15"));
         const QString a = k15 ? QStringLiteral("tzf15") : QStringLiteral("tzf17");
@@ -979,13 +1037,16 @@ double TMazObj::KeyFigure(const QString& name, const QString& param)
             + QStringLiteral(") LEFT JOIN tmp_zf2 as tzf ON (tmp_wo.wodate=tzf.wodate AND ") + a
             + QStringLiteral(".ueb=tzf.ueb AND ") + GroupCondition(QStringLiteral("tzf"), code) + QLatin1Char(')');
         const QString share = QStringLiteral("SUM(tzf.wh)/SUM(") + a + QStringLiteral(".wh)*100");
-        if (name.startsWith(QLatin1String("max")))
-            return maxOfWeeks(QStringLiteral("SELECT  ROUND(") + share + QStringLiteral(") as ") + name.mid(3) + join
-                              + byWeek);
         if (name.startsWith(QLatin1String("avg")))
             return number(QStringLiteral("SELECT ROUND(") + share + QLatin1Char(')') + join + order);
+        const QVector<QStringList>& rows =
+            weekRows(name.mid(3) + QLatin1Char(':') + code, QStringLiteral("SELECT 1000-nr,ROUND(") + share
+                                                                + QStringLiteral(") as ") + name.mid(3) + QLatin1Char(',')
+                                                                + share + join + byWeek);
+        if (name.startsWith(QLatin1String("max")))
+            return maxOfWeeks(rows, 1);
         if (name.startsWith(QLatin1String("reg")))
-            return regression(QStringLiteral("SELECT 1000-nr,") + share + join + byWeek);
+            return regression(rows, 2);
         return NaN;
     }
 

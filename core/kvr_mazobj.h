@@ -15,7 +15,9 @@
 #include "kvr_mysqlobj.h"
 #include "kvr_unit.h"
 
+#include <QHash>
 #include <QString>
+#include <QVector>
 #include <QStringList>
 #include <memory>
 
@@ -97,7 +99,11 @@ private:
     QString athleteSql() const;  // spid escaped, for use between double quotes
     double number(const QString& sql);
     double regression(const QString& sql);
-    double maxOfWeeks(const QString& sql);
+    static double regression(const QVector<QStringList>& rows, int y);
+    static double maxOfWeeks(const QVector<QStringList>& rows, int column);
+    static double firstValue(const QVector<QStringList>& rows, int column);
+    QVector<QStringList> queryRows(const QString& sql);
+    const QVector<QStringList>& weekRows(const QString& key, const QString& sql);
     bool complexOwnRows(const QString& code, const QString& probeSql);
     void createStepTable(const QString& name, bool exerciseFirst);
     QString weekJoinZf(const QString& cond) const;
@@ -132,4 +138,6 @@ private:
     bool m_competitions = false;
     QString m_competitionsSpid;
     double m_competition[3] = {NaN, NaN, NaN};
+    // Rows of grouped figure statements over the load's tables, by statement.
+    QHash<QString, QVector<QStringList>> m_weekRows;
 };
