@@ -191,6 +191,85 @@ void TMazObj::copyEntries()
     m_entriesKey = entriesKey(spid, spi, datvon, datbis);
 }
 
+namespace {
+bool fits(int v, int limit)
+{
+    return v >= 0 && v < limit;
+}
+QString digits(int v, int width)
+{
+    return QString::number(v).rightJustified(width, QLatin1Char('0'));
+}
+}  // namespace
+
+// The steps go into <basis> numbered 1, 2, 3, ... in entry order. Every
+// statement and every value the server parses costs far more than a row, and
+// a year holds thousands of steps: so each entry travels as one row with its
+// steps as fixed-width digits, and one statement spreads them into <basis>
+// in id order. Values that would not fit their width (none the notation can
+// give) travel as plain tuples instead.
+void TMazObj::insertSteps(const QVector<TStepEntry>& entries)
+{
+    bool fixedWidth = true;
+    int most = 0;
+    for (const TStepEntry& en : entries) {
+        most = std::max(most, int(en.steps.size()));
+        for (const TLoadStep& st : en.steps)
+            fixedWidth = fixedWidth && fits(st.kg, 10000) && fits(st.sg, 100) && fits(st.anz, 100) && fits(st.ug, 10);
+    }
+    if (entries.isEmpty())
+        return;
+    const QString table = fixedWidth ? QStringLiteral("tmp_steps") : basis;
+    if (fixedWidth) {
+        db1.Query(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS tmp_steps (id int(10) unsigned NOT NULL,"
+                                 "wodate char(10) NOT NULL,ueb int(11) NOT NULL,n int(11) NOT NULL,d text NOT NULL)"));
+        db1.Query(QStringLiteral("TRUNCATE tmp_steps"));
+        if (m_stepNumbers == 0)
+            db1.Query(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS tmp_stepnr (k int(10) unsigned NOT NULL,"
+                                     "PRIMARY KEY (k))"));
+        if (most > m_stepNumbers) {
+            QStringList ks;
+            for (int k = m_stepNumbers; k < most; ++k)
+                ks << QLatin1Char('(') + num(k) + QLatin1Char(')');
+            db1.Query(QStringLiteral("INSERT INTO tmp_stepnr VALUES ") + ks.join(QLatin1Char(',')));
+            if (db1.LastError.isEmpty())
+                m_stepNumbers = most;
+        }
+    }
+    const QString head = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES ");
+    QString ins;
+    qint64 id = 0;
+    for (const TStepEntry& en : entries) {
+        if (fixedWidth) {
+            QString d;
+            d.reserve(9 * int(en.steps.size()));
+            for (const TLoadStep& st : en.steps)
+                d += digits(st.kg, 4) + digits(st.sg, 2) + digits(st.anz, 2) + digits(st.ug, 1);
+            ins += (ins.isEmpty() ? head : QStringLiteral(",")) + QLatin1Char('(') + num(id + 1)
+                + QStringLiteral(",\"") + en.wodate + QStringLiteral("\",") + en.exNo + QLatin1Char(',')
+                + num(en.steps.size()) + QStringLiteral(",\"") + d + QStringLiteral("\")");
+            id += en.steps.size();
+        } else {
+            for (const TLoadStep& st : en.steps)
+                ins += (ins.isEmpty() ? head : QStringLiteral(",")) + QLatin1Char('(') + num(++id)
+                    + QStringLiteral(",\"") + en.wodate + QStringLiteral("\",") + en.exNo + QLatin1Char(',')
+                    + num(st.kg) + QLatin1Char(',') + num(st.sg) + QLatin1Char(',') + num(st.anz) + QLatin1Char(',')
+                    + num(st.ug) + QLatin1Char(')');
+        }
+        if (ins.size() > kInsertBatch) {
+            db1.Query(ins);
+            ins.clear();
+        }
+    }
+    if (!ins.isEmpty())
+        db1.Query(ins);
+    if (fixedWidth)
+        db1.Query(QStringLiteral("INSERT INTO ") + basis
+                  + QStringLiteral(" SELECT s.id+n.k,s.wodate,s.ueb,SUBSTRING(s.d,9*n.k+1,4),SUBSTRING(s.d,9*n.k+5,2),"
+                                   "SUBSTRING(s.d,9*n.k+7,2),SUBSTRING(s.d,9*n.k+9,1) FROM tmp_steps s JOIN tmp_stepnr n "
+                                   "ON n.k<s.n ORDER BY s.id,n.k"));
+}
+
 void TMazObj::Open(const QString& athlete, const QString& exercise, const QString& dataKind,
                    const QString& first, const QString& last)
 {
@@ -215,36 +294,17 @@ void TMazObj::Open(const QString& athlete, const QString& exercise, const QStrin
         filter += QStringLiteral(" AND ueb=\"") + esc(ueb) + QLatin1Char('"');
     TMysqlObj& reader = entriesCopied() ? db1 : db2;
     reader.Query(QStringLiteral("SELECT wodate,ueb,lststbem") + entriesFrom(filter.mid(5)));
-    QStringList inserts;
+    QVector<TStepEntry> entries;
     if (reader.LastError.isEmpty()) {
         // The step fields are parsed to numbers, so a damaged entry text can
-        // neither break nor alter the statement. The steps of many entries go
-        // into one multi-row INSERT: every statement costs the embedded server
-        // far more than a row, and a year holds thousands of entries. They are
-        // sent after the read, which may run on db1 itself.
-        qint64 id = 0;
-        const QString head = QStringLiteral("INSERT INTO ") + basis + QStringLiteral(" VALUES ");
-        QString ins;
+        // neither break nor alter a statement.
         while (reader.Next()) {
-            const QString wodate = esc(reader.Field(1));
-            const QString exNo = num(intArg(reader.Field(2)));
-            const QVector<TLoadStep> steps = DecodeLoadSteps(reader.Field(3));
-            for (const TLoadStep& s : steps) {
-                ins += (ins.isEmpty() ? head : QStringLiteral(",")) + QLatin1Char('(') + num(++id)
-                    + QStringLiteral(",\"") + wodate + QStringLiteral("\",") + exNo + QLatin1Char(',') + num(s.kg)
-                    + QLatin1Char(',') + num(s.sg) + QLatin1Char(',') + num(s.anz) + QLatin1Char(',') + num(s.ug)
-                    + QLatin1Char(')');
-            }
-            if (ins.size() > kInsertBatch) {
-                inserts << ins;
-                ins.clear();
-            }
+            TStepEntry en{esc(reader.Field(1)), num(intArg(reader.Field(2))), DecodeLoadSteps(reader.Field(3))};
+            if (!en.steps.isEmpty())
+                entries << en;
         }
-        if (!ins.isEmpty())
-            inserts << ins;
     }
-    for (const QString& ins : inserts)
-        db1.Query(ins);
+    insertSteps(entries);
 
     BuildZf(basis, true);
 

@@ -14,6 +14,7 @@
 
 #include "kvr_mysqlobj.h"
 #include "kvr_unit.h"
+#include "laststufen.h"
 
 #include <QHash>
 #include <QString>
@@ -114,6 +115,13 @@ private:
     // statement costs the embedded server a fixed share, and every row of a
     // permanent table read again costs a disk read. All of it belongs to the
     // tables of the current load and is dropped whenever they change.
+    struct TStepEntry {
+        QString wodate;  // escaped
+        QString exNo;
+        QVector<TLoadStep> steps;
+    };
+    void insertSteps(const QVector<TStepEntry>& entries);
+    int m_stepNumbers = 0;  // rows 0, 1, ... of tmp_stepnr
     void tablesChanged();
     bool entriesCopied() const;
     QString entriesFrom(const QString& cond) const;
