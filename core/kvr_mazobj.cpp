@@ -285,7 +285,8 @@ void TMazObj::Open(const QString& athlete, const QString& exercise, const QStrin
     createStepTable(basis, false);
     db1.Query(QStringLiteral("TRUNCATE ") + basis);
     tablesChanged();
-    copyEntries();
+    if (!(m_reuseEntries && entriesCopied()))
+        copyEntries();
 
     // The exercise entries in the order of te_ueb's key (the copy keeps it),
     // numbered over all steps of this load.
@@ -428,7 +429,9 @@ void TMazObj::BuildTopN(const QString& name, int n, bool perWeek)
         QString group;
         int c = 0;
         while (db1.Next()) {
-            const QString exNo = db1.Field(2), wodate = db1.Field(3);
+            // most rows lie beyond the first n repetitions of their group:
+            // only the group is read for them
+            const QString exNo = db1.Field(2), wodate = perWeek ? db1.Field(3) : QString();
             const QString g = perWeek ? exNo + QLatin1Char('|') + wodate : exNo;
             if (g != group) {
                 group = g;
@@ -451,7 +454,8 @@ void TMazObj::BuildTopN(const QString& name, int n, bool perWeek)
                 c = n;
             }
             tuples << QLatin1Char('(') + num(intArg(db1.Field(1))) + QLatin1Char(',') + num(intArg(exNo))
-                    + QStringLiteral(",\"") + esc(wodate) + QStringLiteral("\",") + num(db1.FieldInt(4))
+                    + QStringLiteral(",\"") + esc(perWeek ? wodate : db1.Field(3)) + QStringLiteral("\",")
+                    + num(db1.FieldInt(4))
                     + QLatin1Char(',') + num(sg) + QLatin1Char(',') + num(anz) + QLatin1Char(',') + num(ug)
                     + QLatin1Char(')');
         }
@@ -1201,7 +1205,11 @@ void TMazObj::SetComparison(const QString& maz, const QString& dataKind)
     }
 
     Open(spid, QStringLiteral("0"), spi, wovon, wobis);
+    // The comparison was loaded a moment ago within this call: its copy of
+    // the entries still holds them when its period stayed the same.
+    v.m_reuseEntries = true;
     v.Open(v.spid, QStringLiteral("0"), v.spi, v.wovon, v.wobis);
+    v.m_reuseEntries = false;
 
     // equal data ends: both keep the same number of trailing weeks without data
     const int b1 = WeekCount(QStringLiteral("bis_wk"));

@@ -132,6 +132,7 @@ private:
     // load so that the entry counts and the AMKT aggregates need not read
     // te_ueb again; valid for the athlete, data kind and period copied.
     bool m_entriesTable = false;
+    bool m_reuseEntries = false;  // the next load may keep a copy that fits
     bool m_entriesValid = false;
     QString m_entriesKey;
     // The first and last Monday of tmp_wo; empty when it has no weeks.
