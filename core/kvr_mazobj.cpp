@@ -345,8 +345,17 @@ void TMazObj::OpenMaz(const QString& athlete, const QString& exercise, const QSt
     mazid = maz;
     wkwo = withCompetitionWeek;
     const QString id = QStringLiteral("\"") + esc(mazid) + QLatin1Char('"');
-    abp_von = db1.QueryValue(QStringLiteral("SELECT abp_von FROM maz WHERE id=") + id);
-    lap_von = db1.QueryValue(QStringLiteral("SELECT lap_von FROM maz WHERE id=") + id);
+    // the macrocycle's phases and period in one statement
+    QString von, bis;
+    abp_von.clear();
+    lap_von.clear();
+    db1.Query(QStringLiteral("SELECT abp_von,lap_von,von,bis FROM maz WHERE id=") + id);
+    if (db1.LastError.isEmpty() && db1.Next()) {
+        abp_von = db1.Field(1);
+        lap_von = db1.Field(2);
+        von = db1.Field(3);
+        bis = db1.Field(4);
+    }
 
     ziel_rei = ziel_sto = wk_rei = wk_sto = 1000;
     db1.Query(QStringLiteral("SELECT ziel_rei,ziel_sto,wk_rei,wk_sto FROM maz_sp WHERE mazid=") + id
@@ -358,8 +367,6 @@ void TMazObj::OpenMaz(const QString& athlete, const QString& exercise, const QSt
             *refs[i] = v > 0 ? v : 1000;
         }
     }
-    const QString von = db1.QueryValue(QStringLiteral("SELECT von FROM maz WHERE id=") + id);
-    const QString bis = db1.QueryValue(QStringLiteral("SELECT bis FROM maz WHERE id=") + id);
     Open(athlete, exercise, dataKind, TMysqlObj::SqlToWeek(von), TMysqlObj::SqlToWeek(bis));
 }
 
