@@ -120,21 +120,44 @@ QString TMazObj::athleteSql() const
 
 // --- loading ------------------------------------------------------------------------
 
-void TMazObj::createStepTable(const QString& name, bool exerciseFirst)
+void TMazObj::emptyStepTable(const QString& name, bool exerciseFirst)
 {
     const QString idCol = QStringLiteral("id int(10) unsigned NOT NULL,");
     const QString woCol = QStringLiteral("wodate date NOT NULL default \"0000-00-00\",");
     const QString uebCol = QStringLiteral("ueb tinyint(4) NOT NULL default 0,");
-    db1.Query(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") + name + QStringLiteral(" (") + idCol
+    emptyTable(name, QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") + name + QStringLiteral(" (") + idCol
               + (exerciseFirst ? uebCol + woCol : woCol + uebCol)
               + QStringLiteral("kg smallint(6) NOT NULL default 0,sg tinyint(4) NOT NULL default 0,"
                                "anz tinyint(4) NOT NULL default 0,ug tinyint(4) NOT NULL default 0,"
                                "PRIMARY KEY (id),KEY wouebkg (wodate,ueb,kg),KEY uebkg (ueb,kg))"));
 }
 
+// Empties one of the engine's temporary tables, creating it when it does not
+// exist. A table this engine created is only emptied, since each CREATE ...
+// IF NOT EXISTS costs a statement; should a caller have dropped it, the failed
+// TRUNCATE (not shown) leads to the creation as before.
+void TMazObj::emptyTable(const QString& name, const QString& createSql)
+{
+    const QString truncate = QStringLiteral("TRUNCATE ") + name;
+    if (m_created.contains(name)) {
+        const bool show = db1.ShowErrors;
+        db1.ShowErrors = false;
+        db1.Query(truncate);
+        db1.ShowErrors = show;
+        if (db1.LastError.isEmpty())
+            return;
+        m_created.remove(name);
+    }
+    db1.Query(createSql);
+    if (db1.LastError.isEmpty())
+        m_created.insert(name);
+    db1.Query(truncate);
+}
+
 void TMazObj::tablesChanged()
 {
     m_k17 = -1;
+    m_bisWk = -1;
     m_top30 = false;
     m_competitions = false;
     m_weekRows.clear();
@@ -221,9 +244,9 @@ void TMazObj::insertSteps(const QVector<TStepEntry>& entries)
         return;
     const QString table = fixedWidth ? QStringLiteral("tmp_steps") : basis;
     if (fixedWidth) {
-        db1.Query(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS tmp_steps (id int(10) unsigned NOT NULL,"
-                                 "wodate char(10) NOT NULL,ueb int(11) NOT NULL,n int(11) NOT NULL,d text NOT NULL)"));
-        db1.Query(QStringLiteral("TRUNCATE tmp_steps"));
+        emptyTable(QStringLiteral("tmp_steps"),
+                   QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS tmp_steps (id int(10) unsigned NOT NULL,"
+                                  "wodate char(10) NOT NULL,ueb int(11) NOT NULL,n int(11) NOT NULL,d text NOT NULL)"));
         if (m_stepNumbers == 0)
             db1.Query(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS tmp_stepnr (k int(10) unsigned NOT NULL,"
                                      "PRIMARY KEY (k))"));
@@ -282,8 +305,7 @@ void TMazObj::Open(const QString& athlete, const QString& exercise, const QStrin
     wobis = toWeekText(last);
     datbis = toSqlDate(last);
 
-    createStepTable(basis, false);
-    db1.Query(QStringLiteral("TRUNCATE ") + basis);
+    emptyStepTable(basis, false);
     tablesChanged();
     if (!(m_reuseEntries && entriesCopied()))
         copyEntries();
@@ -309,10 +331,10 @@ void TMazObj::Open(const QString& athlete, const QString& exercise, const QStrin
 
     BuildZf(basis, true);
 
-    db1.Query(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS tmp_wo (wodate date NOT NULL default "
-                             "\"0000-00-00\",wo char(7) NOT NULL default \"00/0000\",nr smallint(6) NOT NULL "
-                             "default 0,PRIMARY KEY (wodate),KEY nr (nr))"));
-    db1.Query(QStringLiteral("TRUNCATE tmp_wo"));
+    emptyTable(QStringLiteral("tmp_wo"),
+               QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS tmp_wo (wodate date NOT NULL default "
+                              "\"0000-00-00\",wo char(7) NOT NULL default \"00/0000\",nr smallint(6) NOT NULL "
+                              "default 0,PRIMARY KEY (wodate),KEY nr (nr))"));
     QStringList tuples;
     QDate d = QDate::fromString(datbis, QStringLiteral("yyyy-MM-dd"));
     const QString from = datvon;
@@ -380,8 +402,7 @@ void TMazObj::BuildZf(const QString& base, bool perWeek)
         "bw double default NULL,bwsg tinyint(4) default NULL,bwsganz tinyint(4) default NULL,"
         "bwug tinyint(4) default NULL,PRIMARY KEY (ueb,wodate),KEY woueb (wodate,ueb)) ENGINE=MyISAM DEFAULT "
         "CHARSET=latin1");
-    db1.Query(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") + zf + layout);
-    db1.Query(QStringLiteral("TRUNCATE ") + zf);
+    emptyTable(zf, QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") + zf + layout);
     const QString period = QStringLiteral(" AND wodate>=\"") + esc(datvon) + QStringLiteral("\" AND wodate<=\"")
         + esc(datbis) + QLatin1Char('"');
     if (spi != QLatin1String("S") || base == QLatin1String("tmp30")) {
@@ -406,8 +427,7 @@ void TMazObj::BuildZf(const QString& base, bool perWeek)
                                    "bwsganz,0 FROM ueb WHERE spid=\"")
                   + athleteSql() + QLatin1Char('"') + period + QStringLiteral(" AND spi=\"S\" AND del=\"N\""));
     }
-    db1.Query(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") + zf2 + layout);
-    db1.Query(QStringLiteral("TRUNCATE ") + zf2);
+    emptyTable(zf2, QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") + zf2 + layout);
     db1.Query(QStringLiteral("INSERT INTO ") + zf2 + QStringLiteral(" SELECT * FROM ") + zf);
     if (base == QLatin1String("tmp30"))
         m_top30 = false;
@@ -467,8 +487,7 @@ void TMazObj::BuildTopN(const QString& name, int n, bool perWeek)
                     + QLatin1Char(')');
         }
     }
-    createStepTable(name, true);
-    db1.Query(QStringLiteral("TRUNCATE ") + name);
+    emptyStepTable(name, true);
     if (!tuples.isEmpty())
         db1.Query(QStringLiteral("INSERT ") + name + QStringLiteral(" VALUES ") + tuples.join(QStringLiteral(",\n")));
     BuildZf(name, perWeek);
@@ -514,14 +533,24 @@ int TMazObj::WeekCount(const QString& kind)
         return m_k17;
     }
     if (kind == QLatin1String("bis_wk")) {
+        if (m_bisWk >= 0 && m_bisWkBasis == basis)
+            return m_bisWk;
+        // the latest week with repetitions: its first row suffices
         const QString latest = db1.QueryValue(
             QStringLiteral("SELECT nr FROM tmp_wo LEFT JOIN ") + basis
-            + QStringLiteral("_zf as tzf ON (tmp_wo.wodate=tzf.wodate) WHERE wh>0 GROUP BY tmp_wo.wodate ORDER BY "
-                             "tmp_wo.wodate DESC"));
-        if (!latest.isEmpty())
-            return intArg(latest) - 1;
-        const int weeks = db1.QueryInt(QStringLiteral("SELECT MAX(nr) FROM tmp_wo"));
-        return weeks > 0 ? weeks - 1 : 0;
+            + QStringLiteral("_zf as tzf ON (tmp_wo.wodate=tzf.wodate) WHERE wh>0 ORDER BY tmp_wo.wodate DESC LIMIT 1"));
+        int result;
+        if (!latest.isEmpty()) {
+            result = intArg(latest) - 1;
+        } else {
+            const int weeks = db1.QueryInt(QStringLiteral("SELECT MAX(nr) FROM tmp_wo"));
+            result = weeks > 0 ? weeks - 1 : 0;
+        }
+        if (db1.LastError.isEmpty()) {
+            m_bisWk = result;
+            m_bisWkBasis = basis;
+        }
+        return result;
     }
     return 0;
 }

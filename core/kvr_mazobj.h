@@ -17,6 +17,7 @@
 #include "laststufen.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVector>
 #include <QStringList>
@@ -106,7 +107,8 @@ private:
     QVector<QStringList> queryRows(const QString& sql);
     const QVector<QStringList>& weekRows(const QString& key, const QString& sql);
     bool complexOwnRows(const QString& code, const QString& probeSql);
-    void createStepTable(const QString& name, bool exerciseFirst);
+    void emptyStepTable(const QString& name, bool exerciseFirst);
+    void emptyTable(const QString& name, const QString& createSql);
     QString weekJoinZf(const QString& cond) const;
     QString competitionJoin() const;
     int k17();
@@ -140,6 +142,11 @@ private:
     // Training weeks ("k17") of <basis>_zf, -1 when not counted yet.
     int m_k17 = -1;
     QString m_k17Basis;
+    // Trailing weeks without repetitions ("bis_wk"), -1 when not counted yet.
+    int m_bisWk = -1;
+    QString m_bisWkBasis;
+    // The temporary tables this engine has created on db1.
+    QSet<QString> m_created;
     // tmp30 holds the heaviest 30 repetitions of the period of <basis>.
     bool m_top30 = false;
     QString m_top30Basis;

@@ -490,6 +490,23 @@ private slots:
         QCOMPARE(e.KeyFigure("wkrei", ""), 110.0);
     }
 
+    // A caller may drop the engine's temporary tables on its connection: the
+    // next load creates them again without a message.
+    void reloadAfterDroppedTables()
+    {
+        keyFigureFixture();
+        TMazObj e;
+        e.Open("kf_a", "0", "I", "05/2008", "08/2008");
+        const double sumwh = e.KeyFigure("sumwh", "1");
+        const double bw30 = e.KeyFigure("bw30", "1");
+        for (const char* t : {"tmp", "tmp_zf", "tmp_zf2", "tmp_wo", "tmp30", "tmp_steps"})
+            e.db1.Query(QString("DROP TEMPORARY TABLE IF EXISTS %1").arg(t));
+        e.Open("kf_a", "0", "I", "05/2008", "08/2008");
+        QCOMPARE(e.KeyFigure("sumwh", "1"), sumwh);
+        QCOMPARE(e.WeekCount("ges"), 4);
+        QCOMPARE(e.KeyFigure("bw30", "1"), bw30);
+    }
+
     void keyFigureForms()
     {
         keyFigureFixture();
