@@ -120,16 +120,177 @@ QString TMazObj::athleteSql() const
 
 // --- loading ------------------------------------------------------------------------
 
-void TMazObj::createStepTable(const QString& name, bool exerciseFirst)
+void TMazObj::emptyStepTable(const QString& name, bool exerciseFirst)
 {
     const QString idCol = QStringLiteral("id int(10) unsigned NOT NULL,");
     const QString woCol = QStringLiteral("wodate date NOT NULL default \"0000-00-00\",");
     const QString uebCol = QStringLiteral("ueb tinyint(4) NOT NULL default 0,");
-    db1.Query(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") + name + QStringLiteral(" (") + idCol
+    emptyTable(name, QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") + name + QStringLiteral(" (") + idCol
               + (exerciseFirst ? uebCol + woCol : woCol + uebCol)
               + QStringLiteral("kg smallint(6) NOT NULL default 0,sg tinyint(4) NOT NULL default 0,"
                                "anz tinyint(4) NOT NULL default 0,ug tinyint(4) NOT NULL default 0,"
                                "PRIMARY KEY (id),KEY wouebkg (wodate,ueb,kg),KEY uebkg (ueb,kg))"));
+}
+
+// Empties one of the engine's temporary tables, creating it when it does not
+// exist. A table this engine created is only emptied, since each CREATE ...
+// IF NOT EXISTS costs a statement; should a caller have dropped it, the failed
+// TRUNCATE (not shown) leads to the creation as before.
+void TMazObj::emptyTable(const QString& name, const QString& createSql)
+{
+    const QString truncate = QStringLiteral("TRUNCATE ") + name;
+    if (m_created.contains(name)) {
+        const bool show = db1.ShowErrors;
+        db1.ShowErrors = false;
+        db1.Query(truncate);
+        db1.ShowErrors = show;
+        if (db1.LastError.isEmpty())
+            return;
+        m_created.remove(name);
+    }
+    db1.Query(createSql);
+    if (db1.LastError.isEmpty())
+        m_created.insert(name);
+    db1.Query(truncate);
+}
+
+void TMazObj::tablesChanged()
+{
+    m_k17 = -1;
+    m_bisWk = -1;
+    m_top30 = false;
+    m_competitions = false;
+    m_weekRows.clear();
+}
+
+namespace {
+QString entriesKey(const QString& spid, const QString& spi, const QString& von, const QString& bis)
+{
+    return spid + QChar(0) + spi + QChar(0) + von + QChar(0) + bis;
+}
+}  // namespace
+
+bool TMazObj::entriesCopied() const
+{
+    return m_entriesValid && m_entriesKey == entriesKey(spid, spi, datvon, datbis);
+}
+
+// " FROM ... WHERE <cond>" over the live entries of the athlete, data kind and
+// period: the load's copy when it holds them, else te_ueb itself. The copy
+// carries te_ueb's column types, so every expression yields the same there.
+QString TMazObj::entriesFrom(const QString& cond) const
+{
+    if (entriesCopied())
+        return QStringLiteral(" FROM tmp_teueb AS te_ueb WHERE ") + cond;
+    return QStringLiteral(" FROM te_ueb WHERE spid=\"") + athleteSql() + QStringLiteral("\" AND spi=\"") + esc(spi)
+        + QStringLiteral("\" AND ") + cond + QStringLiteral(" AND del=\"N\" AND wodate>=\"") + esc(datvon)
+        + QStringLiteral("\" AND wodate<=\"") + esc(datbis) + QLatin1Char('"');
+}
+
+// One read of te_ueb per load. Its key (spid, wodate, ...) bounds the read to
+// the athlete's period but not to the data kind or kind of entry, so the
+// exercise entries, the AMKT entries and the entry counts would each read the
+// same rows again. The copy keeps te_ueb's row order (insertion order of a
+// table without deletions) and so the numbering of the steps.
+void TMazObj::copyEntries()
+{
+    m_entriesValid = false;
+    if (!m_entriesTable) {
+        db1.Query(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS tmp_teueb ENGINE=MyISAM SELECT wodate,tag,te,"
+                                 "ueb,art,lststbem FROM te_ueb LIMIT 0"));
+        if (!db1.LastError.isEmpty())
+            return;
+        m_entriesTable = true;
+    }
+    db1.Query(QStringLiteral("TRUNCATE tmp_teueb"));
+    if (!db1.LastError.isEmpty())
+        return;
+    db1.Query(QStringLiteral("INSERT INTO tmp_teueb SELECT wodate,tag,te,ueb,art,lststbem FROM te_ueb WHERE spid=\"")
+              + athleteSql() + QStringLiteral("\" AND spi=\"") + esc(spi) + QStringLiteral("\" AND del=\"N\" AND wodate>=\"")
+              + esc(datvon) + QStringLiteral("\" AND wodate<=\"") + esc(datbis) + QLatin1Char('"'));
+    if (!db1.LastError.isEmpty())
+        return;
+    m_entriesValid = true;
+    m_entriesKey = entriesKey(spid, spi, datvon, datbis);
+}
+
+namespace {
+bool fits(int v, int limit)
+{
+    return v >= 0 && v < limit;
+}
+QString digits(int v, int width)
+{
+    return QString::number(v).rightJustified(width, QLatin1Char('0'));
+}
+}  // namespace
+
+// The steps go into <basis> numbered 1, 2, 3, ... in entry order. Every
+// statement and every value the server parses costs far more than a row, and
+// a year holds thousands of steps: so each entry travels as one row with its
+// steps as fixed-width digits, and one statement spreads them into <basis>
+// in id order. Values that would not fit their width (none the notation can
+// give) travel as plain tuples instead.
+void TMazObj::insertSteps(const QVector<TStepEntry>& entries)
+{
+    bool fixedWidth = true;
+    int most = 0;
+    for (const TStepEntry& en : entries) {
+        most = std::max(most, int(en.steps.size()));
+        for (const TLoadStep& st : en.steps)
+            fixedWidth = fixedWidth && fits(st.kg, 10000) && fits(st.sg, 100) && fits(st.anz, 100) && fits(st.ug, 10);
+    }
+    if (entries.isEmpty())
+        return;
+    const QString table = fixedWidth ? QStringLiteral("tmp_steps") : basis;
+    if (fixedWidth) {
+        emptyTable(QStringLiteral("tmp_steps"),
+                   QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS tmp_steps (id int(10) unsigned NOT NULL,"
+                                  "wodate char(10) NOT NULL,ueb int(11) NOT NULL,n int(11) NOT NULL,d text NOT NULL)"));
+        if (m_stepNumbers == 0)
+            db1.Query(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS tmp_stepnr (k int(10) unsigned NOT NULL,"
+                                     "PRIMARY KEY (k))"));
+        if (most > m_stepNumbers) {
+            QStringList ks;
+            for (int k = m_stepNumbers; k < most; ++k)
+                ks << QLatin1Char('(') + num(k) + QLatin1Char(')');
+            db1.Query(QStringLiteral("INSERT INTO tmp_stepnr VALUES ") + ks.join(QLatin1Char(',')));
+            if (db1.LastError.isEmpty())
+                m_stepNumbers = most;
+        }
+    }
+    const QString head = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES ");
+    QString ins;
+    qint64 id = 0;
+    for (const TStepEntry& en : entries) {
+        if (fixedWidth) {
+            QString d;
+            d.reserve(9 * int(en.steps.size()));
+            for (const TLoadStep& st : en.steps)
+                d += digits(st.kg, 4) + digits(st.sg, 2) + digits(st.anz, 2) + digits(st.ug, 1);
+            ins += (ins.isEmpty() ? head : QStringLiteral(",")) + QLatin1Char('(') + num(id + 1)
+                + QStringLiteral(",\"") + en.wodate + QStringLiteral("\",") + en.exNo + QLatin1Char(',')
+                + num(en.steps.size()) + QStringLiteral(",\"") + d + QStringLiteral("\")");
+            id += en.steps.size();
+        } else {
+            for (const TLoadStep& st : en.steps)
+                ins += (ins.isEmpty() ? head : QStringLiteral(",")) + QLatin1Char('(') + num(++id)
+                    + QStringLiteral(",\"") + en.wodate + QStringLiteral("\",") + en.exNo + QLatin1Char(',')
+                    + num(st.kg) + QLatin1Char(',') + num(st.sg) + QLatin1Char(',') + num(st.anz) + QLatin1Char(',')
+                    + num(st.ug) + QLatin1Char(')');
+        }
+        if (ins.size() > kInsertBatch) {
+            db1.Query(ins);
+            ins.clear();
+        }
+    }
+    if (!ins.isEmpty())
+        db1.Query(ins);
+    if (fixedWidth)
+        db1.Query(QStringLiteral("INSERT INTO ") + basis
+                  + QStringLiteral(" SELECT s.id+n.k,s.wodate,s.ueb,SUBSTRING(s.d,9*n.k+1,4),SUBSTRING(s.d,9*n.k+5,2),"
+                                   "SUBSTRING(s.d,9*n.k+7,2),SUBSTRING(s.d,9*n.k+9,1) FROM tmp_steps s JOIN tmp_stepnr n "
+                                   "ON n.k<s.n ORDER BY s.id,n.k"));
 }
 
 void TMazObj::Open(const QString& athlete, const QString& exercise, const QString& dataKind,
@@ -144,62 +305,56 @@ void TMazObj::Open(const QString& athlete, const QString& exercise, const QStrin
     wobis = toWeekText(last);
     datbis = toSqlDate(last);
 
-    createStepTable(basis, false);
-    db1.Query(QStringLiteral("TRUNCATE ") + basis);
+    emptyStepTable(basis, false);
+    tablesChanged();
+    if (!(m_reuseEntries && entriesCopied()))
+        copyEntries();
 
-    QString sql = QStringLiteral("SELECT wodate,ueb,lststbem FROM te_ueb WHERE spid=\"") + athleteSql() + QLatin1Char('"');
+    // The exercise entries in the order of te_ueb's key (the copy keeps it),
+    // numbered over all steps of this load.
+    QString filter = QStringLiteral(" AND art=0");
     if (ueb != QLatin1String("0"))
-        sql += QStringLiteral(" AND ueb=\"") + esc(ueb) + QLatin1Char('"');
-    sql += QStringLiteral(" AND spi=\"") + esc(spi) + QStringLiteral("\" AND art=0 AND del=\"N\" AND wodate>=\"")
-        + esc(datvon) + QStringLiteral("\" AND wodate<=\"") + esc(datbis) + QLatin1Char('"');
-    db2.Query(sql);
-    if (db2.LastError.isEmpty()) {
+        filter += QStringLiteral(" AND ueb=\"") + esc(ueb) + QLatin1Char('"');
+    TMysqlObj& reader = entriesCopied() ? db1 : db2;
+    reader.Query(QStringLiteral("SELECT wodate,ueb,lststbem") + entriesFrom(filter.mid(5)));
+    QVector<TStepEntry> entries;
+    if (reader.LastError.isEmpty()) {
         // The step fields are parsed to numbers, so a damaged entry text can
-        // neither break nor alter the statement. The steps of many entries go
-        // into one multi-row INSERT: every statement costs the embedded server
-        // far more than a row, and a year holds thousands of entries.
-        qint64 id = 0;
-        const QString head = QStringLiteral("INSERT INTO ") + basis + QStringLiteral(" VALUES ");
-        QString ins;
-        while (db2.Next()) {
-            const QString wodate = esc(db2.Field(1));
-            const QString exNo = num(intArg(db2.Field(2)));
-            const QVector<TLoadStep> steps = DecodeLoadSteps(db2.Field(3));
-            for (const TLoadStep& s : steps) {
-                ins += (ins.isEmpty() ? head : QStringLiteral(",")) + QLatin1Char('(') + num(++id)
-                    + QStringLiteral(",\"") + wodate + QStringLiteral("\",") + exNo + QLatin1Char(',') + num(s.kg)
-                    + QLatin1Char(',') + num(s.sg) + QLatin1Char(',') + num(s.anz) + QLatin1Char(',') + num(s.ug)
-                    + QLatin1Char(')');
-            }
-            if (ins.size() > kInsertBatch) {
-                db1.Query(ins);
-                ins.clear();
-            }
+        // neither break nor alter a statement.
+        while (reader.Next()) {
+            TStepEntry en{esc(reader.Field(1)), num(intArg(reader.Field(2))), DecodeLoadSteps(reader.Field(3))};
+            if (!en.steps.isEmpty())
+                entries << en;
         }
-        if (!ins.isEmpty())
-            db1.Query(ins);
     }
+    insertSteps(entries);
 
     BuildZf(basis, true);
 
-    db1.Query(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS tmp_wo (wodate date NOT NULL default "
-                             "\"0000-00-00\",wo char(7) NOT NULL default \"00/0000\",nr smallint(6) NOT NULL "
-                             "default 0,PRIMARY KEY (wodate),KEY nr (nr))"));
-    db1.Query(QStringLiteral("TRUNCATE tmp_wo"));
+    emptyTable(QStringLiteral("tmp_wo"),
+               QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS tmp_wo (wodate date NOT NULL default "
+                              "\"0000-00-00\",wo char(7) NOT NULL default \"00/0000\",nr smallint(6) NOT NULL "
+                              "default 0,PRIMARY KEY (wodate),KEY nr (nr))"));
     QStringList tuples;
     QDate d = QDate::fromString(datbis, QStringLiteral("yyyy-MM-dd"));
     const QString from = datvon;
     int nr = 1;
+    m_weeksFrom.clear();
+    m_weeksTo.clear();
     while (d.isValid()) {
         const QString text = d.toString(QStringLiteral("yyyy-MM-dd"));
         if (text < from)
             break;
+        if (m_weeksTo.isEmpty())
+            m_weeksTo = text;
+        m_weeksFrom = text;
         tuples << QStringLiteral("(\"") + text + QStringLiteral("\",\"") + WeekOfDate(d) + QStringLiteral("\",")
                 + num(nr++) + QLatin1Char(')');
         d = d.addDays(-7);
     }
     if (!tuples.isEmpty())
         db1.Query(QStringLiteral("INSERT tmp_wo VALUES ") + tuples.join(QStringLiteral(",\n")));
+    tablesChanged();
 
     if (!wkwo)
         RemoveWeeks(wobis, wobis);
@@ -212,8 +367,17 @@ void TMazObj::OpenMaz(const QString& athlete, const QString& exercise, const QSt
     mazid = maz;
     wkwo = withCompetitionWeek;
     const QString id = QStringLiteral("\"") + esc(mazid) + QLatin1Char('"');
-    abp_von = db1.QueryValue(QStringLiteral("SELECT abp_von FROM maz WHERE id=") + id);
-    lap_von = db1.QueryValue(QStringLiteral("SELECT lap_von FROM maz WHERE id=") + id);
+    // the macrocycle's phases and period in one statement
+    QString von, bis;
+    abp_von.clear();
+    lap_von.clear();
+    db1.Query(QStringLiteral("SELECT abp_von,lap_von,von,bis FROM maz WHERE id=") + id);
+    if (db1.LastError.isEmpty() && db1.Next()) {
+        abp_von = db1.Field(1);
+        lap_von = db1.Field(2);
+        von = db1.Field(3);
+        bis = db1.Field(4);
+    }
 
     ziel_rei = ziel_sto = wk_rei = wk_sto = 1000;
     db1.Query(QStringLiteral("SELECT ziel_rei,ziel_sto,wk_rei,wk_sto FROM maz_sp WHERE mazid=") + id
@@ -225,8 +389,6 @@ void TMazObj::OpenMaz(const QString& athlete, const QString& exercise, const QSt
             *refs[i] = v > 0 ? v : 1000;
         }
     }
-    const QString von = db1.QueryValue(QStringLiteral("SELECT von FROM maz WHERE id=") + id);
-    const QString bis = db1.QueryValue(QStringLiteral("SELECT bis FROM maz WHERE id=") + id);
     Open(athlete, exercise, dataKind, TMysqlObj::SqlToWeek(von), TMysqlObj::SqlToWeek(bis));
 }
 
@@ -240,8 +402,7 @@ void TMazObj::BuildZf(const QString& base, bool perWeek)
         "bw double default NULL,bwsg tinyint(4) default NULL,bwsganz tinyint(4) default NULL,"
         "bwug tinyint(4) default NULL,PRIMARY KEY (ueb,wodate),KEY woueb (wodate,ueb)) ENGINE=MyISAM DEFAULT "
         "CHARSET=latin1");
-    db1.Query(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") + zf + layout);
-    db1.Query(QStringLiteral("TRUNCATE ") + zf);
+    emptyTable(zf, QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") + zf + layout);
     const QString period = QStringLiteral(" AND wodate>=\"") + esc(datvon) + QStringLiteral("\" AND wodate<=\"")
         + esc(datbis) + QLatin1Char('"');
     if (spi != QLatin1String("S") || base == QLatin1String("tmp30")) {
@@ -258,19 +419,20 @@ void TMazObj::BuildZf(const QString& base, bool perWeek)
                   + (perWeek ? QStringLiteral(" WHERE sg*anz-ug>0 GROUP BY ueb,wodate ORDER BY ueb,wodate")
                              : QStringLiteral(" WHERE sg*anz-ug>0 GROUP BY ueb ORDER BY ueb")));
         db1.Query(QStringLiteral("INSERT IGNORE INTO ") + zf
-                  + QStringLiteral(" SELECT ueb,wodate,SUM(SUBSTRING_INDEX(lststbem,\";\",-1)),0,0,0,0,0,0,0 FROM "
-                                   "te_ueb WHERE spid=\"")
-                  + athleteSql() + QStringLiteral("\" AND spi=\"") + esc(spi)
-                  + QStringLiteral("\" AND art=1 AND del=\"N\"") + period + QStringLiteral(" GROUP BY wodate,ueb"));
+                  + QStringLiteral(" SELECT ueb,wodate,SUM(SUBSTRING_INDEX(lststbem,\";\",-1)),0,0,0,0,0,0,0")
+                  + entriesFrom(QStringLiteral("art=1")) + QStringLiteral(" GROUP BY wodate,ueb"));
     } else {
         db1.Query(QStringLiteral("INSERT INTO ") + zf
                   + QStringLiteral(" SELECT ueb,wodate,wh,0,ROUND(wh*mhg/10),ROUND(mhg/10,1),ROUND(bw/10,1),bwsg,"
                                    "bwsganz,0 FROM ueb WHERE spid=\"")
                   + athleteSql() + QLatin1Char('"') + period + QStringLiteral(" AND spi=\"S\" AND del=\"N\""));
     }
-    db1.Query(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") + zf2 + layout);
-    db1.Query(QStringLiteral("TRUNCATE ") + zf2);
+    emptyTable(zf2, QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") + zf2 + layout);
     db1.Query(QStringLiteral("INSERT INTO ") + zf2 + QStringLiteral(" SELECT * FROM ") + zf);
+    if (base == QLatin1String("tmp30"))
+        m_top30 = false;
+    else if (base == basis)
+        tablesChanged();
     if (base != QLatin1String("tmp30")) {
         uebliste.clear();
         db1.Query(QStringLiteral("SELECT DISTINCT ueb FROM ") + zf + QStringLiteral(" WHERE ueb<100 ORDER BY ueb"));
@@ -294,7 +456,9 @@ void TMazObj::BuildTopN(const QString& name, int n, bool perWeek)
         QString group;
         int c = 0;
         while (db1.Next()) {
-            const QString exNo = db1.Field(2), wodate = db1.Field(3);
+            // most rows lie beyond the first n repetitions of their group:
+            // only the group is read for them
+            const QString exNo = db1.Field(2), wodate = perWeek ? db1.Field(3) : QString();
             const QString g = perWeek ? exNo + QLatin1Char('|') + wodate : exNo;
             if (g != group) {
                 group = g;
@@ -317,16 +481,20 @@ void TMazObj::BuildTopN(const QString& name, int n, bool perWeek)
                 c = n;
             }
             tuples << QLatin1Char('(') + num(intArg(db1.Field(1))) + QLatin1Char(',') + num(intArg(exNo))
-                    + QStringLiteral(",\"") + esc(wodate) + QStringLiteral("\",") + num(db1.FieldInt(4))
+                    + QStringLiteral(",\"") + esc(perWeek ? wodate : db1.Field(3)) + QStringLiteral("\",")
+                    + num(db1.FieldInt(4))
                     + QLatin1Char(',') + num(sg) + QLatin1Char(',') + num(anz) + QLatin1Char(',') + num(ug)
                     + QLatin1Char(')');
         }
     }
-    createStepTable(name, true);
-    db1.Query(QStringLiteral("TRUNCATE ") + name);
+    emptyStepTable(name, true);
     if (!tuples.isEmpty())
         db1.Query(QStringLiteral("INSERT ") + name + QStringLiteral(" VALUES ") + tuples.join(QStringLiteral(",\n")));
     BuildZf(name, perWeek);
+    if (name == QLatin1String("tmp30")) {
+        m_top30 = n == 30 && !perWeek;
+        m_top30Basis = basis;
+    }
 }
 
 void TMazObj::RemoveWeeks(const QString& first, const QString& last)
@@ -337,6 +505,7 @@ void TMazObj::RemoveWeeks(const QString& first, const QString& last)
     BuildZf(basis, true);
     db1.Query(QStringLiteral("DELETE FROM ") + basis + QStringLiteral("_zf") + cond);
     db1.Query(QStringLiteral("DELETE FROM ") + basis + QStringLiteral("_zf2") + cond);
+    tablesChanged();
 }
 
 int TMazObj::WeekCount(const QString& kind)
@@ -352,20 +521,36 @@ int TMazObj::WeekCount(const QString& kind)
     if (kind == QLatin1String("lap"))
         return db1.QueryInt(count + QStringLiteral(" WHERE wodate>=\"") + esc(lap_von) + QLatin1Char('"'));
     if (kind == QLatin1String("k17")) {
+        if (m_k17 >= 0 && m_k17Basis == basis)
+            return m_k17;
         db1.Query(QStringLiteral("SELECT IFNULL(SUM(wh),0) as wh FROM tmp_wo LEFT JOIN ") + basis
                   + QStringLiteral("_zf as tzf ON (tmp_wo.wodate=tzf.wodate AND tzf.ueb>=1 AND tzf.ueb<=29) WHERE "
                                    "wh>0 Group By tmp_wo.wodate"));
-        return db1.LastError.isEmpty() ? int(db1.AffectedRows()) : 0;
+        if (!db1.LastError.isEmpty())
+            return 0;
+        m_k17 = int(db1.AffectedRows());
+        m_k17Basis = basis;
+        return m_k17;
     }
     if (kind == QLatin1String("bis_wk")) {
+        if (m_bisWk >= 0 && m_bisWkBasis == basis)
+            return m_bisWk;
+        // the latest week with repetitions: its first row suffices
         const QString latest = db1.QueryValue(
             QStringLiteral("SELECT nr FROM tmp_wo LEFT JOIN ") + basis
-            + QStringLiteral("_zf as tzf ON (tmp_wo.wodate=tzf.wodate) WHERE wh>0 GROUP BY tmp_wo.wodate ORDER BY "
-                             "tmp_wo.wodate DESC"));
-        if (!latest.isEmpty())
-            return intArg(latest) - 1;
-        const int weeks = db1.QueryInt(QStringLiteral("SELECT MAX(nr) FROM tmp_wo"));
-        return weeks > 0 ? weeks - 1 : 0;
+            + QStringLiteral("_zf as tzf ON (tmp_wo.wodate=tzf.wodate) WHERE wh>0 ORDER BY tmp_wo.wodate DESC LIMIT 1"));
+        int result;
+        if (!latest.isEmpty()) {
+            result = intArg(latest) - 1;
+        } else {
+            const int weeks = db1.QueryInt(QStringLiteral("SELECT MAX(nr) FROM tmp_wo"));
+            result = weeks > 0 ? weeks - 1 : 0;
+        }
+        if (db1.LastError.isEmpty()) {
+            m_bisWk = result;
+            m_bisWkBasis = basis;
+        }
+        return result;
     }
     return 0;
 }
@@ -519,8 +704,16 @@ QString TMazObj::competitionJoin() const
     // Written as a date range from the Monday, which selects the same rows as
     // computing each competition's Monday but lets the server read only the
     // athlete's competitions of that week through the key (spid, datum).
-    return QStringLiteral(" FROM tmp_wo LEFT JOIN wk ON (wk.spid=\"") + athleteSql()
-        + QStringLiteral("\" AND wk.datum>=tmp_wo.wodate AND wk.datum<DATE_ADD(tmp_wo.wodate,INTERVAL 7 DAY) AND "
+    // The bounds of the whole period, implied by those of each week, let the
+    // server read only the period's competitions instead of all the athlete's
+    // competitions once per week.
+    QString period;
+    if (!m_weeksFrom.isEmpty())
+        period = QStringLiteral("wk.datum>=\"") + m_weeksFrom + QStringLiteral("\" AND wk.datum<DATE_ADD(\"")
+            + m_weeksTo + QStringLiteral("\",INTERVAL 7 DAY) AND ");
+    return QStringLiteral(" FROM tmp_wo LEFT JOIN wk ON (wk.spid=\"") + athleteSql() + QStringLiteral("\" AND ")
+        + period
+        + QStringLiteral("wk.datum>=tmp_wo.wodate AND wk.datum<DATE_ADD(tmp_wo.wodate,INTERVAL 7 DAY) AND "
                          "wk.del=\"N\")");
 }
 
@@ -719,27 +912,70 @@ double TMazObj::number(const QString& sql)
 
 double TMazObj::regression(const QString& sql)
 {
+    return regression(queryRows(sql), 1);
+}
+
+// The slope of column y over the first column (x), rows without y left out.
+double TMazObj::regression(const QVector<QStringList>& rows, int y)
+{
     TStatistikObj stat;
-    db1.Query(sql);
-    if (db1.LastError.isEmpty()) {
-        while (db1.Next()) {
-            const QString y = db1.Field(2);
-            if (y.isEmpty())
-                continue;
-            stat.AddPoint(TextToFloat(db1.Field(1)), TextToFloat(y));
-        }
-    }
+    for (const QStringList& r : rows)
+        if (!r.value(y).isEmpty())
+            stat.AddPoint(TextToFloat(r.value(0)), TextToFloat(r.value(y)));
     return stat.Slope(QStringLiteral("x"), QStringLiteral("y"));
 }
 
-double TMazObj::maxOfWeeks(const QString& sql)
+// The largest weekly value of a column read as an integer (a week without a
+// value counts -1); NaN below 1.
+double TMazObj::maxOfWeeks(const QVector<QStringList>& rows, int column)
 {
     int best = -1;
-    db1.Query(sql);
-    if (db1.LastError.isEmpty())
-        while (db1.Next())
-            best = std::max(best, db1.FieldInt(1));
+    for (const QStringList& r : rows) {
+        const QString v = r.value(column);
+        int i = -1;
+        if (!v.isEmpty()) {
+            bool ok = false;
+            i = v.toInt(&ok);
+            if (!ok)
+                i = int(std::trunc(TextToFloat(v)));  // a decimal reads as its integer part
+        }
+        best = std::max(best, i);
+    }
     return best < 1 ? NaN : double(best);
+}
+
+double TMazObj::firstValue(const QVector<QStringList>& rows, int column)
+{
+    if (rows.isEmpty() || rows.first().value(column).isEmpty())
+        return NaN;
+    return TextToFloat(rows.first().value(column));
+}
+
+QVector<QStringList> TMazObj::queryRows(const QString& sql)
+{
+    QVector<QStringList> rows;
+    db1.Query(sql);
+    if (!db1.LastError.isEmpty())
+        return rows;
+    const int n = int(db1.Columns.size());
+    while (db1.Next()) {
+        QStringList r;
+        r.reserve(n);
+        for (int i = 1; i <= n; ++i)
+            r << db1.Field(i);
+        rows << r;
+    }
+    return rows;
+}
+
+// The rows of a statement over the load's tables, read once per load.
+const QVector<QStringList>& TMazObj::weekRows(const QString& key, const QString& sql)
+{
+    const QString k = basis + QLatin1Char('|') + key;
+    auto it = m_weekRows.constFind(k);
+    if (it == m_weekRows.constEnd())
+        it = m_weekRows.insert(k, queryRows(sql));
+    return it.value();
 }
 
 QStringList TMazObj::KeyFigureNames()
@@ -756,41 +992,35 @@ QStringList TMazObj::KeyFigureNames()
 
 double TMazObj::KeyFigure(const QString& name, const QString& param)
 {
-    // entry counts: all live entries of the athlete, data kind and period
-    const QString entries = QStringLiteral(" FROM te_ueb WHERE spid=\"") + athleteSql() + QStringLiteral("\" AND spi=\"")
-        + esc(spi) + QStringLiteral("\" AND ");
-    const QString entriesTail = QStringLiteral(" AND del=\"N\" AND wodate>=\"") + esc(datvon)
-        + QStringLiteral("\" AND wodate<=\"") + esc(datbis) + QLatin1Char('"');
     const QString p = firstField(param);
     const QString scale = TargetScaleSql(p);
     const QString zf = basis + QStringLiteral("_zf");
     const QString order = QStringLiteral(" ORDER BY tmp_wo.wodate");
     const QString byWeek = QStringLiteral(" GROUP BY tmp_wo.wodate ORDER BY tmp_wo.wodate");
 
+    // entry counts: all live entries of the athlete, data kind and period
     if (name == QLatin1String("anzte")) {
-        db1.Query(QStringLiteral("SELECT COUNT(*) as anzueb FROM te_ueb WHERE spid=\"") + athleteSql()
-                  + QStringLiteral("\" AND ueb>0 AND ueb<30 AND wodate>=\"") + esc(datvon)
-                  + QStringLiteral("\" AND wodate<=\"") + esc(datbis) + QStringLiteral("\" AND spi=\"") + esc(spi)
-                  + QStringLiteral("\" AND del=\"N\" GROUP BY wodate,tag,te HAVING anzueb>0"));
+        db1.Query(QStringLiteral("SELECT COUNT(*) as anzueb")
+                  + entriesFrom(QStringLiteral("ueb>0 AND ueb<30"))
+                  + QStringLiteral(" GROUP BY wodate,tag,te HAVING anzueb>0"));
         const qint64 units = db1.LastError.isEmpty() ? db1.AffectedRows() : 0;
         const int weeks = k17();
         return weeks == 0 ? 0.0 : double(units) / double(weeks);
     }
     if (name == QLatin1String("anzueb"))
-        return number(QStringLiteral("SELECT COUNT(DISTINCT ueb)") + entries
-                      + QStringLiteral("te_ueb.ueb>=1 AND te_ueb.ueb<=29") + entriesTail);
+        return number(QStringLiteral("SELECT COUNT(DISTINCT ueb)")
+                      + entriesFrom(QStringLiteral("te_ueb.ueb>=1 AND te_ueb.ueb<=29")));
     if (name == QLatin1String("sumanw"))
-        return number(QStringLiteral("SELECT COUNT(ueb)") + entries + QStringLiteral("ueb=") + p + entriesTail);
+        return number(QStringLiteral("SELECT COUNT(ueb)") + entriesFrom(QStringLiteral("ueb=") + p));
     if (name == QLatin1String("avganw"))
-        return number(QStringLiteral("SELECT COUNT(ueb)/") + num(k17()) + entries + QStringLiteral("ueb=") + p
-                      + entriesTail);
+        return number(QStringLiteral("SELECT COUNT(ueb)/") + num(k17()) + entriesFrom(QStringLiteral("ueb=") + p));
     const QString entryCond = GroupCondition(QStringLiteral("te_ueb"), p);
     if (name == QLatin1String("anzk_ueb"))
-        return number(QStringLiteral("SELECT COUNT(DISTINCT ueb)") + entries + entryCond + entriesTail);
+        return number(QStringLiteral("SELECT COUNT(DISTINCT ueb)") + entriesFrom(entryCond));
     if (name == QLatin1String("sumk_anw"))
-        return number(QStringLiteral("SELECT COUNT(ueb)") + entries + entryCond + entriesTail);
+        return number(QStringLiteral("SELECT COUNT(ueb)") + entriesFrom(entryCond));
     if (name == QLatin1String("avgk_anw"))
-        return number(QStringLiteral("SELECT COUNT(ueb)/") + num(k17()) + entries + entryCond + entriesTail);
+        return number(QStringLiteral("SELECT COUNT(ueb)/") + num(k17()) + entriesFrom(entryCond));
 
     // exercise figures
     const QString perExercise = weekJoinZf(QStringLiteral("ueb=") + p);
@@ -819,7 +1049,8 @@ double TMazObj::KeyFigure(const QString& name, const QString& param)
         return number(QStringLiteral("SELECT bwsg FROM ") + zf + QStringLiteral(" WHERE ueb=") + p
                       + QStringLiteral(" ORDER BY bw DESC"));
     if (name == QLatin1String("bw30")) {
-        BuildTopN(QStringLiteral("tmp30"), 30, false);
+        if (!m_top30 || m_top30Basis != basis)
+            BuildTopN(QStringLiteral("tmp30"), 30, false);
         return number(QStringLiteral("SELECT SUM(t)/SUM(wh)") + scale + QStringLiteral(" FROM tmp30_zf WHERE ueb=") + p);
     }
     if (name == QLatin1String("avgbw"))
@@ -841,7 +1072,8 @@ double TMazObj::KeyFigure(const QString& name, const QString& param)
                           + QStringLiteral(" as t ON (tmp_wo.wodate=t.wodate AND ueb=") + p
                           + QStringLiteral(") WHERE sg*anz>0") + byWeek);
     if (name == QLatin1String("sg30")) {
-        BuildTopN(QStringLiteral("tmp30"), 30, false);
+        if (!m_top30 || m_top30Basis != basis)
+            BuildTopN(QStringLiteral("tmp30"), 30, false);
         return number(QStringLiteral("SELECT ROUND(SUM(sg*anz)/SUM(anz),1) FROM tmp30 WHERE ueb=") + p);
     }
     if (name == QLatin1String("ug"))
@@ -850,38 +1082,52 @@ double TMazObj::KeyFigure(const QString& name, const QString& param)
     // complex figures
     const QString code = p;
     const QString groupJoin = weekJoinZf(GroupCondition(QStringLiteral("tzf"), code));
-    if (name == QLatin1String("sumk_wh")) {
-        if (spi == QLatin1String("S") && intArg(code) > 100) {
+    // The per-week figures of a group share one grouped statement, the
+    // period figures one ungrouped statement over the same join; each column
+    // is the figure's own expression.
+    const int weeks = (name == QLatin1String("avgk_wh") || name == QLatin1String("avgk_t")) ? k17() : 0;
+    const bool periodFigure = name == QLatin1String("sumk_wh") || name == QLatin1String("avgk_wh")
+        || name == QLatin1String("avgk_mhg") || name == QLatin1String("sumk_t") || name == QLatin1String("avgk_t");
+    auto period = [&](int column) {
+        const int w = k17();
+        const QString perWeek = w == 0 ? QStringLiteral("NULL") : num(w);
+        return firstValue(weekRows(QStringLiteral("s:") + code + QLatin1Char(':') + num(w),
+                                   QStringLiteral("SELECT SUM(wh),ROUND(SUM(wh)/") + perWeek
+                                       + QStringLiteral("),ROUND(SUM(t)/SUM(wh)),ROUND(SUM(t)/1000,1),ROUND(SUM(t)/1000/")
+                                       + perWeek + QStringLiteral(",1)") + groupJoin + order),
+                          column);
+    };
+    auto byWeeks = [&]() -> const QVector<QStringList>& {
+        return weekRows(QStringLiteral("w:") + code,
+                        QStringLiteral("SELECT 1000-nr,SUM(wh),ROUND(SUM(t)/SUM(wh)) as mhg,SUM(t)/SUM(wh),SUM(t)/1000")
+                            + groupJoin + byWeek);
+    };
+    if (periodFigure) {
+        if (name == QLatin1String("sumk_wh") && spi == QLatin1String("S") && intArg(code) > 100) {
             const double own = number(QStringLiteral("SELECT SUM(wh)") + weekJoinZf(QStringLiteral("ueb=") + code) + order);
             if (!std::isnan(own) && own != 0)
                 return own;
         }
-        return number(QStringLiteral("SELECT SUM(wh)") + groupJoin + order);
-    }
-    if (name == QLatin1String("avgk_wh")) {
-        const int weeks = k17();
-        if (weeks == 0)
+        if ((name == QLatin1String("avgk_wh") || name == QLatin1String("avgk_t")) && weeks == 0)
             return 0;
-        return number(QStringLiteral("SELECT ROUND(SUM(wh)/") + num(weeks) + QLatin1Char(')') + groupJoin + order);
+        if (name == QLatin1String("sumk_wh"))
+            return period(0);
+        if (name == QLatin1String("avgk_wh"))
+            return period(1);
+        if (name == QLatin1String("avgk_mhg"))
+            return period(2);
+        if (name == QLatin1String("sumk_t"))
+            return period(3);
+        return period(4);
     }
     if (name == QLatin1String("regk_wh"))
-        return regression(QStringLiteral("SELECT 1000-nr,SUM(wh)") + groupJoin + byWeek);
+        return regression(byWeeks(), 1);
     if (name == QLatin1String("maxk_mhg"))
-        return maxOfWeeks(QStringLiteral("SELECT ROUND(SUM(t)/SUM(wh)) as mhg") + groupJoin + byWeek);
-    if (name == QLatin1String("avgk_mhg"))
-        return number(QStringLiteral("SELECT ROUND(SUM(t)/SUM(wh))") + groupJoin + order);
+        return maxOfWeeks(byWeeks(), 2);
     if (name == QLatin1String("regk_mhg"))
-        return regression(QStringLiteral("SELECT 1000-nr,SUM(t)/SUM(wh)") + groupJoin + byWeek);
-    if (name == QLatin1String("sumk_t"))
-        return number(QStringLiteral("SELECT ROUND(SUM(t)/1000,1)") + groupJoin + order);
-    if (name == QLatin1String("avgk_t")) {
-        const int weeks = k17();
-        if (weeks == 0)
-            return 0;
-        return number(QStringLiteral("SELECT ROUND(SUM(t)/1000/") + num(weeks) + QStringLiteral(",1)") + groupJoin + order);
-    }
+        return regression(byWeeks(), 3);
     if (name == QLatin1String("regk_t"))
-        return regression(QStringLiteral("SELECT 1000-nr,SUM(t)/1000") + groupJoin + byWeek);
+        return regression(byWeeks(), 4);
     if (name.endsWith(QLatin1String("k_ant15")) || name.endsWith(QLatin1String("k_ant17"))) {
         const bool k15 = name.endsWith(QLatin1String("15"));
         const QString a = k15 ? QStringLiteral("tzf15") : QStringLiteral("tzf17");
@@ -891,25 +1137,48 @@ double TMazObj::KeyFigure(const QString& name, const QString& param)
             + QStringLiteral(") LEFT JOIN tmp_zf2 as tzf ON (tmp_wo.wodate=tzf.wodate AND ") + a
             + QStringLiteral(".ueb=tzf.ueb AND ") + GroupCondition(QStringLiteral("tzf"), code) + QLatin1Char(')');
         const QString share = QStringLiteral("SUM(tzf.wh)/SUM(") + a + QStringLiteral(".wh)*100");
-        if (name.startsWith(QLatin1String("max")))
-            return maxOfWeeks(QStringLiteral("SELECT  ROUND(") + share + QStringLiteral(") as ") + name.mid(3) + join
-                              + byWeek);
         if (name.startsWith(QLatin1String("avg")))
             return number(QStringLiteral("SELECT ROUND(") + share + QLatin1Char(')') + join + order);
+        const QVector<QStringList>& rows =
+            weekRows(name.mid(3) + QLatin1Char(':') + code, QStringLiteral("SELECT 1000-nr,ROUND(") + share
+                                                                + QStringLiteral(") as ") + name.mid(3) + QLatin1Char(',')
+                                                                + share + join + byWeek);
+        if (name.startsWith(QLatin1String("max")))
+            return maxOfWeeks(rows, 1);
         if (name.startsWith(QLatin1String("reg")))
-            return regression(QStringLiteral("SELECT 1000-nr,") + share + join + byWeek);
+            return regression(rows, 2);
         return NaN;
     }
 
     // competition figures over all weeks of the period
-    if (name == QLatin1String("wkrei") || name == QLatin1String("wksto")) {
-        const QString x = lastAttempt(name.mid(2));
-        return number(QStringLiteral("SELECT IF(MAX(") + x + QStringLiteral(")=0,NULL,MAX(") + x + QStringLiteral(")/10)")
-                      + competitionJoin());
-    }
+    if (name == QLatin1String("wkrei"))
+        return competitionFigure(0);
+    if (name == QLatin1String("wksto"))
+        return competitionFigure(1);
     if (name == QLatin1String("wkzk"))
-        return number(QStringLiteral("SELECT FLOOR(MAX(zk/10))") + competitionJoin());
+        return competitionFigure(2);
     return NaN;
+}
+
+// The three competition figures in one statement, kept for the load: each
+// column is the figure's own expression over the same join.
+double TMazObj::competitionFigure(int column)
+{
+    if (!m_competitions || m_competitionsSpid != spid) {
+        QString sql = QStringLiteral("SELECT ");
+        for (const char* col : {"rei", "sto"}) {
+            const QString x = lastAttempt(QString::fromLatin1(col));
+            sql += QStringLiteral("IF(MAX(") + x + QStringLiteral(")=0,NULL,MAX(") + x + QStringLiteral(")/10),");
+        }
+        sql += QStringLiteral("FLOOR(MAX(zk/10))") + competitionJoin();
+        db1.Query(sql);
+        const bool row = db1.LastError.isEmpty() && db1.Next();
+        for (int i = 0; i < 3; ++i)
+            m_competition[i] = row ? db1.FieldFloat(i + 1) : NaN;
+        m_competitions = db1.LastError.isEmpty();
+        m_competitionsSpid = spid;
+    }
+    return m_competition[column];
 }
 
 int TMazObj::KeyFigureInt(const QString& name, const QString& param)
@@ -972,7 +1241,11 @@ void TMazObj::SetComparison(const QString& maz, const QString& dataKind)
     }
 
     Open(spid, QStringLiteral("0"), spi, wovon, wobis);
+    // The comparison was loaded a moment ago within this call: its copy of
+    // the entries still holds them when its period stayed the same.
+    v.m_reuseEntries = true;
     v.Open(v.spid, QStringLiteral("0"), v.spi, v.wovon, v.wobis);
+    v.m_reuseEntries = false;
 
     // equal data ends: both keep the same number of trailing weeks without data
     const int b1 = WeekCount(QStringLiteral("bis_wk"));

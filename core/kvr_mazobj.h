@@ -14,8 +14,12 @@
 
 #include "kvr_mysqlobj.h"
 #include "kvr_unit.h"
+#include "laststufen.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
+#include <QVector>
 #include <QStringList>
 #include <memory>
 
@@ -97,10 +101,59 @@ private:
     QString athleteSql() const;  // spid escaped, for use between double quotes
     double number(const QString& sql);
     double regression(const QString& sql);
-    double maxOfWeeks(const QString& sql);
+    static double regression(const QVector<QStringList>& rows, int y);
+    static double maxOfWeeks(const QVector<QStringList>& rows, int column);
+    static double firstValue(const QVector<QStringList>& rows, int column);
+    QVector<QStringList> queryRows(const QString& sql);
+    const QVector<QStringList>& weekRows(const QString& key, const QString& sql);
     bool complexOwnRows(const QString& code, const QString& probeSql);
-    void createStepTable(const QString& name, bool exerciseFirst);
+    void emptyStepTable(const QString& name, bool exerciseFirst);
+    void emptyTable(const QString& name, const QString& createSql);
     QString weekJoinZf(const QString& cond) const;
     QString competitionJoin() const;
     int k17();
+
+    // What one load computes once and several figures reuse: every
+    // statement costs the embedded server a fixed share, and every row of a
+    // permanent table read again costs a disk read. All of it belongs to the
+    // tables of the current load and is dropped whenever they change.
+    struct TStepEntry {
+        QString wodate;  // escaped
+        QString exNo;
+        QVector<TLoadStep> steps;
+    };
+    void insertSteps(const QVector<TStepEntry>& entries);
+    int m_stepNumbers = 0;  // rows 0, 1, ... of tmp_stepnr
+    void tablesChanged();
+    bool entriesCopied() const;
+    QString entriesFrom(const QString& cond) const;
+    void copyEntries();
+    double competitionFigure(int column);
+
+    // tmp_teueb: the live entries of spid, spi and the period, copied once per
+    // load so that the entry counts and the AMKT aggregates need not read
+    // te_ueb again; valid for the athlete, data kind and period copied.
+    bool m_entriesTable = false;
+    bool m_reuseEntries = false;  // the next load may keep a copy that fits
+    bool m_entriesValid = false;
+    QString m_entriesKey;
+    // The first and last Monday of tmp_wo; empty when it has no weeks.
+    QString m_weeksFrom, m_weeksTo;
+    // Training weeks ("k17") of <basis>_zf, -1 when not counted yet.
+    int m_k17 = -1;
+    QString m_k17Basis;
+    // Trailing weeks without repetitions ("bis_wk"), -1 when not counted yet.
+    int m_bisWk = -1;
+    QString m_bisWkBasis;
+    // The temporary tables this engine has created on db1.
+    QSet<QString> m_created;
+    // tmp30 holds the heaviest 30 repetitions of the period of <basis>.
+    bool m_top30 = false;
+    QString m_top30Basis;
+    // The competition figures wkrei, wksto, wkzk of the athlete's weeks.
+    bool m_competitions = false;
+    QString m_competitionsSpid;
+    double m_competition[3] = {NaN, NaN, NaN};
+    // Rows of grouped figure statements over the load's tables, by statement.
+    QHash<QString, QVector<QStringList>> m_weekRows;
 };

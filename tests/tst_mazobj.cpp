@@ -433,6 +433,80 @@ private slots:
             QVERIFY2(std::fabs(v - expected) < 1e-9, qPrintable(QString("%1 != %2").arg(v).arg(expected)));
     }
 
+    // Figures that one load computes once (entry counts, training weeks, the
+    // heaviest thirty, the competitions) follow every change of the tables:
+    // a reload over another period or athlete, the removal of weeks, and a
+    // reload after the database changed; each equals a fresh engine's value.
+    void keyFiguresFollowReloads()
+    {
+        keyFigureFixture();
+        entry("kf_b", W6, 1, 1, 1, "I", 1, "150002030;140003020");
+        competition("kf_b", "2008-02-06", "rei1=1400,rei2=0,rei3=0,sto1=1700,sto2=0,sto3=0,zk=3100");
+        const QStringList names = {"anzte", "anzueb", "sumanw", "avganw", "anzk_ueb", "sumk_anw", "avgk_anw",
+                                   "avgwh", "avgk_wh", "avgk_t", "bw30", "sg30", "wkrei", "wksto", "wkzk"};
+        auto figures = [&](TMazObj& e) {
+            QStringList out;
+            for (const QString& n : names)
+                out << QString::number(e.KeyFigure(n, n.contains("k_") ? "101" : "1"), 'g', 17);
+            out << QString::number(e.WeekCount("k17"));
+            return out;
+        };
+        auto fresh = [&](const QString& spid, const QString& von, const QString& bis) {
+            TMazObj f;
+            f.Open(spid, "0", "I", von, bis);
+            return figures(f);
+        };
+        TMazObj e;
+        e.Open("kf_a", "0", "I", "05/2008", "08/2008");
+        const QStringList whole = figures(e);
+        QCOMPARE(figures(e), whole);  // asked twice within one load
+        QCOMPARE(whole, fresh("kf_a", "05/2008", "08/2008"));
+
+        e.Open("kf_a", "0", "I", "05/2008", "06/2008");
+        const QStringList part = figures(e);
+        QVERIFY(part != whole);
+        QCOMPARE(part, fresh("kf_a", "05/2008", "06/2008"));
+
+        e.Open("kf_b", "0", "I", "05/2008", "08/2008");
+        QCOMPARE(figures(e), fresh("kf_b", "05/2008", "08/2008"));
+        QCOMPARE(e.KeyFigure("wkzk", ""), 310.0);
+
+        // the data of week 8 goes: training weeks and the heaviest sets follow
+        e.Open("kf_a", "0", "I", "05/2008", "08/2008");
+        QCOMPARE(figures(e), whole);
+        e.RemoveWeeks("06/2008", "08/2008");
+        QCOMPARE(e.WeekCount("k17"), 1);
+        QCOMPARE(e.KeyFigure("bw30", "1"), 80.0);
+        QCOMPARE(e.KeyFigure("avgwh", "1"), 30.0);
+
+        // a reload reads the entries and competitions anew
+        entry("kf_a", W8, 2, 1, 1, "I", 1, "300001010");
+        competition("kf_a", "2008-02-20", "rei1=1100,rei2=0,rei3=0,sto1=0,sto2=0,sto3=0,zk=0");
+        e.Open("kf_a", "0", "I", "05/2008", "08/2008");
+        const QStringList changed = figures(e);
+        QVERIFY(changed != whole);
+        QCOMPARE(changed, fresh("kf_a", "05/2008", "08/2008"));
+        QCOMPARE(e.KeyFigure("sumanw", "1"), 4.0);
+        QCOMPARE(e.KeyFigure("wkrei", ""), 110.0);
+    }
+
+    // A caller may drop the engine's temporary tables on its connection: the
+    // next load creates them again without a message.
+    void reloadAfterDroppedTables()
+    {
+        keyFigureFixture();
+        TMazObj e;
+        e.Open("kf_a", "0", "I", "05/2008", "08/2008");
+        const double sumwh = e.KeyFigure("sumwh", "1");
+        const double bw30 = e.KeyFigure("bw30", "1");
+        for (const char* t : {"tmp", "tmp_zf", "tmp_zf2", "tmp_wo", "tmp30", "tmp_steps"})
+            e.db1.Query(QString("DROP TEMPORARY TABLE IF EXISTS %1").arg(t));
+        e.Open("kf_a", "0", "I", "05/2008", "08/2008");
+        QCOMPARE(e.KeyFigure("sumwh", "1"), sumwh);
+        QCOMPARE(e.WeekCount("ges"), 4);
+        QCOMPARE(e.KeyFigure("bw30", "1"), bw30);
+    }
+
     void keyFigureForms()
     {
         keyFigureFixture();
