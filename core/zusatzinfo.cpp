@@ -171,8 +171,8 @@ TZusatzinfoWeek LoadZusatzinfoWeek(TMysqlObj& db, const QString& spid, const QSt
         if (!db.LastError.isEmpty())
             continue;
         while (db.Next()) {
-            const int day = db.Field(0).toInt();
-            const QString raw = db.Field(1);
+            const int day = db.Field(1).toInt();
+            const QString raw = db.Field(2);
             if (day < 1 || day > 7)
                 continue;
             bool ok = false;

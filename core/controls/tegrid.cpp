@@ -1,5 +1,6 @@
 #include "tegrid.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -440,8 +441,12 @@ void TTeGrid::CloseEditor()
         return;
     // Moving the focus lets the editor run its own leaving first (bounds,
     // formatting); the focus-out handling below then takes its value.
-    if (m_editor->hasFocus())
+    if (m_editor->hasFocus()) {
         setFocus(Qt::OtherFocusReason);
+    } else {
+        QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(m_editor, &out);
+    }
     leaveEditor();
 }
 
