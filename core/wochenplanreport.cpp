@@ -100,18 +100,18 @@ void keyFigures(QStringList& p, TMazObj& maz)
       << QStringLiteral("<TR>");
     // an empty figure leaves its cell open until the next cell begins
     p << QStringLiteral("<TD class=\"n_fett_left\" ") + border(41) + QLatin1Char('>');
-    if (!k.isEmpty())
-        p << QStringLiteral("K1-7:&nbsp;") + k + QStringLiteral("Wh/")
-                + maz.KeyFigureText(QStringLiteral("avgk_mhg"), QStringLiteral("117"), 0) + QStringLiteral("kg/")
-                + maz.KeyFigureText(QStringLiteral("sumk_t"), QStringLiteral("117"), 1) + QStringLiteral("t ")
-                + QStringLiteral("</TD>");
+    // "K1-7:&nbsp;2530Wh/112kg/283,4t " and the like for a complex code
+    const auto complexLine = [&p, &maz](const QString& label, const QString& code, const QString& wh) {
+        if (!wh.isEmpty())
+            p << label + QStringLiteral(":&nbsp;") + wh + QStringLiteral("Wh/")
+                    + maz.KeyFigureText(QStringLiteral("avgk_mhg"), code, 0) + QStringLiteral("kg/")
+                    + maz.KeyFigureText(QStringLiteral("sumk_t"), code, 1) + QStringLiteral("t ")
+                    + QStringLiteral("</TD>");
+    };
+    complexLine(QStringLiteral("K1-7"), QStringLiteral("117"), k);
     p << QStringLiteral("<TD class=\"n_fett\" ") + border(40) + QLatin1Char('>');
-    const QString k15 = maz.KeyFigureText(QStringLiteral("sumk_wh"), QStringLiteral("115"), 0);
-    if (!k15.isEmpty())
-        p << QStringLiteral("K1-5:&nbsp;") + k15 + QStringLiteral("Wh/")
-                + maz.KeyFigureText(QStringLiteral("avgk_mhg"), QStringLiteral("115"), 0) + QStringLiteral("kg/")
-                + maz.KeyFigureText(QStringLiteral("sumk_t"), QStringLiteral("115"), 1) + QStringLiteral("t ")
-                + QStringLiteral("</TD>");
+    complexLine(QStringLiteral("K1-5"), QStringLiteral("115"),
+                maz.KeyFigureText(QStringLiteral("sumk_wh"), QStringLiteral("115"), 0));
     p << QStringLiteral("<TD class=\"n_fett\" ") + border(40) + QLatin1Char('>');
     const QString amkt = maz.KeyFigureText(QStringLiteral("sumk_wh"), QStringLiteral("120"), 0);
     if (!amkt.isEmpty())
