@@ -4,6 +4,7 @@
 #include "htmlviewer.h"
 #include "individualanalyse.h"
 #include "kvr_individualreport.h"
+#include "wochenplanreport.h"
 #include "info.h"
 #include "kvr_forms.h"
 #include "kvr_inifile.h"
@@ -199,6 +200,7 @@ bool TFHaupt::FormCreate()
     ApplyRights();
     // report kinds that other windows build without opening their analysis window
     RegisterIndividualAnalysisReport();
+    RegisterWeeklyPlanReport();
     RestoreFormPos(this, true);
     m_ready = true;
     return true;
