@@ -17,9 +17,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString folder = args.takeFirst();
-    TSquadSpec spec;
+    TSquadSpec squad;
     TBenchLogin login;
-    BenchOptions(args, spec, login);
+    BenchOptions(args, squad, login);
     if (!BenchSetup(folder, login))
         return 1;
     int rc = 0;
@@ -31,11 +31,11 @@ int main(int argc, char** argv)
         }
         QElapsedTimer t;
         t.start();
-        const TSquadStats s = GenerateSquad(db, spec, [](const QString& m) {
+        const TSquadStats s = GenerateSquad(db, squad, [](const QString& m) {
             std::fprintf(stderr, "\r%s", qPrintable(m));
         });
         std::printf("\n%d athletes x %d years: %lld entries, %lld units, %lld targets, %lld competitions in %.1f s\n",
-                    spec.athletes, spec.years, s.entries, s.units, s.targets, s.competitions, t.elapsed() / 1000.0);
+                    squad.athletes, squad.years, s.entries, s.units, s.targets, s.competitions, t.elapsed() / 1000.0);
         rc = db.LastError.isEmpty() ? 0 : 1;
     }
     StopServer();

@@ -55,14 +55,14 @@ int main(int argc, char** argv)
     QString folder = QStringLiteral("/tmp/lomviraxp_bench");
     if (!args.isEmpty() && !args.first().startsWith(QLatin1String("--")))
         folder = args.takeFirst();
-    TSquadSpec spec;
+    TSquadSpec squad;
     int runs = 5;
     while (args.size() >= 2) {
         const QString k = args.takeFirst(), v = args.takeFirst();
         if (k == QLatin1String("--athletes"))
-            spec.athletes = v.toInt();
+            squad.athletes = v.toInt();
         else if (k == QLatin1String("--years"))
-            spec.years = v.toInt();
+            squad.years = v.toInt();
         else if (k == QLatin1String("--runs"))
             runs = std::max(1, v.toInt());
     }
@@ -74,8 +74,8 @@ int main(int argc, char** argv)
         if (db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp WHERE spid LIKE \"athlet%_bench\"")) == 0) {
             QElapsedTimer t;
             t.start();
-            const TSquadStats s = GenerateSquad(db, spec);
-            std::printf("generated %d athletes x %d years: %lld entries in %.1f s\n", spec.athletes, spec.years,
+            const TSquadStats s = GenerateSquad(db, squad);
+            std::printf("generated %d athletes x %d years: %lld entries in %.1f s\n", squad.athletes, squad.years,
                         s.entries, t.elapsed() / 1000.0);
         }
         const qint64 entries = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM te_ueb"));

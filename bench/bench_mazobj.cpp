@@ -55,9 +55,9 @@ int main(int argc, char** argv)
     QString folder = QStringLiteral("/tmp/lomviraxp_bench");
     if (!args.isEmpty() && !args.first().startsWith(QLatin1String("--")))
         folder = args.takeFirst();
-    TSquadSpec spec;
+    TSquadSpec squad;
     TBenchLogin login;
-    const QMap<QString, QString> options = BenchOptions(args, spec, login);
+    const QMap<QString, QString> options = BenchOptions(args, squad, login);
     const int runs = std::max(1, options.value(QStringLiteral("--runs"), QStringLiteral("7")).toInt());
     const bool detail = options.value(QStringLiteral("--detail")) == QLatin1String("1");
     if (!BenchSetup(folder, TBenchLogin()))
@@ -68,8 +68,8 @@ int main(int argc, char** argv)
         if (db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp WHERE spid LIKE \"athlet%_bench\"")) == 0) {
             QElapsedTimer t;
             t.start();
-            const TSquadStats s = GenerateSquad(db, spec, [](const QString& m) { std::fprintf(stderr, "\r%s", qPrintable(m)); });
-            std::printf("\ngenerated %d athletes x %d years: %lld entries in %.1f s\n", spec.athletes, spec.years,
+            const TSquadStats s = GenerateSquad(db, squad, [](const QString& m) { std::fprintf(stderr, "\r%s", qPrintable(m)); });
+            std::printf("\ngenerated %d athletes x %d years: %lld entries in %.1f s\n", squad.athletes, squad.years,
                         s.entries, t.elapsed() / 1000.0);
         }
         const qint64 entries = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM te_ueb"));

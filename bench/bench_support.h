@@ -106,16 +106,16 @@ private:
 
 // "--name value" pairs after the positional arguments; the squad's size and
 // the login are read from them, the rest stays for the caller.
-inline QMap<QString, QString> BenchOptions(QStringList args, TSquadSpec& spec, TBenchLogin& login)
+inline QMap<QString, QString> BenchOptions(QStringList args, TSquadSpec& squad, TBenchLogin& login)
 {
     QMap<QString, QString> o;
     while (args.size() >= 2) {
         const QString k = args.takeFirst();
         o[k] = args.takeFirst();
     }
-    spec.athletes = o.value(QStringLiteral("--athletes"), QString::number(spec.athletes)).toInt();
-    spec.years = o.value(QStringLiteral("--years"), QString::number(spec.years)).toInt();
-    spec.firstYear = o.value(QStringLiteral("--first-year"), QString::number(spec.firstYear)).toInt();
+    squad.athletes = o.value(QStringLiteral("--athletes"), QString::number(squad.athletes)).toInt();
+    squad.years = o.value(QStringLiteral("--years"), QString::number(squad.years)).toInt();
+    squad.firstYear = o.value(QStringLiteral("--first-year"), QString::number(squad.firstYear)).toInt();
     login.host = o.value(QStringLiteral("--host"), login.host);
     login.user = o.value(QStringLiteral("--user"), login.user);
     login.password = o.value(QStringLiteral("--password"), login.password);
@@ -135,11 +135,11 @@ inline QString BenchMazId(int year)
 // Fills the database behind db. Each year has one macrocycle of 52 weeks
 // shared by the squad (with a framework plan); each athlete trains five units
 // a week in plan and actual, each unit with 4 to 8 entries.
-inline TSquadStats GenerateSquad(TMysqlObj& db, const TSquadSpec& spec,
+inline TSquadStats GenerateSquad(TMysqlObj& db, const TSquadSpec& squad,
                                  const std::function<void(const QString&)>& progress = {})
 {
     TSquadStats stats;
-    std::mt19937 rng(spec.seed);
+    std::mt19937 rng(squad.seed);
     auto rnd = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const auto q = [](const QString& s) { return QLatin1Char('"') + TMysqlObj::Escape(s) + QLatin1Char('"'); };
     const QString stamp = QStringLiteral("NOW(),NOW(),\"bench\"");
@@ -149,8 +149,8 @@ inline TSquadStats GenerateSquad(TMysqlObj& db, const TSquadSpec& spec,
     // macrocycles with their framework plan
     {
         TBulkInsert maz(db, QStringLiteral("maz")), mazsp(db, QStringLiteral("maz_sp")), ueb(db, QStringLiteral("ueb"));
-        for (int y = 0; y < spec.years; ++y) {
-            const int year = spec.firstYear + y;
+        for (int y = 0; y < squad.years; ++y) {
+            const int year = squad.firstYear + y;
             const QDate von = Week1Monday(year);
             const QDate bis = von.addDays(7 * 51);
             const QString id = BenchMazId(year);
@@ -173,7 +173,7 @@ inline TSquadStats GenerateSquad(TMysqlObj& db, const TSquadSpec& spec,
         stats.targets += ueb.Rows;
     }
 
-    for (int a = 0; a < spec.athletes; ++a) {
+    for (int a = 0; a < squad.athletes; ++a) {
         const QString spid = BenchAthleteId(a);
         const QString qs = q(spid);
         const int sex = a % 3 == 0 ? 1 : 0;
@@ -186,8 +186,8 @@ inline TSquadStats GenerateSquad(TMysqlObj& db, const TSquadSpec& spec,
                 wk(db, QStringLiteral("wk"));
             sp.Add(QStringLiteral("(%1,\"N\",%2,\"Athlet%3\",\"Bench\",%4,\"1990-05-17\",\"\",\"\")")
                        .arg(qs, stamp).arg(a, 3, 10, QLatin1Char('0')).arg(sex));
-            for (int y = 0; y < spec.years; ++y) {
-                const int year = spec.firstYear + y;
+            for (int y = 0; y < squad.years; ++y) {
+                const int year = squad.firstYear + y;
                 const int zr = snatch + y * 10, zs = cj + y * 12;
                 mazsp.Add(QStringLiteral("(%1,%2,\"N\",%3,%4,%5,%6,%7,%8,\"Y\",\"\")")
                               .arg(q(BenchMazId(year)), qs, stamp)
@@ -300,7 +300,7 @@ inline TSquadStats GenerateSquad(TMysqlObj& db, const TSquadSpec& spec,
         }
         db.Query(QStringLiteral("UNLOCK TABLES"));
         if (progress)
-            progress(QStringLiteral("athlete %1 of %2, %3 entries").arg(a + 1).arg(spec.athletes).arg(stats.entries));
+            progress(QStringLiteral("athlete %1 of %2, %3 entries").arg(a + 1).arg(squad.athletes).arg(stats.entries));
     }
     return stats;
 }

@@ -1,4 +1,5 @@
 #include "kvr_mazobj.h"
+#include "kvr_konst.h"
 
 #include "kvr_inifile.h"
 #include "kvr_statistik.h"
@@ -17,7 +18,6 @@ const QString kDatabase = QStringLiteral("zudevivid");
 constexpr int kInsertBatch = 256 * 1024;
 
 // Week-load letters by bel + 1 (none, gesenkt, mittel, hoch, ansteigend).
-const char* const kWeekLoadCodes[] = {"", "g", "m", "h", "a"};
 
 QString esc(const QString& s)
 {
@@ -862,7 +862,7 @@ bool TMazObj::NextValue(const QString& key, const QString& param)
             werttext = v.left(2) + QLatin1Char('.');
         } else if (key == QLatin1String("bel")) {
             const int b = v.isEmpty() ? -1 : intArg(v);
-            werttext = (b >= 0 && b <= 3) ? QString::fromLatin1(kWeekLoadCodes[b + 1]) : QString();
+            werttext = (b >= 0 && b <= 3) ? WeekLoadCodes.value(b + 1) : QString();
         } else {
             werttext = v;
         }
