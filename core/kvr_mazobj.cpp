@@ -1,7 +1,7 @@
 #include "kvr_mazobj.h"
-#include "kvr_konst.h"
 
 #include "kvr_inifile.h"
+#include "kvr_konst.h"
 #include "kvr_statistik.h"
 #include "laststufen.h"
 
