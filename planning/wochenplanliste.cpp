@@ -428,9 +428,20 @@ int TWochenplanEintragList::Sichern(TMysqlObj& db, const QString& spid, const QS
         }
         if (progress)
             continue;
+        // A cycle: boxes that wait, directly or through others, on a box that
+        // failed stay where they are; any other box of the cycle goes first.
+        QList<TWochenplanEintragObj*> doomed = failed;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (TWochenplanEintragObj* b : pending)
+                if (!doomed.contains(b) && holdsKey(doomed, b, newKey(b))) {
+                    doomed << b;
+                    grew = true;
+                }
+        }
         TWochenplanEintragObj* next = nullptr;
         for (TWochenplanEintragObj* b : pending)
-            if (!holdsKey(failed, b, newKey(b))) {
+            if (!doomed.contains(b)) {
                 next = b;
                 break;
             }
