@@ -1,0 +1,621 @@
+#include "wochenplan.h"
+
+#include "einstellungen.h"
+#include "einstellungen_wochenplan.h"
+#include "ete.h"
+#include "eueb.h"
+#include "ezusatzinfo2.h"
+#include "fillathletes.h"
+#include "htmlviewer.h"
+#include "kvr_forms.h"
+#include "kvr_inifile.h"
+#include "kvr_mazobj.h"
+#include "kvr_message.h"
+#include "kvr_mysqlobj.h"
+#include "kvr_unit.h"
+#include "teidcombobox.h"
+#include "tewoedit.h"
+#include "wndhtml.h"
+#include "wochenuebersicht.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSection = QStringLiteral("wochenplan");
+
+QString q(const QString& text)
+{
+    return QLatin1Char('"') + TMysqlObj::Escape(text) + QLatin1Char('"');
+}
+
+QPushButton* effectButton(QWidget* parent, const char* name, const QString& text, const QString& hint, int x,
+                          int width)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    b->setGeometry(x, 8, width, 25);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QRect workArea(const QWidget* w)
+{
+    const QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+}  // namespace
+
+// --- the board --------------------------------------------------------------------------
+
+TWochenplanBoard::TWochenplanBoard(TFWochenplan* owner, QWidget* parent) : QWidget(parent), m_owner(owner)
+{
+    setObjectName(QStringLiteral("Box"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TWochenplanBoard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, m_owner->Buffer);
+}
+
+void TWochenplanBoard::mousePressEvent(QMouseEvent* e)
+{
+    m_owner->BoxMouseDown(e);
+}
+
+void TWochenplanBoard::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    m_owner->BoxMouseDown(e);
+}
+
+void TWochenplanBoard::mouseMoveEvent(QMouseEvent* e)
+{
+    m_owner->BoxMouseMove(e);
+}
+
+void TWochenplanBoard::mouseReleaseEvent(QMouseEvent* e)
+{
+    m_owner->BoxMouseUp(e);
+}
+
+// --- the window ---------------------------------------------------------------------------
+
+TFWochenplan::TFWochenplan(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("FWochenplan"));
+    setWindowTitle(QStringLiteral("Wochenplan"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* top = new QWidget(this);
+    top->setFixedHeight(41);
+    BClose = effectButton(top, "BClose", QStringLiteral("Beenden"), QStringLiteral("Beenden"), 4, 60);
+    Espid = new TTeIDComboBox(top);
+    Espid->setObjectName(QStringLiteral("Espid"));
+    Espid->setGeometry(70, 8, 200, 25);
+    Ewodate = new TTeWoEdit(top);
+    Ewodate->setObjectName(QStringLiteral("Ewodate"));
+    Ewodate->setMaxLength(7);
+    Ewodate->setGeometry(276, 8, 90, 25);
+    BPlanKopieren = effectButton(top, "BPlanKopieren", QStringLiteral("Kopieren"), QStringLiteral("Plan kopieren"),
+                                 372, 70);
+    BPlanEinfuegen = effectButton(top, "BPlanEinfuegen", QStringLiteral("Einfügen"), QStringLiteral("Plan einfügen"),
+                                  446, 90);
+    BPlanEinfuegen->setEnabled(false);
+    BUebernahme = effectButton(top, "BUebernahme", QStringLiteral("Übernahme"), QStringLiteral("Datenübernahme"), 446,
+                               90);
+    BUebernahme->hide();
+    RPlan = new QRadioButton(QStringLiteral("Plan"), top);
+    RPlan->setObjectName(QStringLiteral("RPlan"));
+    RPlan->setGeometry(545, 8, 55, 25);
+    RPlan->setChecked(true);
+    RIst = new QRadioButton(QStringLiteral("Ist"), top);
+    RIst->setObjectName(QStringLiteral("RIst"));
+    RIst->setGeometry(600, 8, 45, 25);
+    Ch3TE = new QCheckBox(QStringLiteral("3 TE"), top);
+    Ch3TE->setObjectName(QStringLiteral("Ch3TE"));
+    Ch3TE->setGeometry(650, 8, 60, 25);
+    BPlan_Drucken = effectButton(top, "BPlan_Drucken", QStringLiteral("Drucken"), QStringLiteral("Drucken"), 715, 65);
+    BSichern = effectButton(top, "BSichern", QStringLiteral("Zeitstempel"), QStringLiteral("Zeitstempel setzen"), 784,
+                            80);
+    BEinstellungen = effectButton(top, "BEinstellungen", QStringLiteral("Einstellungen"),
+                                  QStringLiteral("Einstellungen"), 868, 85);
+    BLoeschen_local = effectButton(top, "BLoeschen_local", QStringLiteral("Löschen"), QString(), 868, 85);
+    BLoeschen_local->hide();
+    Lms = new QLabel(QStringLiteral("0"), top);
+    Lms->setObjectName(QStringLiteral("Lms"));
+    Lms->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Lms->setGeometry(955, 8, 60, 25);
+    layout->addWidget(top);
+
+    auto* board = new QWidget(this);
+    board->setFixedHeight(400);
+    const QStringList days = {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Sonnabend", "Sonntag"};
+    for (int i = 0; i < 7; ++i) {
+        auto* l = new QLabel(days[i], board);
+        l->setAlignment(Qt::AlignCenter);
+        l->setGeometry(9 + i * (BoardWidth / 7), 4, BoardWidth / 7, 18);
+    }
+    Box = new TWochenplanBoard(this, board);
+    Box->setGeometry(9, 400 - BoardHeight, BoardWidth, BoardHeight);
+    layout->addWidget(board);
+
+    auto* remark = new QWidget(this);
+    remark->setFixedHeight(80);
+    auto* lbem = new QLabel(QStringLiteral("Bemerkung:"), remark);
+    lbem->setGeometry(9, 4, 80, 18);
+    bem = new QPlainTextEdit(remark);
+    bem->setObjectName(QStringLiteral("bem"));
+    bem->setGeometry(90, 4, 760, 72);
+    bem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(bem, &QPlainTextEdit::textChanged, this, [this] {
+        // the remark column holds at most 10000 characters
+        const QString t = bem->toPlainText();
+        if (t.size() > 10000) {
+            bem->setPlainText(t.left(10000));
+            bem->moveCursor(QTextCursor::End);
+        }
+    });
+    verletzt = new QCheckBox(QStringLiteral("verletzt/krank"), remark);
+    verletzt->setObjectName(QStringLiteral("verletzt"));
+    verletzt->setGeometry(860, 4, 150, 22);
+    BZusatzinfo = new QPushButton(QStringLiteral("Zusatzinfo"), remark);
+    BZusatzinfo->setObjectName(QStringLiteral("BZusatzinfo"));
+    BZusatzinfo->setGeometry(860, 40, 120, 28);
+    BZusatzinfo->setAutoDefault(false);
+    layout->addWidget(remark);
+
+    VHtml = new THtmlViewer(this);
+    VHtml->setObjectName(QStringLiteral("VHtml"));
+    VHtml->setFrameShape(QFrame::NoFrame);
+    VHtml->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    VHtml->setTextInteractionFlags(Qt::NoTextInteraction);
+    VHtml->setStyleSheet(QStringLiteral("background:white"));
+    layout->addWidget(VHtml, 1);
+
+    connect(BClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Espid, qOverload<int>(&QComboBox::currentIndexChanged), this, &TFWochenplan::spidwoChange);
+    connect(Ewodate, &QLineEdit::textChanged, this, &TFWochenplan::spidwoChange);
+    connect(RPlan, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            spidwoChange();
+    });
+    connect(RIst, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            spidwoChange();
+    });
+    connect(Ch3TE, &QCheckBox::clicked, this, &TFWochenplan::Ch3TEClick);
+    connect(BEinstellungen, &QPushButton::clicked, this, &TFWochenplan::BEinstellungenClick);
+    connect(BPlan_Drucken, &QPushButton::clicked, this, &TFWochenplan::BPlan_DruckenClick);
+    connect(BZusatzinfo, &QPushButton::clicked, this, &TFWochenplan::BZusatzinfoClick);
+    connect(BPlanKopieren, &QPushButton::clicked, this, &TFWochenplan::BPlanKopierenClick);
+    connect(BPlanEinfuegen, &QPushButton::clicked, this, &TFWochenplan::BPlanEinfuegenClick);
+    connect(BUebernahme, &QPushButton::clicked, this, &TFWochenplan::BUebernahmeClick);
+    connect(BSichern, &QPushButton::clicked, this, &TFWochenplan::BSichernClick);
+    connect(BLoeschen_local, &QPushButton::clicked, this, &TFWochenplan::BLoeschen_localClick);
+
+    // FormCreate
+    const QRect work = workArea(this);
+    const int height = work.height() <= 768 ? work.height() : 768;
+    setGeometry((work.width() - 1024) / 2, (work.height() - height) / 2, 1024, height);
+    RestoreFormPos(this, true);
+    setFixedWidth(1024);
+    setMinimumHeight(qMin(700, work.height()));
+    setMaximumHeight(qMax(work.height(), 700));
+    Buffer = QImage(BoardWidth, BoardHeight, QImage::Format_RGB888);
+    Buffer.fill(QColor(234, 233, 215));
+    TargetMaz = std::make_unique<TMazObj>();
+    WeekMaz = std::make_unique<TMazObj>();
+    newList();
+}
+
+TFWochenplan::~TFWochenplan() = default;
+
+void TFWochenplan::newList()
+{
+    Boxes = std::make_unique<TWochenplanEintragList>(BoardWidth, BoardHeight, UnitCount);
+    DragBox = DropBox = nullptr;
+}
+
+QString TFWochenplan::login() const
+{
+    return Mysql ? Mysql->User : QString();
+}
+
+void TFWochenplan::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TFWochenplan::FormShow()
+{
+    if (Mysql)
+        FillAthletes(Espid, *Mysql);
+    const QString spid = IniFile ? IniFile->ReadString(kSection, QStringLiteral("spid"), QString()) : QString();
+    Espid->SelectID(spid);
+    const QString week = IniFile ? IniFile->ReadString(kSection, QStringLiteral("wodate"), QString()) : QString();
+    Ewodate->setText(week.isEmpty() ? WeekOfDate(QDate::currentDate()) : week);
+    Loaded = true;
+    ResizeOn = true;
+    Ch3TEClick();
+}
+
+void TFWochenplan::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);  // width and height bounds are the window's size limits
+}
+
+void TFWochenplan::done(int result)
+{
+    if (!m_closed) {
+        m_closed = true;
+        FormClose();
+    }
+    QDialog::done(result);
+}
+
+void TFWochenplan::FormClose()
+{
+    Woche_Sichern();
+    if (IniFile) {
+        IniFile->WriteString(kSection, QStringLiteral("spid"), Espid->GetID());
+        IniFile->WriteString(kSection, QStringLiteral("wodate"), Ewodate->text());
+    }
+    SaveFormPos(this, true);
+}
+
+// --- loading and saving ------------------------------------------------------------------------
+
+void TFWochenplan::Woche_Laden()
+{
+    Loaded = false;
+    Spid = Espid->GetID();
+    Spi = RPlan->isChecked() ? QStringLiteral("P") : QStringLiteral("I");
+    if (!Spid.isEmpty() && !Ewodate->text().isEmpty() && Mysql) {
+        Wodate = TMysqlObj::WeekToSql(Ewodate->text());
+        Boxes->Clear();
+        DragBox = DropBox = nullptr;
+        const int units = Mysql->QueryInt(QStringLiteral("SELECT COUNT(*) FROM te WHERE spid=") + q(Spid)
+                                          + QStringLiteral(" AND wodate=") + q(Wodate) + QStringLiteral(" AND spi=")
+                                          + q(Spi) + QStringLiteral(" AND te=3 AND del=\"N\" "));
+        if (units >= 1) {
+            Ch3TE->setChecked(true);
+            Ch3TE->hide();
+            UnitCount = 3;
+            newList();
+        } else {
+            Ch3TE->show();
+        }
+        Boxes->Laden(*Mysql, Spid, Wodate, Spi);
+
+        Mysql->Query(QStringLiteral("SELECT bel,wklg,IFNULL(verletzt,0) as verletzt,bem_soll,bem_plan,bem_ist "
+                                    "FROM wo WHERE spid=")
+                     + q(Spid) + QStringLiteral(" AND wodate=") + q(Wodate) + QStringLiteral(" AND del=\"N\" "));
+        if (Mysql->Next()) {
+            Bel = Mysql->FieldByName(QStringLiteral("bel"));
+            Wklg = Mysql->FieldByName(QStringLiteral("wklg"));
+            Verletzt = Mysql->FieldIntByName(QStringLiteral("verletzt")) != 0;
+            BemSoll = Mysql->FieldByName(QStringLiteral("bem_soll"));
+            BemPlan = Mysql->FieldByName(QStringLiteral("bem_plan"));
+            BemIst = Mysql->FieldByName(QStringLiteral("bem_ist"));
+        } else {
+            Bel.clear();  // no record: no load, not "gesenkt"
+            Wklg.clear();
+            BemSoll.clear();
+            BemPlan.clear();
+            BemIst.clear();
+            Verletzt = false;
+        }
+        verletzt->setChecked(Verletzt);
+        BemLoaded = Spi == QLatin1String("P") ? BemPlan : BemIst;
+        bem->setPlainText(BemLoaded);
+        m_bemShown = bem->toPlainText();
+        Wochenuebersicht_Html();
+    }
+    BoxPaint();
+    Loaded = true;
+}
+
+void TFWochenplan::Woche_Sichern()
+{
+    if (Spid.isEmpty() || Wodate.isEmpty() || Spi.isEmpty() || !Mysql)
+        return;
+    const QString user = login();
+    Boxes->Sichern(*Mysql, Spid, Wodate, Spi, user);
+
+    const QString memo = bem->toPlainText();
+    if (verletzt->isChecked() == Verletzt && memo == m_bemShown)
+        return;
+    QString text = memo;
+    if (memo == m_bemShown)
+        text = BemLoaded;  // untouched: line ends as stored
+    else
+        text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    if (Spi == QLatin1String("I"))
+        BemIst = text;
+    else
+        BemPlan = text;
+    bool ok = false;
+    const int bel = Bel.toInt(&ok);
+    Mysql->Query(QStringLiteral("REPLACE INTO wo VALUES(") + q(Spid) + QLatin1Char(',') + q(Wodate)
+                 + QStringLiteral(",\"N\",NOW(),NOW(),") + q(user) + QLatin1Char(',')
+                 + (ok ? QString::number(bel) : QStringLiteral("NULL")) + QLatin1Char(',')
+                 + (Wklg.isNull() ? QStringLiteral("NULL") : q(Wklg)) + QLatin1Char(',')
+                 + (verletzt->isChecked() ? QStringLiteral("1") : QStringLiteral("0")) + QLatin1Char(',') + q(BemSoll)
+                 + QLatin1Char(',') + q(BemPlan) + QLatin1Char(',') + q(BemIst) + QLatin1Char(')'));
+    Verletzt = verletzt->isChecked();
+    BemLoaded = text;
+    m_bemShown = memo;
+}
+
+void TFWochenplan::Wochenuebersicht_Html()
+{
+    const QStringList page = WeekSummaryHtml(*WeekMaz, *TargetMaz, *Mysql, Spid, Wodate, Spi);
+    VHtml->LoadLines(page, WorkDir);
+    VHtml->verticalScrollBar()->setValue(0);
+}
+
+// --- the board's picture and mouse ---------------------------------------------------------------
+
+void TFWochenplan::BoxPaint()
+{
+    {
+        QPainter p(&Buffer);
+        Boxes->Zeichnen(p, Spi != QLatin1String("I"));
+    }
+    Box->update();
+}
+
+bool TFWochenplan::Doppelklick()
+{
+    static qint64 earlier = -1;
+    const qint64 now = PerfCounter();
+    const bool dbl = earlier >= 0 && now - earlier < 250LL * 1000 * 1000;
+    earlier = now;
+    return dbl;
+}
+
+void TFWochenplan::BoxMouseDown(QMouseEvent* e)
+{
+    if (Doppelklick()) {
+        Dragging = false;
+        DragBox = nullptr;
+        return;
+    }
+    Dragging = true;
+    const QPoint pt = e->position().toPoint();
+    DragBox = Boxes->Finden(pt.x(), pt.y());
+    Boxes->Selected = DragBox;
+    BoxPaint();
+}
+
+void TFWochenplan::BoxMouseMove(QMouseEvent* e)
+{
+    if (!Dragging || !DragBox)
+        return;
+    const QPoint pt = e->position().toPoint();
+    {
+        QPainter p(&Buffer);
+        Boxes->Zeichnen(p, Spi != QLatin1String("I"));
+        p.setPen(QPen(QColor(255, 0, 0), 2, Qt::SolidLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRect(pt.x() - DragBox->GrabX, pt.y() - DragBox->GrabY, DragBox->Width(),
+                                DragBox->Height()),
+                          10, 10);
+    }
+    Box->update();
+}
+
+void TFWochenplan::BoxMouseUp(QMouseEvent* e)
+{
+    Dragging = false;
+    BoxPaint();
+    TWochenplanEintragObj* sel = Boxes->Selected;
+    if (!sel)
+        return;
+    if (DragBox) {
+        const QPoint pt = e->position().toPoint();
+        DropBox = Boxes->Finden(pt.x(), pt.y());
+        TWochenplanEintragObj* drag = DragBox;
+        if (DropBox && DropBox != drag) {
+            const bool copy = e->button() != Qt::LeftButton
+                || (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+                || e->buttons() != Qt::NoButton;
+            if (copy)
+                Boxes->Kopieren(drag, DropBox);
+            else if (drag->Header())
+                Boxes->TE_Tauschen(drag, DropBox);
+            else
+                Boxes->TUe_Verschieben(drag, DropBox);
+            Woche_Sichern();
+            Woche_Laden();
+        } else if (!DropBox) {
+            if (AskYesNo(drag->Header() ? QStringLiteral("TE löschen?") : QStringLiteral("TÜ löschen?"))) {
+                Boxes->Loeschen(drag);
+                Woche_Sichern();
+                Woche_Laden();
+            }
+        }
+        return;
+    }
+    // after a double click: the box of the first press is opened; its key is
+    // taken before the save, which may drop an empty unit's header
+    const bool header = sel->Header();
+    const int tag = sel->Tag, te = sel->Te;
+    const QString art = sel->Art;
+    const int ueb = sel->Ueb.toInt();
+    if (!header && art != QLatin1String("0"))
+        return;  // AMKT and free-text entries open nothing
+    Woche_Sichern();
+    if (header) {
+        TFETE w(this);
+        w.spid = Spid;
+        w.wodate = Wodate;
+        w.spi = Spi;
+        w.tag = tag;
+        w.te = te;
+        w.exec();
+    } else {
+        TFEUeb w(this);
+        w.spid = Spid;
+        w.wodate = Wodate;
+        w.spi = Spi;
+        w.ueb = ueb;
+        w.exec();
+    }
+    Woche_Laden();
+    Woche_Sichern();
+    Woche_Laden();
+}
+
+// --- change handlers ------------------------------------------------------------------------------
+
+void TFWochenplan::spidwoChange()
+{
+    if (!Loaded)
+        return;
+    qint64 watch = PerfCounter();
+    Woche_Sichern();
+    Woche_Laden();
+    Lms->setText(Stopwatch(true, watch));
+    if (!Wodate.isEmpty() && Mysql
+        && Mysql->QueryBool(QStringLiteral("SELECT IF(TO_DAYS(") + q(Wodate)
+                            + QStringLiteral(")+0<TO_DAYS(Now()),\"Y\",\"N\")"))) {
+        RIst->show();
+    } else {
+        RPlan->setChecked(true);
+        RIst->hide();
+    }
+    BPlanEinfuegen->setVisible(!RIst->isChecked());
+    BUebernahme->setVisible(RIst->isChecked());
+}
+
+void TFWochenplan::Ch3TEClick()
+{
+    if (!Loaded)
+        return;
+    UnitCount = Ch3TE->isChecked() ? 3 : 2;
+    newList();
+    Woche_Laden();
+}
+
+void TFWochenplan::BEinstellungenClick()
+{
+    {
+        TFEinstellungen_Wochenplan w(this);
+        w.exec();
+    }
+    if (!AskYesNo(QStringLiteral("Alle Trainingszeiten in der aktuellen Woche entsprechend ändern?")))
+        return;
+    Boxes->UnitTimes(true);
+    Woche_Sichern();
+    Woche_Laden();
+}
+
+void TFWochenplan::BPlan_DruckenClick()
+{
+    if (Spid.isEmpty() || Wodate.isEmpty() || Spi.isEmpty())
+        return;
+    Woche_Sichern();
+    {
+        TFWndHtml w(this);
+        w.BuildWeeklyPlanReport(Spid, Wodate, Spi);
+        w.exec();
+    }
+    Woche_Laden();
+}
+
+void TFWochenplan::BZusatzinfoClick()
+{
+    if (Espid->GetID().isEmpty() || Ewodate->text().isEmpty())
+        return;
+    Woche_Sichern();
+    ShowZusatzinfo(this, Ewodate->text(), Espid->GetID());
+    Woche_Laden();
+}
+
+// --- week operations --------------------------------------------------------------------------------
+
+void TFWochenplan::BPlanKopierenClick()
+{
+    if (Spid.isEmpty() || Wodate.isEmpty())
+        return;
+    CopySpid = Spid;
+    CopyWodate = Wodate;
+    CopySpi = Spi;
+    QString hint;
+    Mysql->Query(QStringLiteral("SELECT name FROM sp WHERE spid=") + q(Spid));
+    if (Mysql->Next())
+        hint = QStringLiteral("Plan einfügen: ") + Mysql->Field(1) + QLatin1Char(' ');
+    hint += QLatin1Char(' ') + TMysqlObj::SqlToWeek(Wodate)
+        + (Spi == QLatin1String("I") ? QStringLiteral(" (Ist)") : QStringLiteral(" (Plan)"));
+    BPlanEinfuegen->setToolTip(hint);
+    BPlanEinfuegen->setEnabled(true);
+}
+
+void TFWochenplan::BPlanEinfuegenClick()
+{
+    const TPlanSource source{CopySpid, CopyWodate, CopySpi};
+    if (!source.Set() || Spid.isEmpty() || Wodate.isEmpty())
+        return;
+    if (PlanEntryCount(*Mysql, Spid, Wodate, QStringLiteral("P")) != 0
+        && !AskYesNo(QStringLiteral("Vorhandene Daten werden überschrieben!!!")))
+        return;
+    InsertPlan(*Mysql, source, Spid, Wodate, WeightStep() == 1.0 ? 10 : 25);
+    Woche_Laden();
+}
+
+void TFWochenplan::BUebernahmeClick()
+{
+    if (Spid.isEmpty() || Wodate.isEmpty())
+        return;
+    if (PlanEntryCount(*Mysql, Spid, Wodate, QStringLiteral("I")) > 0
+        && !AskYesNo(QStringLiteral("Vorhandene Wochendaten (Ist) löschen?")))
+        return;
+    TransferPlanToActual(*Mysql, Spid, Wodate);
+    Woche_Laden();
+}
+
+void TFWochenplan::BSichernClick()
+{
+    if (Spid.isEmpty() || Wodate.isEmpty() || Spi.isEmpty())
+        return;
+    StampWeek(*Mysql, Spid, Wodate, Spi, login());
+}
+
+void TFWochenplan::BLoeschen_localClick()
+{
+    if (Spid.isEmpty() || Wodate.isEmpty() || Spi.isEmpty())
+        return;
+    if (!AskYesNo(QStringLiteral("Daten werden komplett entfernt!!!")))
+        return;
+    RemoveWeek(*Mysql, Spid, Wodate, Spi);
+    Woche_Laden();
+}
+
+void OpenWochenplan(QWidget* owner)
+{
+    TFWochenplan w(owner);
+    w.exec();
+}

@@ -1,0 +1,121 @@
+#pragma once
+// The weekly plan: one athlete's week of plan or actual training as a board
+// of seven day columns with two or three training units each. Units and
+// their entries are boxes that the user drags to move, swap, copy or delete
+// them, and double-clicks to open the entry windows; every change is written
+// at once. Below the board the week's remark and the summary against the ITP
+// targets; the buttons copy a week's plan, take the plan over as actual
+// training, set time stamps, print and open the daily extra information.
+
+#include "wochenplanliste.h"
+
+#include <QDialog>
+#include <QImage>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QMouseEvent;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class TFWochenplan;
+class THtmlViewer;
+class TMazObj;
+class TTeIDComboBox;
+class TTeWoEdit;
+
+// The board: paints the window's off-screen picture and hands every mouse
+// event to the window (a double click is just another press there).
+class TWochenplanBoard : public QWidget {
+    Q_OBJECT
+public:
+    TWochenplanBoard(TFWochenplan* owner, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    TFWochenplan* m_owner;
+};
+
+class TFWochenplan : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFWochenplan(QWidget* owner);
+    ~TFWochenplan() override;
+
+    static constexpr int BoardWidth = 1006;
+    static constexpr int BoardHeight = 375;
+
+    QString Spid, Wodate, Spi;
+    int UnitCount = 2;
+    std::unique_ptr<TWochenplanEintragList> Boxes;
+    QImage Buffer;
+    std::unique_ptr<TMazObj> WeekMaz, TargetMaz;
+    TWochenplanEintragObj* DragBox = nullptr;
+    TWochenplanEintragObj* DropBox = nullptr;
+    bool Dragging = false;
+    bool Loaded = false;
+    bool ResizeOn = false;
+    bool Verletzt = false;
+    QString Bel;  // empty: no load recorded
+    QString Wklg, BemSoll, BemPlan, BemIst, BemLoaded;
+    QString CopySpid, CopyWodate, CopySpi;
+
+    QPushButton *BClose, *BPlanKopieren, *BPlanEinfuegen, *BUebernahme, *BPlan_Drucken, *BSichern, *BEinstellungen,
+        *BLoeschen_local, *BZusatzinfo;
+    TTeIDComboBox* Espid;
+    TTeWoEdit* Ewodate;
+    QRadioButton *RPlan, *RIst;
+    QCheckBox *Ch3TE, *verletzt;
+    QLabel* Lms;
+    TWochenplanBoard* Box;
+    QPlainTextEdit* bem;
+    THtmlViewer* VHtml;
+
+    void Woche_Laden();
+    void Woche_Sichern();
+    void Wochenuebersicht_Html();
+    // True when less than 250 ms passed since the previous press on the board.
+    static bool Doppelklick();
+
+    void BoxPaint();
+    void BoxMouseDown(QMouseEvent* e);
+    void BoxMouseMove(QMouseEvent* e);
+    void BoxMouseUp(QMouseEvent* e);
+
+public slots:
+    void spidwoChange();
+    void Ch3TEClick();
+    void BEinstellungenClick();
+    void BPlan_DruckenClick();
+    void BZusatzinfoClick();
+    void BPlanKopierenClick();
+    void BPlanEinfuegenClick();
+    void BUebernahmeClick();
+    void BSichernClick();
+    void BLoeschen_localClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void done(int result) override;
+
+private:
+    void FormShow();
+    void FormClose();
+    void newList();
+    QString login() const;
+    QString m_bemShown;  // the memo's text right after loading
+    bool m_shown = false;
+    bool m_closed = false;
+};
+
+// Opens the weekly plan modally (main window: menu "Wochenplan", tool button
+// "Plan") and frees it when it closes.
+void OpenWochenplan(QWidget* owner);

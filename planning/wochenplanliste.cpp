@@ -1,0 +1,481 @@
+#include "wochenplanliste.h"
+
+#include "einstellungen_wochenplan.h"
+#include "kvr_mysqlobj.h"
+#include "kvr_unit.h"
+#include "laststufen.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QHash>
+#include <QPainter>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+QFont boardFont(int points = 8, bool bold = false)
+{
+    QFont f(QStringLiteral("Verdana"));
+    f.setPointSize(points);
+    f.setBold(bold);
+    return f;
+}
+
+QString q(const QString& text)
+{
+    return QLatin1Char('"') + TMysqlObj::Escape(text) + QLatin1Char('"');
+}
+
+// A numeric column's value: the number, or NULL when the text holds none,
+// so an empty field never breaks the statement.
+QString num(const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? QString::number(v) : QStringLiteral("NULL");
+}
+
+QString timeOrNull(const QString& text)
+{
+    return text.trimmed().isEmpty() ? QStringLiteral("NULL") : q(text);
+}
+
+// Keys of one save: headers (te) and entries (te_ueb) never collide.
+int newKey(const TWochenplanEintragObj* b)
+{
+    return (b->Header() ? 0 : 1000000) + b->Tag * 10000 + b->Te * 1000 + b->Pos;
+}
+
+int storedKey(const TWochenplanEintragObj* b)
+{
+    return (b->Header() ? 0 : 1000000) + b->OrigTag * 10000 + b->OrigTe * 1000 + b->OrigPos;
+}
+
+}  // namespace
+
+QString ShortenText(const QString& text, int pixels)
+{
+    const QFontMetrics fm(boardFont());
+    QString t = text;
+    bool cut = false;
+    while (!t.isEmpty() && fm.horizontalAdvance(t) > pixels) {
+        t.chop(1);
+        cut = true;
+    }
+    return cut ? t + QStringLiteral("...") : t;
+}
+
+// --- one box -------------------------------------------------------------------------
+
+TWochenplanEintragObj::TWochenplanEintragObj(int tag, int te, int pos, const QString& ueb, const QString& lststbem,
+                                             const QString& art, const QString& kombi)
+    : Tag(tag), Te(te), Pos(pos), OrigTag(tag), OrigTe(te), OrigPos(pos), Ueb(ueb), Lststbem(lststbem), Art(art),
+      Kombi(kombi)
+{
+}
+
+void TWochenplanEintragObj::EntryTexts()
+{
+    if (Art == QLatin1String("1")) {
+        WhText = ListField(Lststbem, 2);
+        AmktText = ShortenText(ListField(Lststbem, 1), 65);
+    } else if (Art == QLatin1String("2")) {
+        TimeText = ShortenText(Lststbem, 120);
+    } else {
+        const TLoadStepSummary s = LoadStepSummary(Lststbem, TSummaryVariant::WeekBox);
+        WhText = s.whText;
+        MhgText = s.wh > 0 ? s.mhgText : QString();
+        BwText = s.bwText;
+        SetText = s.setText;
+    }
+}
+
+void TWochenplanEintragObj::Zeichnen(QPainter& p, bool plan, bool selected) const
+{
+    p.save();
+    QColor fill;
+    if (Header())
+        fill = plan ? QColor(255, 244, 188) : QColor(133, 146, 181);
+    else
+        fill = plan ? QColor(255, 255, 213) : QColor(182, 189, 210);
+    if (selected)
+        p.setPen(QPen(QColor(255, 0, 0), 2));
+    else if (Header())
+        p.setPen(QPen(Qt::black, 1));
+    else
+        p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.drawRoundedRect(QRect(QPoint(Left, Top), QPoint(Right - 1, Bottom - 1)), 10, 10);
+
+    p.setPen(Qt::black);
+    p.setFont(boardFont());
+    TCanvas c(&p);
+    c.TextAlign = sfCenter | sfBottom;
+    c.TextOut(Left + 70, Bottom - 20, RemarkLine);
+    c.TextOut(Left + 70, Bottom - 5, TimeText);
+    if (TimeText.isEmpty()) {
+        p.setFont(boardFont(10, true));
+        c.TextOut(Left + 15, Bottom - 3, Ueb);
+        p.setFont(boardFont());
+        c.TextOut(Left + 45, Bottom - 5, WhText);
+        c.TextOut(Left + 70, Bottom - 5, MhgText);
+        if (!BwText.isEmpty()) {
+            c.TextOut(Left + 95, Bottom - 5, BwText);
+            c.TextOut(Left + 120, Bottom - 5, SetText);
+        }
+        c.TextAlign = sfLeft | sfBottom;
+        c.TextOut(Left + 60, Bottom - 5, AmktText);
+    }
+    p.restore();
+}
+
+// --- the list -----------------------------------------------------------------------
+
+TWochenplanEintragList::TWochenplanEintragList(int width, int height, int unitCount)
+    : ColWidth(width / 7), UnitHeight(height / qMax(1, unitCount)), UnitCount(unitCount)
+{
+}
+
+TWochenplanEintragList::~TWochenplanEintragList()
+{
+    Clear();
+}
+
+void TWochenplanEintragList::Clear()
+{
+    qDeleteAll(Items);
+    Items.clear();
+    Selected = nullptr;
+}
+
+TWochenplanEintragObj* TWochenplanEintragList::Add(int tag, int te, int pos, const QString& ueb,
+                                                   const QString& lststbem, const QString& art, const QString& kombi)
+{
+    auto* b = new TWochenplanEintragObj(tag, te, pos, ueb, lststbem, art, kombi);
+    Items << b;
+    return b;
+}
+
+void TWochenplanEintragList::Laden(TMysqlObj& db, const QString& spid, const QString& wodate, const QString& spi)
+{
+    Clear();
+    for (int tag = 1; tag <= 7; ++tag)
+        for (int te = 1; te <= UnitCount; ++te)
+            Add(tag, te, 0)->OrigTag = 99;
+    const QString key = QStringLiteral(" WHERE spid=") + q(spid) + QStringLiteral(" AND wodate=") + q(wodate)
+        + QStringLiteral(" AND spi=") + q(spi) + QStringLiteral(" AND del=\"N\"");
+    // unit rows of day 0 are never live
+    db.Query(QStringLiteral("UPDATE te SET del=\"Y\",korrektur=NOW()") + key + QStringLiteral(" AND tag=0"));
+    db.Query(QStringLiteral("SELECT tag,te,art,von,bis,bem FROM te") + key + QStringLiteral(" ORDER BY tag,te"));
+    while (db.Next()) {
+        TWochenplanEintragObj* h = Finden(db.FieldInt(1), db.FieldInt(2), 0);
+        if (!h)
+            continue;
+        h->OrigTag = h->Tag;
+        h->Art = db.Field(3);
+        h->Von = db.Field(4);
+        h->Bis = db.Field(5);
+        h->Bem = db.Field(6);
+        if (!h->Bem.isEmpty()) {
+            QString first = h->Bem;
+            first.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            h->RemarkLine = ShortenText(first.section(QLatin1Char('\n'), 0, 0), 120);
+        }
+        h->TimeText = h->Von.left(5) + QStringLiteral("Uhr");
+    }
+    db.Query(QStringLiteral("SELECT tag,te,pos,IFNULL(ueb,\"\"),IFNULL(lststbem,\"\"),IFNULL(art,\"\"),"
+                            "IFNULL(kombi,\"\") FROM te_ueb")
+             + key + QStringLiteral(" ORDER BY tag,te,pos"));
+    while (db.Next()) {
+        TWochenplanEintragObj* b =
+            Add(db.FieldInt(1), db.FieldInt(2), db.FieldInt(3), db.Field(4), db.Field(5), db.Field(6), db.Field(7));
+        b->EntryTexts();
+    }
+    Layout();
+}
+
+void TWochenplanEintragList::Layout()
+{
+    for (TWochenplanEintragObj* b : Items) {
+        if (b->Header()) {
+            b->Left = (b->Tag - 1) * ColWidth + 1;
+            b->Right = b->Tag * ColWidth + 1;
+            b->Top = (b->Te - 1) * UnitHeight + 1;
+            b->Bottom = b->Te * UnitHeight + 1;
+        } else {
+            b->Left = (b->Tag - 1) * ColWidth + 2;
+            b->Right = b->Tag * ColWidth;
+            b->Top = (b->Te - 1) * UnitHeight + (b->Pos - 1) * LineHeight + 3;
+            b->Bottom = (b->Te - 1) * UnitHeight + b->Pos * LineHeight + 3;
+        }
+    }
+}
+
+void TWochenplanEintragList::Zeichnen(QPainter& p, bool plan) const
+{
+    p.fillRect(p.window(), QColor(234, 233, 215));
+    for (int pass = 0; pass < 2; ++pass)
+        for (const TWochenplanEintragObj* b : Items)
+            if (b->Header() == (pass == 0))
+                b->Zeichnen(p, plan, b == Selected);
+}
+
+TWochenplanEintragObj* TWochenplanEintragList::Finden(int x, int y)
+{
+    for (int i = int(Items.size()) - 1; i >= 0; --i) {
+        TWochenplanEintragObj* b = Items[i];
+        if (b->Left < x && x < b->Right && b->Top < y && y < b->Bottom) {
+            b->GrabX = x - b->Left;
+            b->GrabY = y - b->Top;
+            return b;
+        }
+    }
+    return nullptr;
+}
+
+TWochenplanEintragObj* TWochenplanEintragList::Finden(int tag, int te, int pos) const
+{
+    for (int i = int(Items.size()) - 1; i >= 0; --i) {
+        TWochenplanEintragObj* b = Items[i];
+        if (b->Tag == tag && b->Te == te && b->Pos == pos)
+            return b;
+    }
+    return nullptr;
+}
+
+void TWochenplanEintragList::TE_Tauschen(TWochenplanEintragObj* a, TWochenplanEintragObj* b)
+{
+    const int aTag = a->Tag, aTe = a->Te, bTag = b->Tag, bTe = b->Te;
+    if (aTag == bTag && aTe == bTe)
+        return;
+    for (TWochenplanEintragObj* x : Items) {
+        if (x->Tag == aTag && x->Te == aTe) {
+            x->Tag = bTag;
+            x->Te = bTe;
+        } else if (x->Tag == bTag && x->Te == bTe) {
+            x->Tag = aTag;
+            x->Te = aTe;
+        }
+    }
+}
+
+void TWochenplanEintragList::TUe_Verschieben(TWochenplanEintragObj* box, TWochenplanEintragObj* target)
+{
+    box->Tag = target->Tag;
+    box->Te = target->Te;
+    box->Pos = target->Header() ? 99 : target->Pos;
+    box->Order = 0;
+}
+
+void TWochenplanEintragList::Kopieren(TWochenplanEintragObj* source, TWochenplanEintragObj* target)
+{
+    if (source->Tag == target->Tag && source->Te == target->Te)
+        return;
+    QList<TWochenplanEintragObj*> sources;
+    if (source->Header()) {
+        for (TWochenplanEintragObj* x : Items)
+            if (x->Tag == source->Tag && x->Te == source->Te)
+                sources << x;
+    } else {
+        sources << source;
+    }
+    for (TWochenplanEintragObj* s : sources) {
+        TWochenplanEintragObj* copy;
+        if (s->Header()) {
+            copy = Finden(target->Tag, target->Te, 0);
+            if (!copy)
+                continue;
+        } else {
+            copy = Add(target->Tag, target->Te, target->Header() ? 99 : target->Pos, s->Ueb, s->Lststbem, s->Art,
+                       s->Kombi);
+        }
+        copy->OrigTag = 99;
+        copy->WhText = s->WhText;
+        copy->MhgText = s->MhgText;
+        copy->BwText = s->BwText;
+        copy->SetText = s->SetText;
+        copy->TimeText = s->TimeText;
+        copy->Art = s->Art;
+        copy->Von = s->Von;
+        copy->Bis = s->Bis;
+        copy->AmktText = s->AmktText;
+    }
+}
+
+void TWochenplanEintragList::Loeschen(TWochenplanEintragObj* box)
+{
+    if (!box->Header()) {
+        box->Tag = 0;
+        return;
+    }
+    const int tag = box->Tag, te = box->Te;
+    for (TWochenplanEintragObj* x : Items)
+        if (x->Tag == tag && x->Te == te)
+            x->Tag = 0;
+}
+
+void TWochenplanEintragList::Sortieren()
+{
+    const auto key = [](const TWochenplanEintragObj* b) {
+        return b->Tag * 10000 + b->Te * 1000 + b->Pos * 10 + b->Order;
+    };
+    // neighbouring exchanges only: equal keys keep their order
+    std::stable_sort(Items.begin(), Items.end(),
+                     [&key](const TWochenplanEintragObj* a, const TWochenplanEintragObj* b) { return key(a) < key(b); });
+}
+
+void TWochenplanEintragList::Nummerieren()
+{
+    int counter = 1, tag = -1, te = -1;
+    for (TWochenplanEintragObj* b : Items) {
+        if (b->Tag == 0)
+            continue;
+        if (b->Header() || b->Tag != tag || b->Te != te) {
+            counter = 1;
+            tag = b->Tag;
+            te = b->Te;
+        }
+        if (!b->Header())
+            b->Pos = counter++;
+    }
+}
+
+bool TWochenplanEintragList::unitUsed(const TWochenplanEintragObj* header) const
+{
+    return Finden(header->Tag, header->Te, 1) != nullptr || !header->RemarkLine.isEmpty();
+}
+
+void TWochenplanEintragList::UnitTimes(bool all)
+{
+    for (TWochenplanEintragObj* h : Items) {
+        if (!h->Header() || h->Tag == 0)
+            continue;
+        if (unitUsed(h)) {
+            if (all || h->Von.isEmpty()) {
+                h->Art = QStringLiteral("0");
+                h->Von = DefaultUnitTime(h->Te, true);
+                h->Bis = DefaultUnitTime(h->Te, false);
+                if (all)
+                    h->OrigTe = 0;  // written anew with the new times
+            }
+        } else if (!all) {
+            h->Tag = 0;
+        }
+    }
+}
+
+int TWochenplanEintragList::Sichern(TMysqlObj& db, const QString& spid, const QString& wodate, const QString& spi,
+                                    const QString& user)
+{
+    Sortieren();
+    Nummerieren();
+    UnitTimes(false);
+
+    const QString head = q(spid) + QLatin1Char(',') + q(wodate) + QLatin1Char(',');
+    const auto keyText = [](int tag, int te) { return QString::number(tag) + QLatin1Char(',') + QString::number(te); };
+
+    // New keys are written before any stored key is marked deleted, and a box
+    // is written only once the box stored under its new key has been written
+    // (a swap is a cycle, broken by writing one of its boxes first). A box
+    // whose write fails keeps its stored row, and so does every box that
+    // would have overwritten it: an interrupted save leaves the entries where
+    // they were, never gone.
+    QList<TWochenplanEintragObj*> pending, failed;
+    for (TWochenplanEintragObj* b : Items)
+        if (b->Tag != 0 && b->KeyChanged())
+            pending << b;
+    QSet<int> writtenKeys;
+    QSet<const TWochenplanEintragObj*> written;
+
+    const auto write = [&](TWochenplanEintragObj* b) {
+        QString sql;
+        if (b->Header())
+            sql = QStringLiteral("REPLACE INTO te VALUES(") + head + keyText(b->Tag, b->Te) + QLatin1Char(',')
+                + q(spi) + QStringLiteral(",\"N\",NOW(),NOW(),") + q(user) + QLatin1Char(',') + num(b->Art)
+                + QLatin1Char(',') + timeOrNull(b->Von) + QLatin1Char(',') + timeOrNull(b->Bis) + QLatin1Char(',')
+                + q(b->Bem) + QLatin1Char(')');
+        else
+            sql = QStringLiteral("REPLACE INTO te_ueb VALUES(") + head + keyText(b->Tag, b->Te) + QLatin1Char(',')
+                + QString::number(b->Pos) + QLatin1Char(',') + q(spi) + QStringLiteral(",\"N\",NOW(),NOW(),") + q(user)
+                + QLatin1Char(',') + num(b->Ueb) + QLatin1Char(',') + q(b->Lststbem) + QLatin1Char(',') + num(b->Art)
+                + QLatin1Char(',') + num(b->Kombi) + QLatin1Char(')');
+        db.Query(sql);
+        pending.removeOne(b);
+        if (db.LastError.isEmpty()) {
+            writtenKeys.insert(newKey(b));
+            written.insert(b);
+        } else {
+            failed << b;
+        }
+    };
+    const auto holdsKey = [](const QList<TWochenplanEintragObj*>& boxes, const TWochenplanEintragObj* self, int key) {
+        for (const TWochenplanEintragObj* o : boxes)
+            if (o != self && o->Stored() && storedKey(o) == key)
+                return true;
+        return false;
+    };
+    while (!pending.isEmpty()) {
+        bool progress = false;
+        for (TWochenplanEintragObj* b : QList<TWochenplanEintragObj*>(pending)) {
+            const int k = newKey(b);
+            if (!holdsKey(pending, b, k) && !holdsKey(failed, b, k)) {
+                write(b);
+                progress = true;
+            }
+        }
+        if (progress)
+            continue;
+        // A cycle: boxes that wait, directly or through others, on a box that
+        // failed stay where they are; any other box of the cycle goes first.
+        QList<TWochenplanEintragObj*> doomed = failed;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (TWochenplanEintragObj* b : pending)
+                if (!doomed.contains(b) && holdsKey(doomed, b, newKey(b))) {
+                    doomed << b;
+                    grew = true;
+                }
+        }
+        TWochenplanEintragObj* next = nullptr;
+        for (TWochenplanEintragObj* b : pending)
+            if (!doomed.contains(b)) {
+                next = b;
+                break;
+            }
+        if (!next)
+            break;  // the rest waits on boxes that could not be written
+        write(next);
+    }
+    const int notWritten = int(failed.size() + pending.size());
+
+    // Stored keys left behind, by a moved box that was written or by a removed one.
+    for (TWochenplanEintragObj* b : Items) {
+        if (!b->Stored() || !b->KeyChanged() || (b->Tag != 0 && !written.contains(b)))
+            continue;
+        if (writtenKeys.contains(storedKey(b)))
+            continue;
+        if (b->Header())
+            db.Query(QStringLiteral("REPLACE INTO te VALUES(") + head + keyText(b->OrigTag, b->OrigTe)
+                     + QLatin1Char(',') + q(spi) + QStringLiteral(",\"Y\",NOW(),NOW(),") + q(user)
+                     + QStringLiteral(",NULL,NULL,NULL,NULL)"));
+        else
+            db.Query(QStringLiteral("REPLACE INTO te_ueb VALUES(") + head + keyText(b->OrigTag, b->OrigTe)
+                     + QLatin1Char(',') + QString::number(b->OrigPos) + QLatin1Char(',') + q(spi)
+                     + QStringLiteral(",\"Y\",NOW(),NOW(),") + q(user) + QStringLiteral(",NULL,NULL,NULL,NULL)"));
+    }
+
+    // The boxes now stand for what is stored, so a second save writes nothing.
+    for (TWochenplanEintragObj* b : Items) {
+        if (written.contains(b)) {
+            b->OrigTag = b->Tag;
+            b->OrigTe = b->Te;
+            b->OrigPos = b->Pos;
+        } else if (b->Tag == 0 && b->Stored()) {
+            b->OrigTag = 99;
+        }
+    }
+    return notWritten;
+}

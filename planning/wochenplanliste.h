@@ -1,0 +1,101 @@
+#pragma once
+// The boxes of the weekly plan board: one header box per training unit and
+// one small box per entry of a unit, with their place on the board, the
+// board operations (move, swap, copy, delete), loading a week from te and
+// te_ueb and writing the changed keys back. Kept apart from the window so
+// that everything but the painting and the mouse runs without a screen.
+
+#include <QList>
+#include <QString>
+
+class QPainter;
+class TMysqlObj;
+
+class TWochenplanEintragObj {
+public:
+    TWochenplanEintragObj(int tag, int te, int pos, const QString& ueb, const QString& lststbem, const QString& art,
+                          const QString& kombi);
+
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    int GrabX = 0, GrabY = 0;
+    int Tag = 0;    // 1 Monday .. 7; 0 removed
+    int Te = 0;     // unit 1 .. 3
+    int Pos = 0;    // 0 header, 1.. entry position, 99 end of the unit until the next save
+    int Order = 1;  // 0 after a move: sorts before a box at the same position
+    int OrigTag = 99, OrigTe = 0, OrigPos = 0;  // stored key; OrigTag 99: not stored
+    QString Ueb, Lststbem, Art, Kombi;
+    QString WhText, MhgText, BwText, SetText;
+    QString TimeText;
+    QString Von, Bis, Bem;
+    QString RemarkLine;
+    QString AmktText;
+
+    bool Header() const { return Pos == 0; }
+    bool Stored() const { return OrigTag < 99; }
+    bool KeyChanged() const { return Tag != OrigTag || Te != OrigTe || Pos != OrigPos; }
+    int Width() const { return Right - Left; }
+    int Height() const { return Bottom - Top; }
+    // The summary texts of an entry from its Art and Lststbem.
+    void EntryTexts();
+
+    void Zeichnen(QPainter& p, bool plan, bool selected) const;
+};
+
+class TWochenplanEintragList {
+public:
+    TWochenplanEintragList(int width, int height, int unitCount);
+    ~TWochenplanEintragList();
+    TWochenplanEintragList(const TWochenplanEintragList&) = delete;
+    TWochenplanEintragList& operator=(const TWochenplanEintragList&) = delete;
+
+    int ColWidth;
+    int UnitHeight;
+    int LineHeight = 20;
+    int UnitCount;
+    TWochenplanEintragObj* Selected = nullptr;
+    QList<TWochenplanEintragObj*> Items;  // owned
+
+    void Clear();
+    TWochenplanEintragObj* Add(int tag, int te, int pos, const QString& ueb = QString(),
+                               const QString& lststbem = QString(), const QString& art = QString(),
+                               const QString& kombi = QString());
+
+    // The headers of every day and unit, then the week's stored units and
+    // entries of the kind, laid out.
+    void Laden(TMysqlObj& db, const QString& spid, const QString& wodate, const QString& spi);
+    void Layout();
+
+    void Zeichnen(QPainter& p, bool plan) const;
+    // The last box containing the point (entries win over their header);
+    // sets its grab offset. nullptr when none.
+    TWochenplanEintragObj* Finden(int x, int y);
+    TWochenplanEintragObj* Finden(int tag, int te, int pos) const;
+
+    void TE_Tauschen(TWochenplanEintragObj* a, TWochenplanEintragObj* b);
+    void TUe_Verschieben(TWochenplanEintragObj* box, TWochenplanEintragObj* target);
+    void Kopieren(TWochenplanEintragObj* source, TWochenplanEintragObj* target);
+    void Loeschen(TWochenplanEintragObj* box);
+
+    // Sorts by day, unit, position and order (stable) and numbers every
+    // unit's entries 1, 2, 3 ... without gaps.
+    void Sortieren();
+    void Nummerieren();
+    // Units with an entry or a remark and no times get the default times of
+    // their unit number; the other headers are removed (Tag 0). With all set,
+    // every unit with an entry or remark gets the default times and counts as
+    // moved, so it is written anew.
+    void UnitTimes(bool all);
+
+    // Writes the changed keys of the boxes to te and te_ueb. Returns the
+    // number of boxes whose new key could not be written (their stored rows
+    // are kept live).
+    int Sichern(TMysqlObj& db, const QString& spid, const QString& wodate, const QString& spi,
+                const QString& user);
+
+private:
+    bool unitUsed(const TWochenplanEintragObj* header) const;
+};
+
+// A text shortened to at most n pixels in the board's font, "..." appended
+// when anything was cut.
+QString ShortenText(const QString& text, int pixels);
