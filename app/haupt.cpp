@@ -14,6 +14,7 @@
 #include "kvr_teunit.h"
 #include "kvr_unit.h"
 #include "sportler.h"
+#include "wochenplan.h"
 #include "ui_haupt.h"
 
 #include <QAction>
@@ -125,6 +126,8 @@ void TFHaupt::bindActions()
             return showModal<TFVerwalten>;
         if (item == QLatin1String("MIndividualanalyse"))
             return OpenIndividualanalyse;
+        if (item == QLatin1String("MWochenplan"))
+            return OpenWochenplan;
         return {};
     };
     for (const TMenuBinding& b : kBindings) {

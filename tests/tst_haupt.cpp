@@ -84,7 +84,8 @@ private slots:
         // only windows that exist can be opened
         QVERIFY(h.MenuItem("MBeenden")->isEnabled());
         QVERIFY(h.ToolButton("BBeenden")->isEnabled());
-        QVERIFY(!h.MenuItem("MWochenplan")->isEnabled());
+        QVERIFY(h.MenuItem("MWochenplan")->isEnabled());
+        QVERIFY(!h.MenuItem("MMAZ")->isEnabled());
         QVERIFY(!h.ToolButton("BTransfer")->isEnabled());
         QCOMPARE(Mysql->QueryInt("SELECT COUNT(*) FROM user_login WHERE user=\"\""), 1);
         QVERIFY(Messages().Texts.isEmpty());
