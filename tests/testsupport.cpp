@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "kvr_inifile.h"
 #include "kvr_mysqlobj.h"
 #include "kvr_unit.h"
 
@@ -41,4 +42,22 @@ void DoneTestEnvironment()
 {
     StopServer();
     scratch.reset();
+}
+
+bool OpenSharedConnections()
+{
+    IniFile = new TIniFile(ConfigFileName());
+    Mysql = new TMysqlObj;
+    Mysql2 = new TMysqlObj;
+    return Mysql->Connect(QStringLiteral("localhost"), QStringLiteral("tester"), QString(), QStringLiteral("zudevivid"), true)
+        && Mysql2->Connect(QStringLiteral("localhost"), QStringLiteral("tester"), QString(), QStringLiteral("zudevivid"), false);
+}
+
+void CloseSharedConnections()
+{
+    delete Mysql2;
+    delete Mysql;
+    Mysql = Mysql2 = nullptr;
+    delete IniFile;
+    IniFile = nullptr;
 }

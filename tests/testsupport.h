@@ -44,6 +44,11 @@ TRecordingMessages& Messages();
 // <folder>/lomviraxp, its configuration file <folder>/lomviraxp.ini).
 QString TestProgramDir();
 
+// The configuration file and the two shared connections as the main window
+// sets them up, logged in as "tester".
+bool OpenSharedConnections();
+void CloseSharedConnections();
+
 // Sets up the scratch folder, the recorder and the embedded server.
 bool InitTestEnvironment();
 void DoneTestEnvironment();

@@ -66,17 +66,11 @@ class TestSportler : public QObject {
 private slots:
     void initTestCase()
     {
-        IniFile = new TIniFile(ConfigFileName());
-        Mysql = new TMysqlObj;
-        Mysql2 = new TMysqlObj;
-        QVERIFY(Mysql->Connect("localhost", "tester", "", "zudevivid", true));
-        QVERIFY(Mysql2->Connect("localhost", "tester", "", "zudevivid", false));
+        QVERIFY(OpenSharedConnections());
     }
     void cleanupTestCase()
     {
-        delete Mysql2;
-        delete Mysql;
-        delete IniFile;
+        CloseSharedConnections();
     }
     void init()
     {

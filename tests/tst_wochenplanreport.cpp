@@ -98,11 +98,7 @@ class TestWochenplanReport : public QObject {
 private slots:
     void initTestCase()
     {
-        IniFile = new TIniFile(ConfigFileName());
-        Mysql = new TMysqlObj;
-        Mysql2 = new TMysqlObj;
-        QVERIFY(Mysql->Connect("localhost", "tester", "", "zudevivid", true));
-        QVERIFY(Mysql2->Connect("localhost", "tester", "", "zudevivid", false));
+        QVERIFY(OpenSharedConnections());
         SetWorkDir(TestProgramDir());
         run("INSERT sp SET spid=\"kraft_paul\",name=\"Kraft\",vorname=\"Paul\"");
         run("INSERT wo SET spid=\"kraft_paul\",wodate=\"2008-01-28\",bel=2,wklg=\"WK\","
@@ -121,9 +117,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        delete Mysql2;
-        delete Mysql;
-        delete IniFile;
+        CloseSharedConnections();
     }
     void init()
     {

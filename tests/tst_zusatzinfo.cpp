@@ -69,20 +69,14 @@ class TestZusatzinfo : public QObject {
 private slots:
     void initTestCase()
     {
-        IniFile = new TIniFile(ConfigFileName());
-        Mysql = new TMysqlObj;
-        Mysql2 = new TMysqlObj;
-        QVERIFY(Mysql->Connect("localhost", "tester", "", "zudevivid", true));
-        QVERIFY(Mysql2->Connect("localhost", "tester", "", "zudevivid", false));
+        QVERIFY(OpenSharedConnections());
         SetWorkDir(TestProgramDir());
         Mysql2->Query("INSERT sp SET spid=" + q(kSpid) + ",name=\"M\\\"ller\",vorname=\"Anna\"");
         QVERIFY(Mysql2->LastError.isEmpty());
     }
     void cleanupTestCase()
     {
-        delete Mysql2;
-        delete Mysql;
-        delete IniFile;
+        CloseSharedConnections();
     }
     void init()
     {
