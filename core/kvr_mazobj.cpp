@@ -8,6 +8,7 @@
 #include <QDate>
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -1015,9 +1016,68 @@ const QVector<QStringList>& TMazObj::groupWeekRows(const QString& code)
                         + weekJoinZf(GroupCondition(QStringLiteral("tzf"), code)) + kByWeek);
 }
 
+namespace {
+// The groups whose shares are read together, in the columns of sharesSql.
+const char* const kShareGroups[] = {"101", "102", "103", "104", "105", "106", "107", "1", "3", "115", "117"};
+
+int shareGroup(const QString& code)
+{
+    for (int i = 0; i < int(std::size(kShareGroups)); ++i)
+        if (code == QLatin1String(kShareGroups[i]))
+            return i;
+    return -1;
+}
+
+// The shares of all those groups in K 1-5 and K 1-7 in one statement: a
+// single join over K 1-7 in which the rows of K 1-5 and of a group are picked
+// by condition. tmp_zf2 is a copy of tmp_zf, so the row of a group joined
+// from it is the row of K 1-5 or K 1-7 itself, and its repetitions are summed
+// as whole numbers just the same. Per group and K 1-5 / K 1-7 the rounded
+// share and, per week, the share itself.
+QString sharesSql(bool perWeek)
+{
+    QString sql = perWeek ? QStringLiteral("SELECT 1000-nr") : QStringLiteral("SELECT 0");
+    for (const char* code : kShareGroups) {
+        const QString cond = TMazObj::GroupCondition(QStringLiteral("a"), QString::fromLatin1(code));
+        for (const bool k15 : {true, false}) {
+            const QString total = k15 ? QStringLiteral("IF(a.ueb<=21,a.wh,NULL)") : QStringLiteral("a.wh");
+            const QString part = QStringLiteral("IF(") + (k15 ? QStringLiteral("a.ueb<=21 AND ") : QString())
+                + QLatin1Char('(') + cond + QStringLiteral("),a.wh,NULL)");
+            const QString share = QStringLiteral("SUM(") + part + QStringLiteral(")/SUM(") + total + QStringLiteral(")*100");
+            sql += QStringLiteral(",ROUND(") + share + QLatin1Char(')');
+            if (perWeek)
+                sql += QLatin1Char(',') + share;
+        }
+    }
+    return sql + QStringLiteral(" FROM tmp_wo LEFT JOIN tmp_zf as a ON (tmp_wo.wodate=a.wodate AND a.ueb>=1 AND a.ueb<=29)")
+        + (perWeek ? kByWeek : QStringLiteral(" ORDER BY tmp_wo.wodate"));
+}
+}  // namespace
+
+double TMazObj::shareOfPeriod(bool k15, const QString& code)
+{
+    const int g = shareGroup(code);
+    if (g < 0)
+        return number(QStringLiteral("SELECT ROUND(") + shareSql(k15) + QLatin1Char(')') + shareJoin(k15, code)
+                      + QStringLiteral(" ORDER BY tmp_wo.wodate"));
+    return firstValue(weekRows(QStringLiteral("shares"), sharesSql(false)), 1 + 2 * g + (k15 ? 0 : 1));
+}
+
 const QVector<QStringList>& TMazObj::shareWeekRows(bool k15, const QString& code)
 {
     const QString name = k15 ? QStringLiteral("k_ant15") : QStringLiteral("k_ant17");
+    const int g = shareGroup(code);
+    if (g >= 0) {
+        const QString k = basis + QLatin1Char('|') + name + QLatin1Char(':') + code;
+        auto it = m_weekRows.constFind(k);
+        if (it != m_weekRows.constEnd())
+            return it.value();
+        const int c = 1 + 2 * (2 * g + (k15 ? 0 : 1));
+        QVector<QStringList> rows;
+        for (const QStringList& r : weekRows(QStringLiteral("shares:weeks"), sharesSql(true)))
+            rows << QStringList{r.value(0), r.value(c), r.value(c + 1)};
+        return m_weekRows.insert(k, rows).value();
+    }
     return weekRows(name + QLatin1Char(':') + code, QStringLiteral("SELECT 1000-nr,ROUND(") + shareSql(k15)
                                                         + QStringLiteral(") as ") + name + QLatin1Char(',')
                                                         + shareSql(k15) + shareJoin(k15, code) + kByWeek);
@@ -1363,8 +1423,7 @@ double TMazObj::KeyFigure(const QString& name, const QString& param)
     if (name.endsWith(QLatin1String("k_ant15")) || name.endsWith(QLatin1String("k_ant17"))) {
         const bool k15 = name.endsWith(QLatin1String("15"));
         if (name.startsWith(QLatin1String("avg")))
-            return number(QStringLiteral("SELECT ROUND(") + shareSql(k15) + QLatin1Char(')') + shareJoin(k15, code)
-                          + order);
+            return shareOfPeriod(k15, code);
         const QVector<QStringList>& rows = shareWeekRows(k15, code);
         if (name.startsWith(QLatin1String("max")))
             return maxOfWeeks(rows, 1);

@@ -162,6 +162,8 @@ private:
     // K 1-7: 1000-nr, the share rounded and not.
     const QVector<QStringList>& groupWeekRows(const QString& code);
     const QVector<QStringList>& shareWeekRows(bool k15, const QString& code);
+    // The group's share of K 1-5 or K 1-7 over the period, rounded.
+    double shareOfPeriod(bool k15, const QString& code);
 
     // A report asks for the same figures and weekly series of every exercise,
     // each of which would be a statement of its own: one statement grouped by
