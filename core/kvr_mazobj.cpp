@@ -1338,6 +1338,20 @@ double TMazObj::KeyFigure(const QString& name, const QString& param)
     if (name == QLatin1String("maxbw"))
         return number(QStringLiteral("SELECT MAX(bw)") + scale + QStringLiteral(" FROM ") + zf
                       + QStringLiteral(" WHERE ueb=") + p);
+    if (name == QLatin1String("bwsg")) {
+        // the best weight of every exercise and set size at once
+        const TExerciseRows* rows = exerciseRows(QStringLiteral("bwsg:") + scale,
+                                                 QStringLiteral("SELECT ueb,sg-ug,MAX(kg/10)") + scale
+                                                     + QStringLiteral(" FROM ") + basis
+                                                     + QStringLiteral(" GROUP BY ueb,sg-ug"));
+        if (rows) {
+            const QString size = secondField(param);
+            for (const QStringList& r : rows->value(p))
+                if (r.value(0) == size)
+                    return r.value(1).isEmpty() ? NaN : TextToFloat(r.value(1));
+            return NaN;
+        }
+    }
     if (name == QLatin1String("bwsg"))
         return number(QStringLiteral("SELECT MAX(kg/10)") + scale + QStringLiteral(" FROM ") + basis
                       + QStringLiteral(" WHERE ueb=") + p + QStringLiteral(" AND sg-ug=") + secondField(param));
