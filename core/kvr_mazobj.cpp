@@ -163,6 +163,7 @@ void TMazObj::tablesChanged()
     m_competitions = false;
     m_weekRows.clear();
     m_exerciseRows.clear();
+    m_exerciseAsked.clear();
     m_weeksRead = false;
 }
 
@@ -433,6 +434,7 @@ void TMazObj::BuildZf(const QString& base, bool perWeek)
     emptyTable(zf2, QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") + zf2 + layout);
     db1.Query(QStringLiteral("INSERT INTO ") + zf2 + QStringLiteral(" SELECT * FROM ") + zf);
     m_exerciseRows.clear();
+    m_exerciseAsked.clear();
     if (base == QLatin1String("tmp30"))
         m_top30 = false;
     else if (base == basis)
@@ -1089,6 +1091,13 @@ const TMazObj::TExerciseRows* TMazObj::exerciseRows(const QString& key, const QS
     auto it = m_exerciseRows.constFind(k);
     if (it != m_exerciseRows.constEnd())
         return &it.value();
+    // A caller asking for one exercise only (the load-level analysis) is
+    // better served by the statement of that one: the rows of all are read
+    // from the second request on.
+    if (!m_exerciseAsked.contains(k)) {
+        m_exerciseAsked.insert(k);
+        return nullptr;
+    }
     db1.Query(sql);
     if (!db1.LastError.isEmpty())
         return nullptr;

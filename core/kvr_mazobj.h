@@ -169,7 +169,8 @@ private:
     // each of which would be a statement of its own: one statement grouped by
     // exercise reads each kind for all exercises of the load at once. The
     // rows of one statement by exercise, read once per load and basis; null
-    // when the statement failed (the caller then asks as before).
+    // when the statement failed or at the first request (the caller then
+    // asks as before).
     using TExerciseRows = QHash<QString, QVector<QStringList>>;
     const TExerciseRows* exerciseRows(const QString& key, const QString& sql);
     // The figure of one exercise from those rows; false when the name is not
@@ -181,6 +182,7 @@ private:
     // The weeks of tmp_wo in order, read once per load.
     const QStringList* loadWeeks();
     QHash<QString, TExerciseRows> m_exerciseRows;
+    QSet<QString> m_exerciseAsked;
     QStringList m_weeks;
     bool m_weeksRead = false;
     // The series NextValue hands out from memory, and its position (-1: the
