@@ -111,7 +111,6 @@ void TIndividualReport::allMazTable(const QString& key, const QString& filter, c
             plan = m_maz.werteliste;
         }
         m_maz.OpenMaz(athlete, filter, QStringLiteral("I"), id, true);
-        engineReloaded();
         m_maz.FirstValue(key, param, 0);
         QStringList values = m_maz.werteliste;
 
@@ -161,7 +160,6 @@ void TIndividualReport::AllMazSummary()
     std::vector<TColumn> columns;
     for (const QString& id : mazs) {
         m_maz.OpenMaz(athlete, QStringLiteral("0"), QStringLiteral("I"), id, withCompetitionWeek);
-        engineReloaded();
         TColumn col;
         const int rei = int(RoundHalfEven(m_maz.wk_rei / 10.0));
         const int sto = int(RoundHalfEven(m_maz.wk_sto / 10.0));
@@ -186,7 +184,7 @@ void TIndividualReport::AllMazSummary()
                 continue;
             }
             for (const char* f : {"sumwh", "avgwh", "maxmhg", "avgmhg", "maxbw", "bw30"})
-                fig.texts << figureText(QString::fromLatin1(f), e, 0);
+                fig.texts << m_maz.KeyFigureText(QString::fromLatin1(f), e, 0);
         }
         columns.push_back(std::move(col));
     }

@@ -27,43 +27,6 @@ QString html(const QString& text)
     return text.toHtmlEscaped();
 }
 
-// "bw30" and "sg30" are the MHG and the mean set size of the 30 heaviest
-// valid repetitions: the engine's "avgmhg" and "avgsg" over its tmp30
-// tables. The engine rebuilds those tables from all steps of the period at
-// every call of bw30 or sg30; a report asks for them once per exercise on
-// both engines, so it builds them once per load and reads them there.
-const char* top30Alias(const QString& name)
-{
-    if (name == QLatin1String("bw30"))
-        return "avgmhg";
-    if (name == QLatin1String("sg30"))
-        return "avgsg";
-    return nullptr;
-}
-
-// Points an engine and its comparison at another set of step tables for the
-// lifetime of the scope.
-class TBasisScope {
-public:
-    TBasisScope(TMazObj& maz, const QString& basis) : m_maz(maz), m_old(maz.basis)
-    {
-        set(basis);
-    }
-    ~TBasisScope() { set(m_old); }
-    TBasisScope(const TBasisScope&) = delete;
-    TBasisScope& operator=(const TBasisScope&) = delete;
-
-private:
-    void set(const QString& basis)
-    {
-        m_maz.basis = basis;
-        if (m_maz.vergleich)
-            m_maz.vergleich->basis = basis;
-    }
-    TMazObj& m_maz;
-    QString m_old;
-};
-
 QString titleRow(const QString& cls, const QString& text)
 {
     return QStringLiteral("<TR><TD class=") + cls + QLatin1Char('>') + text + QStringLiteral("</TD></TR>");
@@ -158,39 +121,6 @@ bool TIndividualReport::complexShown(const QString& code)
     return true;
 }
 
-// --- key figures ------------------------------------------------------------------
-
-double TIndividualReport::figure(const QString& name, const QString& param)
-{
-    const char* alias = top30Alias(name);
-    if (!alias)
-        return m_maz.KeyFigure(name, param);
-    if (!m_top30Built) {
-        m_maz.BuildTopN(QStringLiteral("tmp30"), 30, false);
-        if (m_maz.vergleich)
-            m_maz.vergleich->BuildTopN(QStringLiteral("tmp30"), 30, false);
-        m_top30Built = true;
-    }
-    const TBasisScope scope(m_maz, QStringLiteral("tmp30"));
-    return m_maz.KeyFigure(QString::fromLatin1(alias), param);
-}
-
-QString TIndividualReport::figureText(const QString& name, const QString& param, int decimals)
-{
-    const double v = figure(name, param);
-    return std::isnan(v) ? QString() : FloatToDezText(decimals, v);
-}
-
-QString TIndividualReport::figureDiffHtml(const QString& name, const QString& param, int decimals)
-{
-    const char* alias = top30Alias(name);
-    if (!alias)
-        return m_maz.KeyFigureDiffHtml(name, param, decimals);
-    figure(name, param);  // the tables of both engines
-    const TBasisScope scope(m_maz, QStringLiteral("tmp30"));
-    return m_maz.KeyFigureDiffHtml(QString::fromLatin1(alias), param, decimals);
-}
-
 // --- cell writers ------------------------------------------------------------------
 
 void TIndividualReport::WeekSeriesCells(const QString& key, const QString& param, int decimals)
@@ -202,17 +132,17 @@ void TIndividualReport::WeekSeriesCells(const QString& key, const QString& param
 
 void TIndividualReport::KeyFigureCell(const QString& name, const QString& param, int decimals)
 {
-    cell(hasComparison() ? figureDiffHtml(name, param, decimals) : figureText(name, param, decimals));
+    cell(hasComparison() ? m_maz.KeyFigureDiffHtml(name, param, decimals) : m_maz.KeyFigureText(name, param, decimals));
 }
 
 void TIndividualReport::KeyFigureCompareCell(const QString& name, const QString& param, int decimals)
 {
     QString text;
     if (hasComparison())
-        text = figureDiffHtml(name, param, decimals) + QStringLiteral("<BR><FONT class=k>");
+        text = m_maz.KeyFigureDiffHtml(name, param, decimals) + QStringLiteral("<BR><FONT class=k>");
     else
         text = QStringLiteral("<FONT class=n>");
-    text += figureText(name, param, decimals) + QStringLiteral("</FONT>");
+    text += m_maz.KeyFigureText(name, param, decimals) + QStringLiteral("</FONT>");
     cell(text);
 }
 
@@ -236,7 +166,6 @@ void TIndividualReport::Build()
         m_maz.SetComparison(comparison, ReadIndividualString(QStringLiteral("vergleich_spi")));
     else
         m_maz.Open(m_maz.spid, QStringLiteral("0"), m_maz.spi, m_maz.wovon, m_maz.wobis);
-    engineReloaded();
 
     Border = 0;
     if (ReadIndividualBool(QStringLiteral("laststufen")))
@@ -422,7 +351,7 @@ void TIndividualReport::exerciseWeekRows(const QString& ex)
         Border = top | sfLeft;
         cell(m_maz.KeyFigureText(QStringLiteral("avgsg"), ex, 1));
         Border = top;
-        cell(figureText(QStringLiteral("sg30"), ex, 1));
+        cell(m_maz.KeyFigureText(QStringLiteral("sg30"), ex, 1));
         cell(QLatin1Char('-') + m_maz.KeyFigureText(QStringLiteral("ug"), ex, 0));
         endRow();
         first = false;

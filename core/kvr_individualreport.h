@@ -71,14 +71,6 @@ private:
     bool eitherIsPlan() const;       // engine or comparison of data kind "S"
     bool complexShown(const QString& code);
 
-    // The engine's key figures as the report asks for them; "bw30" and
-    // "sg30" come from the heaviest-30 tables built once per load.
-    double figure(const QString& name, const QString& param);
-    QString figureText(const QString& name, const QString& param, int decimals);
-    QString figureDiffHtml(const QString& name, const QString& param, int decimals);
-    // Call after every new load of the engine.
-    void engineReloaded() { m_top30Built = false; }
-
     // row assembly: one HTML line per table row
     void beginRow(const QString& rowClass);
     void endRow();
@@ -100,7 +92,6 @@ private:
     TMazObj& m_maz;
     QStringList& m_page;
     QString m_row;
-    bool m_top30Built = false;
 };
 
 // The body of report kind 2 and the engine of the report window's builds,

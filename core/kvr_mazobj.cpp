@@ -8,6 +8,7 @@
 #include <QDate>
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -161,6 +162,9 @@ void TMazObj::tablesChanged()
     m_top30 = false;
     m_competitions = false;
     m_weekRows.clear();
+    m_exerciseRows.clear();
+    m_exerciseAsked.clear();
+    m_weeksRead = false;
 }
 
 namespace {
@@ -429,6 +433,8 @@ void TMazObj::BuildZf(const QString& base, bool perWeek)
     }
     emptyTable(zf2, QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") + zf2 + layout);
     db1.Query(QStringLiteral("INSERT INTO ") + zf2 + QStringLiteral(" SELECT * FROM ") + zf);
+    m_exerciseRows.clear();
+    m_exerciseAsked.clear();
     if (base == QLatin1String("tmp30"))
         m_top30 = false;
     else if (base == basis)
@@ -841,21 +847,34 @@ bool TMazObj::NextValue(const QString& key, const QString& param)
     bool has = false;
     bool run = true;
     if (!serie_offen) {
-        const QString sql = seriesSql(key, param);
-        if (sql.isEmpty())
-            run = false;
-        else
-            db1.Query(sql);
+        m_seriesPos = -1;
+        if (exerciseSeries(key, param, m_series)) {
+            m_seriesPos = 0;
+        } else {
+            const QString sql = seriesSql(key, param);
+            if (sql.isEmpty())
+                run = false;
+            else
+                db1.Query(sql);
+        }
+    }
+    QString v;
+    if (m_seriesPos >= 0) {
+        has = m_seriesPos < m_series.size();
+        if (has)
+            v = m_series.at(m_seriesPos++);
+    } else {
         if (!db1.LastError.isEmpty())
             run = false;
+        if (run)
+            has = db1.Next();
+        if (has)
+            v = db1.Field(1);
     }
-    if (run)
-        has = db1.Next();
     if (has) {
         serie_offen = true;
         werttext.clear();
         wert = NaN;
-        const QString v = db1.Field(1);
         if (!textKey(key)) {
             wert = v.isEmpty() ? NaN : TextToFloat(v);
         } else if (key == QLatin1String("wo")) {
@@ -868,6 +887,7 @@ bool TMazObj::NextValue(const QString& key, const QString& param)
         }
     } else {
         serie_offen = false;
+        m_seriesPos = -1;
     }
     if (vergleich) {
         vergleich->NextValue(key, param);
@@ -968,6 +988,286 @@ QVector<QStringList> TMazObj::queryRows(const QString& sql)
     return rows;
 }
 
+namespace {
+// The share of a group in K 1-5 (k15) or K 1-7 per cent, over shareJoin.
+QString shareAlias(bool k15)
+{
+    return k15 ? QStringLiteral("tzf15") : QStringLiteral("tzf17");
+}
+QString shareSql(bool k15)
+{
+    return QStringLiteral("SUM(tzf.wh)/SUM(") + shareAlias(k15) + QStringLiteral(".wh)*100");
+}
+QString shareJoin(bool k15, const QString& code)
+{
+    const QString a = shareAlias(k15);
+    return QStringLiteral(" FROM tmp_wo LEFT JOIN tmp_zf as ") + a + QStringLiteral(" ON (tmp_wo.wodate=") + a
+        + QStringLiteral(".wodate AND ") + a + QStringLiteral(".ueb>=1 AND ") + a + QStringLiteral(".ueb<=")
+        + (k15 ? QStringLiteral("21") : QStringLiteral("29"))
+        + QStringLiteral(") LEFT JOIN tmp_zf2 as tzf ON (tmp_wo.wodate=tzf.wodate AND ") + a
+        + QStringLiteral(".ueb=tzf.ueb AND ") + TMazObj::GroupCondition(QStringLiteral("tzf"), code) + QLatin1Char(')');
+}
+const QString kByWeek = QStringLiteral(" GROUP BY tmp_wo.wodate ORDER BY tmp_wo.wodate");
+}  // namespace
+
+const QVector<QStringList>& TMazObj::groupWeekRows(const QString& code)
+{
+    return weekRows(QStringLiteral("w:") + code,
+                    QStringLiteral("SELECT 1000-nr,SUM(wh),ROUND(SUM(t)/SUM(wh)) as mhg,SUM(t)/SUM(wh),SUM(t)/1000,"
+                                   "ROUND(SUM(t)/1000,1)")
+                        + weekJoinZf(GroupCondition(QStringLiteral("tzf"), code)) + kByWeek);
+}
+
+namespace {
+// The groups whose shares are read together, in the columns of sharesSql.
+const char* const kShareGroups[] = {"101", "102", "103", "104", "105", "106", "107", "1", "3", "115", "117"};
+
+int shareGroup(const QString& code)
+{
+    for (int i = 0; i < int(std::size(kShareGroups)); ++i)
+        if (code == QLatin1String(kShareGroups[i]))
+            return i;
+    return -1;
+}
+
+// The shares of all those groups in K 1-5 and K 1-7 in one statement: a
+// single join over K 1-7 in which the rows of K 1-5 and of a group are picked
+// by condition. tmp_zf2 is a copy of tmp_zf, so the row of a group joined
+// from it is the row of K 1-5 or K 1-7 itself, and its repetitions are summed
+// as whole numbers just the same. Per group and K 1-5 / K 1-7 the rounded
+// share and, per week, the share itself.
+QString sharesSql(bool perWeek)
+{
+    QString sql = perWeek ? QStringLiteral("SELECT 1000-nr") : QStringLiteral("SELECT 0");
+    for (const char* code : kShareGroups) {
+        const QString cond = TMazObj::GroupCondition(QStringLiteral("a"), QString::fromLatin1(code));
+        for (const bool k15 : {true, false}) {
+            const QString total = k15 ? QStringLiteral("IF(a.ueb<=21,a.wh,NULL)") : QStringLiteral("a.wh");
+            const QString part = QStringLiteral("IF(") + (k15 ? QStringLiteral("a.ueb<=21 AND ") : QString())
+                + QLatin1Char('(') + cond + QStringLiteral("),a.wh,NULL)");
+            const QString share = QStringLiteral("SUM(") + part + QStringLiteral(")/SUM(") + total + QStringLiteral(")*100");
+            sql += QStringLiteral(",ROUND(") + share + QLatin1Char(')');
+            if (perWeek)
+                sql += QLatin1Char(',') + share;
+        }
+    }
+    return sql + QStringLiteral(" FROM tmp_wo LEFT JOIN tmp_zf as a ON (tmp_wo.wodate=a.wodate AND a.ueb>=1 AND a.ueb<=29)")
+        + (perWeek ? kByWeek : QStringLiteral(" ORDER BY tmp_wo.wodate"));
+}
+}  // namespace
+
+double TMazObj::shareOfPeriod(bool k15, const QString& code)
+{
+    const int g = shareGroup(code);
+    if (g < 0)
+        return number(QStringLiteral("SELECT ROUND(") + shareSql(k15) + QLatin1Char(')') + shareJoin(k15, code)
+                      + QStringLiteral(" ORDER BY tmp_wo.wodate"));
+    return firstValue(weekRows(QStringLiteral("shares"), sharesSql(false)), 1 + 2 * g + (k15 ? 0 : 1));
+}
+
+const QVector<QStringList>& TMazObj::shareWeekRows(bool k15, const QString& code)
+{
+    const QString name = k15 ? QStringLiteral("k_ant15") : QStringLiteral("k_ant17");
+    const int g = shareGroup(code);
+    if (g >= 0) {
+        const QString k = basis + QLatin1Char('|') + name + QLatin1Char(':') + code;
+        auto it = m_weekRows.constFind(k);
+        if (it != m_weekRows.constEnd())
+            return it.value();
+        const int c = 1 + 2 * (2 * g + (k15 ? 0 : 1));
+        QVector<QStringList> rows;
+        for (const QStringList& r : weekRows(QStringLiteral("shares:weeks"), sharesSql(true)))
+            rows << QStringList{r.value(0), r.value(c), r.value(c + 1)};
+        return m_weekRows.insert(k, rows).value();
+    }
+    return weekRows(name + QLatin1Char(':') + code, QStringLiteral("SELECT 1000-nr,ROUND(") + shareSql(k15)
+                                                        + QStringLiteral(") as ") + name + QLatin1Char(',')
+                                                        + shareSql(k15) + shareJoin(k15, code) + kByWeek);
+}
+
+const TMazObj::TExerciseRows* TMazObj::exerciseRows(const QString& key, const QString& sql)
+{
+    const QString k = basis + QLatin1Char('|') + key;
+    auto it = m_exerciseRows.constFind(k);
+    if (it != m_exerciseRows.constEnd())
+        return &it.value();
+    // A caller asking for one exercise only (the load-level analysis) is
+    // better served by the statement of that one: the rows of all are read
+    // from the second request on.
+    if (!m_exerciseAsked.contains(k)) {
+        m_exerciseAsked.insert(k);
+        return nullptr;
+    }
+    db1.Query(sql);
+    if (!db1.LastError.isEmpty())
+        return nullptr;
+    TExerciseRows rows;
+    const int n = int(db1.Columns.size());
+    while (db1.Next()) {
+        QStringList r;
+        r.reserve(n - 1);
+        for (int i = 2; i <= n; ++i)
+            r << db1.Field(i);
+        rows[db1.Field(1)] << r;
+    }
+    return &m_exerciseRows.insert(k, rows).value();
+}
+
+const QStringList* TMazObj::loadWeeks()
+{
+    if (!m_weeksRead) {
+        db1.Query(QStringLiteral("SELECT wodate FROM tmp_wo ORDER BY wodate"));
+        if (!db1.LastError.isEmpty())
+            return nullptr;
+        m_weeks.clear();
+        while (db1.Next())
+            m_weeks << db1.Field(1);
+        m_weeksRead = true;
+    }
+    return &m_weeks;
+}
+
+// Each figure is its own statement's expression, grouped by exercise instead
+// of restricted to one: an exercise without rows has no value, as the
+// aggregate over none is NULL.
+bool TMazObj::exerciseFigure(const QString& name, const QString& exercise, const QString& scale, double& value)
+{
+    const QString zf = basis + QStringLiteral("_zf");
+    QString key, sql;
+    int column = 0;
+    auto over = [&](const QString& k, const QString& s, int c) {
+        key = k;
+        sql = s;
+        column = c;
+    };
+    const QString perScale = QStringLiteral("zf:") + scale;
+    const QString perScaleSql = QStringLiteral("SELECT ueb,SUM(wh),SUM(t)/SUM(wh)") + scale + QStringLiteral(",MAX(bw)")
+        + scale + QStringLiteral(",AVG(bw)") + scale + QStringLiteral(" FROM ") + zf + QStringLiteral(" GROUP BY ueb");
+    const QString steps = QStringLiteral("steps");
+    const QString stepsSql = QStringLiteral("SELECT ueb,ROUND(SUM(sg*anz)/SUM(anz),1),SUM(ug) FROM ") + basis
+        + QStringLiteral(" GROUP BY ueb");
+    bool regressionFigure = false;
+    if (name == QLatin1String("sumwh")) {
+        over(perScale, perScaleSql, 0);
+    } else if (name == QLatin1String("avgmhg")) {
+        over(perScale, perScaleSql, 1);
+    } else if (name == QLatin1String("maxbw")) {
+        over(perScale, perScaleSql, 2);
+    } else if (name == QLatin1String("avgbw")) {
+        over(perScale, perScaleSql, 3);
+    } else if (name == QLatin1String("maxmhg")) {
+        over(QStringLiteral("maxmhg:") + scale,
+             QStringLiteral("SELECT ueb,MAX(ROUND(mhg))") + scale + QStringLiteral(" FROM ") + zf
+                 + QStringLiteral(" WHERE (wh>10 or wh is NULL) GROUP BY ueb"),
+             0);
+    } else if (name == QLatin1String("avgwh")) {
+        const QString weeks = num(k17());
+        over(QStringLiteral("avgwh:") + weeks,
+             QStringLiteral("SELECT tzf.ueb,ROUND(SUM(wh)/") + weeks + QStringLiteral(") FROM tmp_wo JOIN ") + zf
+                 + QStringLiteral(" as tzf ON (tmp_wo.wodate=tzf.wodate) GROUP BY tzf.ueb"),
+             0);
+    } else if (name == QLatin1String("avgsg")) {
+        over(steps, stepsSql, 0);
+    } else if (name == QLatin1String("ug")) {
+        over(steps, stepsSql, 1);
+    } else if (name == QLatin1String("bw30") || name == QLatin1String("sg30")) {
+        if (!m_top30 || m_top30Basis != basis)
+            BuildTopN(QStringLiteral("tmp30"), 30, false);
+        if (name == QLatin1String("bw30"))
+            over(QStringLiteral("bw30:") + scale,
+                 QStringLiteral("SELECT ueb,SUM(t)/SUM(wh)") + scale + QStringLiteral(" FROM tmp30_zf GROUP BY ueb"), 0);
+        else
+            over(QStringLiteral("sg30"), QStringLiteral("SELECT ueb,ROUND(SUM(sg*anz)/SUM(anz),1) FROM tmp30 GROUP BY ueb"),
+                 0);
+    } else if (name == QLatin1String("regwh") || name == QLatin1String("regmhg") || name == QLatin1String("regbw")) {
+        regressionFigure = true;
+        over(QStringLiteral("weeks:") + scale, QString(), 0);
+    } else {
+        return false;
+    }
+    if (regressionFigure) {
+        // the weeks of the exercise with repetitions (wh>0) or with an MHG
+        // (mhg>0), as the statements of each figure select them
+        const TExerciseRows* all = exerciseRows(key, QStringLiteral("SELECT tzf.ueb,1000-nr,wh,mhg,mhg") + scale
+                                                         + QStringLiteral(",bw") + scale + QStringLiteral(" FROM tmp_wo JOIN ")
+                                                         + zf + QStringLiteral(" as tzf ON (tmp_wo.wodate=tzf.wodate) "
+                                                                               "ORDER BY tzf.ueb,tmp_wo.wodate"));
+        if (!all)
+            return false;
+        const bool byWh = name == QLatin1String("regwh");
+        const int y = byWh ? 1 : (name == QLatin1String("regmhg") ? 3 : 4);
+        QVector<QStringList> rows;
+        for (const QStringList& r : all->value(exercise)) {
+            const QString filter = r.value(byWh ? 1 : 2);
+            if (filter.isEmpty() || !(filter.toDouble() > 0))
+                continue;
+            rows << QStringList{r.value(0), r.value(y)};
+        }
+        value = regression(rows, 1);
+        return true;
+    }
+    const TExerciseRows* rows = exerciseRows(key, sql);
+    if (!rows)
+        return false;
+    const QString v = rows->value(exercise).value(0).value(column);
+    value = v.isEmpty() ? NaN : TextToFloat(v);
+    return true;
+}
+
+// The weekly series of one exercise from the per-week rows of all exercises,
+// each column the series' own expression; an exercise without a row in a
+// week has no value there, as in the series' join.
+bool TMazObj::exerciseSeries(const QString& key, const QString& param, QStringList& values)
+{
+    static const QStringList keys = {QStringLiteral("wh"),       QStringLiteral("mhg"),      QStringLiteral("bw"),
+                                     QStringLiteral("bwsg"),     QStringLiteral("bwsganz"),  QStringLiteral("bwsg_anz"),
+                                     QStringLiteral("bwsg_anz_ug")};
+    const int column = keys.indexOf(key);
+    const QString p = firstField(param);
+    if (column < 0) {
+        // the weekly series of a group: the rows its figures read
+        const bool own = spi == QLatin1String("S") && intArg(p) > 100;
+        int groupColumn = -1;
+        if (key == QLatin1String("k_wh") && !own)
+            groupColumn = 1;
+        else if (key == QLatin1String("k_mhg"))
+            groupColumn = 2;
+        else if (key == QLatin1String("k_t"))
+            groupColumn = 5;
+        const bool share = (key == QLatin1String("k_ant15") || key == QLatin1String("k_ant17")) && !own;
+        if (groupColumn < 0 && !share)
+            return false;
+        const QVector<QStringList>& rows =
+            share ? shareWeekRows(key == QLatin1String("k_ant15"), p) : groupWeekRows(p);
+        values.clear();
+        for (const QStringList& r : rows)
+            values << r.value(share ? 1 : groupColumn);
+        return true;
+    }
+    const QString scale = TargetScaleSql(p);
+    const QStringList* weeks = loadWeeks();
+    if (!weeks)
+        return false;
+    const TExerciseRows* all = exerciseRows(
+        QStringLiteral("series:") + scale,
+        QStringLiteral("SELECT tzf.ueb,tmp_wo.wodate,wh,ROUND(mhg") + scale + QStringLiteral("),FLOOR(bw") + scale
+            + QStringLiteral("),bwsg,bwsganz,CONCAT(bwsg,\"/\",bwsganz),CONCAT(bwsg,\";\",bwsganz,\";\",bwug) FROM tmp_wo "
+                             "JOIN ")
+            + basis + QStringLiteral("_zf as tzf ON (tmp_wo.wodate=tzf.wodate) ORDER BY tzf.ueb,tmp_wo.wodate"));
+    if (!all)
+        return false;
+    const QVector<QStringList> rows = all->value(p);
+    values.clear();
+    values.reserve(weeks->size());
+    int i = 0;
+    for (const QString& week : *weeks) {
+        while (i < rows.size() && rows.at(i).value(0) < week)
+            ++i;
+        values << (i < rows.size() && rows.at(i).value(0) == week ? rows.at(i).value(column + 1) : QString());
+    }
+    return true;
+}
+
 // The rows of a statement over the load's tables, read once per load.
 const QVector<QStringList>& TMazObj::weekRows(const QString& key, const QString& sql)
 {
@@ -1023,6 +1323,11 @@ double TMazObj::KeyFigure(const QString& name, const QString& param)
         return number(QStringLiteral("SELECT COUNT(ueb)/") + num(k17()) + entriesFrom(entryCond));
 
     // exercise figures
+    {
+        double v = NaN;
+        if (exerciseFigure(name, p, scale, v))
+            return v;
+    }
     const QString perExercise = weekJoinZf(QStringLiteral("ueb=") + p);
     if (name == QLatin1String("sumwh"))
         return number(QStringLiteral("SELECT SUM(wh) FROM ") + zf + QStringLiteral(" WHERE ueb=") + p);
@@ -1042,6 +1347,20 @@ double TMazObj::KeyFigure(const QString& name, const QString& param)
     if (name == QLatin1String("maxbw"))
         return number(QStringLiteral("SELECT MAX(bw)") + scale + QStringLiteral(" FROM ") + zf
                       + QStringLiteral(" WHERE ueb=") + p);
+    if (name == QLatin1String("bwsg")) {
+        // the best weight of every exercise and set size at once
+        const TExerciseRows* rows = exerciseRows(QStringLiteral("bwsg:") + scale,
+                                                 QStringLiteral("SELECT ueb,sg-ug,MAX(kg/10)") + scale
+                                                     + QStringLiteral(" FROM ") + basis
+                                                     + QStringLiteral(" GROUP BY ueb,sg-ug"));
+        if (rows) {
+            const QString size = secondField(param);
+            for (const QStringList& r : rows->value(p))
+                if (r.value(0) == size)
+                    return r.value(1).isEmpty() ? NaN : TextToFloat(r.value(1));
+            return NaN;
+        }
+    }
     if (name == QLatin1String("bwsg"))
         return number(QStringLiteral("SELECT MAX(kg/10)") + scale + QStringLiteral(" FROM ") + basis
                       + QStringLiteral(" WHERE ueb=") + p + QStringLiteral(" AND sg-ug=") + secondField(param));
@@ -1097,11 +1416,7 @@ double TMazObj::KeyFigure(const QString& name, const QString& param)
                                        + perWeek + QStringLiteral(",1)") + groupJoin + order),
                           column);
     };
-    auto byWeeks = [&]() -> const QVector<QStringList>& {
-        return weekRows(QStringLiteral("w:") + code,
-                        QStringLiteral("SELECT 1000-nr,SUM(wh),ROUND(SUM(t)/SUM(wh)) as mhg,SUM(t)/SUM(wh),SUM(t)/1000")
-                            + groupJoin + byWeek);
-    };
+    auto byWeeks = [&]() -> const QVector<QStringList>& { return groupWeekRows(code); };
     if (periodFigure) {
         if (name == QLatin1String("sumk_wh") && spi == QLatin1String("S") && intArg(code) > 100) {
             const double own = number(QStringLiteral("SELECT SUM(wh)") + weekJoinZf(QStringLiteral("ueb=") + code) + order);
@@ -1130,19 +1445,9 @@ double TMazObj::KeyFigure(const QString& name, const QString& param)
         return regression(byWeeks(), 4);
     if (name.endsWith(QLatin1String("k_ant15")) || name.endsWith(QLatin1String("k_ant17"))) {
         const bool k15 = name.endsWith(QLatin1String("15"));
-        const QString a = k15 ? QStringLiteral("tzf15") : QStringLiteral("tzf17");
-        const QString join = QStringLiteral(" FROM tmp_wo LEFT JOIN tmp_zf as ") + a + QStringLiteral(" ON (tmp_wo.wodate=")
-            + a + QStringLiteral(".wodate AND ") + a + QStringLiteral(".ueb>=1 AND ") + a + QStringLiteral(".ueb<=")
-            + (k15 ? QStringLiteral("21") : QStringLiteral("29"))
-            + QStringLiteral(") LEFT JOIN tmp_zf2 as tzf ON (tmp_wo.wodate=tzf.wodate AND ") + a
-            + QStringLiteral(".ueb=tzf.ueb AND ") + GroupCondition(QStringLiteral("tzf"), code) + QLatin1Char(')');
-        const QString share = QStringLiteral("SUM(tzf.wh)/SUM(") + a + QStringLiteral(".wh)*100");
         if (name.startsWith(QLatin1String("avg")))
-            return number(QStringLiteral("SELECT ROUND(") + share + QLatin1Char(')') + join + order);
-        const QVector<QStringList>& rows =
-            weekRows(name.mid(3) + QLatin1Char(':') + code, QStringLiteral("SELECT 1000-nr,ROUND(") + share
-                                                                + QStringLiteral(") as ") + name.mid(3) + QLatin1Char(',')
-                                                                + share + join + byWeek);
+            return shareOfPeriod(k15, code);
+        const QVector<QStringList>& rows = shareWeekRows(k15, code);
         if (name.startsWith(QLatin1String("max")))
             return maxOfWeeks(rows, 1);
         if (name.startsWith(QLatin1String("reg")))

@@ -156,4 +156,37 @@ private:
     double m_competition[3] = {NaN, NaN, NaN};
     // Rows of grouped figure statements over the load's tables, by statement.
     QHash<QString, QVector<QStringList>> m_weekRows;
+
+    // The per-week rows of a group: 1000-nr, SUM(wh), its MHG rounded and
+    // not, SUM(t)/1000 and its t rounded; and the group's share of K 1-5 or
+    // K 1-7: 1000-nr, the share rounded and not.
+    const QVector<QStringList>& groupWeekRows(const QString& code);
+    const QVector<QStringList>& shareWeekRows(bool k15, const QString& code);
+    // The group's share of K 1-5 or K 1-7 over the period, rounded.
+    double shareOfPeriod(bool k15, const QString& code);
+
+    // A report asks for the same figures and weekly series of every exercise,
+    // each of which would be a statement of its own: one statement grouped by
+    // exercise reads each kind for all exercises of the load at once. The
+    // rows of one statement by exercise, read once per load and basis; null
+    // when the statement failed or at the first request (the caller then
+    // asks as before).
+    using TExerciseRows = QHash<QString, QVector<QStringList>>;
+    const TExerciseRows* exerciseRows(const QString& key, const QString& sql);
+    // The figure of one exercise from those rows; false when the name is not
+    // one of them.
+    bool exerciseFigure(const QString& name, const QString& exercise, const QString& scale, double& value);
+    // The weekly series of one exercise from those rows; false when the key
+    // is not one of them.
+    bool exerciseSeries(const QString& key, const QString& param, QStringList& values);
+    // The weeks of tmp_wo in order, read once per load.
+    const QStringList* loadWeeks();
+    QHash<QString, TExerciseRows> m_exerciseRows;
+    QSet<QString> m_exerciseAsked;
+    QStringList m_weeks;
+    bool m_weeksRead = false;
+    // The series NextValue hands out from memory, and its position (-1: the
+    // series runs on db1).
+    QStringList m_series;
+    int m_seriesPos = -1;
 };
