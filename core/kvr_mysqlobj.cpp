@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <mysql.h>
@@ -489,7 +490,11 @@ bool StartServer()
             ShowSystemMsg(QStringLiteral("Can not initiate mysql-server"));
             return false;
         }
-        const QList<QByteArray> args = {
+        // Each server cleans its temporary folder of table files at start; a
+        // folder of its own keeps it from removing the files of another
+        // program's server that is running at the same time.
+        static QTemporaryDir tmpDir(QDir::tempPath() + QStringLiteral("/lomviraxp-XXXXXX"));
+        QList<QByteArray> args = {
             QByteArray(""),
             ("--basedir=" + d).toLocal8Bit(),
             ("--datadir=" + dataDir).toLocal8Bit(),
@@ -505,6 +510,8 @@ bool StartServer()
             QByteArray("--sql-mode="),
             QByteArray("--explicit-defaults-for-timestamp=OFF"),
         };
+        if (tmpDir.isValid())
+            args << ("--tmpdir=" + tmpDir.path()).toLocal8Bit();
         static std::vector<QByteArray> keep;
         keep.assign(args.begin(), args.end());
         std::vector<char*> argv;

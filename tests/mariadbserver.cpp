@@ -53,7 +53,7 @@ bool TMariaDbServer::Start()
     const bool root = geteuid() == 0;
     QStringList installArgs = {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + data,
                                QStringLiteral("--auth-root-authentication-method=socket"),
-                               QStringLiteral("--skip-test-db")};
+                               QStringLiteral("--skip-test-db"), QStringLiteral("--tmpdir=") + m_dir.path()};
     if (root)
         installArgs << QStringLiteral("--user=root");
     QProcess install;
@@ -73,6 +73,7 @@ bool TMariaDbServer::Start()
                             QStringLiteral("--socket=") + m_dir.path() + QStringLiteral("/sock"),
                             QStringLiteral("--pid-file=") + m_dir.path() + QStringLiteral("/pid"),
                             QStringLiteral("--log-error=") + m_dir.path() + QStringLiteral("/err.log"),
+                            QStringLiteral("--tmpdir=") + m_dir.path(),
                             QStringLiteral("--bind-address=127.0.0.1"),
                             QStringLiteral("--port=%1").arg(Port),
                             QStringLiteral("--skip-log-bin"),

@@ -21,6 +21,8 @@ public:
         m_proc.setWorkingDirectory(folder);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        // a killed program cannot clean its temporary folder: keep it in the scratch folder
+        env.insert("TMPDIR", folder);
         m_proc.setProcessEnvironment(env);
         m_proc.start();
         m_proc.waitForStarted(10000);
