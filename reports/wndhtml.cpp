@@ -193,8 +193,16 @@ void TFWndHtml::BSchliessenClick()
     reject();
 }
 
+void TFWndHtml::done(int result)
+{
+    if (!m_rebuilding)
+        QDialog::done(result);
+}
+
 void TFWndHtml::BDruckenClick()
 {
+    if (m_rebuilding)
+        return;
     QPrinter* printer = Printer();
     ApplyPrintSettings(printer);
     THtmlPaginator(VHtml->document(), printer).Print();
@@ -202,17 +210,23 @@ void TFWndHtml::BDruckenClick()
 
 void TFWndHtml::BAnsichtClick()
 {
+    if (m_rebuilding)
+        return;
     TFPreviewHtml preview(this, VHtml);
     preview.exec();
 }
 
 void TFWndHtml::BEinstellungenClick()
 {
+    if (m_rebuilding)
+        return;
     {
         TFEinstellungen_Drucken settings(this);
         settings.exec();
     }
     showWaiting(QStringLiteral("Einen Moment bitte!"));
+    m_rebuilding = true;
     Rebuild();
+    m_rebuilding = false;
     showWaiting(QString());
 }

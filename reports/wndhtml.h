@@ -70,8 +70,12 @@ public slots:
     void BDruckenClick();
     void BAnsichtClick();
     void BEinstellungenClick();
+    // Closing is ignored while a rebuild runs: the build lets window events
+    // run and must not lose its window underneath it.
+    void done(int result) override;
 
 private:
+    bool m_rebuilding = false;
     void RunBuild(quint8 kind, int variant, TMazObj* callerMaz);
 
     std::unique_ptr<Ui::FWndHtml> ui;

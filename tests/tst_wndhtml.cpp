@@ -210,6 +210,28 @@ private slots:
         QCOMPARE(w.VHtml->Lines(), w.CurrentPage());
     }
 
+    void closingDuringARebuildIsIgnored()
+    {
+        TFWndHtml w(nullptr);
+        w.show();
+        bool closeNow = false;
+        RegisterReportBody(rkCurrentState, rvDefault, [&w, &closeNow](TReportContext&) {
+            // the build lets window events run: a click on "Schliessen" may come in
+            if (closeNow)
+                w.BSchliessenClick();
+            *HtmlPage << "<div>Stand</div>";
+        });
+        w.BuildCurrentStateReport();
+        closeNow = true;
+        whenModal([](QWidget* dlg) { QTest::mouseClick(child<QPushButton>(dlg, "BSchliessen"), Qt::LeftButton); });
+        w.BEinstellungenClick();
+        RegisterReportBody(rkCurrentState, rvDefault, TReportBody());
+        QVERIFY(w.isVisible());
+        QCOMPARE(int(w.Pages.size()), 2);
+        w.BSchliessenClick();
+        QVERIFY(!w.isVisible());
+    }
+
     void rebuildRepeatsTheBuilderOfTheShownPage()
     {
         TFWndHtml w(nullptr);
