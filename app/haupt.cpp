@@ -186,10 +186,8 @@ bool TFHaupt::FormCreate()
     m_created = true;
     Mysql = new TMysqlObj;
     Mysql2 = new TMysqlObj;
-    const QString host = IniFile->ReadString(QStringLiteral("Login"), QStringLiteral("Host"), QStringLiteral("localhost"));
-    const QString user = IniFile->ReadString(QStringLiteral("Login"), QStringLiteral("User"), QString());
-    const QString password = IniFile->ReadString(QStringLiteral("Login"), QStringLiteral("Password"), QString());
-    if (!Mysql->Connect(host, user, password, DatabaseName, true)) {
+    const TLogin login = ReadLogin(IniFile);
+    if (!Mysql->Connect(login.Host, login.User, login.Password, DatabaseName, true)) {
         ShowMsg(QStringLiteral("Überprüfen Sie die Zugangsdaten!\rProgramm wird beendet!"));
         return false;
     }

@@ -6,6 +6,7 @@
 #include "kvr_instance.h"
 #include "kvr_message.h"
 #include "kvr_mysqlobj.h"
+#include "kvr_start.h"
 #include "kvr_printer.h"
 #include "kvr_teunit.h"
 #include "kvr_unit.h"
@@ -27,7 +28,7 @@ int RunProgram(int argc, char** argv)
     TInstanceGuard guard;
     {
         const TIniFile ini(ConfigFileName());
-        const QString host = ini.ReadString(QStringLiteral("Login"), QStringLiteral("Host"), QStringLiteral("localhost"));
+        const QString host = ReadLogin(&ini).Host;
         // every spelling of localhost reaches the embedded server, whose data
         // two processes must never share
         if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0

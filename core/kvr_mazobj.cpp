@@ -2,6 +2,7 @@
 
 #include "kvr_inifile.h"
 #include "kvr_konst.h"
+#include "kvr_start.h"
 #include "kvr_statistik.h"
 #include "laststufen.h"
 
@@ -11,8 +12,6 @@
 #include <iterator>
 
 namespace {
-
-const QString kDatabase = QStringLiteral("zudevivid");
 
 // Size at which the step rows collected for tmp are sent (well below the
 // server's packet limit).
@@ -68,20 +67,6 @@ QString diffHtml(double d, int decimals)
     return t;
 }
 
-// The engine connects like the program's shared connections: the login of
-// the configuration file when there is one, else the embedded server.
-void loginParams(QString& host, QString& user, QString& password)
-{
-    host = QStringLiteral("localhost");
-    user.clear();
-    password.clear();
-    if (IniFile) {
-        host = IniFile->ReadString(QStringLiteral("Login"), QStringLiteral("Host"), QStringLiteral("localhost"));
-        user = IniFile->ReadString(QStringLiteral("Login"), QStringLiteral("User"), QString());
-        password = IniFile->ReadString(QStringLiteral("Login"), QStringLiteral("Password"), QString());
-    }
-}
-
 // The last attempt above 0 of a competition; numeric throughout so that the
 // maximum over a week compares numbers (a text maximum ranks "950" above "1000").
 QString lastAttempt(const QString& col)
@@ -96,10 +81,10 @@ QString lastAttempt(const QString& col)
 
 TMazObj::TMazObj()
 {
-    QString host, user, password;
-    loginParams(host, user, password);
-    db1.Connect(host, user, password, kDatabase, false);
-    db2.Connect(host, user, password, kDatabase, false);
+    // the engine connects like the program's shared connections
+    const TLogin login = ReadLogin(IniFile);
+    db1.Connect(login.Host, login.User, login.Password, DatabaseName, false);
+    db2.Connect(login.Host, login.User, login.Password, DatabaseName, false);
 }
 
 TMazObj::~TMazObj() = default;

@@ -370,6 +370,11 @@ QString TMysqlObj::Escape(const QString& text)
     return fromDb(out.data(), n);
 }
 
+QString TMysqlObj::Quote(const QString& text)
+{
+    return QLatin1Char('"') + Escape(text) + QLatin1Char('"');
+}
+
 // --- date and week conversions --------------------------------------------------
 
 QString TMysqlObj::DateToSql(const QString& date)

@@ -42,6 +42,8 @@ public:
 
     static QString NewID();
     static QString Escape(const QString& text);
+    // The escaped text in double quotes, as every value in the program's SQL.
+    static QString Quote(const QString& text);
 
     static QString DateToSql(const QString& date);
     static QString WeekToSql(const QString& week);

@@ -1,5 +1,6 @@
 #include "kvr_start.h"
 
+#include "kvr_inifile.h"
 #include "kvr_mysqlobj.h"
 #include "kvr_unit.h"
 
@@ -8,11 +9,24 @@
 const QString UserListA = QStringLiteral("admin;qez;zentrale");
 const QString UserListB = QStringLiteral("admin;qez;zentrale;bt;abt;wiss;diagnostik;trainer");
 const QString DatabaseName = QStringLiteral("zudevivid");
+const QString InstituteTown = QStringLiteral("Leipzig");
+
+TLogin ReadLogin(const TIniFile* ini)
+{
+    TLogin login;
+    if (ini) {
+        const QString section = QStringLiteral("Login");
+        login.Host = ini->ReadString(section, QStringLiteral("Host"), login.Host);
+        login.User = ini->ReadString(section, QStringLiteral("User"), QString());
+        login.Password = ini->ReadString(section, QStringLiteral("Password"), QString());
+    }
+    return login;
+}
 
 QString MainCaption()
 {
     return QStringLiteral("Trainingsanalyse Gewichtheben des Xelt & Qez") + QLatin1Char(' ')
-        + QStringLiteral("Leipzig") + QStringLiteral(" Version 2.70");
+        + InstituteTown + QStringLiteral(" Version 2.70");
 }
 
 bool UpgradeIndex(TMysqlObj& db, const std::function<void(const QString&, const QString&, bool)>& info)

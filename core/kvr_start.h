@@ -7,12 +7,25 @@
 #include <QStringList>
 #include <functional>
 
+class TIniFile;
 class TMysqlObj;
+
+// The login of section Login of the configuration file (Host defaults to
+// "localhost"); without a file, the embedded server with an empty user.
+struct TLogin {
+    QString Host = QStringLiteral("localhost");
+    QString User;
+    QString Password;
+};
+TLogin ReadLogin(const TIniFile* ini);
 
 // Login names that see the transfer-table editor.
 extern const QString UserListA;
 // Login names that see the group analysis and the training-state report.
 extern const QString UserListB;
+
+// The institute's town (main window caption, report headers).
+extern const QString InstituteTown;
 
 // The main window's caption after a successful login.
 QString MainCaption();

@@ -5,11 +5,11 @@
 #include "kvr_konst.h"
 #include "kvr_mazobj.h"
 #include "kvr_mysqlobj.h"
+#include "kvr_start.h"
 #include "kvr_unit.h"
 
 #include <memory>
 
-const QString InstituteTown = QStringLiteral("Leipzig");
 
 namespace {
 
@@ -52,10 +52,6 @@ QString border(int flags)
     return HtmlBorderStyle(flags, QString());
 }
 
-QString q(const QString& text)
-{
-    return QLatin1Char('"') + TMysqlObj::Escape(text) + QLatin1Char('"');
-}
 
 // Memo lines as one report cell text.
 QString remarkHtml(const QString& text)
@@ -185,9 +181,9 @@ void entryRow(QStringList& p, TMysqlObj& db, const TLayout& l)
 void units(QStringList& p, const TReportContext& c, const TLayout& l)
 {
     p << QStringLiteral("<TABLE width=100% cellspacing=0 cellpadding=0>");
-    const QString week = QStringLiteral(" WHERE spid=") + q(c.WeekSpid) + QStringLiteral(" AND wodate=")
-        + q(c.WeekWodate);
-    const QString kind = QStringLiteral(" AND spi=") + q(c.WeekSpi);
+    const QString week = QStringLiteral(" WHERE spid=") + TMysqlObj::Quote(c.WeekSpid) + QStringLiteral(" AND wodate=")
+        + TMysqlObj::Quote(c.WeekWodate);
+    const QString kind = QStringLiteral(" AND spi=") + TMysqlObj::Quote(c.WeekSpi);
     const QString empty = QStringLiteral("<TR><TD class=\"n\" colspan=5>&nbsp;</TD></TR>");
     if (Mysql && Mysql2) {
         Mysql->Query(QStringLiteral("SELECT tag,te,art,von,bis,bem FROM te") + week + kind

@@ -31,6 +31,3 @@ QString WeeklyPlanExerciseRow(TMazObj& maz, int exercise);
 // The lines of one load step's cell in the layout "100/3/2" (variante1) or
 // the stacked layout, appended to lines.
 void WeeklyPlanStepCell(QStringList& lines, const TLoadStep& step, bool variante1);
-
-// The institute's town in the report header (site data).
-extern const QString InstituteTown;

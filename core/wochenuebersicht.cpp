@@ -13,10 +13,6 @@
 
 namespace {
 
-QString q(const QString& text)
-{
-    return QLatin1Char('"') + TMysqlObj::Escape(text) + QLatin1Char('"');
-}
 
 QString border(int flags)
 {
@@ -45,8 +41,8 @@ void complexCell(QStringList& p, TMazObj& week, TMazObj& target, const QString& 
 
 QString weekCondition(const QString& spid, const QString& monday)
 {
-    return QStringLiteral(" AND del=\"N\" AND von>=") + q(monday) + QStringLiteral(" AND von<(SELECT DATE_ADD(")
-        + q(monday) + QStringLiteral(",INTERVAL 7 DAY))");
+    return QStringLiteral(" AND del=\"N\" AND von>=") + TMysqlObj::Quote(monday) + QStringLiteral(" AND von<(SELECT DATE_ADD(")
+        + TMysqlObj::Quote(monday) + QStringLiteral(",INTERVAL 7 DAY))");
 }
 
 void itemRow(QStringList& p, TMazObj& week, const TZusatzinfoDef& d, const QString& spid, const QString& monday)
@@ -55,8 +51,8 @@ void itemRow(QStringList& p, TMazObj& week, const TZusatzinfoDef& d, const QStri
     QString divisor = QStringLiteral("1");
     for (int i = 0; i < dec; ++i)
         divisor += QLatin1Char('0');
-    const QString where = QStringLiteral(" FROM spinfo WHERE spid=") + q(spid) + QStringLiteral(" AND art=")
-        + q(d.Code) + weekCondition(spid, monday);
+    const QString where = QStringLiteral(" FROM spinfo WHERE spid=") + TMysqlObj::Quote(spid) + QStringLiteral(" AND art=")
+        + TMysqlObj::Quote(d.Code) + weekCondition(spid, monday);
     const QString cell = QStringLiteral("<TD class=\"center border_ob_1 border_li_1\">");
     p << QStringLiteral("<TR>") << QStringLiteral("<TD class=\"center border_ob_1 fett\">") + d.Code
             + QStringLiteral(":</TD>");
@@ -92,7 +88,7 @@ void dailyInfo(QStringList& p, TMazObj& week, TMysqlObj& db, const QString& spid
 {
     if (!QFile::exists(ZusatzinfoFileName()))
         return;
-    const QString count = QStringLiteral("SELECT COUNT(*) FROM spinfo WHERE spid=") + q(spid);
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM spinfo WHERE spid=") + TMysqlObj::Quote(spid);
     if (db.QueryInt(count + weekCondition(spid, monday)) <= 0)
         return;
     QVector<TZusatzinfoDef> defs;
@@ -107,7 +103,7 @@ void dailyInfo(QStringList& p, TMazObj& week, TMysqlObj& db, const QString& spid
     for (const TZusatzinfoDef& d : defs) {
         if (d.Code.isEmpty())
             continue;
-        if (db.QueryInt(count + QStringLiteral(" AND art=") + q(d.Code) + weekCondition(spid, monday)) > 0)
+        if (db.QueryInt(count + QStringLiteral(" AND art=") + TMysqlObj::Quote(d.Code) + weekCondition(spid, monday)) > 0)
             itemRow(p, week, d, spid, monday);
     }
     p << QStringLiteral("</TABLE></CENTER>");
@@ -242,16 +238,16 @@ QStringList WeekSummaryHtml(TMazObj& week, TMazObj& target, TMysqlObj& db, const
 
 int PlanEntryCount(TMysqlObj& db, const QString& spid, const QString& wodate, const QString& spi)
 {
-    return db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM te_ueb WHERE spid=") + q(spid) + QStringLiteral(" AND wodate=")
-                       + q(wodate) + QStringLiteral(" AND spi=") + q(spi) + QStringLiteral(" AND del=\"N\""));
+    return db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM te_ueb WHERE spid=") + TMysqlObj::Quote(spid) + QStringLiteral(" AND wodate=")
+                       + TMysqlObj::Quote(wodate) + QStringLiteral(" AND spi=") + TMysqlObj::Quote(spi) + QStringLiteral(" AND del=\"N\""));
 }
 
 namespace {
 
 QString weekKey(const QString& spid, const QString& wodate, const QString& spi)
 {
-    return QStringLiteral("spid=") + q(spid) + QStringLiteral(" AND wodate=") + q(wodate) + QStringLiteral(" AND spi=")
-        + q(spi);
+    return QStringLiteral("spid=") + TMysqlObj::Quote(spid) + QStringLiteral(" AND wodate=") + TMysqlObj::Quote(wodate) + QStringLiteral(" AND spi=")
+        + TMysqlObj::Quote(spi);
 }
 
 // Copies the live rows of one week and kind into the key of another through
@@ -289,7 +285,7 @@ void InsertPlan(TMysqlObj& db, const TPlanSource& source, const QString& spid, c
 {
     const QString from = weekKey(source.Spid, source.Wodate, source.Spi);
     const QString to = weekKey(spid, wodate, QStringLiteral("P"));
-    const QString set = QStringLiteral("spid=") + q(spid) + QStringLiteral(",wodate=") + q(wodate)
+    const QString set = QStringLiteral("spid=") + TMysqlObj::Quote(spid) + QStringLiteral(",wodate=") + TMysqlObj::Quote(wodate)
         + QStringLiteral(",spi=\"P\"");
     copyRows(db, QStringLiteral("te"), QStringLiteral("tag,te"), from, to, set, nullptr);
     std::function<void()> scale;
@@ -301,7 +297,7 @@ void InsertPlan(TMysqlObj& db, const TPlanSource& source, const QString& spid, c
 void ScalePlan(TMysqlObj& db, const TPlanSource& source, const QString& spid, const QString& wodate, int stepTenths)
 {
     const auto start = [&db](const QString& monday) {
-        return db.QueryValue(QStringLiteral("SELECT DATE_ADD(") + q(monday) + QStringLiteral(",INTERVAL -35 DAY)"));
+        return db.QueryValue(QStringLiteral("SELECT DATE_ADD(") + TMysqlObj::Quote(monday) + QStringLiteral(",INTERVAL -35 DAY)"));
     };
     auto src = std::make_unique<TMazObj>();
     auto dst = std::make_unique<TMazObj>();
@@ -330,7 +326,7 @@ void ScalePlan(TMysqlObj& db, const TPlanSource& source, const QString& spid, co
             const QString text = db.Field(4);
             const QString now = ScaleLoadSteps(text, ratio, stepTenths);
             if (now != text)
-                updates << QStringLiteral("UPDATE tmp_te_ueb SET lststbem=") + q(now) + QStringLiteral(" WHERE tag=")
+                updates << QStringLiteral("UPDATE tmp_te_ueb SET lststbem=") + TMysqlObj::Quote(now) + QStringLiteral(" WHERE tag=")
                         + db.Field(1) + QStringLiteral(" AND te=") + db.Field(2) + QStringLiteral(" AND pos=")
                         + db.Field(3);
         }
@@ -352,7 +348,7 @@ void StampWeek(TMysqlObj& db, const QString& spid, const QString& wodate, const 
 {
     for (const char* table : {"te", "te_ueb"})
         db.Query(QStringLiteral("UPDATE ") + QLatin1String(table) + QStringLiteral(" SET korrektur=NOW(),korrektur2=NOW(),user=")
-                 + q(login) + QStringLiteral(" WHERE ") + weekKey(spid, wodate, spi));
+                 + TMysqlObj::Quote(login) + QStringLiteral(" WHERE ") + weekKey(spid, wodate, spi));
 }
 
 void RemoveWeek(TMysqlObj& db, const QString& spid, const QString& wodate, const QString& spi)

@@ -13,10 +13,6 @@ const QString ZusatzinfoHeader = QStringLiteral("Bezeichnung;Art;Length;Dezimal;
 
 namespace {
 
-QString q(const QString& text)
-{
-    return QLatin1Char('"') + TMysqlObj::Escape(text) + QLatin1Char('"');
-}
 
 qint64 power10(int decimals)
 {
@@ -34,8 +30,8 @@ QString nextMonday(const QString& monday)
 // The week's rows of one item: spid, code and the week's range.
 QString weekCondition(const QString& spid, const QString& code, const QString& monday)
 {
-    return QStringLiteral(" WHERE spid=") + q(spid) + QStringLiteral(" AND art=") + q(code)
-        + QStringLiteral(" AND von>=") + q(monday) + QStringLiteral(" AND von<") + q(nextMonday(monday))
+    return QStringLiteral(" WHERE spid=") + TMysqlObj::Quote(spid) + QStringLiteral(" AND art=") + TMysqlObj::Quote(code)
+        + QStringLiteral(" AND von>=") + TMysqlObj::Quote(monday) + QStringLiteral(" AND von<") + TMysqlObj::Quote(nextMonday(monday))
         + QStringLiteral(" AND del=\"N\"");
 }
 
@@ -199,9 +195,9 @@ void SaveZusatzinfoWeek(TMysqlObj& db, const QString& spid, const QString& monda
             const QString cell = week[i][day];
             if (cell.isEmpty())
                 continue;
-            db.Query(QStringLiteral("REPLACE spinfo SET spid=") + q(spid) + QStringLiteral(",art=") + q(def.Code)
-                     + QStringLiteral(",von=") + q(first.addDays(day).toString(QStringLiteral("yyyy-MM-dd")))
-                     + QStringLiteral(",del=\"N\",korrektur=NOW(),korrektur2=NOW(),user=") + q(login)
+            db.Query(QStringLiteral("REPLACE spinfo SET spid=") + TMysqlObj::Quote(spid) + QStringLiteral(",art=") + TMysqlObj::Quote(def.Code)
+                     + QStringLiteral(",von=") + TMysqlObj::Quote(first.addDays(day).toString(QStringLiteral("yyyy-MM-dd")))
+                     + QStringLiteral(",del=\"N\",korrektur=NOW(),korrektur2=NOW(),user=") + TMysqlObj::Quote(login)
                      + QStringLiteral(",info_zahl=")
                      + QString::number(ZusatzinfoStoredValue(cell, def.Decimals())));
         }

@@ -21,10 +21,6 @@
 
 namespace {
 
-QString q(const QString& text)
-{
-    return SqlString(text);
-}
 
 QLabel* textLabel(const QString& text, QWidget* parent, int x, int y)
 {
@@ -128,12 +124,12 @@ void TTEEintragObj::Sichern(bool schreiben)
                                + QStringLiteral(" AND del=\"N\""));
         if (stored != nr + QLatin1Char(';') + text) {
             // an entry whose steps were all removed stays as deleted row
-            Mysql2->Query(QStringLiteral("REPLACE INTO te_ueb VALUES(") + q(m_ete->spid) + QLatin1Char(',')
-                          + q(m_ete->wodate) + QLatin1Char(',') + QString::number(m_ete->tag) + QLatin1Char(',')
+            Mysql2->Query(QStringLiteral("REPLACE INTO te_ueb VALUES(") + TMysqlObj::Quote(m_ete->spid) + QLatin1Char(',')
+                          + TMysqlObj::Quote(m_ete->wodate) + QLatin1Char(',') + QString::number(m_ete->tag) + QLatin1Char(',')
                           + QString::number(m_ete->te) + QLatin1Char(',') + QString::number(Pos) + QLatin1Char(',')
-                          + q(m_ete->spi) + (text.isEmpty() ? QStringLiteral(",\"Y\"") : QStringLiteral(",\"N\""))
-                          + QStringLiteral(",NOW(),NOW(),") + q(TLaststufenFenster::LoginName()) + QLatin1Char(',')
-                          + nr + QLatin1Char(',') + q(text) + QStringLiteral(",0,0)"));
+                          + TMysqlObj::Quote(m_ete->spi) + (text.isEmpty() ? QStringLiteral(",\"Y\"") : QStringLiteral(",\"N\""))
+                          + QStringLiteral(",NOW(),NOW(),") + TMysqlObj::Quote(TLaststufenFenster::LoginName()) + QLatin1Char(',')
+                          + nr + QLatin1Char(',') + TMysqlObj::Quote(text) + QStringLiteral(",0,0)"));
         }
     }
 
@@ -179,8 +175,8 @@ QList<TLaststufenZeile*> TFETE::Zeilen() const
 
 QString TFETE::UnitCondition() const
 {
-    return QStringLiteral("spid=") + q(spid) + QStringLiteral(" AND wodate=") + q(wodate) + QStringLiteral(" AND spi=")
-        + q(spi) + QStringLiteral(" AND tag=") + QString::number(tag) + QStringLiteral(" AND te=")
+    return QStringLiteral("spid=") + TMysqlObj::Quote(spid) + QStringLiteral(" AND wodate=") + TMysqlObj::Quote(wodate) + QStringLiteral(" AND spi=")
+        + TMysqlObj::Quote(spi) + QStringLiteral(" AND tag=") + QString::number(tag) + QStringLiteral(" AND te=")
         + QString::number(te);
 }
 
@@ -345,13 +341,13 @@ bool TFETE::FormClose()
         }
     }
 
-    const QString user = q(LoginName());
+    const QString user = TMysqlObj::Quote(LoginName());
     auto replace = [&](int pos, const QString& ueb, const QString& text, int art) {
-        Mysql->Query(QStringLiteral("REPLACE INTO te_ueb VALUES(") + q(spid) + QLatin1Char(',') + q(wodate)
+        Mysql->Query(QStringLiteral("REPLACE INTO te_ueb VALUES(") + TMysqlObj::Quote(spid) + QLatin1Char(',') + TMysqlObj::Quote(wodate)
                      + QLatin1Char(',') + QString::number(tag) + QLatin1Char(',') + QString::number(te)
-                     + QLatin1Char(',') + QString::number(pos) + QLatin1Char(',') + q(spi)
+                     + QLatin1Char(',') + QString::number(pos) + QLatin1Char(',') + TMysqlObj::Quote(spi)
                      + QStringLiteral(",\"N\",NOW(),NOW(),") + user + QLatin1Char(',') + ueb + QLatin1Char(',')
-                     + q(text) + QLatin1Char(',') + QString::number(art) + QStringLiteral(",0)"));
+                     + TMysqlObj::Quote(text) + QLatin1Char(',') + QString::number(art) + QStringLiteral(",0)"));
     };
     auto stored = [&](int pos, const QString& what) {
         return Mysql->QueryValue(QStringLiteral("SELECT ") + what + QStringLiteral(" FROM te_ueb WHERE ")
@@ -380,11 +376,11 @@ bool TFETE::FormClose()
         bem = m_bemGeladen;  // untouched: exactly as stored, line ends included
     else
         bem.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    auto zeit = [](const QString& t) { return t.isEmpty() ? QStringLiteral("NULL") : q(t); };
-    Mysql->Query(QStringLiteral("REPLACE INTO te VALUES(") + q(spid) + QLatin1Char(',') + q(wodate) + QLatin1Char(',')
-                 + QString::number(tag) + QLatin1Char(',') + QString::number(te) + QLatin1Char(',') + q(spi)
+    auto zeit = [](const QString& t) { return t.isEmpty() ? QStringLiteral("NULL") : TMysqlObj::Quote(t); };
+    Mysql->Query(QStringLiteral("REPLACE INTO te VALUES(") + TMysqlObj::Quote(spid) + QLatin1Char(',') + TMysqlObj::Quote(wodate) + QLatin1Char(',')
+                 + QString::number(tag) + QLatin1Char(',') + QString::number(te) + QLatin1Char(',') + TMysqlObj::Quote(spi)
                  + QStringLiteral(",\"N\",NOW(),NOW(),") + user + QStringLiteral(",\"0\",") + zeit(ui->von->currentText())
-                 + QLatin1Char(',') + zeit(ui->bis->currentText()) + QLatin1Char(',') + q(bem) + QLatin1Char(')'));
+                 + QLatin1Char(',') + zeit(ui->bis->currentText()) + QLatin1Char(',') + TMysqlObj::Quote(bem) + QLatin1Char(')'));
     m_closed = true;
     return true;
 }

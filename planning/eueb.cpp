@@ -78,17 +78,17 @@ void TUebEintragObj::Sichern(bool schreiben)
     const TLoadStepSummary s = LoadStepSummary(text, TSummaryVariant::EntryRow);
 
     if (schreiben && Mysql2 && (tag != STag || te != STe || text != SText)) {
-        const QString head = QStringLiteral("REPLACE INTO te_ueb VALUES(") + SqlString(m_ueb->spid) + QLatin1Char(',')
-            + SqlString(m_ueb->wodate) + QLatin1Char(',');
-        const QString stamps = SqlString(m_ueb->spi) + QStringLiteral(",\"%1\",NOW(),NOW(),")
-            + SqlString(TLaststufenFenster::LoginName()) + QLatin1Char(',');
+        const QString head = QStringLiteral("REPLACE INTO te_ueb VALUES(") + TMysqlObj::Quote(m_ueb->spid) + QLatin1Char(',')
+            + TMysqlObj::Quote(m_ueb->wodate) + QLatin1Char(',');
+        const QString stamps = TMysqlObj::Quote(m_ueb->spi) + QStringLiteral(",\"%1\",NOW(),NOW(),")
+            + TMysqlObj::Quote(TLaststufenFenster::LoginName()) + QLatin1Char(',');
         if (STag > 0 && STe > 0 && SPos > 0)
             Mysql2->Query(head + QStringLiteral("%1,%2,%3,").arg(STag).arg(STe).arg(SPos) + stamps.arg(QLatin1Char('Y'))
                           + QStringLiteral("NULL,NULL,NULL,NULL)"));
         const int pos = (SPos < 1 || tag != STag || te != STe) ? m_ueb->FreiePosition(tag, te, this) : SPos;
         if (!text.isEmpty())
             Mysql2->Query(head + QStringLiteral("%1,%2,%3,").arg(tag).arg(te).arg(pos) + stamps.arg(QLatin1Char('N'))
-                          + QString::number(m_ueb->ueb) + QLatin1Char(',') + SqlString(text) + QStringLiteral(",0,0)"));
+                          + QString::number(m_ueb->ueb) + QLatin1Char(',') + TMysqlObj::Quote(text) + QStringLiteral(",0,0)"));
         STag = tag;
         STe = te;
         SPos = pos;
@@ -144,8 +144,8 @@ int TFEUeb::FreiePosition(int tag, int te, const TUebEintragObj* row) const
 {
     int pos = 99;
     const QString max = Mysql2->QueryValue(
-        QStringLiteral("SELECT MAX(pos) FROM te_ueb WHERE spid=") + SqlString(spid) + QStringLiteral(" AND wodate=")
-        + SqlString(wodate) + QStringLiteral(" AND spi=") + SqlString(spi)
+        QStringLiteral("SELECT MAX(pos) FROM te_ueb WHERE spid=") + TMysqlObj::Quote(spid) + QStringLiteral(" AND wodate=")
+        + TMysqlObj::Quote(wodate) + QStringLiteral(" AND spi=") + TMysqlObj::Quote(spi)
         + QStringLiteral(" AND tag=%1 AND te=%2 AND del=\"N\"").arg(tag).arg(te));
     if (!max.isEmpty())
         pos = qMax(pos, max.toInt() + 1);
@@ -166,8 +166,8 @@ void TFEUeb::FormActivate()
     Aenderungen = false;
     ChartAktualisieren = false;
 
-    const QString where = QStringLiteral("SELECT tag,te,pos,lststbem FROM te_ueb WHERE spid=") + SqlString(spid)
-        + QStringLiteral(" AND wodate=") + SqlString(wodate) + QStringLiteral(" AND spi=");
+    const QString where = QStringLiteral("SELECT tag,te,pos,lststbem FROM te_ueb WHERE spid=") + TMysqlObj::Quote(spid)
+        + QStringLiteral(" AND wodate=") + TMysqlObj::Quote(wodate) + QStringLiteral(" AND spi=");
     const QString tail = QStringLiteral(" AND del=\"N\" AND ueb=") + QString::number(ueb);
     QStringList levels;
     Mysql->Query(where + QStringLiteral("\"S\"") + tail + QStringLiteral(" ORDER BY tag,te DESC"));
@@ -177,7 +177,7 @@ void TFEUeb::FormActivate()
     for (const QString& step : levels.join(QLatin1Char(';')).split(QLatin1Char(';'), Qt::SkipEmptyParts))
         ITPStufen << DecodeLoadSteps(step);
 
-    Mysql->Query(where + SqlString(spi) + tail + QStringLiteral(" ORDER BY tag,te,pos"));
+    Mysql->Query(where + TMysqlObj::Quote(spi) + tail + QStringLiteral(" ORDER BY tag,te,pos"));
     while (Mysql->Next()) {
         TUebEintragObj* r = Zeile_Neu();
         r->STag = Mysql->FieldInt(1);

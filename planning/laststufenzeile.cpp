@@ -45,11 +45,6 @@ TTeClickEdit* neuerEditor(QWidget* parent, const char* anf, int min, int max, in
 
 }  // namespace
 
-QString SqlString(const QString& text)
-{
-    return QLatin1Char('"') + TMysqlObj::Escape(text) + QLatin1Char('"');
-}
-
 QString LaststufenGewichtText(double kg, int dezimal)
 {
     if (std::isnan(kg))

@@ -24,9 +24,6 @@ class TLaststufenFenster;
 
 constexpr int MaxLaststufen = 10;
 
-// A text for SQL: escaped and in double quotes.
-QString SqlString(const QString& text);
-
 // The weight of a step as its editor shows it: with the editor's decimals,
 // or with one decimal when the weight has a fraction the editor's decimals
 // would round away (a stored half kilogram under the 1,0 kg step).

@@ -17,10 +17,6 @@
 
 namespace {
 
-QString q(const QString& text)
-{
-    return QLatin1Char('"') + TMysqlObj::Escape(text) + QLatin1Char('"');
-}
 
 }  // namespace
 
@@ -94,7 +90,7 @@ void TFESportler::BAbbruchClick()
 void TFESportler::loadAthlete(const QString& id)
 {
     SetEditState();
-    Mysql->Query(QStringLiteral("SELECT * FROM sp WHERE spid=") + q(id));
+    Mysql->Query(QStringLiteral("SELECT * FROM sp WHERE spid=") + TMysqlObj::Quote(id));
     LoadRecord(*Mysql, Table, QString(), this);
     if (!ui->spid->text().isEmpty())
         SpInfo_Laden();
@@ -115,7 +111,7 @@ void TFESportler::SpInfo_Laden()
         box->clear();
         Mysql->Query(QStringLiteral("SELECT CONCAT(DATE_FORMAT(von,\"%d.%m.%Y\"),\"  \",info_text,\" \","
                                     "IFNULL(CONCAT(\"-\",DATE_FORMAT(bis,\"%d.%m.%Y\")),\"\")) FROM spinfo WHERE spid=")
-                     + q(id) + QStringLiteral(" AND art=") + q(kind) + QStringLiteral(" AND del=\"N\" ORDER BY von DESC"));
+                     + TMysqlObj::Quote(id) + QStringLiteral(" AND art=") + TMysqlObj::Quote(kind) + QStringLiteral(" AND del=\"N\" ORDER BY von DESC"));
         while (Mysql->Next())
             box->addItem(Mysql->Field(1));
         box->setCurrentIndex(box->count() > 0 ? 0 : -1);
@@ -129,8 +125,8 @@ bool TFESportler::saveAthlete()
     if (!oldId.isEmpty() && oldId != newId) {
         // Moving the rows onto another athlete's id would mix two athletes'
         // training data beyond repair.
-        if (Mysql->QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp WHERE spid=") + q(newId)
-                            + QStringLiteral(" AND spid<>") + q(oldId))
+        if (Mysql->QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp WHERE spid=") + TMysqlObj::Quote(newId)
+                            + QStringLiteral(" AND spid<>") + TMysqlObj::Quote(oldId))
             > 0) {
             ShowMsg(QStringLiteral("Ein Sportler mit der Kennung \"") + newId
                     + QStringLiteral("\" existiert bereits. Es wurde nichts geändert!!!"));
@@ -138,9 +134,9 @@ bool TFESportler::saveAthlete()
         }
         ShowMsg(QStringLiteral("Alle spid werden geändert!!!"));
         for (const char* table : {"sp", "maz_sp", "spinfo", "te", "te_ueb", "ueb", "wk", "wo"})
-            Mysql->Query(QStringLiteral("UPDATE %1 SET spid=").arg(QLatin1String(table)) + q(newId)
-                         + QStringLiteral(",korrektur=NOW(),korrektur2=NOW(),user=") + q(Mysql->User)
-                         + QStringLiteral(" WHERE spid=") + q(oldId));
+            Mysql->Query(QStringLiteral("UPDATE %1 SET spid=").arg(QLatin1String(table)) + TMysqlObj::Quote(newId)
+                         + QStringLiteral(",korrektur=NOW(),korrektur2=NOW(),user=") + TMysqlObj::Quote(Mysql->User)
+                         + QStringLiteral(" WHERE spid=") + TMysqlObj::Quote(oldId));
     }
     ui->spid->setText(newId);
     Mysql->Query(QStringLiteral("REPLACE sp SET ") + BuildSetList(*Mysql, Table, this));
@@ -161,7 +157,7 @@ void TFESportler::BLoeschenClick()
     const QString id = ui->spid->text();
     if (!id.isEmpty() && AskYesNo(QStringLiteral("Sie wollen wirklich einen Sportler mit allen dazugehörigen Daten löschen?"))) {
         for (const char* table : {"wk", "wo", "ueb", "te_ueb", "te", "spinfo", "maz_sp", "sp"})
-            Mysql->Query(QStringLiteral("DELETE FROM %1 WHERE  spid=").arg(QLatin1String(table)) + q(id));
+            Mysql->Query(QStringLiteral("DELETE FROM %1 WHERE  spid=").arg(QLatin1String(table)) + TMysqlObj::Quote(id));
     }
     BAbbruchClick();
 }
@@ -267,7 +263,7 @@ void TFESportlerInfo::BAbbruchClick()
     QStringList items;
     Mysql->Query(QStringLiteral("SELECT CONCAT(DATE_FORMAT(von,\"%d.%m.%Y\"),IFNULL(CONCAT(\" - \","
                                 "DATE_FORMAT(bis,\"%d.%m.%Y\")),\"\")),info_text,von FROM spinfo WHERE spid=")
-                 + q(spid) + QStringLiteral(" AND art=") + q(art) + QStringLiteral(" AND del=\"N\" ORDER BY von DESC"));
+                 + TMysqlObj::Quote(spid) + QStringLiteral(" AND art=") + TMysqlObj::Quote(art) + QStringLiteral(" AND del=\"N\" ORDER BY von DESC"));
     while (Mysql->Next())
         items << QStringLiteral("#L") + Mysql->Field(1) + QStringLiteral("#L") + Mysql->Field(2) + QStringLiteral("#I")
                 + Mysql->Field(3);
@@ -281,8 +277,8 @@ void TFESportlerInfo::AWListeDblClick()
     if (von.isEmpty())
         return;
     SetEditState();
-    Mysql->Query(QStringLiteral("SELECT * FROM spinfo WHERE spid=") + q(ui->spid->text()) + QStringLiteral(" AND art=")
-                 + q(ui->art->text()) + QStringLiteral(" AND von=") + q(von));
+    Mysql->Query(QStringLiteral("SELECT * FROM spinfo WHERE spid=") + TMysqlObj::Quote(ui->spid->text()) + QStringLiteral(" AND art=")
+                 + TMysqlObj::Quote(ui->art->text()) + QStringLiteral(" AND von=") + TMysqlObj::Quote(von));
     LoadRecord(*Mysql, Table, QString(), this);
 }
 
@@ -300,8 +296,8 @@ void TFESportlerInfo::BSichernClick()
 void TFESportlerInfo::BLoeschenClick()
 {
     if (AskYesNo(QStringLiteral("Sie wollen wirklich einen Datensatz löschen?")))
-        Mysql->Query(QStringLiteral("UPDATE spinfo SET del=\"Y\",korrektur=NULL WHERE spid=") + q(ui->spid->text())
-                     + QStringLiteral(" AND art=") + q(ui->art->text()) + QStringLiteral(" AND von=")
-                     + q(TMysqlObj::DateToSql(ui->von->text())));
+        Mysql->Query(QStringLiteral("UPDATE spinfo SET del=\"Y\",korrektur=NULL WHERE spid=") + TMysqlObj::Quote(ui->spid->text())
+                     + QStringLiteral(" AND art=") + TMysqlObj::Quote(ui->art->text()) + QStringLiteral(" AND von=")
+                     + TMysqlObj::Quote(TMysqlObj::DateToSql(ui->von->text())));
     BAbbruchClick();
 }

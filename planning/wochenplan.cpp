@@ -34,10 +34,6 @@ namespace {
 
 const QString kSection = QStringLiteral("wochenplan");
 
-QString q(const QString& text)
-{
-    return QLatin1Char('"') + TMysqlObj::Escape(text) + QLatin1Char('"');
-}
 
 QPushButton* effectButton(QWidget* parent, const char* name, const QString& text, const QString& hint, int x,
                           int width)
@@ -296,9 +292,9 @@ void TFWochenplan::Woche_Laden()
         Wodate = TMysqlObj::WeekToSql(Ewodate->text());
         Boxes->Clear();
         DragBox = DropBox = nullptr;
-        const int units = Mysql->QueryInt(QStringLiteral("SELECT COUNT(*) FROM te WHERE spid=") + q(Spid)
-                                          + QStringLiteral(" AND wodate=") + q(Wodate) + QStringLiteral(" AND spi=")
-                                          + q(Spi) + QStringLiteral(" AND te=3 AND del=\"N\" "));
+        const int units = Mysql->QueryInt(QStringLiteral("SELECT COUNT(*) FROM te WHERE spid=") + TMysqlObj::Quote(Spid)
+                                          + QStringLiteral(" AND wodate=") + TMysqlObj::Quote(Wodate) + QStringLiteral(" AND spi=")
+                                          + TMysqlObj::Quote(Spi) + QStringLiteral(" AND te=3 AND del=\"N\" "));
         if (units >= 1) {
             Ch3TE->setChecked(true);
             Ch3TE->hide();
@@ -311,7 +307,7 @@ void TFWochenplan::Woche_Laden()
 
         Mysql->Query(QStringLiteral("SELECT bel,wklg,IFNULL(verletzt,0) as verletzt,bem_soll,bem_plan,bem_ist "
                                     "FROM wo WHERE spid=")
-                     + q(Spid) + QStringLiteral(" AND wodate=") + q(Wodate) + QStringLiteral(" AND del=\"N\" "));
+                     + TMysqlObj::Quote(Spid) + QStringLiteral(" AND wodate=") + TMysqlObj::Quote(Wodate) + QStringLiteral(" AND del=\"N\" "));
         if (Mysql->Next()) {
             Bel = Mysql->FieldByName(QStringLiteral("bel"));
             Wklg = Mysql->FieldByName(QStringLiteral("wklg"));
@@ -358,12 +354,12 @@ void TFWochenplan::Woche_Sichern()
         BemPlan = text;
     bool ok = false;
     const int bel = Bel.toInt(&ok);
-    Mysql->Query(QStringLiteral("REPLACE INTO wo VALUES(") + q(Spid) + QLatin1Char(',') + q(Wodate)
-                 + QStringLiteral(",\"N\",NOW(),NOW(),") + q(user) + QLatin1Char(',')
+    Mysql->Query(QStringLiteral("REPLACE INTO wo VALUES(") + TMysqlObj::Quote(Spid) + QLatin1Char(',') + TMysqlObj::Quote(Wodate)
+                 + QStringLiteral(",\"N\",NOW(),NOW(),") + TMysqlObj::Quote(user) + QLatin1Char(',')
                  + (ok ? QString::number(bel) : QStringLiteral("NULL")) + QLatin1Char(',')
-                 + (Wklg.isNull() ? QStringLiteral("NULL") : q(Wklg)) + QLatin1Char(',')
-                 + (verletzt->isChecked() ? QStringLiteral("1") : QStringLiteral("0")) + QLatin1Char(',') + q(BemSoll)
-                 + QLatin1Char(',') + q(BemPlan) + QLatin1Char(',') + q(BemIst) + QLatin1Char(')'));
+                 + (Wklg.isNull() ? QStringLiteral("NULL") : TMysqlObj::Quote(Wklg)) + QLatin1Char(',')
+                 + (verletzt->isChecked() ? QStringLiteral("1") : QStringLiteral("0")) + QLatin1Char(',') + TMysqlObj::Quote(BemSoll)
+                 + QLatin1Char(',') + TMysqlObj::Quote(BemPlan) + QLatin1Char(',') + TMysqlObj::Quote(BemIst) + QLatin1Char(')'));
     Verletzt = verletzt->isChecked();
     BemLoaded = text;
     m_bemShown = memo;
@@ -500,7 +496,7 @@ void TFWochenplan::spidwoChange()
     Woche_Laden();
     Lms->setText(Stopwatch(true, watch));
     if (!Wodate.isEmpty() && Mysql
-        && Mysql->QueryBool(QStringLiteral("SELECT IF(TO_DAYS(") + q(Wodate)
+        && Mysql->QueryBool(QStringLiteral("SELECT IF(TO_DAYS(") + TMysqlObj::Quote(Wodate)
                             + QStringLiteral(")+0<TO_DAYS(Now()),\"Y\",\"N\")"))) {
         RIst->show();
     } else {
@@ -565,7 +561,7 @@ void TFWochenplan::BPlanKopierenClick()
     CopyWodate = Wodate;
     CopySpi = Spi;
     QString hint;
-    Mysql->Query(QStringLiteral("SELECT name FROM sp WHERE spid=") + q(Spid));
+    Mysql->Query(QStringLiteral("SELECT name FROM sp WHERE spid=") + TMysqlObj::Quote(Spid));
     if (Mysql->Next())
         hint = QStringLiteral("Plan einfügen: ") + Mysql->Field(1) + QLatin1Char(' ');
     hint += QLatin1Char(' ') + TMysqlObj::SqlToWeek(Wodate)

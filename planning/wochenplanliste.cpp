@@ -23,10 +23,6 @@ QFont boardFont(int points = 8, bool bold = false)
     return f;
 }
 
-QString q(const QString& text)
-{
-    return QLatin1Char('"') + TMysqlObj::Escape(text) + QLatin1Char('"');
-}
 
 // A numeric column's value: the number, or NULL when the text holds none,
 // so an empty field never breaks the statement.
@@ -39,7 +35,7 @@ QString num(const QString& text)
 
 QString timeOrNull(const QString& text)
 {
-    return text.trimmed().isEmpty() ? QStringLiteral("NULL") : q(text);
+    return text.trimmed().isEmpty() ? QStringLiteral("NULL") : TMysqlObj::Quote(text);
 }
 
 // Keys of one save: headers (te) and entries (te_ueb) never collide.
@@ -165,8 +161,8 @@ void TWochenplanEintragList::Laden(TMysqlObj& db, const QString& spid, const QSt
     for (int tag = 1; tag <= 7; ++tag)
         for (int te = 1; te <= UnitCount; ++te)
             Add(tag, te, 0)->OrigTag = 99;
-    const QString key = QStringLiteral(" WHERE spid=") + q(spid) + QStringLiteral(" AND wodate=") + q(wodate)
-        + QStringLiteral(" AND spi=") + q(spi) + QStringLiteral(" AND del=\"N\"");
+    const QString key = QStringLiteral(" WHERE spid=") + TMysqlObj::Quote(spid) + QStringLiteral(" AND wodate=") + TMysqlObj::Quote(wodate)
+        + QStringLiteral(" AND spi=") + TMysqlObj::Quote(spi) + QStringLiteral(" AND del=\"N\"");
     // unit rows of day 0 are never live
     db.Query(QStringLiteral("UPDATE te SET del=\"Y\",korrektur=NOW()") + key + QStringLiteral(" AND tag=0"));
     db.Query(QStringLiteral("SELECT tag,te,art,von,bis,bem FROM te") + key + QStringLiteral(" ORDER BY tag,te"));
@@ -374,7 +370,7 @@ int TWochenplanEintragList::Sichern(TMysqlObj& db, const QString& spid, const QS
     Nummerieren();
     UnitTimes(false);
 
-    const QString head = q(spid) + QLatin1Char(',') + q(wodate) + QLatin1Char(',');
+    const QString head = TMysqlObj::Quote(spid) + QLatin1Char(',') + TMysqlObj::Quote(wodate) + QLatin1Char(',');
     const auto keyText = [](int tag, int te) { return QString::number(tag) + QLatin1Char(',') + QString::number(te); };
 
     // New keys are written before any stored key is marked deleted, and a box
@@ -394,13 +390,13 @@ int TWochenplanEintragList::Sichern(TMysqlObj& db, const QString& spid, const QS
         QString sql;
         if (b->Header())
             sql = QStringLiteral("REPLACE INTO te VALUES(") + head + keyText(b->Tag, b->Te) + QLatin1Char(',')
-                + q(spi) + QStringLiteral(",\"N\",NOW(),NOW(),") + q(user) + QLatin1Char(',') + num(b->Art)
+                + TMysqlObj::Quote(spi) + QStringLiteral(",\"N\",NOW(),NOW(),") + TMysqlObj::Quote(user) + QLatin1Char(',') + num(b->Art)
                 + QLatin1Char(',') + timeOrNull(b->Von) + QLatin1Char(',') + timeOrNull(b->Bis) + QLatin1Char(',')
-                + q(b->Bem) + QLatin1Char(')');
+                + TMysqlObj::Quote(b->Bem) + QLatin1Char(')');
         else
             sql = QStringLiteral("REPLACE INTO te_ueb VALUES(") + head + keyText(b->Tag, b->Te) + QLatin1Char(',')
-                + QString::number(b->Pos) + QLatin1Char(',') + q(spi) + QStringLiteral(",\"N\",NOW(),NOW(),") + q(user)
-                + QLatin1Char(',') + num(b->Ueb) + QLatin1Char(',') + q(b->Lststbem) + QLatin1Char(',') + num(b->Art)
+                + QString::number(b->Pos) + QLatin1Char(',') + TMysqlObj::Quote(spi) + QStringLiteral(",\"N\",NOW(),NOW(),") + TMysqlObj::Quote(user)
+                + QLatin1Char(',') + num(b->Ueb) + QLatin1Char(',') + TMysqlObj::Quote(b->Lststbem) + QLatin1Char(',') + num(b->Art)
                 + QLatin1Char(',') + num(b->Kombi) + QLatin1Char(')');
         db.Query(sql);
         pending.removeOne(b);
@@ -459,12 +455,12 @@ int TWochenplanEintragList::Sichern(TMysqlObj& db, const QString& spid, const QS
             continue;
         if (b->Header())
             db.Query(QStringLiteral("REPLACE INTO te VALUES(") + head + keyText(b->OrigTag, b->OrigTe)
-                     + QLatin1Char(',') + q(spi) + QStringLiteral(",\"Y\",NOW(),NOW(),") + q(user)
+                     + QLatin1Char(',') + TMysqlObj::Quote(spi) + QStringLiteral(",\"Y\",NOW(),NOW(),") + TMysqlObj::Quote(user)
                      + QStringLiteral(",NULL,NULL,NULL,NULL)"));
         else
             db.Query(QStringLiteral("REPLACE INTO te_ueb VALUES(") + head + keyText(b->OrigTag, b->OrigTe)
-                     + QLatin1Char(',') + QString::number(b->OrigPos) + QLatin1Char(',') + q(spi)
-                     + QStringLiteral(",\"Y\",NOW(),NOW(),") + q(user) + QStringLiteral(",NULL,NULL,NULL,NULL)"));
+                     + QLatin1Char(',') + QString::number(b->OrigPos) + QLatin1Char(',') + TMysqlObj::Quote(spi)
+                     + QStringLiteral(",\"Y\",NOW(),NOW(),") + TMysqlObj::Quote(user) + QStringLiteral(",NULL,NULL,NULL,NULL)"));
     }
 
     // The boxes now stand for what is stored, so a second save writes nothing.

@@ -20,10 +20,6 @@ namespace {
 const QString kFormSection = QStringLiteral("FIndividualanalyse");
 const QString kSection = QStringLiteral("individualanalyse");
 
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + TMysqlObj::Escape(text) + QLatin1Char('"');
-}
 
 }  // namespace
 
@@ -95,7 +91,7 @@ void TFIndividualanalyse::awspidChange()
     QList<TRow> rows;
     Mysql->Query(QStringLiteral("SELECT von,bis,bez,kbez,sex,maz.id FROM maz LEFT JOIN maz_sp ON "
                                 "(maz.id=maz_sp.mazid AND maz_sp.del=\"N\") WHERE spid=")
-                 + quoted(athlete) + QStringLiteral(" ORDER BY bis DESC"));
+                 + TMysqlObj::Quote(athlete) + QStringLiteral(" ORDER BY bis DESC"));
     if (Mysql->LastError.isEmpty())
         while (Mysql->Next())
             rows.append({Mysql->Field(2), Mysql->Field(3), Mysql->Field(5), Mysql->Field(6)});
@@ -116,8 +112,8 @@ void TFIndividualanalyse::awmazidChange()
     const QString maz = ui->awmazid->GetID();
     if (maz.isEmpty() || !Mysql)
         return;
-    ui->wovon->setText(TMysqlObj::SqlToWeek(Mysql->QueryValue(QStringLiteral("SELECT von FROM maz WHERE id=") + quoted(maz))));
-    ui->wobis->setText(TMysqlObj::SqlToWeek(Mysql->QueryValue(QStringLiteral("SELECT bis FROM maz WHERE id=") + quoted(maz))));
+    ui->wovon->setText(TMysqlObj::SqlToWeek(Mysql->QueryValue(QStringLiteral("SELECT von FROM maz WHERE id=") + TMysqlObj::Quote(maz))));
+    ui->wobis->setText(TMysqlObj::SqlToWeek(Mysql->QueryValue(QStringLiteral("SELECT bis FROM maz WHERE id=") + TMysqlObj::Quote(maz))));
 }
 
 void TFIndividualanalyse::LaststufenClick()

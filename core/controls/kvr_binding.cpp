@@ -82,10 +82,6 @@ void setMemoText(QWidget* w, const QString& text)
         qobject_cast<QTextEdit*>(w)->setPlainText(text);
 }
 
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + TMysqlObj::Escape(text) + QLatin1Char('"');
-}
 
 // A stored integer from a shown number with d decimals (halves to even).
 QString scaled(const QString& shown, int d)
@@ -119,16 +115,16 @@ QString assignment(TMysqlObj& db, QWidget* w, const TColumn& col)
 {
     const QString name = w->objectName();
     const auto textValue = [&](const QString& text) {
-        return text.isEmpty() && col.emptyIsNull ? QStringLiteral("NULL") : quoted(text);
+        return text.isEmpty() && col.emptyIsNull ? QStringLiteral("NULL") : TMysqlObj::Quote(text);
     };
-    const auto orNull = [](const QString& text) { return text.isEmpty() ? QStringLiteral("NULL") : quoted(text); };
+    const auto orNull = [](const QString& text) { return text.isEmpty() ? QStringLiteral("NULL") : TMysqlObj::Quote(text); };
     if (auto* label = qobject_cast<QLabel*>(w)) {
         if (name.compare(QLatin1String("korrektur"), Qt::CaseInsensitive) == 0)
             return QStringLiteral("korrektur=NOW()");
         if (name.compare(QLatin1String("korrektur2"), Qt::CaseInsensitive) == 0)
             return QStringLiteral("korrektur2=NOW()");
         if (name.compare(QLatin1String("user"), Qt::CaseInsensitive) == 0)
-            return name + QLatin1Char('=') + quoted(db.User);
+            return name + QLatin1Char('=') + TMysqlObj::Quote(db.User);
         if (auto* dez = qobject_cast<TTe_DezLabel*>(w))
             return name + QLatin1Char('=')
                 + (dez->text().isEmpty() ? QStringLiteral("NULL") : scaled(dez->text(), dez->Dezimal()));
@@ -139,11 +135,11 @@ QString assignment(TMysqlObj& db, QWidget* w, const TColumn& col)
     if (auto* date = qobject_cast<TTeDateEdit*>(w)) {
         const QString t = date->text();
         const QString sql = t.size() == 10 && t != QLatin1String("00.00.0000") ? TMysqlObj::DateToSql(t) : QString();
-        return name + QLatin1Char('=') + (sql.isEmpty() ? QStringLiteral("NULL") : quoted(sql));
+        return name + QLatin1Char('=') + (sql.isEmpty() ? QStringLiteral("NULL") : TMysqlObj::Quote(sql));
     }
     if (auto* week = qobject_cast<TTeWoEdit*>(w)) {
         const QString t = week->text();
-        return name + QLatin1Char('=') + (t.size() == 7 ? quoted(TMysqlObj::WeekToSql(t)) : QStringLiteral("NULL"));
+        return name + QLatin1Char('=') + (t.size() == 7 ? TMysqlObj::Quote(TMysqlObj::WeekToSql(t)) : QStringLiteral("NULL"));
     }
     if (auto* click = qobject_cast<TTeClickEdit*>(w))
         return name + QLatin1Char('=')
@@ -151,7 +147,7 @@ QString assignment(TMysqlObj& db, QWidget* w, const TColumn& col)
     if (auto* time = qobject_cast<TTeTimeEdit*>(w)) {
         const QString t = time->text();
         return name + QLatin1Char('=')
-            + (t.isEmpty() || t == QLatin1String("00:00:00") ? QStringLiteral("NULL") : quoted(t));
+            + (t.isEmpty() || t == QLatin1String("00:00:00") ? QStringLiteral("NULL") : TMysqlObj::Quote(t));
     }
     if (auto* ids = qobject_cast<TTeIDComboBox*>(w))
         return name + QLatin1Char('=') + textValue(ids->GetID());
@@ -209,7 +205,7 @@ QString BuildSetList(TMysqlObj& db, const QString& table, QWidget* form)
 void LoadRecord(TMysqlObj& db, const QString& table, const QString& id, QWidget* form)
 {
     if (!id.isEmpty())
-        db.Query(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE id=") + quoted(id));
+        db.Query(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE id=") + TMysqlObj::Quote(id));
     const QStringList columns = db.Columns;
     for (const QString& column : columns) {
         const QList<QWidget*> controls = boundControls(form, column);
