@@ -56,28 +56,15 @@ int main(int argc, char** argv)
     if (!args.isEmpty() && !args.first().startsWith(QLatin1String("--")))
         folder = args.takeFirst();
     TSquadSpec squad;
-    int runs = 5;
-    while (args.size() >= 2) {
-        const QString k = args.takeFirst(), v = args.takeFirst();
-        if (k == QLatin1String("--athletes"))
-            squad.athletes = v.toInt();
-        else if (k == QLatin1String("--years"))
-            squad.years = v.toInt();
-        else if (k == QLatin1String("--runs"))
-            runs = std::max(1, v.toInt());
-    }
+    TBenchLogin login;
+    const int runs =
+        std::max(1, BenchOptions(args, squad, login).value(QStringLiteral("--runs"), QStringLiteral("5")).toInt());
     if (!BenchSetup(folder, TBenchLogin()))
         return 1;
     {
         TMysqlObj db;
         db.Connect(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid"), false);
-        if (db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp WHERE spid LIKE \"athlet%_bench\"")) == 0) {
-            QElapsedTimer t;
-            t.start();
-            const TSquadStats s = GenerateSquad(db, squad);
-            std::printf("generated %d athletes x %d years: %lld entries in %.1f s\n", squad.athletes, squad.years,
-                        s.entries, t.elapsed() / 1000.0);
-        }
+        EnsureBenchSquad(db, squad);
         const qint64 entries = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM te_ueb"));
         const int athletes = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp"));
         const int lastYear =

@@ -65,13 +65,7 @@ int main(int argc, char** argv)
     {
         TMysqlObj db;
         db.Connect(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid"), false);
-        if (db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp WHERE spid LIKE \"athlet%_bench\"")) == 0) {
-            QElapsedTimer t;
-            t.start();
-            const TSquadStats s = GenerateSquad(db, squad, [](const QString& m) { std::fprintf(stderr, "\r%s", qPrintable(m)); });
-            std::printf("\ngenerated %d athletes x %d years: %lld entries in %.1f s\n", squad.athletes, squad.years,
-                        s.entries, t.elapsed() / 1000.0);
-        }
+        EnsureBenchSquad(db, squad);
         const qint64 entries = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM te_ueb"));
         const int athletes = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp"));
         const int years = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM maz WHERE id LIKE \"BENCHMAZ%\""));

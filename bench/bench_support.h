@@ -304,3 +304,15 @@ inline TSquadStats GenerateSquad(TMysqlObj& db, const TSquadSpec& squad,
     }
     return stats;
 }
+
+// Generates the squad into the benchmark database unless it is there already.
+inline void EnsureBenchSquad(TMysqlObj& db, const TSquadSpec& squad)
+{
+    if (db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp WHERE spid LIKE \"athlet%_bench\"")) != 0)
+        return;
+    QElapsedTimer t;
+    t.start();
+    const TSquadStats s = GenerateSquad(db, squad, [](const QString& m) { std::fprintf(stderr, "\r%s", qPrintable(m)); });
+    std::printf("\ngenerated %d athletes x %d years: %lld entries in %.1f s\n", squad.athletes, squad.years, s.entries,
+                t.elapsed() / 1000.0);
+}
