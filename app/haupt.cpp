@@ -19,7 +19,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
@@ -108,8 +107,8 @@ QToolButton* TFHaupt::ToolButton(const QString& name) const
 void TFHaupt::openWindow(const std::function<void(QWidget*)>& opener)
 {
     opener(this);
-    // the activation run follows every closed window, also where the window
-    // system reports no activation (as with the offscreen platform)
+    // the activation run follows every closed window; called here rather than
+    // on the window system's activation, which would run it a second time
     FormActivate();
 }
 
@@ -205,13 +204,6 @@ bool TFHaupt::FormCreate()
     RestoreFormPos(this, true);
     m_ready = true;
     return true;
-}
-
-bool TFHaupt::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate && m_created && !m_destroyed && Mysql && Mysql->Connected())
-        FormActivate();
-    return QMainWindow::event(e);
 }
 
 void TFHaupt::FormActivate()

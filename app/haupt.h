@@ -33,9 +33,6 @@ public:
     QAction* MenuItem(const QString& name) const;
     QToolButton* ToolButton(const QString& name) const;
 
-protected:
-    bool event(QEvent* e) override;
-
 private:
     void bindActions();
     // Opens a window modally with this window as owner; the window is freed after.
