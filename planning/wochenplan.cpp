@@ -1,6 +1,5 @@
 #include "wochenplan.h"
 
-#include "einstellungen.h"
 #include "einstellungen_wochenplan.h"
 #include "ete.h"
 #include "eueb.h"
@@ -12,6 +11,7 @@
 #include "kvr_mazobj.h"
 #include "kvr_message.h"
 #include "kvr_mysqlobj.h"
+#include "kvr_settings.h"
 #include "kvr_unit.h"
 #include "teidcombobox.h"
 #include "tewoedit.h"
