@@ -124,7 +124,8 @@ TInfoChart LoadInfoChart(TMazObj& maz, const QString& wodate, const QString& spi
     const QString nr = QString::number(ueb);
     c.caption = QStringLiteral("TÜ ") + nr;
     maz.spid = spid;
-    maz.MazAt(wodate);
+    if (maz.mazid.isEmpty())
+        maz.mazid = maz.MazAt(wodate);
     openPeriod(maz, spid, nr, QStringLiteral("I"), wodate);
     c.wodates = textSeries(maz, QStringLiteral("wodate"), nr);
     c.weeks = textSeries(maz, QStringLiteral("wo"), nr);

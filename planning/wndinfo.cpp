@@ -32,6 +32,8 @@ const QColor kBalken(70, 110, 190);
 TFWndInfo2::TFWndInfo2(TLaststufenFenster* owner) : QWidget(owner, kCompanion), ui(new Ui::TFWndInfo2), m_owner(owner)
 {
     ui->setupUi(this);
+    // shown beside the entry, which keeps the keyboard
+    setAttribute(Qt::WA_ShowWithoutActivating);
     const QString tabs = QStringLiteral("8;6;4;6;4;2;50");
     ui->AWListe->SetTabStops(tabs);
     ui->Kopf->SetTabStops(tabs);
@@ -80,6 +82,7 @@ void TFWndInfo2::AWListeDblClick()
 TFWndInfo::TFWndInfo(TLaststufenFenster* owner) : QWidget(owner, kCompanion)
 {
     setObjectName(QStringLiteral("FWndInfo"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Infofenster"));
     resize(435, 268);
     auto* layout = new QVBoxLayout(this);
