@@ -53,32 +53,6 @@ QString InfoSetLabel(int sg, int anz, int ug)
     return t;
 }
 
-TAxisRange InfoVolumeAxis(const QVector<double>& wh)
-{
-    double top = 0;
-    for (double v : wh)
-        if (v > top)
-            top = v;
-    return {0, qMax(top, 40.0) + 10};
-}
-
-TAxisRange InfoLoadAxis(const QVector<double>& loads)
-{
-    double low = NaN, high = NaN;
-    for (double v : loads) {
-        if (!(v > 0))
-            continue;
-        low = std::isnan(low) ? v : qMin(low, v);
-        high = std::isnan(high) ? v : qMax(high, v);
-    }
-    if (std::isnan(low))
-        low = high = 0;
-    high = qMax(high, 100.0);
-    // div on the rounded minimum truncates toward zero like integer division
-    const qint64 rounded = qint64(RoundHalfEven(low));
-    return {double((rounded / 10 - 1) * 10), std::trunc(high) + 10};
-}
-
 namespace {
 
 // The engine's weekly series of a key, as numbers (NaN for none or 0 and below).
@@ -145,9 +119,6 @@ TInfoChart LoadInfoChart(TMazObj& maz, const QString& wodate, const QString& spi
     openPeriod(maz, spid, nr, QStringLiteral("S"), wodate);
     c.itpMhg = positiveSeries(maz, QStringLiteral("mhg"), nr);
     c.itpBw = positiveSeries(maz, QStringLiteral("bw"), nr);
-
-    c.volumeAxis = InfoVolumeAxis(c.wh);
-    c.loadAxis = InfoLoadAxis(c.mhg + c.bw + c.itpMhg + c.itpBw);
     return c;
 }
 

@@ -29,18 +29,6 @@ QStringList ExerciseHistoryItems(TMysqlObj& db, const QString& spid, int ueb);
 // some failed.
 QString InfoSetLabel(int sg, int anz, int ug);
 
-// An axis range.
-struct TAxisRange {
-    double lower = 0;
-    double upper = 0;
-};
-
-// Volume axis: from 0 to the largest WH (at least 40) + 10.
-TAxisRange InfoVolumeAxis(const QVector<double>& wh);
-// Load axis over every plotted load: at least up to 100; the lowest load
-// rounded, down to whole tens, one ten below; the highest truncated + 10.
-TAxisRange InfoLoadAxis(const QVector<double>& loads);
-
 // The figures of one chart; every per-week list runs over the chart's weeks
 // in date order (x = index + 1), NaN where no value is plotted.
 struct TInfoChart {
@@ -52,7 +40,6 @@ struct TInfoChart {
     QStringList bel, wklg;      // week load letters and competition marks
     QVector<double> itpMhg, itpBw;
     int weekIndex = 0;          // x of the entry's week
-    TAxisRange volumeAxis, loadAxis;
 };
 
 // The week's plan as drawn over the chart.

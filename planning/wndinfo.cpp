@@ -1,5 +1,6 @@
 #include "wndinfo.h"
 
+#include "kvr_chart.h"
 #include "kvr_forms.h"
 #include "kvr_mazobj.h"
 #include "kvr_mysqlobj.h"
@@ -8,7 +9,6 @@
 #include "ui_wndinfo2.h"
 
 #include <QVBoxLayout>
-#include <qcustomplot.h>
 
 #include <cmath>
 
@@ -17,13 +17,6 @@ namespace {
 // Both companions are tool windows of their entry window: they stay above
 // it, take input while it is modal, and go with it.
 constexpr Qt::WindowFlags kCompanion = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-
-// Colours of the chart: actual figures, ITP targets, the week's plan, the
-// volume bars.
-const QColor kIst(180, 0, 0);
-const QColor kItp(0, 128, 0);
-const QColor kPlan(Qt::black);
-const QColor kBalken(70, 110, 190);
 
 }  // namespace
 
@@ -87,10 +80,8 @@ TFWndInfo::TFWndInfo(TLaststufenFenster* owner) : QWidget(owner, kCompanion)
     resize(435, 268);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    Chart = new QCustomPlot(this);
+    Chart = new TKvrChart(this);
     Chart->setObjectName(QStringLiteral("Chart"));
-    Chart->legend->setVisible(false);
-    Chart->setInteractions({});
     Chart->plotLayout()->setMargins(QMargins(5, 5, 5, 0));
     layout->addWidget(Chart);
     RestoreFormPos(this, true);
@@ -101,170 +92,133 @@ TFWndInfo::~TFWndInfo()
     SaveFormPos(this, true);
 }
 
+QCPAbstractPlottable* TFWndInfo::Serie(const QString& name) const
+{
+    for (int i = 0; i < Chart->plottableCount(); ++i)
+        if (Chart->plottable(i)->name() == name)
+            return Chart->plottable(i);
+    return nullptr;
+}
+
 void TFWndInfo::Info_Laden(const QString& wodate, const QString& spid, int ueb)
 {
     m_ueb = ueb;
     if (!m_maz)
         m_maz = std::make_unique<TMazObj>();
     Chart->setVisible(false);
-    Chart->clearPlottables();
-    Chart->clearItems();
     m_chart = LoadInfoChart(*m_maz, wodate, spid, ueb);
+    m_plan = LoadInfoPlan(*m_maz, wodate, spid, ueb);
     setWindowTitle(m_chart.caption);
-    Wochenachse();
-    // drawn in this order: volume, ITP lines, actual lines, label rows
-    Balken();
-    Linie_ITP();
-    Linie_Ist();
-    Beschriftung();
-    // the week's plan, filled by Plan_Einzeichnen
-    auto* planBars = new QCPBars(Chart->xAxis, Chart->yAxis2);
-    planBars->setName(QStringLiteral("Plan WH"));
-    planBars->setWidthType(QCPBars::wtAbsolute);
-    planBars->setWidth(15);
-    planBars->setPen(QPen(kPlan));
-    planBars->setBrush(QColor(0, 0, 0, 90));
-    for (const QString& name : {QStringLiteral("Plan MHG"), QStringLiteral("Plan BW")}) {
-        QCPGraph* g = Chart->addGraph(Chart->xAxis, Chart->yAxis);
-        g->setName(name);
-        g->setLineStyle(QCPGraph::lsNone);
-        g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, kPlan, kPlan, 7));
-    }
-    Plan_Einzeichnen(wodate, spid, ueb);
+    Zeichnen();
     Chart->setVisible(true);
-}
-
-void TFWndInfo::Wochenachse()
-{
-    QSharedPointer<QCPAxisTickerText> ticker(new QCPAxisTickerText);
-    for (int i = 0; i < m_chart.weeks.size(); ++i)
-        ticker->addTick(i + 1, m_chart.weeks[i]);
-    Chart->xAxis->setTicker(ticker);
-    Chart->xAxis->setLabel(QStringLiteral("Woche"));
-    Chart->xAxis->setRange(0, m_chart.weeks.size() + 1);
-    Chart->xAxis->grid()->setVisible(true);
-}
-
-void TFWndInfo::Balken()
-{
-    auto* bars = new QCPBars(Chart->xAxis, Chart->yAxis2);
-    bars->setName(QStringLiteral("Ist WH"));
-    bars->setWidthType(QCPBars::wtAbsolute);
-    bars->setWidth(15);
-    QLinearGradient g(0, 0, 0, 1);
-    g.setCoordinateMode(QGradient::ObjectMode);
-    g.setColorAt(0, kBalken.lighter(160));
-    g.setColorAt(1, kBalken);
-    bars->setBrush(QBrush(g));
-    bars->setPen(QPen(kBalken.darker(130)));
-    for (int i = 0; i < m_chart.wh.size(); ++i)
-        if (m_chart.wh[i] > 0)
-            bars->addData(i + 1, m_chart.wh[i]);
-    Chart->yAxis2->setVisible(true);
-    Chart->yAxis2->setTickLabels(true);
-    Chart->yAxis2->setLabel(QStringLiteral("Umfang [Wh]"));
-    Chart->yAxis2->grid()->setVisible(false);
-    Chart->yAxis2->setRange(m_chart.volumeAxis.lower, m_chart.volumeAxis.upper);
-}
-
-namespace {
-
-QCPGraph* line(QCustomPlot* chart, const QString& name, const QVector<double>& values, const QColor& colour,
-               Qt::PenStyle style, int width, int pointer)
-{
-    QCPGraph* g = chart->addGraph(chart->xAxis, chart->yAxis);
-    g->setName(name);
-    g->setPen(QPen(colour, width, style));
-    g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(colour), QBrush(colour), pointer));
-    for (int i = 0; i < values.size(); ++i)
-        if (values[i] > 0)
-            g->addData(i + 1, values[i]);
-    return g;
-}
-
-// A text on the chart: at a load over a week, or at a height of the
-// label rows (0 bottom .. 100 top) over a week.
-QCPItemText* text(QCustomPlot* chart, double x, double y, bool labelRow, const QString& t, bool opaque)
-{
-    auto* item = new QCPItemText(chart);
-    item->position->setAxes(chart->xAxis, chart->yAxis);
-    item->position->setTypeX(QCPItemPosition::ptPlotCoords);
-    if (labelRow) {
-        item->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
-        item->position->setCoords(x, 1.0 - y / 100.0);
-        item->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    } else {
-        item->position->setTypeY(QCPItemPosition::ptPlotCoords);
-        item->position->setCoords(x, y);
-        item->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    }
-    item->setText(t);
-    QFont f = item->font();
-    f.setPointSize(qMax(6, f.pointSize() - 1));
-    item->setFont(f);
-    item->setPadding(QMargins(2, 0, 2, 0));
-    if (opaque) {
-        item->setBrush(QColor(255, 255, 225));
-        item->setPen(QPen(Qt::gray));
-    }
-    return item;
-}
-
-}  // namespace
-
-void TFWndInfo::Linie_Ist()
-{
-    line(Chart, QStringLiteral("Ist MHG"), m_chart.mhg, kIst, Qt::DashLine, 3, 4);
-    line(Chart, QStringLiteral("Ist BW"), m_chart.bw, kIst, Qt::SolidLine, 3, 4);
-    for (int i = 0; i < m_chart.bw.size(); ++i)
-        if (m_chart.bw[i] > 0 && !m_chart.bwLabels.value(i).isEmpty())
-            text(Chart, i + 1, m_chart.bw[i], false, m_chart.bwLabels[i], false)->setObjectName(QStringLiteral("BW"));
-    Chart->yAxis->setLabel(QStringLiteral("Intensität [kg]"));
-    Chart->yAxis->grid()->setVisible(true);
-    Chart->yAxis->setRange(m_chart.loadAxis.lower, m_chart.loadAxis.upper);
-}
-
-void TFWndInfo::Linie_ITP()
-{
-    line(Chart, QStringLiteral("ITP MHG"), m_chart.itpMhg, kItp, Qt::DashLine, 2, 3);
-    line(Chart, QStringLiteral("ITP BW"), m_chart.itpBw, kItp, Qt::SolidLine, 2, 3);
-}
-
-void TFWndInfo::Beschriftung()
-{
-    for (int i = 0; i < m_chart.bel.size(); ++i)
-        if (!m_chart.bel[i].isEmpty())
-            text(Chart, i + 1, 2, true, m_chart.bel[i], false)->setObjectName(QStringLiteral("bel"));
-    for (int i = 0; i < m_chart.wklg.size(); ++i)
-        if (!m_chart.wklg[i].isEmpty())
-            text(Chart, i + 1, 92, true, m_chart.wklg[i], true)->setObjectName(QStringLiteral("wklg"));
 }
 
 void TFWndInfo::Plan_Einzeichnen(const QString& wodate, const QString& spid, int ueb)
 {
-    if (!m_maz || Chart->plottableCount() < 3)
+    if (!m_maz || ueb != m_ueb)
         return;
-    const TInfoPlan plan = LoadInfoPlan(*m_maz, wodate, spid, ueb);
-    const int n = Chart->plottableCount();
-    auto* bars = qobject_cast<QCPBars*>(Chart->plottable(n - 3));
-    QCPGraph* mhg = qobject_cast<QCPGraph*>(Chart->plottable(n - 2));
-    QCPGraph* bw = qobject_cast<QCPGraph*>(Chart->plottable(n - 1));
-    if (!bars || !mhg || !bw)
-        return;
-    const double x = m_chart.weekIndex;
-    bars->data()->clear();
-    mhg->data()->clear();
-    bw->data()->clear();
-    bars->addData(x, plan.wh);
-    mhg->addData(x, plan.mhg);
-    bw->addData(x, plan.bw);
-    for (int i = Chart->itemCount() - 1; i >= 0; --i)
-        if (Chart->item(i)->objectName() == QLatin1String("Plan"))
-            Chart->removeItem(i);
-    if (!plan.bwLabel.isEmpty())
-        text(Chart, x, plan.bw, false, plan.bwLabel, false)->setObjectName(QStringLiteral("Plan"));
-    // a plan above every actual week would otherwise leave the chart
-    if (plan.wh + 10 > Chart->yAxis2->range().upper)
-        Chart->yAxis2->setRangeUpper(plan.wh + 10);
+    m_plan = LoadInfoPlan(*m_maz, wodate, spid, ueb);
+    Zeichnen();
+}
+
+void TFWndInfo::Zeichnen()
+{
+    Chart->Leeren();
+    Wochenachse();
+    // drawn in this order: volume, ITP lines, actual lines, label rows, plan
+    Balken();
+    Linie_ITP();
+    Linie_Ist();
+    Beschriftung();
+    Plan();
     Chart->replot();
+}
+
+namespace {
+
+// A weekly series as the chart takes it: "<value>;<label>" per week, an
+// empty entry where nothing is drawn.
+QStringList werte(const QVector<double>& values, const QStringList& labels = {})
+{
+    QStringList out;
+    for (int i = 0; i < values.size(); ++i)
+        out << (std::isnan(values[i]) ? QString() : QString::number(values[i]) + QLatin1Char(';') + labels.value(i));
+    return out;
+}
+
+QStringList marken(const QStringList& texts, int height)
+{
+    QStringList out;
+    for (int i = 0; i < texts.size(); ++i)
+        out << QString::number(i + 1) + QLatin1Char(';') + QString::number(height) + QLatin1Char(';') + texts[i];
+    return out;
+}
+
+template <class T>
+T* named(T* series, const QString& name)
+{
+    if (series)
+        series->setName(name);
+    return series;
+}
+
+}  // namespace
+
+void TFWndInfo::Wochenachse()
+{
+    Chart->Achse_Wochen(m_chart.weeks);
+}
+
+void TFWndInfo::Balken()
+{
+    TKvrSerieStil stil;
+    stil.MarkenSichtbar = false;
+    stil.MindestMax = 40;
+    named(Chart->Serie_Balken(werte(m_chart.wh), TKvrChart::Palette(12), stil), QStringLiteral("Ist WH"));
+}
+
+void TFWndInfo::Linie_Ist()
+{
+    TKvrSerieStil stil;
+    stil.MindestMax = 100;
+    named(Chart->Serie_Linie(werte(m_chart.mhg), Qt::DashLine, TKvrChart::Palette(1), stil), QStringLiteral("Ist MHG"));
+    named(Chart->Serie_Linie(werte(m_chart.bw, m_chart.bwLabels), Qt::SolidLine, TKvrChart::Palette(1), stil),
+          QStringLiteral("Ist BW"));
+}
+
+void TFWndInfo::Linie_ITP()
+{
+    TKvrSerieStil stil;
+    stil.MarkenSichtbar = false;
+    stil.LinienBreite = 2;
+    stil.PunktGroesse = 3;
+    stil.MindestMax = 100;
+    named(Chart->Serie_Linie(werte(m_chart.itpMhg), Qt::DashLine, TKvrChart::Palette(3), stil), QStringLiteral("ITP MHG"));
+    named(Chart->Serie_Linie(werte(m_chart.itpBw), Qt::SolidLine, TKvrChart::Palette(3), stil), QStringLiteral("ITP BW"));
+}
+
+void TFWndInfo::Beschriftung()
+{
+    named(Chart->Serie_Marken(marken(m_chart.bel, 2), true), QStringLiteral("Belastung"));
+    named(Chart->Serie_Marken(marken(m_chart.wklg, 92), false), QStringLiteral("WK/LG"));
+}
+
+void TFWndInfo::Plan()
+{
+    const QString x = QString::number(m_chart.weekIndex) + QLatin1Char(';');
+    TKvrSerieStil bar;
+    bar.MarkenSichtbar = false;
+    // a plan above every actual week raises the volume axis, so it stays in sight
+    bar.MindestMax = 40;
+    QStringList wh;
+    for (int i = 1; i <= qMax(m_chart.weekIndex, 1); ++i)
+        wh << (i == m_chart.weekIndex ? QString::number(m_plan.wh) : QString());
+    named(Chart->Serie_Balken(wh, Qt::black, bar), QStringLiteral("Plan WH"));
+    TKvrSerieStil point;
+    point.PunktGroesse = 6;
+    named(Chart->Serie_Punkte({x + QString::number(m_plan.mhg)}, Qt::NoPen, Qt::black, nullptr, point),
+          QStringLiteral("Plan MHG"));
+    named(Chart->Serie_Punkte({x + QString::number(m_plan.bw) + QLatin1Char(';') + m_plan.bwLabel}, Qt::NoPen,
+                              Qt::black, nullptr, point),
+          QStringLiteral("Plan BW"));
 }

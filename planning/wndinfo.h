@@ -8,7 +8,10 @@
 
 #include <QWidget>
 
-class QCustomPlot;
+#include <memory>
+
+class TKvrChart;
+class QCPAbstractPlottable;
 class TLaststufenFenster;
 class TTeIDListBox;
 
@@ -48,19 +51,26 @@ public:
     void Info_Laden(const QString& wodate, const QString& spid, int ueb);
     void Plan_Einzeichnen(const QString& wodate, const QString& spid, int ueb);
 
-    QCustomPlot* Chart = nullptr;
+    TKvrChart* Chart = nullptr;
     // The exercise shown, 0 before the first load.
     int Uebung() const { return m_ueb; }
     const TInfoChart& Daten() const { return m_chart; }
+    // A series by its name ("Ist WH", "Ist MHG", "Ist BW", "ITP MHG",
+    // "ITP BW", "Belastung", "WK/LG", "Plan WH", "Plan MHG", "Plan BW").
+    QCPAbstractPlottable* Serie(const QString& name) const;
 
 private:
+    // Draws the chart anew from the figures and the plan in memory.
+    void Zeichnen();
     void Wochenachse();
     void Balken();
     void Linie_Ist();
     void Linie_ITP();
     void Beschriftung();
+    void Plan();
 
     std::unique_ptr<TMazObj> m_maz;
     TInfoChart m_chart;
+    TInfoPlan m_plan;
     int m_ueb = 0;
 };

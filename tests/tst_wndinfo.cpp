@@ -13,7 +13,7 @@
 #include "wndinfo.h"
 
 #include <QPushButton>
-#include <qcustomplot.h>
+#include "kvr_chart.h"
 
 #include <memory>
 
@@ -23,33 +23,27 @@ namespace {
 const QString kSpid = QStringLiteral("a_b");
 const QString kWeek = QStringLiteral("2008-01-28");  // Monday of week 05/2008
 
-// The points of a plottable as "x:y", in x order.
-QStringList points(QCustomPlot* chart, const QString& name)
-{
-    for (int i = 0; i < chart->plottableCount(); ++i) {
-        QCPAbstractPlottable* p = chart->plottable(i);
-        if (p->name() != name)
-            continue;
-        QStringList out;
-        if (auto* g = qobject_cast<QCPGraph*>(p))
-            for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it)
-                out << QString::number(it->key) + ":" + QString::number(it->value);
-        if (auto* b = qobject_cast<QCPBars*>(p))
-            for (auto it = b->data()->constBegin(); it != b->data()->constEnd(); ++it)
-                out << QString::number(it->key) + ":" + QString::number(it->value);
-        return out;
-    }
-    return {"no " + name};
-}
-
-// The texts on the chart of one kind ("BW", "bel", "wklg", "Plan") as "x:text".
-QStringList texts(QCustomPlot* chart, const QString& kind)
+// The points of a series as "x:y", in x order.
+QStringList points(TFWndInfo* info, const QString& name)
 {
     QStringList out;
-    for (int i = 0; i < chart->itemCount(); ++i)
-        if (auto* t = qobject_cast<QCPItemText*>(chart->item(i)); t && t->objectName() == kind)
-            out << QString::number(t->position->key()) + ":" + t->text();
+    QCPAbstractPlottable* p = info->Serie(name);
+    if (!p)
+        return {"no " + name};
+    if (auto* g = qobject_cast<QCPGraph*>(p))
+        for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it)
+            out << QString::number(it->key) + ":" + QString::number(it->value);
+    if (auto* b = qobject_cast<QCPBars*>(p))
+        for (auto it = b->data()->constBegin(); it != b->data()->constEnd(); ++it)
+            out << QString::number(it->key) + ":" + QString::number(it->value);
     return out;
+}
+
+// The texts drawn beside the points of a series.
+QStringList texts(TFWndInfo* info, const QString& name)
+{
+    QCPAbstractPlottable* p = info->Serie(name);
+    return p ? info->Chart->MarkenTexte(p) : QStringList{"no " + name};
 }
 
 QString range(const QCPAxis* axis)
@@ -178,27 +172,39 @@ private slots:
             QVERIFY2(!item.contains("#Z99") && !item.contains("#Z90"), qPrintable(item));
     }
 
+    // The axis ranges of the chart, read from the plot.
     void axisRules_data()
     {
-        QTest::addColumn<QVector<double>>("values");
-        QTest::addColumn<bool>("volume");
-        QTest::addColumn<QString>("range");
-        QTest::newRow("volume below 40") << QVector<double>{12, 30} << true << "0..50";
-        QTest::newRow("volume above 40") << QVector<double>{55, 12} << true << "0..65";
-        QTest::newRow("no volume") << QVector<double>{} << true << "0..50";
-        QTest::newRow("loads round the lowest to the ten below") << QVector<double>{87.4, 132.6} << false << "70..142";
-        QTest::newRow("the lowest rounds up across a ten") << QVector<double>{99.6, 150} << false << "90..160";
-        QTest::newRow("light loads still reach 100") << QVector<double>{40, 60} << false << "30..110";
-        QTest::newRow("gaps are no loads") << QVector<double>{qQNaN(), 0, 85} << false << "70..110";
-        QTest::newRow("no loads") << QVector<double>{} << false << "-10..110";
+        QTest::addColumn<QStringList>("weeks");  // steps of the weeks before the entry's week
+        QTest::addColumn<int>("itpMhg");           // ITP MHG of the week before, 0 none
+        QTest::addColumn<QString>("loads");
+        QTest::addColumn<QString>("volume");
+        QTest::newRow("light loads still reach 100, small volume 40")
+            << QStringList{"060003010"} << 0 << "50..110" << "0..50";
+        QTest::newRow("the lowest load one ten below, the highest 10 above")
+            << QStringList{"100003010", "150002010"} << 0 << "90..160" << "0..50";
+        QTest::newRow("a large volume") << QStringList{"100010050"} << 0 << "90..110" << "0..60";
+        QTest::newRow("the ITP counts on the load axis") << QStringList{"120003010"} << 75 << "60..130" << "0..50";
     }
     void axisRules()
     {
-        QFETCH(QVector<double>, values);
-        QFETCH(bool, volume);
-        QFETCH(QString, range);
-        const TAxisRange r = volume ? InfoVolumeAxis(values) : InfoLoadAxis(values);
-        QCOMPARE(QString::number(r.lower) + ".." + QString::number(r.upper), range);
+        QFETCH(QStringList, weeks);
+        QFETCH(int, itpMhg);
+        QFETCH(QString, loads);
+        QFETCH(QString, volume);
+        QDate monday = QDate::fromString(kWeek, "yyyy-MM-dd").addDays(-7 * int(weeks.size()));
+        for (const QString& steps : weeks) {
+            entry(kSpid, monday.toString("yyyy-MM-dd"), 1, 1, 1, "I", 1, steps);
+            monday = monday.addDays(7);
+        }
+        if (itpMhg > 0)
+            run(QString("INSERT ueb SET spid=\"a_b\",wodate=\"2008-01-21\",ueb=1,spi=\"S\",wh=9,mhg=%1,bw=%1,"
+                        "bwsg=3,bwsganz=3")
+                    .arg(itpMhg * 10));
+        TFEUeb w(nullptr);
+        w.Info->Info_Laden(kWeek, kSpid, 1);
+        QCOMPARE(range(w.Info->Chart->yAxis), loads);
+        QCOMPARE(range(w.Info->Chart->yAxis2), volume);
     }
 
     void setLabel_data()
@@ -234,31 +240,33 @@ private slots:
         QVERIFY(info->isVisible());
         QCOMPARE(info->windowTitle(), QString("TÜ 1"));
         backToTheEntry(w.get());
-        QCustomPlot* chart = info->Chart;
+        TKvrChart* chart = info->Chart;
         QCOMPARE(range(chart->xAxis), QString("0..12"));
         QCOMPARE(info->Daten().weeks.size(), 11);
         QCOMPARE(info->Daten().weeks.first(), QString("47."));
         QCOMPARE(info->Daten().weeks.last(), QString("05."));
-        QCOMPARE(points(chart, "Ist WH"), (QStringList{"9:4", "10:6"}));
-        QCOMPARE(points(chart, "Ist MHG"), (QStringList{"9:125", "10:100"}));
-        QCOMPARE(points(chart, "Ist BW"), (QStringList{"9:130", "10:100"}));
-        QCOMPARE(texts(chart, "BW"), (QStringList{"9:1/2", "10:3/2"}));
-        QCOMPARE(points(chart, "ITP MHG"), QStringList{"10:95"});
-        QCOMPARE(points(chart, "ITP BW"), QStringList{"10:95"});
-        QCOMPARE(texts(chart, "bel"), QStringList{"10:h"});
-        QCOMPARE(texts(chart, "wklg"), QStringList{"10:WK"});
+        QCOMPARE(points(info, "Ist WH"), (QStringList{"9:4", "10:6"}));
+        QCOMPARE(points(info, "Ist MHG"), (QStringList{"9:125", "10:100"}));
+        QCOMPARE(points(info, "Ist BW"), (QStringList{"9:130", "10:100"}));
+        QCOMPARE(texts(info, "Ist BW"), (QStringList{"1/2", "3/2"}));
+        QCOMPARE(points(info, "ITP MHG"), QStringList{"10:95"});
+        QCOMPARE(points(info, "ITP BW"), QStringList{"10:95"});
+        QCOMPARE(texts(info, "Belastung"), QStringList{"h"});
+        QCOMPARE(points(info, "Belastung"), QStringList{"10:2"});
+        QCOMPARE(texts(info, "WK/LG"), QStringList{"WK"});
+        QCOMPARE(points(info, "WK/LG"), QStringList{"10:92"});
         QCOMPARE(range(chart->yAxis2), QString("0..50"));
         QCOMPARE(range(chart->yAxis), QString("80..140"));
-        QCOMPARE(points(chart, "Plan WH"), QStringList{"11:5"});
-        QCOMPARE(points(chart, "Plan MHG"), QStringList{"11:110"});
-        QCOMPARE(points(chart, "Plan BW"), QStringList{"11:110"});
-        QCOMPARE(texts(chart, "Plan"), QStringList{"11:5"});
+        QCOMPARE(points(info, "Plan WH"), QStringList{"11:5"});
+        QCOMPARE(points(info, "Plan MHG"), QStringList{"11:110"});
+        QCOMPARE(points(info, "Plan BW"), QStringList{"11:110"});
+        QCOMPARE(texts(info, "Plan BW"), QStringList{"5"});
 
         // a change of the plan row is drawn at once
         TUebEintragObj* r = w->Eintraege[0];
         retype(r->ESg[0], "8");
-        QCOMPARE(points(chart, "Plan WH"), QStringList{"11:8"});
-        QCOMPARE(texts(chart, "Plan"), QStringList{"11:8"});
+        QCOMPARE(points(info, "Plan WH"), QStringList{"11:8"});
+        QCOMPARE(texts(info, "Plan BW"), QStringList{"8"});
         click(w.get(), "BChart");
         QVERIFY(!info->isVisible());
     }
