@@ -2,12 +2,15 @@
 
 #include "kvr_chart.h"
 #include "kvr_forms.h"
+#include "kvr_inifile.h"
+#include "kvr_unit.h"
 #include "kvr_mazobj.h"
 #include "kvr_mysqlobj.h"
 #include "laststufenzeile.h"
 #include "teidlistbox.h"
 #include "ui_wndinfo2.h"
 
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -17,6 +20,23 @@ namespace {
 // Both companions are tool windows of their entry window: they stay above
 // it, take input while it is modal, and go with it.
 constexpr Qt::WindowFlags kCompanion = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
+// A companion that has never been placed goes beside its entry window, the
+// chart at the top and the history under it, inside the screen.
+void besideOwner(QWidget* companion, QWidget* owner, int slot)
+{
+    if (!owner || (IniFile && IniFile->ValueExists(companion->objectName(), QStringLiteral("Left"))))
+        return;
+    const QRect o = owner->frameGeometry();
+    const QRect screen = owner->screen() ? owner->screen()->availableGeometry() : QRect(0, 0, 1600, 1000);
+    int x = o.right() + 4;
+    if (x + companion->width() > screen.right())
+        x = qMax(screen.left(), screen.right() - companion->width());
+    int y = o.top() + slot * (companion->height() + 30);
+    if (y + companion->height() > screen.bottom())
+        y = qMax(screen.top(), screen.bottom() - companion->height());
+    companion->move(x, y);
+}
 
 }  // namespace
 
@@ -37,6 +57,14 @@ TFWndInfo2::TFWndInfo2(TLaststufenFenster* owner) : QWidget(owner, kCompanion), 
     ui->Kopf->setPalette(p);
     connect(ui->AWListe, &QListWidget::itemDoubleClicked, this, &TFWndInfo2::AWListeDblClick);
     RestoreFormPos(this, true);
+}
+
+void TFWndInfo2::showEvent(QShowEvent* e)
+{
+    if (!m_placed)
+        besideOwner(this, m_owner, 1);
+    m_placed = true;
+    QWidget::showEvent(e);
 }
 
 TFWndInfo2::~TFWndInfo2()
@@ -85,6 +113,14 @@ TFWndInfo::TFWndInfo(TLaststufenFenster* owner) : QWidget(owner, kCompanion)
     Chart->plotLayout()->setMargins(QMargins(5, 5, 5, 0));
     layout->addWidget(Chart);
     RestoreFormPos(this, true);
+}
+
+void TFWndInfo::showEvent(QShowEvent* e)
+{
+    if (!m_placed)
+        besideOwner(this, parentWidget(), 0);
+    m_placed = true;
+    QWidget::showEvent(e);
 }
 
 TFWndInfo::~TFWndInfo()
@@ -174,6 +210,10 @@ void TFWndInfo::Balken()
     TKvrSerieStil stil;
     stil.MarkenSichtbar = false;
     stil.MindestMax = 40;
+    // a share of a week rather than fixed pixels: a macrocycle of a year
+    // would lay fixed bars over each other
+    stil.BalkenPixel = 0;
+    stil.BalkenAnteil = 0.6;
     named(Chart->Serie_Balken(werte(m_chart.wh), TKvrChart::Palette(12), stil), QStringLiteral("Ist WH"));
 }
 
@@ -208,6 +248,8 @@ void TFWndInfo::Plan()
     const QString x = QString::number(m_chart.weekIndex) + QLatin1Char(';');
     TKvrSerieStil bar;
     bar.MarkenSichtbar = false;
+    bar.BalkenPixel = 0;
+    bar.BalkenAnteil = 0.6;
     // a plan above every actual week raises the volume axis, so it stays in sight
     bar.MindestMax = 40;
     QStringList wh;

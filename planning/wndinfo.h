@@ -34,8 +34,12 @@ public:
     // The exercise shown, 0 before the first load.
     int Uebung() const { return m_ueb; }
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     Ui::TFWndInfo2* ui;
+    bool m_placed = false;
     TLaststufenFenster* m_owner;
     int m_aufrufer = 0;
     int m_ueb = 0;
@@ -59,7 +63,11 @@ public:
     // "ITP BW", "Belastung", "WK/LG", "Plan WH", "Plan MHG", "Plan BW").
     QCPAbstractPlottable* Serie(const QString& name) const;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
+    bool m_placed = false;
     // Draws the chart anew from the figures and the plan in memory.
     void Zeichnen();
     void Wochenachse();
