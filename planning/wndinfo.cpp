@@ -190,6 +190,19 @@ QStringList marken(const QStringList& texts, int height)
     return out;
 }
 
+// Volume bars, actual and planned: the axis reaches at least 40.
+TKvrSerieStil umfang()
+{
+    TKvrSerieStil stil;
+    stil.MarkenSichtbar = false;
+    stil.MindestMax = 40;
+    // a share of a week rather than fixed pixels: a macrocycle of a year
+    // would lay fixed bars over each other
+    stil.BalkenPixel = 0;
+    stil.BalkenAnteil = 0.6;
+    return stil;
+}
+
 template <class T>
 T* named(T* series, const QString& name)
 {
@@ -207,14 +220,7 @@ void TFWndInfo::Wochenachse()
 
 void TFWndInfo::Balken()
 {
-    TKvrSerieStil stil;
-    stil.MarkenSichtbar = false;
-    stil.MindestMax = 40;
-    // a share of a week rather than fixed pixels: a macrocycle of a year
-    // would lay fixed bars over each other
-    stil.BalkenPixel = 0;
-    stil.BalkenAnteil = 0.6;
-    named(Chart->Serie_Balken(werte(m_chart.wh), TKvrChart::Palette(12), stil), QStringLiteral("Ist WH"));
+    named(Chart->Serie_Balken(werte(m_chart.wh), TKvrChart::Palette(12), umfang()), QStringLiteral("Ist WH"));
 }
 
 void TFWndInfo::Linie_Ist()
@@ -246,16 +252,11 @@ void TFWndInfo::Beschriftung()
 void TFWndInfo::Plan()
 {
     const QString x = QString::number(m_chart.weekIndex) + QLatin1Char(';');
-    TKvrSerieStil bar;
-    bar.MarkenSichtbar = false;
-    bar.BalkenPixel = 0;
-    bar.BalkenAnteil = 0.6;
-    // a plan above every actual week raises the volume axis, so it stays in sight
-    bar.MindestMax = 40;
     QStringList wh;
     for (int i = 1; i <= qMax(m_chart.weekIndex, 1); ++i)
         wh << (i == m_chart.weekIndex ? QString::number(m_plan.wh) : QString());
-    named(Chart->Serie_Balken(wh, Qt::black, bar), QStringLiteral("Plan WH"));
+    // a plan above every actual week raises the volume axis, so it stays in sight
+    named(Chart->Serie_Balken(wh, Qt::black, umfang()), QStringLiteral("Plan WH"));
     TKvrSerieStil point;
     point.PunktGroesse = 6;
     named(Chart->Serie_Punkte({x + QString::number(m_plan.mhg)}, Qt::NoPen, Qt::black, nullptr, point),
