@@ -1,6 +1,7 @@
 #include "haupt.h"
 
 #include "einstellungen.h"
+#include "ewettkampf.h"
 #include "htmlviewer.h"
 #include "importlomvira.h"
 #include "individualanalyse.h"
@@ -121,6 +122,8 @@ void TFHaupt::bindActions()
             return [this](QWidget*) { close(); };
         if (item == QLatin1String("MSportler_Bearbeiten"))
             return showModal<TFESportler>;
+        if (item == QLatin1String("MWettkampf"))
+            return showModal<TFEWettkampf>;
         if (item == QLatin1String("MEinstellungen"))
             return showModal<TFEinstellungen>;
         if (item == QLatin1String("MVerwalten"))
