@@ -1,6 +1,7 @@
 #include "haupt.h"
 
 #include "einstellungen.h"
+#include "emaz.h"
 #include "htmlviewer.h"
 #include "individualanalyse.h"
 #include "kvr_individualreport.h"
@@ -125,6 +126,8 @@ void TFHaupt::bindActions()
             return showModal<TFVerwalten>;
         if (item == QLatin1String("MIndividualanalyse"))
             return OpenIndividualanalyse;
+        if (item == QLatin1String("MMAZ"))
+            return showModal<TFEMaz>;
         if (item == QLatin1String("MWochenplan"))
             return OpenWochenplan;
         return {};
