@@ -3,6 +3,7 @@
 #include "einstellungen.h"
 #include "emaz.h"
 #include "htmlviewer.h"
+#include "importlomvira.h"
 #include "individualanalyse.h"
 #include "kvr_individualreport.h"
 #include "wochenplanreport.h"
@@ -130,6 +131,8 @@ void TFHaupt::bindActions()
             return showModal<TFEMaz>;
         if (item == QLatin1String("MWochenplan"))
             return OpenWochenplan;
+        if (item == QLatin1String("MImportLomvira"))
+            return showModal<TFImportLomvira>;
         return {};
     };
     for (const TMenuBinding& b : kBindings) {
