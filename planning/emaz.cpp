@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QToolButton>
 
 namespace {
@@ -42,8 +43,13 @@ TFEMaz::TFEMaz(QWidget* parent) : TMasterForm(parent), ui(new Ui::TFEMaz)
     connect(ui->BExport, &QPushButton::clicked, this, &TFEMaz::BExportClick);
     connect(ui->bem, &QPlainTextEdit::textChanged, this, [this] {
         const QString t = ui->bem->toPlainText();
-        if (t.size() > kBemLaenge)
-            ui->bem->setPlainText(t.left(kBemLaenge));
+        if (t.size() <= kBemLaenge)
+            return;
+        const int pos = ui->bem->textCursor().position();
+        ui->bem->setPlainText(t.left(kBemLaenge));
+        QTextCursor c = ui->bem->textCursor();
+        c.setPosition(qMin(pos, kBemLaenge));
+        ui->bem->setTextCursor(c);
     });
 }
 

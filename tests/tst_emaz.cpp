@@ -183,6 +183,12 @@ private slots:
         QCOMPARE(child<TTeWoEdit>(&w, "bis")->text(), QString("17/2027"));
         QCOMPARE(child<TTeRadioGroup>(&w, "sex")->ItemIndex(), 1);
         type(child<QLineEdit>(&w, "bez"), "Frühjahr 2027");
+        // a pasted remark longer than the column holds is cut where it ends
+        auto* bem = child<QPlainTextEdit>(&w, "bem");
+        bem->moveCursor(QTextCursor::End);
+        bem->insertPlainText(QString(600, QLatin1Char('x')));
+        QCOMPARE(bem->toPlainText().size(), 500);
+        QVERIFY(bem->toPlainText().startsWith("Höhepunkt: DM"));
         QVERIFY(click(sichern));
         QCOMPARE(value("SELECT COUNT(*) FROM maz"), QString("1"));
         QCOMPARE(value("SELECT bez FROM maz"), QString("Frühjahr 2027"));
