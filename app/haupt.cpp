@@ -2,9 +2,11 @@
 
 #include "einstellungen.h"
 #include "emaz.h"
+#include "ewettkampf.h"
 #include "htmlviewer.h"
 #include "importlomvira.h"
 #include "individualanalyse.h"
+#include "llaanalyse.h"
 #include "kvr_individualreport.h"
 #include "wochenplanreport.h"
 #include "info.h"
@@ -121,6 +123,8 @@ void TFHaupt::bindActions()
             return [this](QWidget*) { close(); };
         if (item == QLatin1String("MSportler_Bearbeiten"))
             return showModal<TFESportler>;
+        if (item == QLatin1String("MWettkampf"))
+            return showModal<TFEWettkampf>;
         if (item == QLatin1String("MEinstellungen"))
             return showModal<TFEinstellungen>;
         if (item == QLatin1String("MVerwalten"))
@@ -131,6 +135,8 @@ void TFHaupt::bindActions()
             return showModal<TFEMaz>;
         if (item == QLatin1String("MWochenplan"))
             return OpenWochenplan;
+        if (item == QLatin1String("MLLA"))
+            return showModal<TFLLAanalyse>;
         if (item == QLatin1String("MImportLomvira"))
             return showModal<TFImportLomvira>;
         return {};

@@ -85,6 +85,7 @@ private slots:
         QVERIFY(h.MenuItem("MBeenden")->isEnabled());
         QVERIFY(h.ToolButton("BBeenden")->isEnabled());
         QVERIFY(h.MenuItem("MWochenplan")->isEnabled());
+        QVERIFY(h.MenuItem("MWettkampf")->isEnabled() && h.ToolButton("BWettkaempfe")->isEnabled());
         QVERIFY(h.MenuItem("MMAZ")->isEnabled());
         QVERIFY(h.ToolButton("BMaz")->isEnabled());
         QVERIFY(!h.MenuItem("MITP")->isEnabled());
