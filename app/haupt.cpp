@@ -1,6 +1,7 @@
 #include "haupt.h"
 
 #include "einstellungen.h"
+#include "emaz.h"
 #include "ewettkampf.h"
 #include "htmlviewer.h"
 #include "importlomvira.h"
@@ -130,6 +131,8 @@ void TFHaupt::bindActions()
             return showModal<TFVerwalten>;
         if (item == QLatin1String("MIndividualanalyse"))
             return OpenIndividualanalyse;
+        if (item == QLatin1String("MMAZ"))
+            return showModal<TFEMaz>;
         if (item == QLatin1String("MWochenplan"))
             return OpenWochenplan;
         if (item == QLatin1String("MLLA"))
