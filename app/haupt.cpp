@@ -6,6 +6,8 @@
 #include "htmlviewer.h"
 #include "importlomvira.h"
 #include "individualanalyse.h"
+#include "itp_laststufen.h"
+#include "itpreport.h"
 #include "llaanalyse.h"
 #include "kvr_individualreport.h"
 #include "wochenplanreport.h"
@@ -139,6 +141,8 @@ void TFHaupt::bindActions()
             return showModal<TFLLAanalyse>;
         if (item == QLatin1String("MImportLomvira"))
             return showModal<TFImportLomvira>;
+        if (item == QLatin1String("MITP_Laststufen"))
+            return OpenItpLaststufen;
         return {};
     };
     for (const TMenuBinding& b : kBindings) {
@@ -213,6 +217,7 @@ bool TFHaupt::FormCreate()
     // report kinds that other windows build without opening their analysis window
     RegisterIndividualAnalysisReport();
     RegisterWeeklyPlanReport();
+    RegisterItpReport();
     RestoreFormPos(this, true);
     m_ready = true;
     return true;
