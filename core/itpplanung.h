@@ -184,3 +184,33 @@ bool ItpSwapWeeks(TMysqlObj& db, const QString& spid, const QString& a, const QS
 // (codes above 100), the exercise targets (below 100) of the period.
 void ItpDeleteParts(TMysqlObj& db, const QString& spid, const QString& start, const QString& end,
                     const QString& login, bool weekRecords, bool complexes, bool exercises);
+
+// --- the chart editor's figures and writes ----------------------------------------------
+
+// A point of an edited chart series: x the week position from 1, y the
+// value (kg or repetitions); loaded the value it was drawn with, NaN for a
+// point added by the user.
+struct TItpChartPoint {
+    double x = 0;
+    double y = 0;
+    double loaded = 0;
+    bool Changed() const;
+};
+using TItpChartSeries = QVector<TItpChartPoint>;
+
+// The figure labels under the chart: WH "total / mean / slope", BW "mean /
+// largest / slope", MHG "mean / largest (share of the largest BW %) / slope"
+// with the mean weighted by the WH of the same week. Empty for a series
+// without points; MHG also empty when there is no positive BW (the label then
+// keeps its text).
+QString ItpWhFigures(const TItpChartSeries& wh);
+QString ItpBwFigures(const TItpChartSeries& bw);
+QString ItpMhgFigures(const TItpChartSeries& mhg, const TItpChartSeries& wh, const TItpChartSeries& bw);
+
+// The statements that write the dragged and added points of one code: a
+// week gets a (deleted) target row when it has none, then each changed
+// point's value; points left as drawn are not written, so a value the chart
+// shows rounded stays as stored. A BW for a row without sets gets SG and Anz 1.
+QStringList ItpChartSaveStatements(const QString& spid, int code, const QStringList& wodates,
+                                   const TItpChartSeries& wh, const TItpChartSeries& mhg,
+                                   const TItpChartSeries& bw, const QString& login);
