@@ -3,6 +3,7 @@
 #include "itpplanung.h"
 #include "kvr_mazobj.h"
 #include "kvr_mysqlobj.h"
+#include "kvr_unit.h"
 
 namespace {
 
@@ -503,6 +504,45 @@ private slots:
         QCOMPARE(value("SELECT del FROM ueb WHERE ueb=5"), QString("N"));
         if (exercises)
             QCOMPARE(value("SELECT user FROM ueb WHERE ueb=1 LIMIT 1"), QString("tester"));
+    }
+
+    void chartFigures()
+    {
+        // WH bars 40, 50 and 60 in weeks 1 to 3
+        const TItpChartSeries wh = {{1, 40, 40}, {2, 50, 50}, {3, 60, 60}};
+        QCOMPARE(ItpWhFigures(wh), QString("150 / 50 / 10,0"));
+        QCOMPARE(ItpWhFigures({}), QString());
+        const TItpChartSeries bw = {{1, 100, 100}, {2, 105, 105}, {3, 110.4, 110.4}};
+        QCOMPARE(ItpBwFigures(bw), QString("105 / 110 / 5,2"));
+        // MHG weighted by the WH of its week, week 4 without a bar counts once
+        const TItpChartSeries mhg = {{1, 80, 80}, {2, 85, 85}, {4, 90, 90}};
+        QCOMPARE(ItpMhgFigures(mhg, wh, bw), QString("83 / 90 (82 %) / 3,2"));
+        // without a positive BW the label keeps its text
+        QCOMPARE(ItpMhgFigures(mhg, wh, {}), QString());
+    }
+
+    void chartWritesOnlyWhatMoved()
+    {
+        // week 2 of exercise 1: BW 100 with sets; week 4: no row yet
+        const TItpChartSeries wh = {{1, 40, 40}, {2, 0.3, 30}, {4, 12, NaN}};
+        const TItpChartSeries mhg = {{1, 86, 86}, {2, 80, 80}};
+        const TItpChartSeries bw = {{1, 102.4, 102}, {2, 110, 100}, {4, 120, NaN}};
+        const QStringList sql = ItpChartSaveStatements(kSpid, 1, kWeeks, wh, mhg, bw, "tester");
+        for (const QString& s : sql) {
+            Mysql->Query(s);
+            QVERIFY(Mysql->LastError.isEmpty());
+        }
+        auto row = [](const QString& week) {
+            return value("SELECT CONCAT_WS('/',IFNULL(wh,'-'),IFNULL(mhg,'-'),IFNULL(bw,'-'),IFNULL(bwsg,'-'),"
+                         "IFNULL(bwsganz,'-'),del) FROM ueb WHERE ueb=1 AND wodate=\"" + week + "\"");
+        };
+        // week 1 drawn rounded and not moved: 85,5 and 102,5 stay
+        QCOMPARE(row(kWeeks[0]), QString("40/855/1025/2/3/N"));
+        // dragged to (nearly) 0: the stored WH stays; BW keeps the sets
+        QCOMPARE(row(kWeeks[1]), QString("30/800/1100/1/1/N"));
+        // a new row: BW with SG and Anz 1
+        QCOMPARE(row(kWeeks[3]), QString("12/-/1200/1/1/N"));
+        QCOMPARE(value("SELECT COUNT(*) FROM ueb WHERE ueb=1"), QString("3"));
     }
 };
 
