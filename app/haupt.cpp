@@ -4,6 +4,7 @@
 #include "htmlviewer.h"
 #include "importlomvira.h"
 #include "individualanalyse.h"
+#include "itp_planung.h"
 #include "kvr_individualreport.h"
 #include "wochenplanreport.h"
 #include "info.h"
@@ -128,6 +129,8 @@ void TFHaupt::bindActions()
             return OpenIndividualanalyse;
         if (item == QLatin1String("MWochenplan"))
             return OpenWochenplan;
+        if (item == QLatin1String("MITP"))
+            return OpenItpPlanung;
         if (item == QLatin1String("MImportLomvira"))
             return showModal<TFImportLomvira>;
         return {};

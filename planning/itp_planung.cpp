@@ -14,6 +14,8 @@
 #include "tegrid.h"
 #include "ui_itp_planung.h"
 #include "wndhtml.h"
+#include "wndinfo_itp.h"
+#include "awsp_maz.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -107,9 +109,8 @@ TFITP_Planung::TFITP_Planung(QWidget* parent)
     Grid->OnEditorExit = [this](QWidget* e, int c, int r) { EditorExit(e, c, r); };
     Grid->OnNavigate = [this](int key, int& c, int& r) { return m_plan.Navigate(key, c, r); };
 
-    // the info window and the template window belong to other parts of the
-    // program; their buttons stay off until those exist
-    BChart->setEnabled(false);
+    // the template window belongs to another part of the program; its button
+    // stays off until that exists
     BUebernahme->setEnabled(false);
     BAnsicht->setEnabled(bool(ReportBody(rkItp, rvDefault)));
 
@@ -134,6 +135,7 @@ TFITP_Planung::TFITP_Planung(QWidget* parent)
     connect(BLoeschen, &QPushButton::clicked, this, &TFITP_Planung::BLoeschenClick);
     connect(BAnsicht, &QPushButton::clicked, this, &TFITP_Planung::BAnsichtClick);
     connect(BSchliessen, &QPushButton::clicked, this, &TFITP_Planung::BSchliessenClick);
+    connect(BChart, &QPushButton::clicked, this, &TFITP_Planung::BChartClick);
 
     // FormCreate: the plan, the weight step, the engine and the undo copies
     if (IniFile) {
@@ -180,6 +182,8 @@ void TFITP_Planung::FormShow()
         EAWUebung->addItem(IniFile ? IniFile->ReadString(kSection, QString::number(i), defaults[i]) : defaults[i]);
     EAWUebung->addItem(ItpComplexGroup);
     EAWUebung->setCurrentIndex(0);
+    m_info = new TFWndInfo_ITP(this);
+    m_info->hide();
     Grid_Laden();
     Grid->setFocus();
 }
@@ -212,6 +216,28 @@ void TFITP_Planung::refreshCells()
         for (int c = 0; c < m_plan.ColCount(); ++c)
             Grid->SetCell(c, r, m_plan.Cell(c, r));
     VHtml->LoadLines(m_plan.KeyFigureHtml, WorkDir);
+    Get_Diagramm();
+}
+
+void TFITP_Planung::Get_Diagramm()
+{
+    if (!m_info || !m_info->isVisible())
+        return;
+    const TItpChartInput in = m_plan.ChartInput(m_selectedCol);
+    if (in.hide) {
+        m_info->hide();
+        return;
+    }
+    m_info->Diagramm_Zeigen(in.caption, in.labels, in.hasWh ? in.wh : QStringList(), in.hasMhg ? in.mhg : QStringList(),
+                            in.hasBw ? in.bw : QStringList(), in.belMarks, in.wklgMarks);
+}
+
+void TFITP_Planung::BChartClick()
+{
+    if (!m_info)
+        return;
+    m_info->setVisible(!m_info->isVisible());
+    Get_Diagramm();
 }
 
 bool TFITP_Planung::Grid_Sichern()
@@ -292,6 +318,7 @@ void TFITP_Planung::GridSelectCell(int col, int row)
             OpenChartEditor(m_plan.ChartCode(col));
     }
     m_selectedCol = col;
+    Get_Diagramm();
 }
 
 void TFITP_Planung::EditorExit(QWidget* editor, int col, int row)
@@ -370,6 +397,8 @@ void TFITP_Planung::BAnsichtClick()
 
 void TFITP_Planung::BSchliessenClick()
 {
+    if (m_info)
+        m_info->hide();
     Grid->CloseEditor();
     if (m_plan.Modified() && AskYesNo(QStringLiteral("Sollen die Daten gesichert werden?")))
         Grid_Sichern();
@@ -390,8 +419,7 @@ void TFITP_Planung::OpenChartEditor(int code)
 
 void OpenItpPlanung(QWidget* owner)
 {
-    if (!IniFile || IniFile->ReadString(QStringLiteral("awsp_maz"), QStringLiteral("spid"), QString()).isEmpty()
-        || IniFile->ReadString(QStringLiteral("awsp_maz"), QStringLiteral("mazid"), QString()).isEmpty())
+    if (!ChooseItpPlan(owner))
         return;
     TFITP_Planung w(owner);
     w.exec();

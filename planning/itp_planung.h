@@ -23,6 +23,7 @@ class THtmlViewer;
 class TTeBelEdit;
 class TTeClickEdit;
 class TTeGrid;
+class TFWndInfo_ITP;
 
 namespace Ui {
 class TFITP_Planung;
@@ -69,6 +70,10 @@ public:
     void BAnsichtClick();
     void BSchliessenClick();
     void OpenChartEditor(int code);
+    void BChartClick();
+    // Feeds the info window with the selected column while it is shown.
+    void Get_Diagramm();
+    TFWndInfo_ITP* InfoWindow() const { return m_info; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -86,7 +91,8 @@ private:
     bool m_backup = false;
     bool m_loading = false;
     int m_selectedCol = 0;
+    TFWndInfo_ITP* m_info = nullptr;  // owned by the window
 };
 
-// Opens the plan named in awsp_maz modally (nothing when a key is empty).
+// The menu's "ITP": the chooser, then the chosen plan, modally.
 void OpenItpPlanung(QWidget* owner);

@@ -2,6 +2,9 @@
 
 #include "itp_planung.h"
 #include "itp_planung_grafik.h"
+#include "awsp_maz.h"
+#include "teidcombobox.h"
+#include "wndinfo_itp.h"
 #include "kvr_chart.h"
 #include "kvr_inifile.h"
 #include "kvr_mysqlobj.h"
@@ -344,6 +347,47 @@ private slots:
         // the grid shows it after the editor closed
         QCOMPARE(w->Grid->Cell(12, 6), QString("110"));
         QCOMPARE(w->Grid->Cell(11, 6), QString("90"));
+    }
+
+    void openedThroughTheChooserWithInfoChart()
+    {
+        choose("stale", "stale");
+        QStringList seen;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            if (auto* c = qobject_cast<TFAWSp_MAZ*>(modal); c && !seen.contains("chooser")) {
+                seen << "chooser";
+                c->awspid()->SelectID(kSpid);
+                QCOMPARE(c->awmazid()->GetID(), kMaz);
+                QTest::mouseClick(c->findChild<QPushButton*>("BOK"), Qt::LeftButton);
+            } else if (auto* w = qobject_cast<TFITP_Planung*>(modal); w && !seen.contains("grid")) {
+                seen << "grid";
+                poll.stop();
+                struct Closer {
+                    TFITP_Planung* w;
+                    ~Closer() { w->reject(); }
+                } closer{w};
+                QCOMPARE(w->Spid(), kSpid);
+                QVERIFY(w->InfoWindow() && !w->InfoWindow()->isVisible());
+                // the info chart shows the chosen exercise's week 5 BW with its sets
+                click(*w, 7, 6);
+                QTest::mouseClick(w->BChart, Qt::LeftButton);
+                QVERIFY(w->InfoWindow()->isVisible());
+                QCOMPARE(w->InfoWindow()->windowTitle(), QString("ITP-Planung TÜ 1"));
+                QTest::mouseClick(w->BChart, Qt::LeftButton);
+                QVERIFY(!w->InfoWindow()->isVisible());
+                QTest::mouseClick(w->BChart, Qt::LeftButton);
+                QTest::mouseClick(w->BSchliessen, Qt::LeftButton);
+                QVERIFY(!w->InfoWindow()->isVisible());
+            }
+        });
+        poll.start();
+        OpenItpPlanung(nullptr);
+        QCOMPARE(seen, QStringList({"chooser", "grid"}));
     }
 };
 
