@@ -18,12 +18,15 @@
 #include "awsp_maz.h"
 
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <cmath>
 
 namespace {
 
@@ -198,8 +201,13 @@ void TFITP_Planung::Grid_Laden()
     Grid->ClearSpans();
     Grid->SetColCount(m_plan.ColCount());
     Grid->SetRowCount(m_plan.RowCount());
+    // The widths fit three digits of Arial 8 point at 96 dpi (17 pixels);
+    // a wider font or a finer screen widens every column alike.
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(8);
+    const double scale = qMax(1.0, QFontMetricsF(f, Grid).horizontalAdvance(QStringLiteral("000")) / 17.0);
     for (int c = 0; c < m_plan.ColCount(); ++c) {
-        Grid->SetColWidth(c, m_plan.ColWidth(c));
+        Grid->SetColWidth(c, int(std::ceil(m_plan.ColWidth(c) * scale)));
         int first;
         const int n = m_plan.HeaderSpan(c, 0, first);
         if (n > 1 && first == c)
@@ -215,7 +223,11 @@ void TFITP_Planung::refreshCells()
     for (int r = 0; r < m_plan.RowCount(); ++r)
         for (int c = 0; c < m_plan.ColCount(); ++c)
             Grid->SetCell(c, r, m_plan.Cell(c, r));
-    VHtml->LoadLines(m_plan.KeyFigureHtml, WorkDir);
+    // The page places its "Bemerkung" heading over the memo by absolute
+    // position, which the viewer cannot do; the memo has its own label.
+    QStringList page = m_plan.KeyFigureHtml;
+    page.removeIf([](const QString& line) { return line.contains(QLatin1String(">Bemerkung</FONT>")); });
+    VHtml->LoadLines(page, WorkDir);
     Get_Diagramm();
 }
 
