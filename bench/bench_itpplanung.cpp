@@ -9,19 +9,6 @@
 
 #include "itpplanung.h"
 
-#include <algorithm>
-#include <vector>
-
-namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -83,9 +70,9 @@ int main(int argc, char** argv)
             ItpDropBackup(e.db1);
         }
         std::printf("%d weeks, %d runs (median ms)\n", weeks, runs);
-        std::printf("  open (engine, undo copies, first group): %8.1f\n", median(open));
-        std::printf("  load of another group (mean of %d):      %8.1f\n", int(groups.size() - 1), median(loads));
-        std::printf("  save after one edit (%d statement):       %8.1f\n", rows, median(save));
+        std::printf("  open (engine, undo copies, first group): %8.1f\n", BenchMedian(open));
+        std::printf("  load of another group (mean of %d):      %8.1f\n", int(groups.size() - 1), BenchMedian(loads));
+        std::printf("  save after one edit (%d statement):       %8.1f\n", rows, BenchMedian(save));
     }
     StopServer();
     return 0;

@@ -1,4 +1,5 @@
 #include "entrysupport.h"
+#include "itpsupport.h"
 
 #include "itp_planung.h"
 #include "itp_planung_grafik.h"
@@ -25,23 +26,6 @@
 namespace {
 
 const QString kSpid = QStringLiteral("könig_jan");
-const QString kMaz = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
-
-QString q(const QString& s)
-{
-    return TMysqlObj::Quote(s);
-}
-
-void run(const QString& sql)
-{
-    Mysql2->Query(sql);
-    QVERIFY2(Mysql2->LastError.isEmpty(), qPrintable(Mysql2->LastError + " " + sql));
-}
-
-QString value(const QString& sql)
-{
-    return Mysql2->QueryValue(sql);
-}
 
 // The live targets of a code as "week:wh/mhg/bw/sg/anz", in week order.
 QStringList targets(int ueb)
@@ -99,13 +83,7 @@ private slots:
     }
     void init()
     {
-        for (const char* t : {"ueb", "wo", "maz", "maz_sp", "sp"})
-            run(QString("DELETE FROM ") + t);
-        run("INSERT sp SET spid=" + q(kSpid) + ",name=\"König\",vorname=\"Jan\"");
-        run("INSERT maz SET id=" + q(kMaz)
-            + ",bez=\"MAZ 2024\",kbez=\"M24\",von=\"2024-01-01\",bis=\"2024-01-29\",abp_von=\"2024-01-15\","
-              "lap_von=\"2024-01-29\",sex=0");
-        run("INSERT maz_sp SET mazid=" + q(kMaz) + ",spid=" + q(kSpid));
+        ItpMacrocycle(kSpid, QString());
         run("INSERT ueb SET spid=" + q(kSpid) + ",wodate=\"2024-01-29\",ueb=1,spi=\"S\",wh=20,mhg=805,bw=1025,"
             "bwsg=2,bwsganz=2,user=\"orig\"");
         choose(kSpid, kMaz);

@@ -1,4 +1,4 @@
-#include "testsupport.h"
+#include "itpsupport.h"
 
 #include "itpplanung.h"
 #include "kvr_mazobj.h"
@@ -8,26 +8,7 @@
 namespace {
 
 const QString kSpid = QStringLiteral("k\"nig_jan");  // a quote in the id must not break a statement
-const QString kMaz = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
 const QString kGroup = QStringLiteral("1;3;5;26;13;14;19;20");
-// Five weeks from 1/2024: GLP weeks 1-2, ABP 3-4, LAP 5.
-const QStringList kWeeks = {"2024-01-01", "2024-01-08", "2024-01-15", "2024-01-22", "2024-01-29"};
-
-QString q(const QString& s)
-{
-    return TMysqlObj::Quote(s);
-}
-
-void run(const QString& sql)
-{
-    Mysql2->Query(sql);
-    QVERIFY2(Mysql2->LastError.isEmpty(), qPrintable(Mysql2->LastError + " " + sql));
-}
-
-QString value(const QString& sql)
-{
-    return Mysql2->QueryValue(sql);
-}
 
 // Every row of the plan's tables with all columns, stamps included.
 QStringList snapshot()
@@ -57,14 +38,8 @@ void target(int week, int ueb, const QString& values)
 // The plan every test starts from.
 void fixture()
 {
-    for (const char* t : {"ueb", "wo", "maz", "maz_sp", "sp"})
-        run(QString("DELETE FROM ") + t);
-    run("INSERT sp SET spid=" + q(kSpid) + ",name=\"König\",vorname=\"Jan\"");
-    run("INSERT maz SET id=" + q(kMaz)
-        + ",bez=\"MAZ 2024\",kbez=\"M24\",von=\"2024-01-01\",bis=\"2024-01-29\",abp_von=\"2024-01-15\","
-          "lap_von=\"2024-01-29\"");
-    run("INSERT maz_sp SET mazid=" + q(kMaz) + ",spid=" + q(kSpid)
-        + ",bem=\"Trainingslager im März\",korrektur=\"2001-01-01\",korrektur2=\"2001-01-01\",user=\"orig\"");
+    ItpMacrocycle(kSpid, "bem=\"Trainingslager im März\",korrektur=\"2001-01-01\",korrektur2=\"2001-01-01\","
+                         "user=\"orig\"");
     // exercise 1 in week 1 with a BW of 102,5 kg and a MHG of 85,5 kg
     target(0, 1, "wh=40,mhg=855,bw=1025,bwsg=2,bwsganz=3");
     target(1, 1, "wh=30,mhg=800,bw=1000,bwsg=1,bwsganz=1");
