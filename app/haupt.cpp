@@ -5,6 +5,7 @@
 #include "importlomvira.h"
 #include "individualanalyse.h"
 #include "itp_planung.h"
+#include "llaanalyse.h"
 #include "kvr_individualreport.h"
 #include "wochenplanreport.h"
 #include "info.h"
@@ -131,6 +132,8 @@ void TFHaupt::bindActions()
             return OpenWochenplan;
         if (item == QLatin1String("MITP"))
             return OpenItpPlanung;
+        if (item == QLatin1String("MLLA"))
+            return showModal<TFLLAanalyse>;
         if (item == QLatin1String("MImportLomvira"))
             return showModal<TFImportLomvira>;
         return {};
