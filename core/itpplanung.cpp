@@ -660,7 +660,9 @@ TItpChartInput TItpGrid::ChartInput(int selectedCol) const
 
 bool TItpGrid::Modified() const
 {
-    return m_cells != m_loaded || Remark != m_loadedRemark;
+    // what would be written, not what is shown: the average row follows
+    // the "all weeks" box, and an edit typed back to its value is no change
+    return !SaveStatements(QString()).isEmpty();
 }
 
 QVector<TItpGrid::TRowCells> TItpGrid::targetRows() const

@@ -125,7 +125,7 @@ public:
     TItpChartInput ChartInput(int selectedCol) const;
 
     // --- saving --------------------------------------------------------------------
-    // True when a cell or the remark differs from what was loaded or saved.
+    // True when saving would write something.
     bool Modified() const;
     // The statements that write the changes (empty when nothing changed).
     QStringList SaveStatements(const QString& login) const;

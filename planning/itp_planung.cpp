@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
@@ -134,6 +135,11 @@ TFITP_Planung::TFITP_Planung(QWidget* parent)
         }
         m_plan.Remark = t;
     });
+    // Enter belongs to the grid's editors, never to a button
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     connect(Bzurueck, &QPushButton::clicked, this, &TFITP_Planung::BzurueckClick);
     connect(BLoeschen, &QPushButton::clicked, this, &TFITP_Planung::BLoeschenClick);
     connect(BAnsicht, &QPushButton::clicked, this, &TFITP_Planung::BAnsichtClick);
@@ -166,6 +172,16 @@ TFITP_Planung::~TFITP_Planung()
         for (int i = 0; i < 5; ++i)
             IniFile->WriteString(kSection, QString::number(i), EAWUebung->itemText(i));
     SaveFormPos(this, true);
+}
+
+void TFITP_Planung::keyPressEvent(QKeyEvent* e)
+{
+    // Esc left over from an editor must not close the plan and drop its edits
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TFITP_Planung::showEvent(QShowEvent* e)

@@ -157,6 +157,14 @@ private slots:
     void closingWithoutSaving()
     {
         auto w = open();
+        // the averages over all weeks change no target: closing asks nothing
+        QTest::mouseClick(w->Challe_Wochen, Qt::LeftButton);
+        QVERIFY(w->Challe_Wochen->isChecked());
+        QVERIFY(!w->Changed());
+        // Esc in the mark editor keeps the window open
+        click(*w, 2, 3);
+        QTest::keyClick(w->EWKLG, Qt::Key_Escape);
+        QVERIFY(w->isVisible());
         click(*w, 5, 2);
         type(w->EClick, "60");
         Messages().Answers << false;
