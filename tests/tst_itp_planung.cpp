@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 const QString kSpid = QStringLiteral("könig_jan");
@@ -333,6 +335,85 @@ private slots:
         // the grid shows it after the editor closed
         QCOMPARE(w->Grid->Cell(12, 6), QString("110"));
         QCOMPARE(w->Grid->Cell(11, 6), QString("90"));
+    }
+
+    // Runs drive on the chart editor once it is up, while the grid's chart
+    // row cell of column col is clicked.
+    void withChartEditor(TFITP_Planung& w, int col, const std::function<void(TFITP_Planung_Grafik&)>& drive)
+    {
+        bool ran = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* g = qobject_cast<TFITP_Planung_Grafik*>(QApplication::activeModalWidget());
+            if (!g || !g->isVisible())
+                return;
+            poll.stop();
+            ran = true;
+            struct Closer {
+                TFITP_Planung_Grafik* g;
+                ~Closer() { g->reject(); }
+            } closer{g};
+            g->Chart->replot();
+            drive(*g);
+        });
+        poll.start();
+        click(w, col, w.Plan().ChartRow());
+        QVERIFY(ran);
+    }
+
+    void chartEditorOnAFrameworkPlanAsksTheFrameworkQuestion()
+    {
+        choose(kMaz, kMaz);
+        auto w = open();
+        withChartEditor(*w, 3, [&](TFITP_Planung_Grafik& g) {
+            QCOMPARE(g.windowTitle(), QString("MAZ 2024 ITP-Planung K 1-7"));
+            // a double click adds a WH bar in week 2
+            const QPoint add(int(g.Chart->xAxis->coordToPixel(2)), int(g.Chart->yAxis2->coordToPixel(30)));
+            QTest::mouseDClick(g.Chart, Qt::LeftButton, Qt::NoModifier, add);
+            QCOMPARE(qRound(g.ValueAt(g.WhSeries(), 2)), 30);
+            // a double click on a week that has a bar, or left of week 1, adds nothing
+            QTest::mouseDClick(g.Chart, Qt::LeftButton, Qt::NoModifier, add + QPoint(0, -20));
+            const QPoint left(int(g.Chart->xAxis->coordToPixel(0.2)), add.y());
+            QTest::mouseDClick(g.Chart, Qt::LeftButton, Qt::NoModifier, left);
+            QCOMPARE(g.Points(g.WhSeries()).size(), 1);
+            Messages().Answers << true << false;
+            QTest::mouseClick(g.BSchliessen, Qt::LeftButton);
+        });
+        QCOMPARE(Messages().Questions,
+                 QStringList({"Sollen alle Änderungen übernommen werden?",
+                              "Soll wirklich die Rahmenorientierung für diesen MAZ überschrieben werden???"}));
+        QCOMPARE(value("SELECT COUNT(*) FROM ueb WHERE spid=" + q(kMaz)), QString("0"));
+    }
+
+    void chartEditorComparisonAlignedAtTheEnd()
+    {
+        // last year's three-week macrocycle with targets of exercise 3 in its
+        // first and last week
+        run("INSERT maz SET id=\"PREV\",bez=\"Vorjahr\",von=\"2023-01-02\",bis=\"2023-01-16\",sex=0");
+        run("INSERT maz_sp SET mazid=\"PREV\",spid=" + q(kSpid));
+        run("INSERT ueb SET spid=" + q(kSpid) + ",wodate=\"2023-01-02\",ueb=3,spi=\"S\",wh=11");
+        run("INSERT ueb SET spid=" + q(kSpid) + ",wodate=\"2023-01-16\",ueb=3,spi=\"S\",wh=33");
+        auto w = open();
+        withChartEditor(*w, 10, [&](TFITP_Planung_Grafik& g) {
+            QTest::mouseClick(g.RITP, Qt::LeftButton);
+            QVERIFY(!g.ComparisonSeries());
+            QCOMPARE(g.AWMazID->count(), 3);
+            g.AWMazID->setFocus();
+            QTest::keyClicks(g.AWMazID, "03");
+            QCOMPARE(g.AWMazID->GetID(), QString("PREV"));
+            // five weeks against three: the comparison starts two weeks
+            // earlier, so both end together
+            auto* bars = qobject_cast<QCPBars*>(g.ComparisonSeries());
+            QVERIFY(bars);
+            QStringList drawn;
+            for (auto it = bars->data()->constBegin(); it != bars->data()->constEnd(); ++it)
+                drawn << QString("%1=%2").arg(it->key).arg(it->value);
+            QCOMPARE(drawn, QStringList({"3=11", "5=33"}));
+            QTest::mouseClick(g.BSchliessen, Qt::LeftButton);
+        });
+        // nothing moved: no question, nothing written
+        QVERIFY(Messages().Questions.isEmpty());
     }
 
     void openedThroughTheChooserWithInfoChart()
