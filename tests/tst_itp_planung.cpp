@@ -288,48 +288,31 @@ private slots:
         run("INSERT ueb SET spid=" + q(kSpid) + ",wodate=\"2024-01-29\",ueb=3,spi=\"S\",wh=30,mhg=800,bw=1000,"
             "bwsg=2,bwsganz=3");
         auto w = open();
-        bool ran = false;
-        // the editor is modal: it is driven once it is up (database work on
-        // the way lets events run, so a plain zero timer could come too early)
-        QTimer poll;
-        poll.setInterval(10);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            auto* g = qobject_cast<TFITP_Planung_Grafik*>(QApplication::activeModalWidget());
-            if (!g || !g->isVisible())
-                return;
-            poll.stop();
-            ran = true;
-            // a failed check must not leave the editor open
-            struct Closer {
-                TFITP_Planung_Grafik* g;
-                ~Closer() { g->reject(); }
-            } closer{g};
-            g->Chart->replot();
-            QCOMPARE(g->windowTitle(), QString("MAZ 2024 ITP-Planung TÜ 3"));
-            QCOMPARE(g->ValueAt(g->BwSeries(), 5), 100.0);
-            QCOMPARE(g->LWh->text(), QString("30 / 30 / 0,0"));
+        // the chart row under exercise 3's BW
+        withChartEditor(*w, 12, [&](TFITP_Planung_Grafik& g) {
+            QCOMPARE(g.windowTitle(), QString("MAZ 2024 ITP-Planung TÜ 3"));
+            QCOMPARE(g.ValueAt(g.BwSeries(), 5), 100.0);
+            QCOMPARE(g.LWh->text(), QString("30 / 30 / 0,0"));
             // choose the BW line, tick "verbinden", drag week 5 up to 110
-            g->ChBWMHG->setChecked(true);
-            const QPoint from = g->PointPos(g->BwSeries(), 5);
-            QTest::mousePress(g->Chart, Qt::LeftButton, Qt::NoModifier, from);
-            QCOMPARE(g->DragSeries(), static_cast<QCPAbstractPlottable*>(g->BwSeries()));
-            const QPoint to(from.x(), int(g->Chart->yAxis->coordToPixel(110)));
-            QMouseEvent move(QEvent::MouseMove, to, g->Chart->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+            QTest::mouseClick(g.ChBWMHG, Qt::LeftButton);
+            QVERIFY(g.ChBWMHG->isChecked());
+            const QPoint from = g.PointPos(g.BwSeries(), 5);
+            QTest::mousePress(g.Chart, Qt::LeftButton, Qt::NoModifier, from);
+            QCOMPARE(g.DragSeries(), static_cast<QCPAbstractPlottable*>(g.BwSeries()));
+            const QPoint to(from.x(), int(g.Chart->yAxis->coordToPixel(110)));
+            QMouseEvent move(QEvent::MouseMove, to, g.Chart->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
                              Qt::NoModifier);
-            QCoreApplication::sendEvent(g->Chart, &move);
-            QTest::mouseRelease(g->Chart, Qt::LeftButton, Qt::NoModifier, to);
-            QCOMPARE(qRound(g->ValueAt(g->BwSeries(), 5)), 110);
-            QCOMPARE(qRound(g->ValueAt(g->MhgSeries(), 5)), 90);
+            QCoreApplication::sendEvent(g.Chart, &move);
+            QTest::mouseRelease(g.Chart, Qt::LeftButton, Qt::NoModifier, to);
+            QCOMPARE(qRound(g.ValueAt(g.BwSeries(), 5)), 110);
+            QCOMPARE(qRound(g.ValueAt(g.MhgSeries(), 5)), 90);
             // a double click on week 2 adds a BW point there
-            const QPoint add(int(g->Chart->xAxis->coordToPixel(2)), int(g->Chart->yAxis->coordToPixel(95)));
-            QTest::mouseDClick(g->Chart, Qt::LeftButton, Qt::NoModifier, add);
-            QCOMPARE(qRound(g->ValueAt(g->BwSeries(), 2)), 95);
+            const QPoint add(int(g.Chart->xAxis->coordToPixel(2)), int(g.Chart->yAxis->coordToPixel(95)));
+            QTest::mouseDClick(g.Chart, Qt::LeftButton, Qt::NoModifier, add);
+            QCOMPARE(qRound(g.ValueAt(g.BwSeries(), 2)), 95);
             Messages().Answers << true;
-            QTest::mouseClick(g->BSchliessen, Qt::LeftButton);
+            QTest::mouseClick(g.BSchliessen, Qt::LeftButton);
         });
-        poll.start();
-        click(*w, 12, w->Plan().ChartRow());  // the chart row under exercise 3's BW
-        QVERIFY(ran);
         QCOMPARE(Messages().Questions, QStringList({"Sollen alle Änderungen übernommen werden?"}));
         QCOMPARE(targets(3), QStringList({"01-08://950/1/1", "01-29:30/900/1100/2/3"}));
         // the grid shows it after the editor closed
