@@ -297,6 +297,8 @@ void TFITP_Planung_Grafik::ChartMouseDown(const QPoint& pos)
     if (d < 0 || d >= tolerance)
         return;
     m_dragWeek = w;
+    // the point follows the mouse from where it was caught, without a jump
+    m_grab = ValueAt(m_drag, w) - m_drag->valueAxis()->pixelToCoord(pos.y());
     if (m_drag == m_mhg || m_drag == m_bw) {
         const double mhg = ValueAt(m_mhg, w), bw = ValueAt(m_bw, w);
         m_diff = (mhg > 0 && bw > 0) ? bw - mhg : 0;
@@ -309,9 +311,7 @@ void TFITP_Planung_Grafik::ChartMouseMove(const QPoint& pos)
     if (!m_dragWeek || !m_drag)
         return;
     // ChartOnDragPoint: only vertical moves
-    double y = m_drag->valueAxis()->pixelToCoord(pos.y());
-    if (m_drag == m_wh)
-        y *= 2;  // the bar was caught in its middle
+    const double y = m_drag->valueAxis()->pixelToCoord(pos.y()) + m_grab;
     setValue(m_drag, m_dragWeek, y);
     if (ChBWMHG->isChecked() && m_diff > 0) {
         if (m_drag == m_bw && !std::isnan(ValueAt(m_mhg, m_dragWeek)))
@@ -325,7 +325,13 @@ void TFITP_Planung_Grafik::ChartMouseMove(const QPoint& pos)
 
 void TFITP_Planung_Grafik::ChartMouseUp()
 {
+    if (!m_dragWeek)
+        return;
     m_dragWeek = 0;
+    // a point dragged beyond an axis comes back into view
+    Chart->RechteAchseSetzen(40);
+    Chart->LinkeAchseSetzen(100);
+    Chart->replot();
 }
 
 void TFITP_Planung_Grafik::ChartDblClick(const QPoint& pos)

@@ -86,6 +86,7 @@ private:
     QHash<QCPAbstractPlottable*, QHash<int, double>> m_loaded;
     int m_dragWeek = 0;   // the week whose point is being dragged, 0 none
     double m_diff = 0;    // BW - MHG of that week for "BW - MHG verbinden"
+    double m_grab = 0;    // value minus the mouse's value where the point was caught
     QPoint m_mouse;
     bool m_closing = false;
     bool m_filling = false;
