@@ -1,6 +1,8 @@
 #include "haupt.h"
 
 #include "einstellungen.h"
+#include "emaz.h"
+#include "ewettkampf.h"
 #include "htmlviewer.h"
 #include "importlomvira.h"
 #include "individualanalyse.h"
@@ -122,12 +124,16 @@ void TFHaupt::bindActions()
             return [this](QWidget*) { close(); };
         if (item == QLatin1String("MSportler_Bearbeiten"))
             return showModal<TFESportler>;
+        if (item == QLatin1String("MWettkampf"))
+            return showModal<TFEWettkampf>;
         if (item == QLatin1String("MEinstellungen"))
             return showModal<TFEinstellungen>;
         if (item == QLatin1String("MVerwalten"))
             return showModal<TFVerwalten>;
         if (item == QLatin1String("MIndividualanalyse"))
             return OpenIndividualanalyse;
+        if (item == QLatin1String("MMAZ"))
+            return showModal<TFEMaz>;
         if (item == QLatin1String("MWochenplan"))
             return OpenWochenplan;
         if (item == QLatin1String("MITP"))

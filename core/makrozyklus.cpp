@@ -136,6 +136,15 @@ void MazLoeschen(TMysqlObj& db, const QString& mazid)
     db.Query(QStringLiteral("UPDATE maz SET ") + stempel(db) + QStringLiteral(" WHERE id=") + q(mazid));
 }
 
+bool MazSchreiben(TMysqlObj& db, const QString& id, const QString& setList, bool neu)
+{
+    if (neu)
+        db.Query(QStringLiteral("INSERT maz SET ") + setList);
+    else
+        db.Query(QStringLiteral("UPDATE maz SET ") + setList + QStringLiteral(" WHERE id=") + q(id));
+    return db.LastError.isEmpty();
+}
+
 QString MazBez(TMysqlObj& db, const QString& mazid)
 {
     return db.QueryValue(QStringLiteral("SELECT bez FROM maz WHERE id=") + q(mazid));
@@ -158,6 +167,11 @@ QStringList MazSpListe(TMysqlObj& db, const QString& mazid)
         items << item + QStringLiteral("#I") + db.Field(9);
     }
     return items;
+}
+
+void MazSpAbfragen(TMysqlObj& db, const QString& mazid, const QString& spid)
+{
+    db.Query(QStringLiteral("SELECT * FROM maz_sp WHERE mazid=") + q(mazid) + QStringLiteral(" AND spid=") + q(spid));
 }
 
 bool MazSpSpeichern(TMysqlObj& db, const QString& setList)

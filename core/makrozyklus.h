@@ -53,6 +53,9 @@ QStringList MazListe(TMysqlObj& db);
 // Marks the cycle deleted with its athlete rows and its framework weeks and
 // targets (the framework's load-level rows stay).
 void MazLoeschen(TMysqlObj& db, const QString& mazid);
+// Writes the cycle from a SET list that holds its id: a new row or an
+// update of the row of id; false when the statement failed.
+bool MazSchreiben(TMysqlObj& db, const QString& id, const QString& setList, bool neu);
 // "bez" of the cycle, empty when there is none.
 QString MazBez(TMysqlObj& db, const QString& mazid);
 
@@ -61,6 +64,8 @@ QString MazBez(TMysqlObj& db, const QString& mazid);
 // The live athlete rows of the cycle, lightest first, as list items with the
 // lifts in whole kilograms rounded down.
 QStringList MazSpListe(TMysqlObj& db, const QString& mazid);
+// Leaves the athlete's row of the cycle as the connection's result.
+void MazSpAbfragen(TMysqlObj& db, const QString& mazid, const QString& spid);
 // Writes an athlete row from a SET list; the row's ITP remark, which the
 // list does not carry, stays as it is. A row deleted before lives again.
 bool MazSpSpeichern(TMysqlObj& db, const QString& setList);

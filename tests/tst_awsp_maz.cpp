@@ -30,18 +30,6 @@ int indexOfId(TTeIDComboBox* box, const QString& id)
     return -1;
 }
 
-QList<QPair<double, double>> points(QCPAbstractPlottable* p)
-{
-    QList<QPair<double, double>> r;
-    if (auto* g = qobject_cast<QCPGraph*>(p))
-        for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it)
-            r.append({it->key, it->value});
-    if (auto* b = qobject_cast<QCPBars*>(p))
-        for (auto it = b->data()->constBegin(); it != b->data()->constEnd(); ++it)
-            r.append({it->key, it->value});
-    return r;
-}
-
 using Points = QList<QPair<double, double>>;
 
 }  // namespace
@@ -151,10 +139,10 @@ private slots:
         QVERIFY(c->isVisible());
         QCOMPARE(w.windowTitle(), QString("TÜ 1"));
         QCOMPARE(c->plottableCount(), 5);
-        QCOMPARE(points(c->plottable(0)), (Points{{1, 25}, {4, 20}}));
-        QCOMPARE(points(c->plottable(1)), (Points{{1, 54.5}, {3, 70}}));
+        QCOMPARE(TKvrChart::Daten(c->plottable(0)), (Points{{1, 25}, {4, 20}}));
+        QCOMPARE(TKvrChart::Daten(c->plottable(1)), (Points{{1, 54.5}, {3, 70}}));
         QCOMPARE(c->graph(0)->pen().style(), Qt::DashLine);
-        QCOMPARE(points(c->plottable(2)), (Points{{1, 87}, {2, 80}}));
+        QCOMPARE(TKvrChart::Daten(c->plottable(2)), (Points{{1, 87}, {2, 80}}));
         QCOMPARE(c->MarkenTexte(c->plottable(2)), QStringList{"2/3"});
         QCOMPARE(c->MarkenTexte(c->plottable(3)), (QStringList{"h", "g", "m"}));
         QCOMPARE(c->MarkenTexte(c->plottable(4)), QStringList{"WK"});
