@@ -8,6 +8,7 @@
 #include "kvr_unit.h"
 #include "makrozyklus.h"
 #include "itp_laststufen.h"
+#include "itp_planung.h"
 #include "itpreportfenster.h"
 #include "kvr_inifile.h"
 #include "maz_export.h"
@@ -168,9 +169,8 @@ void TFEMaz::BROClick()
         TFITP_Laststufen laststufen(this);
         laststufen.exec();
     } else {
-        // until the ITP grid is part of the program the framework plan is
-        // shown as its report
-        ShowItpReport(this, id, id);
+        TFITP_Planung planung(this);
+        planung.exec();
     }
     reopen(id);
 }

@@ -303,6 +303,18 @@ private slots:
         QCOMPARE(Messages().Questions, QStringList{"Laststufenplanung aufrufen?"});
         QCOMPARE(title, QString("Rahmenorientierung Laststufen Rahmen 27"));
         QCOMPARE(ReadAwspMaz(IniFile).spid, QString("R1"));
+
+        // "No" opens the framework plan's ITP grid
+        Mysql->User = "qez";
+        TOnModal grid([&](QWidget* modal) {
+            title = modal->windowTitle();
+            modal->close();
+        });
+        Messages().Answers << false;
+        QVERIFY(click(child<QPushButton>(&w, "BRO")));
+        Mysql->User = login;
+        QVERIFY(grid.done);
+        QVERIFY2(title.contains("Rahmen 27"), qPrintable(title));
     }
 
     void athleteWindowDeleteAndTakeOver()
