@@ -211,7 +211,10 @@ void ItpReportBody(TMazObj& maz, QStringList& page)
     titleTable(maz, page);
     page << QStringLiteral("<BR>") << QStringLiteral("<TABLE border=0><TR><TD>");
     weekTable(maz, page, liste.isEmpty() ? QStringLiteral("1") : liste);
-    page << QStringLiteral("</TD></TR><TR><TD>") << QStringLiteral("<TABLE border=0 width=100%><TR><TD width=20%>")
+    // The phase cell takes the width of its table: the viewer resolves a
+    // per-cent width here against the unsized outer cell and squeezes the
+    // phase table into a column of single letters.
+    page << QStringLiteral("</TD></TR><TR><TD>") << QStringLiteral("<TABLE border=0 width=100%><TR><TD>")
          << QStringLiteral("<BR>");
     phaseTable(maz, page);
     page << QStringLiteral("</TD><TD valign=top width=80%>");

@@ -99,6 +99,8 @@ private slots:
         // footer: K1-7 and K1-5 per week, then the exercise's figures
         QCOMPARE(linesFrom(page, "colspan=5>insgesamt", 3).mid(1),
                  (QStringList{"<TD class=\"k b_right b_bottom_2\">300</TD>", "<TD class=\"k b_right b_bottom_2\">200</TD>"}));
+        // phases beside the remark; the phase cell keeps its table's width
+        QVERIFY(page.contains("<TABLE border=0 width=100%><TR><TD>"));
         // phases: no ABP weeks, so no ABP line
         QVERIFY(hasLine(page, "<TD class=n_fett>GLP</TD><TD>1</TD><TD>300</TD><TD>200</TD>"));
         QVERIFY(!hasLine(page, ">ABP<"));

@@ -10,7 +10,10 @@
 #include "tegrid.h"
 #include "teclickedit.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -243,6 +246,50 @@ private slots:
         LaststufenLaden(maz, *Mysql, A, M, "3", t, &vorlage);
         QCOMPARE(column(t, LsColKg), kg);
         QCOMPARE(t.Cell(4, 4) + t.Cell(6, 4) + "/" + t.Cell(7, 4) + t.Cell(8, 4), QString("6/3"));
+    }
+
+    // "Vorlage" hands the chosen template back once and lays it over the grid
+    // unsaved; "Rückgängig" brings back what is stored.
+    void windowTemplateAndUndo()
+    {
+        entry(MT, "2027-01-11", 4, 4, 1, "080002030");
+        // a cycle is offered as framework plan once it has targets of its own
+        run("INSERT ueb SET spid=\"" + MT + "\",wodate=\"2027-01-11\",ueb=1,spi=\"S\",del=\"N\",wh=6");
+        WriteAwspMaz(IniFile, {A, M});
+        TFITP_Laststufen w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        bool ran = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* v = QApplication::activeModalWidget();
+            if (!v || v == &w || !v->isVisible())
+                return;
+            poll.stop();
+            ran = true;
+            auto* ro = v->findChild<QCheckBox*>("ChRO");
+            QTest::mouseClick(ro, Qt::LeftButton, {}, QPoint(6, ro->height() / 2));
+            QTest::mouseClick(v->findChild<QPushButton*>("BOK"), Qt::LeftButton);
+        });
+        poll.start();
+        QTest::mouseClick(w.findChild<QPushButton*>("BVorlage"), Qt::LeftButton);
+        QVERIFY(ran);
+        // 80 % of the framework plan at the own snatch target of 120 kg, in
+        // the own last week
+        QCOMPARE(w.Grid()->Cell(LsColKg, 4), QString("96"));
+        QCOMPARE(w.Grid()->Cell(8, 4) + "/" + w.Grid()->Cell(9, 4), QString("6/2"));
+        QVERIFY(w.Changed());
+        QVERIFY(IniFile->ReadSection("FITP_Vorlage").isEmpty());
+        QCOMPARE(value("SELECT COUNT(*) FROM te_ueb WHERE spid=\"" + A + "\""), QString("0"));
+
+        Messages().Answers = {true};
+        QTest::mouseClick(w.findChild<QPushButton*>("BZurueck"), Qt::LeftButton);
+        QCOMPARE(Messages().Questions, QStringList{"Daten neu laden?"});
+        QCOMPARE(w.Grid()->Cell(LsColKg, 4), QString());
+        QVERIFY(!w.Changed());
+        QTest::mouseClick(w.findChild<QPushButton*>("BSchliessen"), Qt::LeftButton);
+        QCOMPARE(value("SELECT COUNT(*) FROM te_ueb WHERE spid=\"" + A + "\""), QString("0"));
     }
 
     // As a coach uses the window: type a level, close, open again.
