@@ -1,6 +1,8 @@
 #include "haupt.h"
 
+#include "anaaktuell.h"
 #include "einstellungen.h"
+#include "gruppenanalyse.h"
 #include "htmlviewer.h"
 #include "individualanalyse.h"
 #include "kvr_individualreport.h"
@@ -14,6 +16,7 @@
 #include "kvr_teunit.h"
 #include "kvr_unit.h"
 #include "sportler.h"
+#include "trainingsdaten.h"
 #include "wochenplan.h"
 #include "ui_haupt.h"
 
@@ -127,6 +130,12 @@ void TFHaupt::bindActions()
             return OpenIndividualanalyse;
         if (item == QLatin1String("MWochenplan"))
             return OpenWochenplan;
+        if (item == QLatin1String("MGruppenanalyse"))
+            return OpenGruppenanalyse;
+        if (item == QLatin1String("MTrainingsdaten"))
+            return OpenTrainingsdaten;
+        if (item == QLatin1String("BTrainingsstand"))
+            return OpenAnaAktuell;
         return {};
     };
     for (const TMenuBinding& b : kBindings) {
