@@ -85,6 +85,9 @@ private slots:
         QVERIFY(h.MenuItem("MBeenden")->isEnabled());
         QVERIFY(h.ToolButton("BBeenden")->isEnabled());
         QVERIFY(h.MenuItem("MWochenplan")->isEnabled());
+        for (const char* analysis : {"MGruppenanalyse", "MTrainingsdaten", "BTrainingsstand"})
+            QVERIFY2(h.MenuItem(analysis)->isEnabled(), analysis);
+        QVERIFY(h.ToolButton("BGruppe")->isEnabled());
         QVERIFY(!h.MenuItem("MMAZ")->isEnabled());
         QVERIFY(!h.ToolButton("BTransfer")->isEnabled());
         QCOMPARE(Mysql->QueryInt("SELECT COUNT(*) FROM user_login WHERE user=\"\""), 1);
