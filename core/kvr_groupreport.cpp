@@ -257,7 +257,10 @@ protected:
         values << sqlInt(text);
     }
 
-    // A header cell over the given number of columns.
+    // A header cell over the given number of columns. The value columns
+    // get no fixed width: the viewer keeps a cell width exactly, where a
+    // browser widens the cell to its text, so a wider number or heading would
+    // break inside its cell.
     static QString head(const QString& text, int columns, int rows = 1)
     {
         QString extra;
@@ -312,10 +315,10 @@ public:
         QString r2 = QStringLiteral("<TR class=n_fett bgColor=#FFFFFF>");
         for (const char* ex : kMainExercises) {
             r1 += head(QStringLiteral("TÜ ") + QString::fromLatin1(ex), 2);
-            r2 += QStringLiteral("<TD width=55>Wh</TD><TD width=55>%</TD>");
+            r2 += QStringLiteral("<TD>Wh</TD><TD>%</TD>");
         }
         r1 += head(QStringLiteral("K 1-7"), 1);
-        r2 += QStringLiteral("<TD width=55>Wh</TD>");
+        r2 += QStringLiteral("<TD>Wh</TD>");
         Lines << r1 + QStringLiteral("</TR>") << r2 + QStringLiteral("</TR>");
     }
 
@@ -403,7 +406,7 @@ public:
         for (const char* h : {"Bewegungsfertigkeit<br>(K1,K2,K7)", "Schnellkraftfähigkeit<br>(K1,K2,K3,K7)",
                               "Maximalkraftfähigkeit<br>(K4,K5,K6)", "Reissen", "Stossen"}) {
             r1 += head(QString::fromUtf8(h), 2);
-            r2 += QStringLiteral("<TD width=25>Wh</TD><TD width=25>%</TD>");
+            r2 += QStringLiteral("<TD>Wh</TD><TD>%</TD>");
         }
         Lines << r1 + QStringLiteral("</TR>") << r2 + QStringLiteral("</TR>");
     }
