@@ -85,9 +85,7 @@ private slots:
         QVERIFY(h.MenuItem("MBeenden")->isEnabled());
         QVERIFY(h.ToolButton("BBeenden")->isEnabled());
         QVERIFY(h.MenuItem("MWochenplan")->isEnabled());
-        for (const char* analysis : {"MGruppenanalyse", "MTrainingsdaten", "BTrainingsstand"})
-            QVERIFY2(h.MenuItem(analysis)->isEnabled(), analysis);
-        QVERIFY(h.ToolButton("BGruppe")->isEnabled());
+        QVERIFY(h.MenuItem("MTrainingsdaten")->isEnabled());
         QVERIFY(!h.MenuItem("MMAZ")->isEnabled());
         QVERIFY(!h.ToolButton("BTransfer")->isEnabled());
         QCOMPARE(Mysql->QueryInt("SELECT COUNT(*) FROM user_login WHERE user=\"\""), 1);
@@ -104,6 +102,10 @@ private slots:
         QVERIFY(h.MenuItem("MGruppenanalyse")->isVisible());
         QVERIFY(h.MenuItem("BTrainingsstand")->isVisible());
         QVERIFY(!h.ToolButton("BGruppe")->isHidden());
+        // and they open their windows
+        QVERIFY(h.MenuItem("MGruppenanalyse")->isEnabled());
+        QVERIFY(h.MenuItem("BTrainingsstand")->isEnabled());
+        QVERIFY(h.ToolButton("BGruppe")->isEnabled());
         QVERIFY(!h.MenuItem("METransfer")->isVisible());
         Mysql->User = "admin";
         h.ApplyRights();
