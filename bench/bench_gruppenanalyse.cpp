@@ -20,12 +20,6 @@
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void write(const QString& section, const QList<QPair<QString, QString>>& keys)
 {
     IniFile->BeginUpdate();
@@ -47,7 +41,7 @@ double timed(const char* name, int runs, const std::function<QStringList()>& bui
         times.push_back(t.nsecsElapsed() / 1e6);
         lines = page.size();
     }
-    const double m = median(times);
+    const double m = BenchMedian(times);
     std::printf("  %-44s %8.1f ms median of %d (first %.1f ms), %lld lines%s\n", name, m, runs, times.front(), lines,
                 note);
     return m;
@@ -60,9 +54,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
-    QString folder = QStringLiteral("/tmp/lomviraxp_bench");
-    if (!args.isEmpty() && !args.first().startsWith(QLatin1String("--")))
-        folder = args.takeFirst();
+    const QString folder = BenchFolder(args);
     TSquadSpec squad;
     TBenchLogin login;
     const QMap<QString, QString> options = BenchOptions(args, squad, login);

@@ -15,12 +15,6 @@
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void writeKeys(const QString& spid, const QString& maz, const QString& comparison, bool summary, bool levels)
 {
     const QString s = QStringLiteral("individualanalyse");
@@ -52,9 +46,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
-    QString folder = QStringLiteral("/tmp/lomviraxp_bench");
-    if (!args.isEmpty() && !args.first().startsWith(QLatin1String("--")))
-        folder = args.takeFirst();
+    const QString folder = BenchFolder(args);
     TSquadSpec squad;
     TBenchLogin login;
     const int runs =
@@ -93,7 +85,7 @@ int main(int argc, char** argv)
                 times.push_back(t.nsecsElapsed() / 1e6);
                 lines = page.size();
             }
-            std::printf("  %-38s %8.1f ms median of %d (first %.1f ms), %lld lines%s\n", c.name, median(times), runs,
+            std::printf("  %-38s %8.1f ms median of %d (first %.1f ms), %lld lines%s\n", c.name, BenchMedian(times), runs,
                         times.front(), lines, c.comparison && !c.summary && !c.levels ? "  (goal < 1000 ms)" : "");
         }
     }

@@ -20,9 +20,11 @@
 #include <QMap>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <vector>
 
 struct TBenchLogin {
     QString host = QStringLiteral("localhost");
@@ -120,6 +122,22 @@ inline QMap<QString, QString> BenchOptions(QStringList args, TSquadSpec& squad, 
     login.user = o.value(QStringLiteral("--user"), login.user);
     login.password = o.value(QStringLiteral("--password"), login.password);
     return o;
+}
+
+// The program folder: the first argument unless it is an option (taken from
+// args), else /tmp/lomviraxp_bench.
+inline QString BenchFolder(QStringList& args)
+{
+    if (!args.isEmpty() && !args.first().startsWith(QLatin1String("--")))
+        return args.takeFirst();
+    return QStringLiteral("/tmp/lomviraxp_bench");
+}
+
+// The median of run times (0 without any).
+inline double BenchMedian(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 inline QString BenchAthleteId(int i)

@@ -6,7 +6,9 @@
 
 #include "testsupport.h"
 
+#include "kvr_inifile.h"
 #include "kvr_mysqlobj.h"
+#include "kvr_unit.h"
 #include "wndhtml.h"
 
 #include <QApplication>
@@ -157,6 +159,21 @@ inline bool HasUndefined(const QStringList& page)
 {
     static const QRegularExpression re(QStringLiteral(">[^<]*(nan|inf)[^<]*<"), QRegularExpression::CaseInsensitiveOption);
     return re.match(page.join('\n')).hasMatch();
+}
+
+using TKeys = QList<QPair<QString, QString>>;
+
+// Writes the keys into the section (emptied first), as the report's window
+// does, and builds the page; a later key of the same name wins.
+inline QStringList PageWith(const QString& section, const TKeys& keys, const std::function<QStringList()>& build)
+{
+    IniFile->EraseSection(section);
+    for (const auto& kv : keys)
+        IniFile->WriteString(section, kv.first, kv.second);
+    const QStringList p = build();
+    if (HasUndefined(p))
+        qWarning("undefined number in the page");
+    return p;
 }
 
 // Runs fn on the report window once it is shown modally.

@@ -31,15 +31,7 @@ class TestAnaAktuell : public QObject {
 
     QStringList page(const QString& spid, const QString& mazid, const QString& from, const QString& to)
     {
-        IniFile->EraseSection(kSection);
-        IniFile->WriteString(kSection, "spid", spid);
-        IniFile->WriteString(kSection, "mazid", mazid);
-        IniFile->WriteString(kSection, "wovon", from);
-        IniFile->WriteString(kSection, "wobis", to);
-        const QStringList p = CurrentStatePage();
-        if (HasUndefined(p))
-            qWarning("undefined number in the page");
-        return p;
+        return PageWith(kSection, {{"spid", spid}, {"mazid", mazid}, {"wovon", from}, {"wobis", to}}, CurrentStatePage);
     }
 
 private slots:

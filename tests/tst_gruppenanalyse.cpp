@@ -43,24 +43,11 @@ QString athleteLabel(const QString& name)
 class TestGruppenanalyse : public QObject {
     Q_OBJECT
 
-    void keys(const QList<QPair<QString, QString>>& values)
+    QStringList page(const TKeys& values)
     {
-        IniFile->EraseSection(kSection);
-        const QList<QPair<QString, QString>> defaults = {{"mazid", "G1"}, {"wkwo", "1"}, {"uebung", "1"},
-                                                         {"komplex", "1"}, {"bezug", "kg"}, {"itp", "I"},
-                                                         {"art", "gesamt"}};
-        for (const auto& kv : defaults)
-            IniFile->WriteString(kSection, kv.first, kv.second);
-        for (const auto& kv : values)
-            IniFile->WriteString(kSection, kv.first, kv.second);
-    }
-    QStringList page(const QList<QPair<QString, QString>>& values)
-    {
-        keys(values);
-        const QStringList p = GroupAnalysisPage();
-        if (HasUndefined(p))
-            qWarning("undefined number in the page");
-        return p;
+        TKeys keys = {{"mazid", "G1"}, {"wkwo", "1"}, {"uebung", "1"}, {"komplex", "1"},
+                      {"bezug", "kg"},  {"itp", "I"},  {"art", "gesamt"}};
+        return PageWith(kSection, keys + values, GroupAnalysisPage);
     }
     // The temporary table of the volume averages is gone after each table.
     bool statistikGone()

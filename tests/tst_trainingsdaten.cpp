@@ -47,15 +47,8 @@ class TestTrainingsdaten : public QObject {
     QStringList page(int variant, const QString& kader, const QString& sex, const QString& from = "05/2008",
                      const QString& to = "08/2008")
     {
-        IniFile->EraseSection(kSection);
-        IniFile->WriteString(kSection, "kader", kader);
-        IniFile->WriteString(kSection, "sex", sex);
-        IniFile->WriteString(kSection, "wovon", from);
-        IniFile->WriteString(kSection, "wobis", to);
-        const QStringList p = SquadReportPage(variant);
-        if (HasUndefined(p))
-            qWarning("undefined number in the page");
-        return p;
+        return PageWith(kSection, {{"kader", kader}, {"sex", sex}, {"wovon", from}, {"wobis", to}},
+                        [variant] { return SquadReportPage(variant); });
     }
 
 private slots:
