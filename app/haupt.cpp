@@ -4,6 +4,7 @@
 #include "einstellungen.h"
 #include "gruppenanalyse.h"
 #include "htmlviewer.h"
+#include "importlomvira.h"
 #include "individualanalyse.h"
 #include "kvr_individualreport.h"
 #include "wochenplanreport.h"
@@ -136,6 +137,8 @@ void TFHaupt::bindActions()
             return OpenTrainingsdaten;
         if (item == QLatin1String("BTrainingsstand"))
             return OpenAnaAktuell;
+        if (item == QLatin1String("MImportLomvira"))
+            return showModal<TFImportLomvira>;
         return {};
     };
     for (const TMenuBinding& b : kBindings) {
