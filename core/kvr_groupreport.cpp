@@ -118,7 +118,9 @@ public:
             THtmlRow row(QStringLiteral("n_fett"));
             labels(row, r == 0 ? QStringLiteral("Sportler") : QString(),
                    r == 0 ? QStringLiteral("Ziel") : QString());
-            row.Cells(*series[r]);
+            // the marks are free text of the week records
+            for (const QString& text : *series[r])
+                row.Cell(html(text));
             if (r == 2)
                 row.Cell(QStringLiteral("1)"), QStringLiteral("k"), sfLeft)
                     .Cell(QStringLiteral("2)"), QStringLiteral("k"))
@@ -502,9 +504,11 @@ TGroupReport::TGroupReport(TMazObj& maz, QStringList& page) : m_maz(maz), m_page
 QVector<TGroupAthlete> TGroupReport::Athletes()
 {
     QVector<TGroupAthlete> list;
-    // read before any athlete is loaded: the engine's statements run on
-    // connections of its own
-    TMysqlObj& db = Mysql ? *Mysql : m_maz.db2;
+    // read whole before any athlete is loaded; the engine's statements run
+    // on connections of its own
+    if (!Mysql)
+        return list;
+    TMysqlObj& db = *Mysql;
     db.Query(QStringLiteral("SELECT sp.spid,sp.name FROM maz_sp LEFT JOIN sp ON (sp.spid=maz_sp.spid) WHERE mazid=")
              + TMysqlObj::Quote(m_maz.mazid)
              + QStringLiteral(" AND maz_sp.del=\"N\" AND maz_sp.auswahl=\"Y\" ORDER BY gew"));
@@ -518,9 +522,10 @@ void TGroupReport::title()
 {
     m_page << QStringLiteral("<CENTER><TABLE class=border_1_1 border=0 cellspacing=1 cellpadding=4 width=450>");
     m_page << QStringLiteral("<TR><TD class=g_fett>Abschnittsanalyse</TD></TR>");
-    const QString maz = m_maz.db1.QueryValue(QStringLiteral("SELECT CONCAT(bez,\" \",IF(sex,\"Frauen\",\"Männer\")) "
-                                                            "FROM maz WHERE id=")
-                                             + TMysqlObj::Quote(m_maz.mazid));
+    QString maz;
+    if (Mysql)
+        maz = Mysql->QueryValue(QStringLiteral("SELECT CONCAT(bez,\" \",IF(sex,\"Frauen\",\"Männer\")) FROM maz WHERE id=")
+                                + TMysqlObj::Quote(m_maz.mazid));
     m_page << QStringLiteral("<TR><TD class=n>") + html(maz) + QStringLiteral("</TD></TR>");
     m_page << QStringLiteral("</TABLE></CENTER>") << QStringLiteral("<BR>");
 }

@@ -86,7 +86,9 @@ QStringList TSquadReport::Athletes()
         cond += QStringLiteral("sex=") + QString::number(sex == QLatin1String("0") ? 0 : StrToIntDef(sex, 1))
             + QStringLiteral(" AND ");
     QStringList list;
-    TMysqlObj& db = Mysql ? *Mysql : m_maz.db2;
+    if (!Mysql)
+        return list;
+    TMysqlObj& db = *Mysql;
     db.Query(QStringLiteral("SELECT DISTINCT sp.spid FROM spinfo LEFT JOIN sp ON (spinfo.spid=sp.spid) WHERE ") + cond
              + QStringLiteral("bis is NULL AND spinfo.del=\"N\" ORDER BY sex,name,vorname"));
     if (db.LastError.isEmpty())
