@@ -52,14 +52,11 @@ double timed(const char* name, int runs, const std::function<QStringList()>& bui
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
-    const QString folder = BenchFolder(args);
-    TSquadSpec squad;
-    TBenchLogin login;
-    const QMap<QString, QString> options = BenchOptions(args, squad, login);
-    const int runs = std::max(1, options.value(QStringLiteral("--runs"), QStringLiteral("3")).toInt());
-    const int size = std::max(1, options.value(QStringLiteral("--squad"), QStringLiteral("20")).toInt());
+    const TBenchArgs a = BenchArguments(app);
+    const QString& folder = a.folder;
+    const TSquadSpec& squad = a.squad;
+    const int runs = a.Count(QStringLiteral("--runs"), 3);
+    const int size = a.Count(QStringLiteral("--squad"), 20);
     if (!BenchSetup(folder, TBenchLogin()))
         return 1;
     {

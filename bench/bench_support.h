@@ -133,6 +133,29 @@ inline QString BenchFolder(QStringList& args)
     return QStringLiteral("/tmp/lomviraxp_bench");
 }
 
+// What every benchmark reads from its command line: the program folder, the
+// squad, the login and the remaining "--name value" options.
+struct TBenchArgs {
+    QString folder;
+    TSquadSpec squad;
+    TBenchLogin login;
+    QMap<QString, QString> options;
+    // An option as a number of at least 1.
+    int Count(const QString& name, int def) const
+    {
+        return std::max(1, options.value(name, QString::number(def)).toInt());
+    }
+};
+inline TBenchArgs BenchArguments(const QCoreApplication& app)
+{
+    TBenchArgs a;
+    QStringList args = app.arguments();
+    args.removeFirst();
+    a.folder = BenchFolder(args);
+    a.options = BenchOptions(args, a.squad, a.login);
+    return a;
+}
+
 // The median of run times (0 without any).
 inline double BenchMedian(std::vector<double> v)
 {
