@@ -26,6 +26,13 @@
 #include <random>
 #include <vector>
 
+// The median of timings (the upper one of an even count); 0 for none.
+inline double BenchMedian(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 struct TBenchLogin {
     QString host = QStringLiteral("localhost");
     QString user;
@@ -154,13 +161,6 @@ inline TBenchArgs BenchArguments(const QCoreApplication& app)
     a.folder = BenchFolder(args);
     a.options = BenchOptions(args, a.squad, a.login);
     return a;
-}
-
-// The median of run times (0 without any).
-inline double BenchMedian(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 inline QString BenchAthleteId(int i)
