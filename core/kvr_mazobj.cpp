@@ -45,7 +45,14 @@ TMazObj::TMazObj()
     db2.Connect(login.Host, login.User, login.Password, DatabaseName, false);
 }
 
-TMazObj::~TMazObj() = default;
+TMazObj::~TMazObj()
+{
+    // A statement on the shared connection at the end of every analysis: it
+    // discards whatever result that connection still holds, so a caller must
+    // not free an engine while it steps through a result of Mysql.
+    if (Mysql && Mysql->Connected())
+        Mysql->Query(QStringLiteral("SELECT NOW()"));
+}
 
 bool TMazObj::IsSnatchExercise(int exercise)
 {
@@ -529,9 +536,11 @@ QString TMazObj::MazAt(const QString& date)
     if (date.isEmpty())
         return QString();
     const QString d = esc(date.contains(QLatin1Char('/')) ? TMysqlObj::WeekToSql(date) : date);
-    // On the engine's second connection: the first holds the temporary
-    // tables' series and must keep its result.
-    return db2.QueryValue(QStringLiteral("SELECT mazid FROM maz_sp LEFT JOIN maz ON (maz_sp.mazid=maz.id) WHERE "
+    // On the shared connection, which leaves db1's open series alone (the
+    // engine's second connection stands in where the program has none, as
+    // in the benchmarks).
+    TMysqlObj& db = Mysql && Mysql->Connected() ? *Mysql : db2;
+    return db.QueryValue(QStringLiteral("SELECT mazid FROM maz_sp LEFT JOIN maz ON (maz_sp.mazid=maz.id) WHERE "
                                          "maz_sp.del=\"N\" AND spid=\"")
                           + athleteSql() + QStringLiteral("\" AND von<=\"") + d + QStringLiteral("\" AND bis>=\"")
                           + d + QLatin1Char('"'));

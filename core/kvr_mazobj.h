@@ -26,6 +26,8 @@
 class TMazObj {
 public:
     TMazObj();
+    // Sends "SELECT NOW()" on the shared connection Mysql, which discards
+    // that connection's current result.
     ~TMazObj();
     TMazObj(const TMazObj&) = delete;
     TMazObj& operator=(const TMazObj&) = delete;
@@ -41,6 +43,8 @@ public:
     void RemoveWeeks(const QString& first, const QString& last);
     int WeekCount(const QString& kind);
     void DistinctWeights(QStringList& list, const QString& exercise);
+    // The athlete's macrocycle covering the date, asked on the shared
+    // connection Mysql (which loses its current result).
     QString MazAt(const QString& date);
     QString MazTitle();
     QString MazShortTitle();

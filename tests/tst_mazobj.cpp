@@ -104,6 +104,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY(db.Connect("localhost", "", "", "zudevivid", false));
+        QVERIFY(OpenSharedConnections());
+    }
+    void cleanupTestCase()
+    {
+        CloseSharedConnections();
     }
     void init()
     {
@@ -240,6 +245,13 @@ private slots:
         QCOMPARE(f.MazAt(""), QString());
         f.spid = "o\"ther";  // escaped, finds nothing
         QCOMPARE(f.MazAt("06/2008"), QString());
+        QVERIFY(Mysql->LastSql.contains("maz_sp.del"));  // asked on the shared connection
+
+        // an engine's end is a statement on the shared connection
+        {
+            TMazObj g;
+        }
+        QCOMPARE(Mysql->LastSql, QString("SELECT NOW()"));
     }
 
     void competitionWeekAndEmptyPeriods()
