@@ -277,9 +277,11 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
          [](E, A a) { return QStringLiteral("SELECT 1000-nr,") + shareSql(false) + shareJoin(false, a.p) + byWeek(); },
          TRows::ShareWeeks, 2, 0, 0},
         // competition figures over all weeks of the period
-        {"wkrei", TEval::Plain, [](E e, A) { return QStringLiteral("SELECT ") + competitionColumn(QStringLiteral("rei")) + e.competitionJoin(); },
+        {"wkrei", TEval::Plain,
+         [](E e, A) { return QStringLiteral("SELECT ") + competitionColumn(QStringLiteral("rei")) + e.competitionJoin(); },
          TRows::Competitions, 0, 0, 0},
-        {"wksto", TEval::Plain, [](E e, A) { return QStringLiteral("SELECT ") + competitionColumn(QStringLiteral("sto")) + e.competitionJoin(); },
+        {"wksto", TEval::Plain,
+         [](E e, A) { return QStringLiteral("SELECT ") + competitionColumn(QStringLiteral("sto")) + e.competitionJoin(); },
          TRows::Competitions, 1, 0, 0},
         {"wkzk", TEval::Plain, [](E e, A) { return QStringLiteral("SELECT FLOOR(MAX(zk/10))") + e.competitionJoin(); },
          TRows::Competitions, 2, 0, 0},
@@ -289,21 +291,13 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
 
 const TMazObj::TFigure* TMazObj::figure(const QString& name)
 {
-    static const QHash<QString, const TFigure*> byName = [] {
-        QHash<QString, const TFigure*> h;
-        for (const TFigure& f : figures())
-            h.insert(QString::fromLatin1(f.name), &f);
-        return h;
-    }();
+    static const QHash<QString, const TFigure*> byName = tableIndex(figures());
     return byName.value(name, nullptr);
 }
 
 QStringList TMazObj::KeyFigureNames()
 {
-    QStringList names;
-    for (const TFigure& f : figures())
-        names << QString::fromLatin1(f.name);
-    return names;
+    return tableNames(figures());
 }
 
 TMazObj::TArgs TMazObj::args(const QString& param) const

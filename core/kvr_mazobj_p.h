@@ -6,7 +6,10 @@
 #include "kvr_mysqlobj.h"
 #include "kvr_unit.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 #include <cmath>
 
@@ -79,5 +82,25 @@ QString shareJoin(bool k15, const QString& code);
 // A competition figure per week or period: the best last attempt of
 // col ("rei", "sto") in kg, NULL without one.
 QString competitionColumn(const QString& col);
+
+// The names of a table's rows (figures or series) in table order, and the
+// row of each name.
+template <class T>
+QStringList tableNames(const QVector<T>& table)
+{
+    QStringList names;
+    for (const T& row : table)
+        names << QString::fromLatin1(row.name);
+    return names;
+}
+
+template <class T>
+QHash<QString, const T*> tableIndex(const QVector<T>& table)
+{
+    QHash<QString, const T*> index;
+    for (const T& row : table)
+        index.insert(QString::fromLatin1(row.name), &row);
+    return index;
+}
 
 }  // namespace mazsql

@@ -195,7 +195,7 @@ struct TMazObj::TSeriesArgs {
 };
 
 struct TMazObj::TSeries {
-    const char* key;
+    const char* name;  // the key
     TValue value;
     QString (*single)(TMazObj&, const TMazObj::TSeriesArgs&);
     TSeriesRows grouped;
@@ -356,21 +356,13 @@ const QVector<TMazObj::TSeries>& TMazObj::seriesTable()
 
 const TMazObj::TSeries* TMazObj::seriesDef(const QString& key)
 {
-    static const QHash<QString, const TSeries*> byKey = [] {
-        QHash<QString, const TSeries*> h;
-        for (const TSeries& s : seriesTable())
-            h.insert(QString::fromLatin1(s.key), &s);
-        return h;
-    }();
+    static const QHash<QString, const TSeries*> byKey = tableIndex(seriesTable());
     return byKey.value(key, nullptr);
 }
 
 QStringList TMazObj::SeriesKeys()
 {
-    QStringList keys;
-    for (const TSeries& s : seriesTable())
-        keys << QString::fromLatin1(s.key);
-    return keys;
+    return tableNames(seriesTable());
 }
 
 // --- reading a series ------------------------------------------------------------------------
