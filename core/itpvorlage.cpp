@@ -1,7 +1,6 @@
 #include "itpvorlage.h"
 
 #include "kvr_inifile.h"
-#include "kvr_konst.h"
 #include "kvr_mazobj.h"
 #include "kvr_message.h"
 #include "kvr_mysqlobj.h"
@@ -20,11 +19,6 @@ namespace {
 QString q(const QString& text)
 {
     return TMysqlObj::Quote(text);
-}
-
-QString sexName(const QString& sex)
-{
-    return SexNames.value(sex == QLatin1String("0") ? 0 : 1);
 }
 
 // A value for a VALUES list: bare NULL for a missing one (-1), else quoted.
@@ -93,20 +87,6 @@ TItpVorlageWahl TakeItpVorlage(TIniFile* ini)
     wahl.mazid = ini->ReadString(ItpVorlageSection, QStringLiteral("mazid_vorlage"), QString());
     ini->EraseSection(ItpVorlageSection);
     return wahl;
-}
-
-QList<TMazEintrag> VorlageMazListe(TMysqlObj& db, const QString& spid)
-{
-    QList<TMazEintrag> liste;
-    db.Query(QStringLiteral("SELECT von,bis,bez,maz.id,sex FROM maz LEFT JOIN maz_sp ON (maz.id=maz_sp.mazid) WHERE "
-                            "spid=")
-             + q(spid) + QStringLiteral(" AND maz.del=\"N\" AND maz_sp.del=\"N\" ORDER BY bis DESC"));
-    while (db.Next())
-        liste.append({TMysqlObj::SqlToWeek(db.Field(1)) + QStringLiteral(" - ") + TMysqlObj::SqlToWeek(db.Field(2))
-                          + QLatin1Char(' ') + db.Field(3) + QStringLiteral(" (") + sexName(db.Field(5))
-                          + QLatin1Char(')'),
-                      db.Field(4)});
-    return liste;
 }
 
 // --- rules ---------------------------------------------------------------------------------

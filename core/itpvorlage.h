@@ -31,12 +31,6 @@ void WriteItpVorlage(TIniFile* ini, const TItpVorlageWahl& wahl);
 // Reads the section and erases it, so no choice outlives its one use.
 TItpVorlageWahl TakeItpVorlage(TIniFile* ini);
 
-// --- the lists of the window --------------------------------------------------------------
-
-// The live cycles of a template athlete, newest end first:
-// "<von week> - <bis week> <bez> (<Männer|Frauen>)".
-QList<TMazEintrag> VorlageMazListe(TMysqlObj& db, const QString& spid);
-
 // --- the rules -------------------------------------------------------------------------------
 
 // The weight step in tenths of a kilogram: 10, or 25 with the 2,5 kg setting.

@@ -1,5 +1,6 @@
 #include "itp_vorlage.h"
 
+#include "awsp_maz.h"
 #include "fillathletes.h"
 #include "itpvorlage.h"
 #include "kvr_mysqlobj.h"
@@ -12,18 +13,6 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QSignalBlocker>
-
-namespace {
-
-void fill(TTeIDComboBox* box, const QList<TMazEintrag>& liste)
-{
-    box->ClearItems();
-    for (const TMazEintrag& e : liste)
-        box->AddItem(e.Text, e.Id);
-    box->setCurrentIndex(box->count() > 0 ? 0 : -1);
-}
-
-}  // namespace
 
 TFITP_Vorlage::TFITP_Vorlage(QWidget* parent) : QDialog(parent), ui(new Ui::TFITP_Vorlage)
 {
@@ -83,7 +72,7 @@ void TFITP_Vorlage::vorlage_spidChange()
     const QString spid = ui->vorlage_spid->GetID();
     if (spid.isEmpty())
         return;
-    fill(ui->vorlage_mazid, VorlageMazListe(*Mysql, spid));
+    FillMazBox(ui->vorlage_mazid, VorlageMazListe(*Mysql, spid));
 }
 
 void TFITP_Vorlage::ChROClick()
@@ -97,7 +86,7 @@ void TFITP_Vorlage::ChROClick()
         ui->vorlage_spid->setCurrentIndex(-1);
     }
     ui->vorlage_spid->setEnabled(false);
-    fill(ui->vorlage_mazid, RahmenMazListe(*Mysql));
+    FillMazBox(ui->vorlage_mazid, RahmenMazListe(*Mysql));
     // the target cycle's own framework plan is the usual template
     for (int i = 0; i < ui->vorlage_mazid->count(); ++i)
         if (ui->vorlage_mazid->IdAt(i) == m_mazid)

@@ -1,4 +1,4 @@
-#include "testsupport.h"
+#include "itpsupport.h"
 
 #include "itpreport.h"
 #include "kvr_inifile.h"
@@ -11,12 +11,6 @@ namespace {
 
 const QString A = QStringLiteral("muster_max");
 const QString M = QStringLiteral("000000000000000000000000000000D1");  // 3 weeks, no ABP
-
-void run(const QString& sql)
-{
-    Mysql2->Query(sql);
-    QVERIFY2(Mysql2->LastError.isEmpty(), qPrintable(Mysql2->LastError + " in " + sql));
-}
 
 // The lines from the first that contains `from`, count lines long.
 QStringList linesFrom(const QStringList& page, const QString& from, int count)

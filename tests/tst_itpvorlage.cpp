@@ -1,4 +1,4 @@
-#include "testsupport.h"
+#include "itpsupport.h"
 
 #include "itp_vorlage.h"
 #include "itpvorlage.h"
@@ -18,17 +18,6 @@ const QString V = QStringLiteral("vorlage_vera");
 const QString Z = QStringLiteral("ziel_zoe");
 const QString MV = QStringLiteral("0000000000000000000000000000000A");  // 15 weeks from 04.01.2027
 const QString MZ = QStringLiteral("0000000000000000000000000000000B");  // 12 weeks from 03.01.2028
-
-void run(const QString& sql)
-{
-    Mysql2->Query(sql);
-    QVERIFY2(Mysql2->LastError.isEmpty(), qPrintable(Mysql2->LastError + " in " + sql));
-}
-
-QString value(const QString& sql)
-{
-    return Mysql2->QueryValue(sql);
-}
 
 QString monday(const QString& first, int week)
 {

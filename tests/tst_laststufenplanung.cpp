@@ -1,4 +1,4 @@
-#include "testsupport.h"
+#include "itpsupport.h"
 
 #include "itp_laststufen.h"
 #include "kvr_inifile.h"
@@ -21,17 +21,6 @@ const QString A = QStringLiteral("heber_hans");
 const QString B = QStringLiteral("vorbild_vic");
 const QString M = QStringLiteral("000000000000000000000000000000C1");   // 3 weeks from 03.01.2028
 const QString MT = QStringLiteral("000000000000000000000000000000C2");  // 2 weeks from 04.01.2027
-
-void run(const QString& sql)
-{
-    Mysql2->Query(sql);
-    QVERIFY2(Mysql2->LastError.isEmpty(), qPrintable(Mysql2->LastError + " in " + sql));
-}
-
-QString value(const QString& sql)
-{
-    return Mysql2->QueryValue(sql);
-}
 
 // A table of one week whose levels are given as "kg:WH" (SG 1).
 TLaststufenTabelle table(double target, const QStringList& levels)
