@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QDialog>
 #include <QPushButton>
 #include <QTimer>
 
@@ -366,6 +367,9 @@ private slots:
             QTest::mouseClick(ro, Qt::LeftButton, {}, QPoint(6, ro->height() / 2));
             Messages().Answers = {false, false, true, true};
             QTest::mouseClick(v->findChild<QPushButton*>("BOK"), Qt::LeftButton);
+            // a template that was not taken must not leave the test waiting
+            if (v->isVisible())
+                static_cast<QDialog*>(v)->reject();
         });
         poll.start();
         QVERIFY(w->BUebernahme->isEnabled());

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QPushButton>
 #include <QTimer>
 
@@ -260,6 +261,9 @@ private slots:
             auto* ro = v->findChild<QCheckBox*>("ChRO");
             QTest::mouseClick(ro, Qt::LeftButton, {}, QPoint(6, ro->height() / 2));
             QTest::mouseClick(v->findChild<QPushButton*>("BOK"), Qt::LeftButton);
+            // a template that was not taken must not leave the test waiting
+            if (v->isVisible())
+                static_cast<QDialog*>(v)->reject();
         });
         poll.start();
         QTest::mouseClick(w.findChild<QPushButton*>("BVorlage"), Qt::LeftButton);
