@@ -247,11 +247,14 @@ private slots:
         QCOMPARE(f.MazAt("06/2008"), QString());
         QVERIFY(Mysql->LastSql.contains("maz_sp.del"));  // asked on the shared connection
 
-        // an engine's end is a statement on the shared connection
+        // an engine's end sends nothing on the shared connection, which keeps its result
+        Mysql->Query("SELECT 1 UNION SELECT 2");
+        QVERIFY(Mysql->Next());
         {
             TMazObj g;
         }
-        QCOMPARE(Mysql->LastSql, QString("SELECT NOW()"));
+        QVERIFY(Mysql->Next());
+        QCOMPARE(Mysql->Field(1), QString("2"));
     }
 
     void competitionWeekAndEmptyPeriods()
