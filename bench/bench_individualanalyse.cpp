@@ -47,24 +47,17 @@ void writeKeys(const QString& spid, const QString& maz, const QString& compariso
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
-    QString folder = QStringLiteral("/tmp/lomviraxp_bench");
-    if (!args.isEmpty() && !args.first().startsWith(QLatin1String("--")))
-        folder = args.takeFirst();
-    TSquadSpec squad;
-    TBenchLogin login;
-    const QMap<QString, QString> options = BenchOptions(args, squad, login);
-    const int runs = std::max(1, options.value(QStringLiteral("--runs"), QStringLiteral("5")).toInt());
-    QFile dump(options.value(QStringLiteral("--dump")));
+    const TBenchArgs args = BenchArguments(app.arguments());
+    const int runs = args.Runs(5);
+    QFile dump(args.options.value(QStringLiteral("--dump")));
     if (!dump.fileName().isEmpty() && !dump.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 1;
-    if (!BenchSetup(folder, TBenchLogin()))
+    if (!BenchSetup(args.folder, TBenchLogin()))
         return 1;
     {
         TMysqlObj db;
         db.Connect(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid"), false);
-        EnsureBenchSquad(db, squad);
+        EnsureBenchSquad(db, args.squad);
         const qint64 entries = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM te_ueb"));
         const int athletes = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp"));
         const int lastYear =

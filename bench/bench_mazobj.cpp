@@ -46,22 +46,15 @@ QString paramOf(const QString& name, const QString& weight)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
-    QString folder = QStringLiteral("/tmp/lomviraxp_bench");
-    if (!args.isEmpty() && !args.first().startsWith(QLatin1String("--")))
-        folder = args.takeFirst();
-    TSquadSpec squad;
-    TBenchLogin login;
-    const QMap<QString, QString> options = BenchOptions(args, squad, login);
-    const int runs = std::max(1, options.value(QStringLiteral("--runs"), QStringLiteral("7")).toInt());
-    const bool detail = options.value(QStringLiteral("--detail")) == QLatin1String("1");
-    if (!BenchSetup(folder, TBenchLogin()))
+    const TBenchArgs args = BenchArguments(app.arguments());
+    const int runs = args.Runs(7);
+    const bool detail = args.options.value(QStringLiteral("--detail")) == QLatin1String("1");
+    if (!BenchSetup(args.folder, TBenchLogin()))
         return 1;
     {
         TMysqlObj db;
         db.Connect(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid"), false);
-        EnsureBenchSquad(db, squad);
+        EnsureBenchSquad(db, args.squad);
         const qint64 entries = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM te_ueb"));
         const int athletes = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp"));
         const int years = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM maz WHERE id LIKE \"BENCHMAZ%\""));
@@ -100,7 +93,7 @@ int main(int argc, char** argv)
             }
         }
 
-        const QString dump = options.value(QStringLiteral("--dump"));
+        const QString dump = args.options.value(QStringLiteral("--dump"));
         if (!dump.isEmpty()) {
             QFile out(dump);
             if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -131,6 +131,31 @@ inline QMap<QString, QString> BenchOptions(QStringList args, TSquadSpec& squad, 
     return o;
 }
 
+// A benchmark's command line: the program folder (the first argument unless
+// it is an option, /tmp/lomviraxp_bench by default), the squad and login
+// options and the rest of the "--name value" pairs.
+struct TBenchArgs {
+    QString folder = QStringLiteral("/tmp/lomviraxp_bench");
+    TSquadSpec squad;
+    TBenchLogin login;
+    QMap<QString, QString> options;
+    // --runs, at least 1
+    int Runs(int byDefault) const
+    {
+        return std::max(1, options.value(QStringLiteral("--runs"), QString::number(byDefault)).toInt());
+    }
+};
+
+inline TBenchArgs BenchArguments(QStringList args)
+{
+    TBenchArgs a;
+    args.removeFirst();
+    if (!args.isEmpty() && !args.first().startsWith(QLatin1String("--")))
+        a.folder = args.takeFirst();
+    a.options = BenchOptions(args, a.squad, a.login);
+    return a;
+}
+
 inline QString BenchAthleteId(int i)
 {
     return QStringLiteral("athlet%1_bench").arg(i, 3, 10, QLatin1Char('0'));
