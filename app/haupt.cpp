@@ -4,6 +4,7 @@
 #include "ewettkampf.h"
 #include "htmlviewer.h"
 #include "importlomvira.h"
+#include "individualgrafik.h"
 #include "individualanalyse.h"
 #include "llaanalyse.h"
 #include "kvr_individualreport.h"
@@ -136,6 +137,8 @@ void TFHaupt::bindActions()
             return showModal<TFLLAanalyse>;
         if (item == QLatin1String("MImportLomvira"))
             return showModal<TFImportLomvira>;
+        if (item == QLatin1String("BSportlerGrafik"))
+            return showModal<TFIndividualgrafik>;
         return {};
     };
     for (const TMenuBinding& b : kBindings) {
