@@ -120,7 +120,8 @@ void startLater(TMazObj& e, int weeks)
 
 QString legende(TMazObj& e, const TGrafikDatensatz& d, const TGrafikParameter& p, bool first)
 {
-    QString t = e.FullName() + QLatin1Char(' ') + e.MazTitle();
+    // a framework plan has no athlete's name to lead with
+    QString t = (e.FullName() + QLatin1Char(' ') + e.MazTitle()).trimmed();
     if (p.mhg || p.bw || d.umfang == 1)
         t += QStringLiteral(" TÜ ") + d.ueb;
     if (d.umfang > 1)

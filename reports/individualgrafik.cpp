@@ -279,6 +279,9 @@ void TFIndividualgrafik::wochenGrafik()
     c->Leeren();
     m_normLinien.clear();
     c->Achse_Wochen(s.wochen);
+    // an axis shows only when a series hangs on it
+    c->yAxis->setVisible(false);
+    c->yAxis2->setVisible(false);
     const bool trend = ui->regression->isChecked();
     const bool linien = p.mhg || p.bw;
     const TLegendenTraeger traeger = LegendenTraeger(p.mhg, p.bw);
@@ -358,6 +361,8 @@ void TFIndividualgrafik::wettkampfGrafik()
     c->Leeren();
     m_normLinien.clear();
     c->Achse_Jahre(p.von, p.bis);
+    c->yAxis->setVisible(false);
+    c->yAxis2->setVisible(ui->ChNorm->isChecked());
     const TWkSerien s = WettkampfSerienLaden(*Mysql, p);
     const bool trend = ui->wk_regression->isChecked();
     const auto gelberTrend = [c, trend](QCPGraph* serie) {

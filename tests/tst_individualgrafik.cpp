@@ -313,7 +313,7 @@ private slots:
         choose(w.get(), "spid_1", "Rahmenorientierung");
         QVERIFY(child<QRadioButton>(w.get(), "itp_1")->isChecked());
         QCOMPARE(child<TTeIDComboBox>(w.get(), "mazid_1")->GetID(), QString("M1"));
-        QVERIFY2(w->Serie("MHG 1")->name().endsWith(" RO"), qPrintable(w->Serie("MHG 1")->name()));
+        QCOMPARE(w->Serie("MHG 1")->name(), QString("Aufbau Ö TÜ 1 RO"));
         QCOMPARE(punkteVon(w->Serie("MHG 1")), (Punkte{{2, 70}}));
     }
 
