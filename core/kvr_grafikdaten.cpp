@@ -154,10 +154,7 @@ QStringList werte(TMazObj& e, const QString& key, const QString& param, bool lab
 
 QStringList texte(TMazObj& e, const QString& key, const QString& param)
 {
-    QStringList out;
-    while (e.NextValue(key, param))
-        out << e.ValueText(0);
-    return out;
+    return werte(e, key, param, false);
 }
 
 void umfangSerie(TMazObj& e, const TGrafikDatensatz& d, bool labels, TGrafikSerie& s)

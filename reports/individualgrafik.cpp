@@ -172,36 +172,35 @@ QString TFIndividualgrafik::BildDatei()
 
 // --- choosers ----------------------------------------------------------------------
 
-void TFIndividualgrafik::mazFuellen(TTeIDComboBox* spid, TTeIDComboBox* maz, QRadioButton* itp)
+bool TFIndividualgrafik::mazFuellen(TTeIDComboBox* spid, TTeIDComboBox* maz, QRadioButton* itp)
 {
     const QString id = spid->GetID();
+    if (!m_bereit || id.isEmpty() || !Mysql)
+        return false;
+    // the kind and the list change without a rebuild of their own
+    m_bereit = false;
     if (id == FrameworkPlanId)
         itp->setChecked(true);
-    const QSignalBlocker block(maz);
-    maz->ClearItems();
-    for (const TGrafikMaz& m : GrafikMazListe(*Mysql, id))
-        maz->AddItem(m.caption, m.id);
-    maz->setCurrentIndex(maz->count() > 0 ? 0 : -1);
+    {
+        const QSignalBlocker block(maz);
+        maz->ClearItems();
+        for (const TGrafikMaz& m : GrafikMazListe(*Mysql, id))
+            maz->AddItem(m.caption, m.id);
+        maz->setCurrentIndex(maz->count() > 0 ? 0 : -1);
+    }
+    m_bereit = true;
+    return true;
 }
 
 void TFIndividualgrafik::spid_1Change()
 {
-    if (!m_bereit || ui->spid_1->GetID().isEmpty())
-        return;
-    m_bereit = false;
-    mazFuellen(ui->spid_1, ui->mazid_1, ui->itp_1);
-    m_bereit = true;
-    AktualisierenClick();
+    if (mazFuellen(ui->spid_1, ui->mazid_1, ui->itp_1))
+        AktualisierenClick();
 }
 
 void TFIndividualgrafik::spid_2Change()
 {
-    if (!m_bereit || ui->spid_2->GetID().isEmpty())
-        return;
-    m_bereit = false;
-    mazFuellen(ui->spid_2, ui->mazid_2, ui->itp_2);
-    m_bereit = true;
-    if (ui->anzeigen_2->isChecked())
+    if (mazFuellen(ui->spid_2, ui->mazid_2, ui->itp_2) && ui->anzeigen_2->isChecked())
         AktualisierenClick();
 }
 

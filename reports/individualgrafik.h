@@ -60,7 +60,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void mazFuellen(TTeIDComboBox* spid, TTeIDComboBox* maz, QRadioButton* itp);
+    // Fills the macrocycle chooser of the chosen athlete; false when the
+    // window is not ready or no athlete is chosen.
+    bool mazFuellen(TTeIDComboBox* spid, TTeIDComboBox* maz, QRadioButton* itp);
     void wochenGrafik();
     void wettkampfGrafik();
 
