@@ -1,11 +1,13 @@
 #include "haupt.h"
 
 #include "einstellungen.h"
+#include "emaz.h"
 #include "ewettkampf.h"
 #include "htmlviewer.h"
 #include "importlomvira.h"
 #include "individualgrafik.h"
 #include "individualanalyse.h"
+#include "itp_planung.h"
 #include "llaanalyse.h"
 #include "kvr_individualreport.h"
 #include "wochenplanreport.h"
@@ -131,8 +133,12 @@ void TFHaupt::bindActions()
             return showModal<TFVerwalten>;
         if (item == QLatin1String("MIndividualanalyse"))
             return OpenIndividualanalyse;
+        if (item == QLatin1String("MMAZ"))
+            return showModal<TFEMaz>;
         if (item == QLatin1String("MWochenplan"))
             return OpenWochenplan;
+        if (item == QLatin1String("MITP"))
+            return OpenItpPlanung;
         if (item == QLatin1String("MLLA"))
             return showModal<TFLLAanalyse>;
         if (item == QLatin1String("MImportLomvira"))

@@ -343,22 +343,11 @@ void ExcelBorders(int firstRow, int firstColumn, int lastRow, int lastColumn, in
     for (int r = firstRow; r <= lastRow; ++r)
         for (int c = firstColumn; c <= lastColumn; ++c) {
             TExcelCell& cell = s->cells[{r, c}];
-            if (c == firstColumn)
-                cell.left = outerWeight;
-            else
-                cell.left = innerWeight;
-            if (c == lastColumn)
-                cell.right = outerWeight;
-            else
-                cell.right = innerWeight;
-            if (r == firstRow)
-                cell.top = outerWeight;
-            else
-                cell.top = innerWeight;
-            if (r == lastRow)
-                cell.bottom = outerWeight;
-            else
-                cell.bottom = innerWeight;
+            // edges of the range take the outer weight, lines inside it the inner one
+            cell.left = c == firstColumn ? outerWeight : innerWeight;
+            cell.right = c == lastColumn ? outerWeight : innerWeight;
+            cell.top = r == firstRow ? outerWeight : innerWeight;
+            cell.bottom = r == lastRow ? outerWeight : innerWeight;
             if (shaded)
                 cell.shaded = true;
         }

@@ -221,20 +221,20 @@ bool WriteLongTermWorkbook(TMysqlObj& db, const QList<TLlaAthlete>& athletes, co
                 ExcelBorders(r, 23, r, 24, xlThin, xlThin, true);
                 ++r;
             }
-            ExcelSetFormat(xlLeft, 8, true, QString());
-            ExcelWriteCell(sheet, r, 1, QStringLiteral("MW"));
-            ExcelSetFormat(xlCenter, 8, true, QString());
-            // without athletes the ranges would take in their own rows: no formulas then
-            if (!athletes.isEmpty())
-                for (int c = 2; c <= 24; ++c)
-                    ExcelFormulaCell(sheet, r, c, QStringLiteral("AVERAGE"), h + 1, c, r - 1, c, meanFormat);
+            // the mean row over the athletes' rows, the spread row below it
+            // over the same rows; without athletes the ranges would take in
+            // their own rows, so no formulas then
+            auto summary = [&](const QString& label, const QString& function, int last, const QString& format) {
+                ExcelSetFormat(xlLeft, 8, true, QString());
+                ExcelWriteCell(sheet, r, 1, label);
+                ExcelSetFormat(xlCenter, 8, true, QString());
+                if (!athletes.isEmpty())
+                    for (int c = 2; c <= 24; ++c)
+                        ExcelFormulaCell(sheet, r, c, function, h + 1, c, last, c, format);
+            };
+            summary(QStringLiteral("MW"), QStringLiteral("AVERAGE"), r - 1, meanFormat);
             ++r;
-            ExcelSetFormat(xlLeft, 8, true, QString());
-            ExcelWriteCell(sheet, r, 1, QStringLiteral("V[%]"));
-            ExcelSetFormat(xlCenter, 8, true, QString());
-            if (!athletes.isEmpty())
-                for (int c = 2; c <= 24; ++c)
-                    ExcelFormulaCell(sheet, r, c, QStringLiteral("VAR"), h + 1, c, r - 2, c, QStringLiteral("0"));
+            summary(QStringLiteral("V[%]"), QStringLiteral("VAR"), r - 2, QStringLiteral("0"));
             ExcelBorders(r - 1, 1, r, 24, xlThin, xlThin, true);
             if (b == 4)
                 ExcelAutoFit(sheet, h, 1, r, 24);

@@ -9,18 +9,6 @@
 
 namespace {
 
-QList<QPair<double, double>> punkteVon(QCPAbstractPlottable* p)
-{
-    QList<QPair<double, double>> r;
-    if (auto* g = qobject_cast<QCPGraph*>(p))
-        for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it)
-            r.append({it->key, it->value});
-    if (auto* b = qobject_cast<QCPBars*>(p))
-        for (auto it = b->data()->constBegin(); it != b->data()->constEnd(); ++it)
-            r.append({it->key, it->value});
-    return r;
-}
-
 using Punkte = QList<QPair<double, double>>;
 
 } // namespace
@@ -64,20 +52,20 @@ private slots:
         TKvrChart chart;
         chart.Achse_Wochen({"1", "2", "3", "4"});
         QCPBars* wh = chart.Serie_Balken({"25", "0", "", "30"}, TKvrChart::Palette(2));
-        QCOMPARE(punkteVon(wh), (Punkte{{1, 25}, {4, 30}}));
+        QCOMPARE(TKvrChart::Daten(wh), (Punkte{{1, 25}, {4, 30}}));
         QCOMPARE(wh->valueAxis(), chart.yAxis2);
         QCOMPARE(chart.yAxis2->label(), QString("Umfang [Wh]"));
 
         QCPGraph* bw = chart.Serie_Linie({"80;2/3", "0;x", "", "92,5"}, Qt::SolidLine,
                                          TKvrChart::Palette(1));
-        QCOMPARE(punkteVon(bw), (Punkte{{1, 80}, {4, 92.5}}));
+        QCOMPARE(TKvrChart::Daten(bw), (Punkte{{1, 80}, {4, 92.5}}));
         QCOMPARE(bw->valueAxis(), chart.yAxis);
         QCOMPARE(bw->pen().width(), 3);
         // a point without a label gets no text
         QCOMPARE(chart.MarkenTexte(bw), QStringList{"2/3"});
 
         QCPGraph* marken = chart.Serie_Marken({"1;2;h", "2;2;", "3;92;WK"}, true);
-        QCOMPARE(punkteVon(marken), (Punkte{{1, 2}, {3, 92}}));
+        QCOMPARE(TKvrChart::Daten(marken), (Punkte{{1, 2}, {3, 92}}));
         QCOMPARE(marken->valueAxis(), chart.MarkenAchse());
         QCOMPARE(chart.MarkenTexte(marken), (QStringList{"h", "WK"}));
         QCOMPARE(chart.Marken(marken).first()->brush().style(), Qt::NoBrush);
@@ -157,7 +145,7 @@ private slots:
         QCPGraph* g = chart.Serie_Linie({"10", "25", "30"}, Qt::SolidLine, Qt::blue);
         QCPGraph* t = chart.Serie_Trend(g);
         QVERIFY(t);
-        const Punkte p = punkteVon(t);
+        const Punkte p = TKvrChart::Daten(t);
         QCOMPARE(p.size(), 2);
         QCOMPARE(p.at(0).first, 1.0);
         QVERIFY(qAbs(p.at(0).second - 35.0 / 3) < 1e-9);

@@ -310,13 +310,8 @@ QCPGraph* TKvrChart::Serie_Trend(QCPAbstractPlottable* quelle)
         xmax = n == 0 ? x : std::max(xmax, x);
         ++n;
     };
-    if (auto* g = qobject_cast<QCPGraph*>(quelle)) {
-        for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it)
-            nimm(it->key, it->value);
-    } else if (auto* b = qobject_cast<QCPBars*>(quelle)) {
-        for (auto it = b->data()->constBegin(); it != b->data()->constEnd(); ++it)
-            nimm(it->key, it->value);
-    }
+    for (const auto& p : Daten(quelle))
+        nimm(p.first, p.second);
     if (n < 2 || xmin == xmax)
         return nullptr;
     const double steigung = stat.Slope(QStringLiteral("x"), QStringLiteral("y"));
@@ -457,14 +452,7 @@ void TKvrChart::MarkenErneuern(QCPAbstractPlottable* serie)
     markenLoeschen(info);
     if (!info.stil.MarkenSichtbar)
         return;
-    QList<QPair<double, double>> daten;
-    if (auto* g = qobject_cast<QCPGraph*>(serie)) {
-        for (auto d = g->data()->constBegin(); d != g->data()->constEnd(); ++d)
-            daten.append({d->key, d->value});
-    } else if (auto* b = qobject_cast<QCPBars*>(serie)) {
-        for (auto d = b->data()->constBegin(); d != b->data()->constEnd(); ++d)
-            daten.append({d->key, d->value});
-    }
+    const QList<QPair<double, double>> daten = Daten(serie);
     QCPLayer* ebene = info.stil.Vergleich ? m_vergleich : layer(QStringLiteral("marken"));
     for (int i = 0; i < daten.size(); ++i) {
         const QString text = info.stil.WerteAlsMarken ? wertText(daten.at(i).second)
@@ -480,6 +468,19 @@ void TKvrChart::MarkenErneuern(QCPAbstractPlottable* serie)
         info.texte.append(t);
         info.pfeile.append(pfeil);
     }
+}
+
+QList<QPair<double, double>> TKvrChart::Daten(const QCPAbstractPlottable* serie)
+{
+    QList<QPair<double, double>> daten;
+    if (auto* g = qobject_cast<const QCPGraph*>(serie)) {
+        for (auto d = g->data()->constBegin(); d != g->data()->constEnd(); ++d)
+            daten.append({d->key, d->value});
+    } else if (auto* b = qobject_cast<const QCPBars*>(serie)) {
+        for (auto d = b->data()->constBegin(); d != b->data()->constEnd(); ++d)
+            daten.append({d->key, d->value});
+    }
+    return daten;
 }
 
 QStringList TKvrChart::MarkenTexte(QCPAbstractPlottable* serie) const

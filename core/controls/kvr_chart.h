@@ -117,6 +117,9 @@ public:
     static QColor SerienFarbe(const QCPAbstractPlottable* serie);
 
     QCPAxis* MarkenAchse() const { return m_markenAchse; }
+    // The points (x, value) of a line or bar series in x order; what an
+    // editor moved is read back from here.
+    static QList<QPair<double, double>> Daten(const QCPAbstractPlottable* serie);
     // The texts drawn beside the points of a series, in point order.
     QStringList MarkenTexte(QCPAbstractPlottable* serie) const;
     QList<QCPItemText*> Marken(QCPAbstractPlottable* serie) const;
