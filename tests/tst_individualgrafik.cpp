@@ -32,14 +32,7 @@ using Punkte = QList<QPair<double, double>>;
 
 Punkte punkteVon(const QCPAbstractPlottable* p)
 {
-    Punkte r;
-    if (auto* g = qobject_cast<const QCPGraph*>(p))
-        for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it)
-            r.append({it->key, it->value});
-    if (auto* b = qobject_cast<const QCPBars*>(p))
-        for (auto it = b->data()->constBegin(); it != b->data()->constEnd(); ++it)
-            r.append({it->key, it->value});
-    return r;
+    return TKvrChart::Daten(p);
 }
 
 // The engine's series of a key as the chart should draw it: (week, value)
