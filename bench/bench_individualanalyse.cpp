@@ -47,17 +47,20 @@ void writeKeys(const QString& spid, const QString& maz, const QString& compariso
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const TBenchArgs args = BenchArguments(app.arguments());
-    const int runs = args.Runs(5);
-    QFile dump(args.options.value(QStringLiteral("--dump")));
+    const TBenchArgs a = BenchArguments(app);
+    const QString& folder = a.folder;
+    const TSquadSpec& squad = a.squad;
+    const QMap<QString, QString>& options = a.options;
+    const int runs = a.Count(QStringLiteral("--runs"), 5);
+    QFile dump(options.value(QStringLiteral("--dump")));
     if (!dump.fileName().isEmpty() && !dump.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 1;
-    if (!BenchSetup(args.folder, TBenchLogin()))
+    if (!BenchSetup(folder, TBenchLogin()))
         return 1;
     {
         TMysqlObj db;
         db.Connect(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid"), false);
-        EnsureBenchSquad(db, args.squad);
+        EnsureBenchSquad(db, squad);
         const qint64 entries = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM te_ueb"));
         const int athletes = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp"));
         const int lastYear =

@@ -12,14 +12,21 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const TBenchArgs args = BenchArguments(app.arguments());
-    const int runs = args.Runs(7);
-    if (!BenchSetup(args.folder, TBenchLogin()))
+    QStringList args = app.arguments();
+    args.removeFirst();
+    QString folder = QStringLiteral("/tmp/lomviraxp_bench");
+    if (!args.isEmpty() && !args.first().startsWith(QLatin1String("--")))
+        folder = args.takeFirst();
+    TSquadSpec squad;
+    TBenchLogin login;
+    const QMap<QString, QString> options = BenchOptions(args, squad, login);
+    const int runs = std::max(1, options.value(QStringLiteral("--runs"), QStringLiteral("7")).toInt());
+    if (!BenchSetup(folder, TBenchLogin()))
         return 1;
     {
         TMysqlObj db;
         db.Connect(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid"), false);
-        EnsureBenchSquad(db, args.squad);
+        EnsureBenchSquad(db, squad);
         const int athletes = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp"));
         const int lastYear = db.QueryInt(QStringLiteral("SELECT MAX(SUBSTRING(id,9)) FROM maz WHERE id LIKE \"BENCHMAZ%\""));
         const QString spid = BenchAthleteId(athletes / 2);

@@ -46,15 +46,18 @@ QString paramOf(const QString& name, const QString& weight)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const TBenchArgs args = BenchArguments(app.arguments());
-    const int runs = args.Runs(7);
-    const bool detail = args.options.value(QStringLiteral("--detail")) == QLatin1String("1");
-    if (!BenchSetup(args.folder, TBenchLogin()))
+    const TBenchArgs a = BenchArguments(app);
+    const QString& folder = a.folder;
+    const TSquadSpec& squad = a.squad;
+    const QMap<QString, QString>& options = a.options;
+    const int runs = a.Count(QStringLiteral("--runs"), 7);
+    const bool detail = options.value(QStringLiteral("--detail")) == QLatin1String("1");
+    if (!BenchSetup(folder, TBenchLogin()))
         return 1;
     {
         TMysqlObj db;
         db.Connect(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid"), false);
-        EnsureBenchSquad(db, args.squad);
+        EnsureBenchSquad(db, squad);
         const qint64 entries = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM te_ueb"));
         const int athletes = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp"));
         const int years = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM maz WHERE id LIKE \"BENCHMAZ%\""));
@@ -93,7 +96,7 @@ int main(int argc, char** argv)
             }
         }
 
-        const QString dump = args.options.value(QStringLiteral("--dump"));
+        const QString dump = options.value(QStringLiteral("--dump"));
         if (!dump.isEmpty()) {
             QFile out(dump);
             if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -45,11 +45,18 @@ TMazObj::TMazObj()
     db2.Connect(login.Host, login.User, login.Password, DatabaseName, false);
 }
 
-// No statement on the shared connection here: every statement first lets
-// pending window events run, and a window that frees its engine while it is
-// itself destroyed would be painted half torn down; the statement would also
-// discard the result a caller may still be reading on Mysql.
-TMazObj::~TMazObj() = default;
+TMazObj::~TMazObj()
+{
+    // A statement on the shared connection at the end of every analysis: it
+    // discards whatever result that connection still holds, so a caller must
+    // not free an engine while it steps through a result of Mysql.
+    // The engine is often freed with its window, so no window events may run
+    // in between.
+    if (Mysql && Mysql->Connected()) {
+        TMessagePumpHold hold;
+        Mysql->Query(QStringLiteral("SELECT NOW()"));
+    }
+}
 
 bool TMazObj::IsSnatchExercise(int exercise)
 {

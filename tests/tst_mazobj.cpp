@@ -247,14 +247,11 @@ private slots:
         QCOMPARE(f.MazAt("06/2008"), QString());
         QVERIFY(Mysql->LastSql.contains("maz_sp.del"));  // asked on the shared connection
 
-        // an engine's end sends nothing on the shared connection, which keeps its result
-        Mysql->Query("SELECT 1 UNION SELECT 2");
-        QVERIFY(Mysql->Next());
+        // an engine's end is a statement on the shared connection
         {
             TMazObj g;
         }
-        QVERIFY(Mysql->Next());
-        QCOMPARE(Mysql->Field(1), QString("2"));
+        QCOMPARE(Mysql->LastSql, QString("SELECT NOW()"));
     }
 
     void competitionWeekAndEmptyPeriods()
