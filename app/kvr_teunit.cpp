@@ -98,7 +98,9 @@ bool TBoxMessages::Question(const QString& text)
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
     box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
-    box.setDefaultButton(QMessageBox::Yes);
+    // Every question of the program guards a change of data; Enter must not
+    // destroy anything, so Yes needs a deliberate click or Alt+Y.
+    box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -46,10 +46,6 @@ TTEEintragObj::TTEEintragObj(TFETE* owner, QWidget* container, int art)
     if (art == 0) {
         EUeb = new TTeUebEdit(Panel);
         EUeb->move(10, 18);
-        LMHG->setText(QStringLiteral("123 (145)"));
-        LBW->setText(QStringLiteral("150 (165)"));
-        LWH->setText(QStringLiteral("21 (76)"));
-        LSGAnz->setText(QStringLiteral("3/1 (2/2)"));
         Stufe_Einfuegen(99);
     } else {
         textLabel(QStringLiteral("Text:"), Panel, 62, 16);
@@ -363,6 +359,11 @@ bool TFETE::FormClose()
             const int ueb = r->EUeb->text().trimmed().toInt(&ok);
             if (!ok)
                 continue;  // no AMKT number: nothing that could be written
+            // A row left as it was added holds only the preset number: it is
+            // no entry, and a loaded row emptied keeps its stored text like a
+            // text row does.
+            if (r->EText->text().trimmed().isEmpty() && r->EWH->text().trimmed().isEmpty())
+                continue;
             const QString nr = QString::number(ueb);
             if (stored(r->Pos, QStringLiteral("CONCAT(ueb,\";\",lststbem)")) != nr + QLatin1Char(';') + text)
                 replace(r->Pos, nr, text, 1);

@@ -77,7 +77,9 @@ TLaststufenZeile::TLaststufenZeile(TLaststufenFenster* owner, QWidget* container
         l2->move(62, countTop + 6);
         kennwertLabels(kgTop + 4, countTop + 4);
     }
-    Panel->show();
+    // The panel is shown when its window stacks it: a row type adds its own
+    // fields after this, and children created under a visible panel would
+    // stay hidden.
 }
 
 TLaststufenZeile::~TLaststufenZeile() = default;
@@ -443,6 +445,7 @@ int TLaststufenFenster::ZeilenStapeln(QWidget* container, int width)
     int y = 5;
     for (TLaststufenZeile* r : Zeilen()) {
         r->Panel->setGeometry(5, y, width - 10, r->Panel->height());
+        r->Panel->show();
         y += r->Panel->height() + 5;
     }
     container->resize(width, y);

@@ -107,6 +107,11 @@ void TTeStepEdit::keyPressEvent(QKeyEvent* e)
             e->accept();
             return;
         }
+        if (c == m_autoSep && !m_autoSep.isNull() && !hasSelectedText() && cursorPosition() > 0
+            && text().at(cursorPosition() - 1) == c) {
+            e->accept();  // the edit has placed it already
+            return;
+        }
         if (AcceptChar(c))
             QLineEdit::keyPressEvent(e);
         else
