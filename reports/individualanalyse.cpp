@@ -239,6 +239,10 @@ void TFIndividualanalyse::BTabelleClick()
     if (ui->alle_maz->isChecked() && ui->awmazid->count() > 1)
         ui->awmazid->setCurrentIndex(1);
     WriteSection();
+    // The activation after the report reloads the form state: it must find
+    // the choices of this run, not those of the last closing, or the next
+    // run would quietly use other settings than the ones on screen.
+    SaveFormState(this, kFormSection);
 
     QPointer<TFWndHtml> report = new TFWndHtml(this);
     m_report = report;
@@ -257,6 +261,10 @@ void TFIndividualanalyse::BTabelleClick()
         return;
     }
     FormActivate();
+    // Selecting the macrocycle again puts in its weeks; a period typed by
+    // hand stays as it was run.
+    ui->wovon->setText(ReadIndividualString(QStringLiteral("wovon")));
+    ui->wobis->setText(ReadIndividualString(QStringLiteral("wobis")));
 }
 
 void TFIndividualanalyse::BSchliessenClick()

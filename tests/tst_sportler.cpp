@@ -311,7 +311,9 @@ private slots:
             QCOMPARE(kader->count(), 19);
             QCOMPARE(kader->currentText(), QString("alle Sportler"));
             QVERIFY(s.findChild<QRadioButton*>("Challe")->isChecked());
-            QCOMPARE(s.findChild<TTeRadioGroup*>("steigerung_kg")->ItemIndex(), 0);
+            // none stored: the 1,0 kg the entry windows step by
+            QCOMPARE(s.findChild<TTeRadioGroup*>("steigerung_kg")->ItemIndex(), 1);
+            QVERIFY(s.findChild<QRadioButton*>("steigerung_kg1")->isChecked());
             kader->setCurrentIndex(18);
             QCOMPARE(kader->currentText(), QString("Bundeswehr"));
             s.findChild<QRadioButton*>("ChFrau")->setChecked(true);
