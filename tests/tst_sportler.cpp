@@ -120,8 +120,14 @@ private slots:
         enter(w, "Abc", "");
         w.BSichernClick();
         QCOMPARE(Messages().Texts, QStringList{QString::fromUtf8("Daten unvollständig!!!")});
-        QCOMPARE(w.findChild<QLineEdit*>("name")->text(), QString());
+        // what was typed stays, to be completed
+        QCOMPARE(w.findChild<QLineEdit*>("name")->text(), QString("Abc"));
         QCOMPARE(rows("sp", "abc_"), 0);
+        QTest::mouseClick(w.findChild<QLineEdit*>("vorname"), Qt::LeftButton);
+        QTest::keyClicks(w.findChild<QLineEdit*>("vorname"), "Def");
+        QTest::mouseClick(w.findChild<QPushButton*>("BSichern"), Qt::LeftButton);
+        QCOMPARE(rows("sp", "abc_def"), 1);
+        QCOMPARE(w.findChild<QLineEdit*>("name")->text(), QString());
     }
 
     void renameMovesEveryRow()
@@ -239,8 +245,10 @@ private slots:
             QCOMPARE(Mysql2->QueryValue("SELECT info_text FROM spinfo WHERE art=\"Ver\""), QString::fromUtf8("SV \"Einheit\" Weiß"));
             // an impossible start date is refused instead of filed under 0000-00-00
             info.findChild<TTeDateEdit*>("von")->setText("");
+            edit->setText("Neu");
             info.BSichernClick();
             QCOMPARE(Messages().Texts, QStringList{QString::fromUtf8("Daten unvollständig!!!")});
+            QCOMPARE(edit->text(), QString("Neu"));  // kept as typed
         }
         // the athlete window shows the newest record of each kind first
         TFESportler w;
