@@ -56,7 +56,11 @@ TTEEintragObj::TTEEintragObj(TFETE* owner, QWidget* container, int art)
         if (art == 1) {
             EUeb = new TTeAMKTEdit(Panel);
             EUeb->move(10, 10);
-            textLabel(QStringLiteral("WH (ges.):"), Panel, 550, 16);
+            // the label ends before the WH edit, the text edit before the
+            // label, whatever the font in use
+            QLabel* wh = textLabel(QStringLiteral("WH (ges.):"), Panel, 550, 16);
+            wh->move(600 - 4 - wh->sizeHint().width(), 16);
+            EText->resize(qMin(420, wh->x() - 6 - EText->x()), EText->height());
             EWH = new TTeClickEdit(Panel);
             EWH->setObjectName(QStringLiteral("EWH"));
             EWH->setGeometry(600, 10, 45, 21);

@@ -53,13 +53,13 @@ TUebEintragObj::TUebEintragObj(TFEUeb* owner, QWidget* container)
 {
     ETag = new TTeIDComboBox(Panel);
     ETag->setObjectName(QStringLiteral("ETag"));
-    ETag->setGeometry(5, 5, 85, 23);
+    ETag->setGeometry(5, 5, 99, 23);  // "Donnerstag" whole in the font in use
     for (int d = 1; d <= 7; ++d)
         ETag->AddItem(WeekdayNames.value(d - 1), QString::number(d));
     ETag->setCurrentIndex(-1);
     ETE = new TTeIDComboBox(Panel);
     ETE->setObjectName(QStringLiteral("ETE"));
-    ETE->setGeometry(105, 5, 55, 23);
+    ETE->setGeometry(106, 5, 62, 23);
     for (int u = 1; u <= 3; ++u)
         ETE->AddItem(QString::number(u) + QStringLiteral(". TE"), QString::number(u));
     ETE->setCurrentIndex(-1);

@@ -92,13 +92,13 @@ void TLaststufenZeile::kennwertLabels(int top1, int top2)
         f.setBold(true);
         l->setFont(f);
         l->setAlignment(Qt::AlignCenter);
-        l->setGeometry(x, y, 60, 16);
+        l->setGeometry(x, y, KennwertBreite, 16);
         return l;
     };
-    LMHG = label(750, top1);
-    LBW = label(820, top1);
-    LWH = label(750, top2);
-    LSGAnz = label(820, top2);
+    LMHG = label(KennwertLinks, top1);
+    LBW = label(KennwertLinks + KennwertBreite, top1);
+    LWH = label(KennwertLinks, top2);
+    LSGAnz = label(KennwertLinks + KennwertBreite, top2);
     LMHG->setObjectName(QStringLiteral("LMHG"));
     LBW->setObjectName(QStringLiteral("LBW"));
     LWH->setObjectName(QStringLiteral("LWH"));
@@ -127,11 +127,15 @@ bool TLaststufenZeile::Stufe_Einfuegen(int index)
         return false;
     if (index < 0 || index > StufenAnzahl())
         index = StufenAnzahl();
-    auto* kg = neuerEditor(Panel, "100", 1, 300, 5, 45);
+    // 50 wide: a weight with its decimal ("102,5") whole; the next step's
+    // weight starts 62 pixels on
+    auto* kg = neuerEditor(Panel, "100", 1, 300, 5, 50);
     kg->SetDezimal(m_owner->GewichtDezimal());
     kg->SetClkDiff(m_owner->Gewichtsschritt);
-    auto* sg = neuerEditor(Panel, "3", 1, 50, 2, 23);
-    auto* anz = neuerEditor(Panel, "1", 1, 20, 2, 23);
+    // 22 wide: SG, ANZ and UG then lie side by side within the step's 62
+    // pixels instead of overlapping each other by a pixel
+    auto* sg = neuerEditor(Panel, "3", 1, 50, 2, 22);
+    auto* anz = neuerEditor(Panel, "1", 1, 20, 2, 22);
     auto* ug = neuerEditor(Panel, "0", 0, 9, 1, 16);
     QPalette red = ug->palette();
     red.setColor(QPalette::Text, QColor(255, 0, 0));

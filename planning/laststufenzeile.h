@@ -23,6 +23,10 @@ class TTeClickEdit;
 class TLaststufenFenster;
 
 constexpr int MaxLaststufen = 10;
+// The summary labels of an exercise row: two columns right of the tenth
+// step, wide enough for a row's and its week's figure ("220 (1102)").
+constexpr int KennwertLinks = 742;
+constexpr int KennwertBreite = 68;
 
 // The weight of a step as its editor shows it: with the editor's decimals,
 // or with one decimal when the weight has a fraction the editor's decimals
