@@ -140,10 +140,10 @@ void TTEEintragObj::Sichern(bool schreiben)
     const QString bw = maz.FirstValue(QStringLiteral("bw"), nr, -1);
     const QString sganz = maz.FirstValue(QStringLiteral("bwsg_anz"), nr, 0);
     auto both = [](const QString& own, const QString& week) { return own + QStringLiteral(" (") + week + QLatin1Char(')'); };
-    LWH->setText(both(s.whText, wh));
-    LMHG->setText(s.wh < 1 ? QStringLiteral("0") : both(s.mhgText, mhg));
-    LBW->setText(both(s.bwText, bw));
-    LSGAnz->setText(both(s.setText, sganz));
+    KennwertZeigen(LWH, both(s.whText, wh));
+    KennwertZeigen(LMHG, s.wh < 1 ? QStringLiteral("0") : both(s.mhgText, mhg));
+    KennwertZeigen(LBW, both(s.bwText, bw));
+    KennwertZeigen(LSGAnz, both(s.setText, sganz));
 }
 
 // --- the window -----------------------------------------------------------------------

@@ -98,10 +98,10 @@ void TUebEintragObj::Sichern(bool schreiben)
         SText = text;
     }
 
-    LWH->setText(s.whText);
-    LMHG->setText(s.mhgText);
-    LBW->setText(s.bwText);
-    LSGAnz->setText(s.setText);
+    KennwertZeigen(LWH, s.whText);
+    KennwertZeigen(LMHG, s.mhgText);
+    KennwertZeigen(LBW, s.bwText);
+    KennwertZeigen(LSGAnz, s.setText);
     m_ueb->Wochenwerte_Zeigen();
 }
 

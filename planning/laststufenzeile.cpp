@@ -105,6 +105,17 @@ void TLaststufenZeile::kennwertLabels(int top1, int top2)
     LSGAnz->setObjectName(QStringLiteral("LSGAnz"));
 }
 
+void TLaststufenZeile::KennwertZeigen(QLabel* label, const QString& text)
+{
+    QFont f = label->parentWidget() ? label->parentWidget()->font() : label->font();
+    f.setBold(true);
+    const int room = label->contentsRect().width() - 2;
+    while (f.pointSize() > 6 && QFontMetrics(f).horizontalAdvance(text) > room)
+        f.setPointSize(f.pointSize() - 1);
+    label->setFont(f);
+    label->setText(text);
+}
+
 bool TLaststufenZeile::IstGewichtEditor(const QObject* editor) const
 {
     for (const TTeClickEdit* e : EKg)

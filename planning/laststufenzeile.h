@@ -49,6 +49,10 @@ public:
     QLabel* LWH = nullptr;
     QLabel* LSGAnz = nullptr;
 
+    // Sets a summary label's text, its bold font made smaller as far as the
+    // text needs to stay whole within the label.
+    static void KennwertZeigen(QLabel* label, const QString& text);
+
     bool HatStufen() const { return m_withSteps; }
     int StufenAnzahl() const { return int(EKg.size()); }
 

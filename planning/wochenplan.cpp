@@ -103,43 +103,44 @@ TFWochenplan::TFWochenplan(QWidget* owner) : QDialog(owner)
 
     auto* top = new QWidget(this);
     top->setFixedHeight(41);
-    BClose = effectButton(top, "BClose", QStringLiteral("Beenden"), QStringLiteral("Beenden"), 4, 60);
+    BClose = effectButton(top, "BClose", QStringLiteral("Beenden"), QStringLiteral("Beenden"), 4, 64);
     Espid = new TTeIDComboBox(top);
     Espid->setObjectName(QStringLiteral("Espid"));
-    Espid->setGeometry(70, 8, 200, 25);
+    // wide enough for a long double name
+    Espid->setGeometry(72, 8, 220, 25);
     Ewodate = new TTeWoEdit(top);
     Ewodate->setObjectName(QStringLiteral("Ewodate"));
     Ewodate->setMaxLength(7);
-    Ewodate->setGeometry(276, 8, 90, 25);
+    Ewodate->setGeometry(296, 8, 90, 25);
     BPlanKopieren = effectButton(top, "BPlanKopieren", QStringLiteral("Kopieren"), QStringLiteral("Plan kopieren"),
-                                 372, 70);
+                                 390, 70);
     BPlanEinfuegen = effectButton(top, "BPlanEinfuegen", QStringLiteral("Einfügen"), QStringLiteral("Plan einfügen"),
-                                  446, 90);
+                                  464, 88);
     BPlanEinfuegen->setEnabled(false);
-    BUebernahme = effectButton(top, "BUebernahme", QStringLiteral("Übernahme"), QStringLiteral("Datenübernahme"), 446,
-                               90);
+    BUebernahme = effectButton(top, "BUebernahme", QStringLiteral("Übernahme"), QStringLiteral("Datenübernahme"), 464,
+                               88);
     BUebernahme->hide();
     RPlan = new QRadioButton(QStringLiteral("Plan"), top);
     RPlan->setObjectName(QStringLiteral("RPlan"));
-    RPlan->setGeometry(545, 8, 55, 25);
+    RPlan->setGeometry(556, 8, 55, 25);
     RPlan->setChecked(true);
     RIst = new QRadioButton(QStringLiteral("Ist"), top);
     RIst->setObjectName(QStringLiteral("RIst"));
-    RIst->setGeometry(600, 8, 45, 25);
+    RIst->setGeometry(613, 8, 45, 25);
     Ch3TE = new QCheckBox(QStringLiteral("3 TE"), top);
     Ch3TE->setObjectName(QStringLiteral("Ch3TE"));
-    Ch3TE->setGeometry(650, 8, 60, 25);
-    BPlan_Drucken = effectButton(top, "BPlan_Drucken", QStringLiteral("Drucken"), QStringLiteral("Drucken"), 715, 65);
-    BSichern = effectButton(top, "BSichern", QStringLiteral("Zeitstempel"), QStringLiteral("Zeitstempel setzen"), 784,
+    Ch3TE->setGeometry(660, 8, 60, 25);
+    BPlan_Drucken = effectButton(top, "BPlan_Drucken", QStringLiteral("Drucken"), QStringLiteral("Drucken"), 724, 65);
+    BSichern = effectButton(top, "BSichern", QStringLiteral("Zeitstempel"), QStringLiteral("Zeitstempel setzen"), 793,
                             80);
     BEinstellungen = effectButton(top, "BEinstellungen", QStringLiteral("Einstellungen"),
-                                  QStringLiteral("Einstellungen"), 868, 85);
-    BLoeschen_local = effectButton(top, "BLoeschen_local", QStringLiteral("Löschen"), QString(), 868, 85);
+                                  QStringLiteral("Einstellungen"), 877, 92);
+    BLoeschen_local = effectButton(top, "BLoeschen_local", QStringLiteral("Löschen"), QString(), 877, 92);
     BLoeschen_local->hide();
     Lms = new QLabel(QStringLiteral("0"), top);
     Lms->setObjectName(QStringLiteral("Lms"));
     Lms->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Lms->setGeometry(955, 8, 60, 25);
+    Lms->setGeometry(973, 8, 45, 25);
     layout->addWidget(top);
 
     auto* board = new QWidget(this);

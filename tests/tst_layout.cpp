@@ -274,6 +274,27 @@ void fillUnit(QWidget* w)
     QTest::mouseClick(child<QPushButton>(w, "Bueb_neu"), Qt::LeftButton);
 }
 
+// The board's boxes are painted, not controls: their texts are checked the
+// same way, each within its box and clear of the others.
+void boardTexts(QWidget* w)
+{
+    auto* plan = static_cast<TFWochenplan*>(w);
+    QVERIFY(plan->Boxes && plan->Boxes->Items.size() > 14);
+    QStringList faults;
+    for (const TWochenplanEintragObj* b : plan->Boxes->Items) {
+        const QVector<TBoxText> texts = b->Texte();
+        const QRect box(QPoint(b->Left, b->Top), QPoint(b->Right - 1, b->Bottom - 1));
+        for (int i = 0; i < texts.size(); ++i) {
+            if (!box.contains(texts[i].Rect))
+                faults << texts[i].Text + QStringLiteral(": outside its box");
+            for (int k = i + 1; k < texts.size(); ++k)
+                if (texts[i].Rect.intersects(texts[k].Rect))
+                    faults << texts[i].Text + QStringLiteral(" runs into ") + texts[k].Text;
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
+}
+
 // A popup opens from an edit of a shown window; the window goes when the
 // popup goes.
 template <class TEdit>
@@ -312,7 +333,7 @@ const QList<TWindowCase>& windows()
         {"Verwalten", [] { return new TFVerwalten; }, {}},
         {"Druckeinstellungen", [] { return new TFEinstellungen_Drucken(nullptr); }, {}},
         {"Trainingszeiten", [] { return new TFEinstellungen_Wochenplan(nullptr); }, {}},
-        {"Wochenplan", [] { return new TFWochenplan(nullptr); }, {}},
+        {"Wochenplan", [] { return new TFWochenplan(nullptr); }, boardTexts},
         {"Trainingseinheit",
          [] {
              auto* w = new TFETE(nullptr);
@@ -434,7 +455,7 @@ class TestLayout : public QObject {
                 run(head + QString("%1,1,2,\"%2\",\"N\",NOW(),NOW(),\"t\",1,\"110005030;115004020;120003011\",0,0)")
                                .arg(tag)
                                .arg(spi));
-                run(head + QString("%1,1,3,\"%2\",\"N\",NOW(),NOW(),\"t\",9,\"080005050;090005040;102503010\",0,0)")
+                run(head + QString("%1,1,3,\"%2\",\"N\",NOW(),NOW(),\"t\",9,\"080005050;090005040;110002031\",0,0)")
                                .arg(tag)
                                .arg(spi));
                 run(head + QString("%1,1,4,\"%2\",\"N\",NOW(),NOW(),\"t\",33,\"Rumpfstabilisation mit Medizinball;120\",1,0)")
