@@ -45,7 +45,7 @@ TTEEintragObj::TTEEintragObj(TFETE* owner, QWidget* container, int art)
 {
     if (art == 0) {
         EUeb = new TTeUebEdit(Panel);
-        EUeb->move(10, 18);
+        EUeb->move(8, 18);
         Stufe_Einfuegen(99);
     } else {
         textLabel(QStringLiteral("Text:"), Panel, 62, 16);
@@ -55,7 +55,7 @@ TTEEintragObj::TTEEintragObj(TFETE* owner, QWidget* container, int art)
         EText->setGeometry(120, 10, art == 1 ? 420 : 525, 21);
         if (art == 1) {
             EUeb = new TTeAMKTEdit(Panel);
-            EUeb->move(10, 10);
+            EUeb->move(8, 10);
             // the label ends before the WH edit, the text edit before the
             // label, whatever the font in use
             QLabel* wh = textLabel(QStringLiteral("WH (ges.):"), Panel, 550, 16);

@@ -144,14 +144,18 @@ int textExcess(const QWidget* w)
             return 0;
         // the edit scrolls a text that does not fit: the caret at the end
         // then lies less than the text's width right of its start
+        // (the scrolling is settled when the edit paints)
         auto* edit = const_cast<QLineEdit*>(e);
         const int cursor = edit->cursorPosition();
         edit->setCursorPosition(0);
+        edit->grab();
         const int x0 = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
         edit->setCursorPosition(int(e->text().size()));
+        edit->grab();
         const int x1 = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
         const int right = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().right();
         edit->setCursorPosition(cursor);
+        edit->grab();
         const int excess = fm.horizontalAdvance(e->text()) - (x1 - x0) - 1;
         return qMax(excess, right - e->width() + 1);
     }

@@ -166,12 +166,13 @@ private slots:
         enter(*w, 3, 2, "81,5");
         QVERIFY(w->Grid->SelectCell(4, 2));
         QTest::keyClicks(w->EClick, "82");
-        if (escape)
-            QTest::keyClick(w->EClick, Qt::Key_Escape);  // empties the editor; a second Esc closes
-        if (escape)
-            QTest::keyClick(w.get(), Qt::Key_Escape);
-        else
+        if (escape) {
+            QTest::keyClick(w->EClick, Qt::Key_Escape);  // empties the editor
+            QVERIFY(w->isVisible());
+            QTest::keyClick(w->EClick, Qt::Key_Escape);  // an empty editor passes it on: the window closes
+        } else {
             w->close();
+        }
         QVERIFY(!w->isVisible());
         QCOMPARE(liveRows(), escape ? QStringList({"KG|2005-01-12|8150"})
                                     : QStringList({"KG|2005-01-12|8150", "KG|2005-01-13|8200"}));

@@ -82,7 +82,9 @@ void TTeStepEdit::keyPressEvent(QKeyEvent* e)
     }
     switch (e->key()) {
     case Qt::Key_Escape:
-        if (m_escEmpties) {
+        // An empty edit has nothing to empty: Esc goes on to the window,
+        // which closes as Esc always does.
+        if (m_escEmpties && !text().isEmpty()) {
             clear();
             e->accept();
         } else {
