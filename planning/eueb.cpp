@@ -136,9 +136,10 @@ TUebEintragObj* TFEUeb::Zeile_Neu()
 
 void TFEUeb::Zeilen_Anordnen()
 {
-    const int w = qMax(ui->Scroll->viewport()->width(), 900);
+    // as wide as the view at the designed size, so no scroll bar appears
+    const int w = qMax(ui->Scroll->viewport()->width(), 890);
     const int y = ZeilenStapeln(ui->Zeilen, w);
-    ui->Panel_KZWo->move(739, y);
+    ui->Panel_KZWo->move(qMin(739, w - 5 - ui->Panel_KZWo->width()), y);
     ui->Panel_KZWo->setVisible(!Eintraege.isEmpty());
     ui->Zeilen->resize(w, y + ui->Panel_KZWo->height() + 5);
 }
