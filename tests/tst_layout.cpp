@@ -12,6 +12,7 @@
 #include "htmlviewer.h"
 #include "individualanalyse.h"
 #include "info.h"
+#include "kvr_individualreport.h"
 #include "kalender.h"
 #include "kvr_inifile.h"
 #include "kvr_mysqlobj.h"
@@ -26,6 +27,7 @@
 #include "wndhtml.h"
 #include "wochenplan.h"
 #include "wochenplanliste.h"
+#include "wochenplanreport.h"
 #include "zusatzinfo.h"
 
 #include <QAbstractButton>
@@ -483,6 +485,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(OpenSharedConnections());
+        // the report kinds the main window registers at start
+        RegisterWeeklyPlanReport();
+        RegisterIndividualAnalysisReport();
         fixture();
     }
 
@@ -521,11 +526,23 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("Wochenplan") << "Wochenplan";
+        QTest::newRow("Individualanalyse") << "Individualanalyse";
     }
     void reportNumbers()
     {
+        QFETCH(QString, kind);
         TFWndHtml w(nullptr);
-        w.BuildWeeklyPlanReport(kSpid, kWeek, QStringLiteral("I"));
+        if (kind == "Wochenplan") {
+            w.BuildWeeklyPlanReport(kSpid, kWeek, QStringLiteral("I"));
+        } else {
+            IniFile->WriteString("individualanalyse", "mazid", "");
+            IniFile->WriteString("individualanalyse", "wovon", "03/2008");
+            IniFile->WriteString("individualanalyse", "wobis", "06/2008");
+            IniFile->WriteString("individualanalyse", "spi", "I");
+            IniFile->WriteString("individualanalyse", "bezug", "kg");
+            w.BuildIndividualAnalysisReport();
+        }
+        QVERIFY(w.CurrentPage().join("").contains("220"));
         QTextDocument doc;
         doc.setHtml(THtmlViewer::NormalizeHtml(w.CurrentPage()));
         for (int width : {500, 650, 900}) {
