@@ -3,6 +3,16 @@
 #include "entrysupport.h"
 
 #include "einstellungen.h"
+#include "wndinfo_itp.h"
+#include "wndinfo.h"
+#include "maz_export.h"
+#include "llaanalyse.h"
+#include "itp_planung_grafik.h"
+#include "itp_planung.h"
+#include "importlomvira.h"
+#include "ewettkampf.h"
+#include "emaz.h"
+#include "awsp_maz.h"
 #include "einstellungen_drucken.h"
 #include "einstellungen_wochenplan.h"
 #include "ete.h"
@@ -389,6 +399,16 @@ const QList<TWindowCase>& windows()
              return w;
          },
          {}},
+        {"Makrozyklen", [] { return new TFEMaz; }, {}},
+        {"Makrozyklus-Sportler", [] { return new TFEMaz_Sp(QStringLiteral("M1")); }, {}},
+        {"Makrozyklus-Export", [] { return new TFMaz_Export(QStringLiteral("M1")); }, {}},
+        {"Wettkämpfe", [] { return new TFEWettkampf; }, {}},
+        {"ITP-Auswahl", [] { return new TFAWSp_MAZ; }, {}},
+        {"ITP-Planung", [] { return new TFITP_Planung; }, {}},
+        {"ITP-Grafik", [] { return new TFITP_Planung_Grafik; }, {}},
+        {"ITP-Info", [] { return new TFWndInfo_ITP; }, {}},
+        {"Laststufenanalyse", [] { return new TFLLAanalyse(nullptr); }, {}},
+        {"Import", [] { return new TFImportLomvira(nullptr); }, {}},
         {"Tageskalender",
          [] {
              auto* e = popupHost<TTeDateEdit>(QStringLiteral("29.02.2008"));
