@@ -130,6 +130,51 @@ private slots:
         QCOMPARE(w.findChild<QLineEdit*>("name")->text(), QString());
     }
 
+    // Typed and then closed, however: the window asks, saves on Yes, and
+    // stays open when the record cannot be saved.
+    void closingAsksForTypedData_data()
+    {
+        QTest::addColumn<QString>("vorname");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("closeBox");  // else Esc
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("Esc, Yes: saved and closed") << "Def" << true << false << 1 << false;
+        QTest::newRow("close box, No: closed, nothing saved") << "Def" << false << true << 0 << false;
+        QTest::newRow("incomplete, Yes: stays open as typed") << "" << true << true << 0 << true;
+    }
+    void closingAsksForTypedData()
+    {
+        QFETCH(QString, vorname);
+        QFETCH(bool, answer);
+        QFETCH(bool, closeBox);
+        QFETCH(int, saved);
+        QFETCH(bool, open);
+        TFESportler w;
+        w.show();
+        QTest::mouseClick(w.findChild<QLineEdit*>("name"), Qt::LeftButton);
+        QTest::keyClicks(w.findChild<QLineEdit*>("name"), "Abc");
+        QTest::mouseClick(w.findChild<QLineEdit*>("vorname"), Qt::LeftButton);
+        QTest::keyClicks(w.findChild<QLineEdit*>("vorname"), vorname);
+        Messages().Answers << answer;
+        if (closeBox)
+            w.close();
+        else
+            QTest::keyClick(w.findChild<QLineEdit*>("vorname"), Qt::Key_Escape);
+        QCOMPARE(Messages().Questions, QStringList{QString::fromUtf8("Sollen die Änderungen gespeichert werden?")});
+        QCOMPARE(rows("sp", MakeSpid("Abc", vorname)), saved);
+        QCOMPARE(w.isVisible(), open);
+        if (open)
+            QCOMPARE(w.findChild<QLineEdit*>("name")->text(), QString("Abc"));
+        // nothing typed: no question
+        Messages().Clear();
+        TFESportler quiet;
+        quiet.show();
+        quiet.close();
+        QVERIFY(Messages().Questions.isEmpty());
+        Mysql2->Query("DELETE FROM sp WHERE name=\"Abc\"");
+    }
+
     void renameMovesEveryRow()
     {
         TFESportler w;
