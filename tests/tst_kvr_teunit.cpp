@@ -13,14 +13,18 @@ class TestKvrTeUnit : public QObject {
 private slots:
     void questionAnswers_data()
     {
-        QTest::addColumn<int>("key");  // 0: the Yes button is clicked
+        QTest::addColumn<bool>("save");  // a question whose No discards typed data
+        QTest::addColumn<int>("key");    // 0: the Yes button is clicked
         QTest::addColumn<bool>("answer");
-        QTest::newRow("Enter answers No") << int(Qt::Key_Return) << false;
-        QTest::newRow("Esc answers No") << int(Qt::Key_Escape) << false;
-        QTest::newRow("Yes clicked") << 0 << true;
+        QTest::newRow("Enter answers No") << false << int(Qt::Key_Return) << false;
+        QTest::newRow("Esc answers No") << false << int(Qt::Key_Escape) << false;
+        QTest::newRow("Yes clicked") << false << 0 << true;
+        QTest::newRow("save: Enter answers Yes") << true << int(Qt::Key_Return) << true;
+        QTest::newRow("save: Esc answers No") << true << int(Qt::Key_Escape) << false;
     }
     void questionAnswers()
     {
+        QFETCH(bool, save);
         QFETCH(int, key);
         QFETCH(bool, answer);
         QString shown;
@@ -33,7 +37,8 @@ private slots:
             else
                 QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
         });
-        QCOMPARE(BoxMessages().Question(QStringLiteral("Sie wollen wirklich einen Datensatz löschen?")), answer);
+        const QString text = QStringLiteral("Sie wollen wirklich einen Datensatz löschen?");
+        QCOMPARE(save ? BoxMessages().SaveQuestion(text) : BoxMessages().Question(text), answer);
         QCOMPARE(shown, QStringLiteral("Sie wollen wirklich einen Datensatz löschen?"));
     }
 };
