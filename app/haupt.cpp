@@ -1,8 +1,10 @@
 #include "haupt.h"
 
+#include "anaaktuell.h"
 #include "einstellungen.h"
 #include "emaz.h"
 #include "ewettkampf.h"
+#include "gruppenanalyse.h"
 #include "htmlviewer.h"
 #include "importlomvira.h"
 #include "individualanalyse.h"
@@ -19,6 +21,7 @@
 #include "kvr_teunit.h"
 #include "kvr_unit.h"
 #include "sportler.h"
+#include "trainingsdaten.h"
 #include "wochenplan.h"
 #include "ui_haupt.h"
 
@@ -140,6 +143,12 @@ void TFHaupt::bindActions()
             return OpenItpPlanung;
         if (item == QLatin1String("MLLA"))
             return showModal<TFLLAanalyse>;
+        if (item == QLatin1String("MGruppenanalyse"))
+            return OpenGruppenanalyse;
+        if (item == QLatin1String("MTrainingsdaten"))
+            return OpenTrainingsdaten;
+        if (item == QLatin1String("BTrainingsstand"))
+            return OpenAnaAktuell;
         if (item == QLatin1String("MImportLomvira"))
             return showModal<TFImportLomvira>;
         return {};
