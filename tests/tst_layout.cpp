@@ -324,6 +324,13 @@ TEdit* popupHost(const QString& text)
     return e;
 }
 
+// The popup an edit with this text opens.
+template <class TEdit, class TPopup>
+std::function<QWidget*()> popupOf(const char* text, TPopup* (TEdit::*open)())
+{
+    return [text, open] { return static_cast<QWidget*>((popupHost<TEdit>(QString::fromUtf8(text))->*open)()); };
+}
+
 const QList<TWindowCase>& windows()
 {
     static const QList<TWindowCase> cases = {
@@ -409,30 +416,10 @@ const QList<TWindowCase>& windows()
         {"ITP-Info", [] { return new TFWndInfo_ITP; }, {}},
         {"Laststufenanalyse", [] { return new TFLLAanalyse(nullptr); }, {}},
         {"Import", [] { return new TFImportLomvira(nullptr); }, {}},
-        {"Tageskalender",
-         [] {
-             auto* e = popupHost<TTeDateEdit>(QStringLiteral("29.02.2008"));
-             return static_cast<QWidget*>(e->OpenKalender());
-         },
-         {}},
-        {"Wochenkalender",
-         [] {
-             auto* e = popupHost<TTeWoEdit>(QStringLiteral("52/2008"));
-             return static_cast<QWidget*>(e->OpenKalender());
-         },
-         {}},
-        {"Übungskatalog",
-         [] {
-             auto* e = popupHost<TTeUebEdit>(QStringLiteral("23"));
-             return static_cast<QWidget*>(e->OpenKatalog());
-         },
-         {}},
-        {"AMKT-Katalog",
-         [] {
-             auto* e = popupHost<TTeAMKTEdit>(QStringLiteral("33"));
-             return static_cast<QWidget*>(e->OpenKatalog());
-         },
-         {}},
+        {"Tageskalender", popupOf("29.02.2008", &TTeDateEdit::OpenKalender), {}},
+        {"Wochenkalender", popupOf("52/2008", &TTeWoEdit::OpenKalender), {}},
+        {"Übungskatalog", popupOf("23", &TTeUebEdit::OpenKatalog), {}},
+        {"AMKT-Katalog", popupOf("33", &TTeAMKTEdit::OpenKatalog), {}},
     };
     return cases;
 }
