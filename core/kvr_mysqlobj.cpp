@@ -57,10 +57,24 @@ QString messageDir()
 
 }  // namespace
 
+namespace {
+int g_pumpHeld = 0;
+}
+
+TMessagePumpHold::TMessagePumpHold()
+{
+    ++g_pumpHeld;
+}
+
+TMessagePumpHold::~TMessagePumpHold()
+{
+    --g_pumpHeld;
+}
+
 void PumpMessages()
 {
     static QElapsedTimer last;
-    if (!QCoreApplication::instance())
+    if (!QCoreApplication::instance() || g_pumpHeld > 0)
         return;
     if (last.isValid() && last.elapsed() < 20)
         return;
