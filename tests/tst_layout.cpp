@@ -21,6 +21,7 @@
 #include "haupt.h"
 #include "htmlviewer.h"
 #include "individualanalyse.h"
+#include "individualgrafik.h"
 #include "info.h"
 #include "kvr_individualreport.h"
 #include "kalender.h"
@@ -414,6 +415,7 @@ const QList<TWindowCase>& windows()
         {"ITP-Planung", [] { return new TFITP_Planung; }, {}},
         {"ITP-Grafik", [] { return new TFITP_Planung_Grafik; }, {}},
         {"ITP-Info", [] { return new TFWndInfo_ITP; }, {}},
+        {"Individualgrafik", [] { return new TFIndividualgrafik(nullptr); }, {}},
         {"Laststufenanalyse", [] { return new TFLLAanalyse(nullptr); }, {}},
         {"Import", [] { return new TFImportLomvira(nullptr); }, {}},
         {"Tageskalender", popupOf("29.02.2008", &TTeDateEdit::OpenKalender), {}},
