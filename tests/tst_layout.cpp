@@ -22,6 +22,9 @@
 #include "htmlviewer.h"
 #include "individualanalyse.h"
 #include "individualgrafik.h"
+#include "gruppenanalyse.h"
+#include "trainingsdaten.h"
+#include "anaaktuell.h"
 #include "info.h"
 #include "kvr_individualreport.h"
 #include "kalender.h"
@@ -276,13 +279,6 @@ T* child(QWidget* w, const char* name)
     return w->findChild<T*>(QString::fromLatin1(name));
 }
 
-void clickButton(QWidget* w, const char* name)
-{
-    auto* b = child<QAbstractButton>(w, name);
-    QVERIFY2(b, name);
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
 // A unit with three exercises of long figures, an AMKT entry and a free text.
 void fillUnit(QWidget* w)
 {
@@ -418,6 +414,9 @@ const QList<TWindowCase>& windows()
         {"Individualgrafik", [] { return new TFIndividualgrafik(nullptr); }, {}},
         {"Laststufenanalyse", [] { return new TFLLAanalyse(nullptr); }, {}},
         {"Import", [] { return new TFImportLomvira(nullptr); }, {}},
+        {"Gruppenanalyse", [] { return new TFGruppenanalyse(nullptr); }, {}},
+        {"Trainingsdaten", [] { return new TFTrainingsdaten(nullptr); }, {}},
+        {"Trainingsstand", [] { return new TFAnaAktuell(nullptr); }, {}},
         {"Tageskalender", popupOf("29.02.2008", &TTeDateEdit::OpenKalender), {}},
         {"Wochenkalender", popupOf("52/2008", &TTeWoEdit::OpenKalender), {}},
         {"Übungskatalog", popupOf("23", &TTeUebEdit::OpenKatalog), {}},
