@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include <mysql.h>
@@ -60,7 +61,9 @@ QString messageDir()
 void PumpMessages()
 {
     static QElapsedTimer last;
-    if (!QCoreApplication::instance())
+    const QCoreApplication* app = QCoreApplication::instance();
+    // worker threads have no windows to keep alive
+    if (!app || QThread::currentThread() != app->thread())
         return;
     if (last.isValid() && last.elapsed() < 20)
         return;
@@ -351,6 +354,82 @@ void TMysqlObj::ReportError(const QString& message)
     LastError = msg;
     if (ShowErrors)
         ShowMsg(msg + QLatin1Char('\r') + LastSql);
+}
+
+int TMysqlObj::FieldCount() const
+{
+    return m_result ? int(mysql_num_fields(m_result)) : 0;
+}
+
+bool TMysqlObj::FieldIsNull(int i) const
+{
+    return !m_row || i < 1 || i > FieldCount() || !m_row[i - 1];
+}
+
+const char* TMysqlObj::FieldData(int i, unsigned long* length) const
+{
+    if (FieldIsNull(i)) {
+        *length = 0;
+        return nullptr;
+    }
+    *length = m_lengths[i - 1];
+    return m_row[i - 1];
+}
+
+bool TMysqlObj::FetchRow()
+{
+    return m_result && fetchRow();
+}
+
+bool TMysqlObj::Execute(const QByteArray& sql, qint64* affected)
+{
+    LastSql = QString::fromLatin1(sql);
+    freeResult();
+    LastError.clear();
+    if (affected)
+        *affected = 0;
+    if (!m_handle) {
+        ReportError(QStringLiteral("0 - keine Verbindung zur Datenbank"));
+        return false;
+    }
+    if (m_reselect) {
+        if (mysql_select_db(m_handle, toDb(Database).constData()) != 0) {
+            ReportError(QString());
+            return false;
+        }
+        m_reselect = false;
+    }
+    if (mysql_real_query(m_handle, sql.constData(), (unsigned long)sql.size()) != 0) {
+        ReportError(QString());
+        return false;
+    }
+    if (mysql_field_count(m_handle) != 0) {
+        // not meant for statements with rows; drop them so the connection stays usable
+        if (MYSQL_RES* r = mysql_store_result(m_handle))
+            mysql_free_result(r);
+        return true;
+    }
+    if (affected)
+        *affected = qint64(mysql_affected_rows(m_handle));
+    return true;
+}
+
+void TMysqlObj::AppendEscaped(QByteArray& out, const char* data, unsigned long length)
+{
+    const qsizetype start = out.size();
+    out.resize(start + qsizetype(length) * 2 + 1);
+    const unsigned long n = mysql_escape_string(out.data() + start, data, length);
+    out.resize(start + qsizetype(n));
+}
+
+void TMysqlObj::ThreadInit()
+{
+    mysql_thread_init();
+}
+
+void TMysqlObj::ThreadEnd()
+{
+    mysql_thread_end();
 }
 
 QString TMysqlObj::NewID()

@@ -40,6 +40,29 @@ public:
     bool QueryBool(const QString& sql);
     void ReportError(const QString& message);
 
+    // Raw access for the exchange scripts, which must carry every byte the
+    // server holds (NUL included) and tell NULL from the empty text. The
+    // field functions read the current row without fetching one.
+    int FieldCount() const;
+    bool FieldIsNull(int i) const;  // i from 1, like Field
+    // The value's bytes; null for NULL. Valid until the next fetch.
+    const char* FieldData(int i, unsigned long* length) const;
+    // Fetches the next row of the current result without letting window
+    // events run (for loops on worker threads and tight export loops).
+    bool FetchRow();
+    // Runs one statement that returns no rows, bytes as they stand; false on
+    // failure with LastError set (and shown when ShowErrors is on). affected
+    // receives the rows the server reports as changed.
+    bool Execute(const QByteArray& sql, qint64* affected = nullptr);
+    // Appends the escaped form of the bytes (NUL, quotes, backslash, CR, LF
+    // and Ctrl-Z as backslash sequences), so the value fits on one line.
+    static void AppendEscaped(QByteArray& out, const char* data, unsigned long length);
+
+    // A thread other than the main thread must announce itself before it
+    // opens a connection and sign off after closing it.
+    static void ThreadInit();
+    static void ThreadEnd();
+
     static QString NewID();
     static QString Escape(const QString& text);
     // The escaped text in double quotes, as every value in the program's SQL.
@@ -69,7 +92,6 @@ private:
     void freeResult();
     bool fetchRow();
     int columnIndex(const QString& name) const;
-    bool exec(const QByteArray& sql);
     void writeLoginRow(bool closing);
 
     st_mysql* m_handle = nullptr;
