@@ -1,5 +1,8 @@
 #include "haupt.h"
 
+#include "datexport.h"
+#include "datimport.h"
+#include "datsynchron.h"
 #include "einstellungen.h"
 #include "htmlviewer.h"
 #include "individualanalyse.h"
@@ -127,6 +130,12 @@ void TFHaupt::bindActions()
             return OpenIndividualanalyse;
         if (item == QLatin1String("MWochenplan"))
             return OpenWochenplan;
+        if (item == QLatin1String("MDatenexport"))
+            return showModal<TFDatExport>;
+        if (item == QLatin1String("MDatenimport"))
+            return showModal<TFDatImport>;
+        if (item == QLatin1String("MSynchronisieren"))
+            return showModal<TFDatSynchron>;
         return {};
     };
     for (const TMenuBinding& b : kBindings) {
