@@ -95,6 +95,7 @@ private slots:
     void unreachableServer()
     {
         IniFile->WriteString("Synchronisieren", "ServerLokal", "127.0.0.1:1");
+        IniFile->WriteString("Synchronisieren", "ServerInternet", "127.0.0.1:1");
         Mysql2->Query("INSERT sp SET spid=\"hier\",name=\"H\",korrektur=NULL,korrektur2=NOW()");
         TFDatSynchron w;
         ShowActive(&w);
