@@ -260,18 +260,74 @@ QString TScriptWriter::Error() const
 
 namespace {
 
-qint64 exportRows(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape, const QString& select,
+// Rows are read in slices of the primary key's order, each slice starting
+// behind the last key written. The embedded server gathers a whole result in
+// memory before the first row is fetched, streamed or not, so a single
+// SELECT over a table of millions of rows would hold all of them at once;
+// slices keep the memory flat whatever the size of the table.
+constexpr int kSliceRows = 20000;
+
+QString keysetAfter(const TTableShape& shape, const QList<int>& keyPos, const TMysqlObj& db)
+{
+    // k1>v1 OR (k1=v1 AND (k2>v2 OR (k2=v2 AND ...))): a range on the first
+    // key column the optimizer walks in index order
+    QString cond;
+    for (int k = int(shape.Key.size()) - 1; k >= 0; --k) {
+        unsigned long len = 0;
+        const char* v = db.FieldData(keyPos[k] + 1, &len);
+        QByteArray literal = "\"";
+        if (v)
+            TMysqlObj::AppendEscaped(literal, v, len);
+        literal += '"';
+        const QString column = QLatin1Char('`') + QString::fromLatin1(shape.Key[k]) + QLatin1Char('`');
+        const QString value = QString::fromLatin1(literal);
+        cond = cond.isEmpty() ? column + QLatin1Char('>') + value
+                              : column + QLatin1Char('>') + value + QStringLiteral(" OR (") + column + QLatin1Char('=')
+                    + value + QStringLiteral(" AND (") + cond + QStringLiteral("))");
+    }
+    return cond;
+}
+
+qint64 exportRows(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape, const QString& where,
                   const std::function<void(qint64)>& progress)
 {
-    // streamed, so a table of any size passes row by row through the buffer
-    db.Streaming = true;
-    db.Query(select);
+    QList<int> keyPos;
+    for (const QByteArray& k : shape.Key)
+        keyPos << int(shape.Columns.indexOf(k));
+    const bool sliced = !shape.Key.isEmpty() && !keyPos.contains(-1);
+    QString order;
+    for (const QByteArray& k : shape.Key)
+        order += (order.isEmpty() ? QStringLiteral(" ORDER BY `") : QStringLiteral(",`")) + QString::fromLatin1(k)
+            + QLatin1Char('`');
+    const QString base = QStringLiteral("SELECT * FROM `") + QString::fromLatin1(shape.Name) + QLatin1Char('`');
+    const QString filter = where.isEmpty() ? QString() : QLatin1Char('(') + where + QLatin1Char(')');
     qint64 rows = 0;
-    if (db.LastError.isEmpty()) {
-        TThrottle throttle;
+    QString after;
+    TThrottle throttle;
+    db.Streaming = true;
+    for (;;) {
+        QStringList conditions;
+        if (!filter.isEmpty())
+            conditions << filter;
+        if (!after.isEmpty())
+            conditions << QLatin1Char('(') + after + QLatin1Char(')');
+        QString sql = base;
+        if (!conditions.isEmpty())
+            sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        if (sliced)
+            sql += order + QStringLiteral(" LIMIT ") + QString::number(kSliceRows);
+        db.Query(sql);
+        if (!db.LastError.isEmpty())
+            break;
+        int inSlice = 0;
+        bool last = false;
         while (db.FetchRow()) {
             out.WriteRow(shape, db);
             ++rows;
+            if (++inSlice == kSliceRows && sliced) {
+                after = keysetAfter(shape, keyPos, db);
+                last = true;  // the slice's last row; the next query goes on behind it
+            }
             if (progress && throttle.Due())
                 progress(rows);
             if (out.Failed())
@@ -280,6 +336,8 @@ qint64 exportRows(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape, c
         // drain what a write failure left unread; the connection stays usable
         while (db.FetchRow()) {
         }
+        if (!sliced || !last || out.Failed())
+            break;
     }
     db.Streaming = false;
     return rows;
@@ -287,10 +345,10 @@ qint64 exportRows(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape, c
 
 }  // namespace
 
-qint64 ExportSelectedRows(TMysqlObj& db, TScriptWriter& out, const QString& table, const QString& select,
+qint64 ExportSelectedRows(TMysqlObj& db, TScriptWriter& out, const QString& table, const QString& where,
                           const std::function<void(qint64)>& progress)
 {
-    return exportRows(db, out, ReadTableShape(db, table), select, progress);
+    return exportRows(db, out, ReadTableShape(db, table), where, progress);
 }
 
 QString ExchangeFileName(const QString& file, const QString& database)
@@ -330,12 +388,10 @@ TExchangeResult ExportTables(TMysqlObj& db, TExchangeMemo* memo, const QString& 
         if (shape.Korrektur < 0)
             continue;
         const QString column = shape.Korrektur2 >= 0 ? QStringLiteral("korrektur2") : QStringLiteral("korrektur");
-        const QString filter = from.isEmpty()
-            ? QString()
-            : QStringLiteral(" WHERE ") + column + QStringLiteral(">=") + TMysqlObj::Quote(from);
+        const QString filter = from.isEmpty() ? QString() : column + QStringLiteral(">=") + TMysqlObj::Quote(from);
         memoAdd(memo, table + QStringLiteral(": 0"));
         const qint64 rows = exportRows(
-            db, out, shape, QStringLiteral("SELECT * FROM `") + table + QLatin1Char('`') + filter,
+            db, out, shape, filter,
             [&](qint64 n) { memoSet(memo, 0, table + QStringLiteral(": ") + QString::number(n)); });
         memoSet(memo, 0, table + QStringLiteral(": ") + QString::number(rows));
         result.Rows += rows;
@@ -612,6 +668,15 @@ private:
     const TTableShape* shape(const QByteArray& table);
     const QByteArray& pairUpdate(const TTableShape& s);
     void showCounters();
+    void flushBatch();
+
+    struct TBatchRow {
+        int pos, len;  // the row's "(...)" in m_batch
+        int line;      // its INSERT line
+    };
+    QByteArray m_batch;
+    std::vector<TBatchRow> m_batchRows;
+    const TTableShape* m_batchTable = nullptr;
 
     TMysqlObj& m_db;
     TExchangeMemo* m_memo;
@@ -649,6 +714,7 @@ bool TReplay::readLine(QByteArray* line)
 
 void TReplay::refuse(int lineNo, const QString& why)
 {
+    flushBatch();  // the lines before the refused one run
     m_result.Ok = false;
     m_result.RefusedLine = lineNo;
     m_result.Error = QStringLiteral("Zeile %1 der Datei %2 wurde nicht ausgeführt: %3. "
@@ -670,7 +736,8 @@ void TReplay::missingTable(const QByteArray& table, int lineNo)
 
 void TReplay::execute(const QByteArray& sql, int lineNo, qint64* affected)
 {
-    if (!m_db.Execute(sql, affected)) {
+    // an empty sql records the error of the statement that just failed
+    if (sql.isEmpty() || !m_db.Execute(sql, affected)) {
         ++m_result.FailedStatements;
         if (m_result.StatementErrors.size() < 10)
             m_result.StatementErrors << QStringLiteral("Zeile %1: %2").arg(lineNo).arg(m_db.LastError);
@@ -746,26 +813,61 @@ void TReplay::runPair(const QByteArray& del, const TParsed& d, int delLine, cons
         refuse(delLine, why);
         return;
     }
-    QByteArray sql;
-    sql.reserve(ins.size() + 40 + pairUpdate(*s).size());
-    sql += "INSERT IGNORE INTO ";
-    sql += d.table;
-    sql += " VALUES (";
-    sql += slice(ins, i.valueList);
-    sql += ')';
-    sql += pairUpdate(*s);
-    qint64 affected = 0;
-    execute(sql, delLine + 1, &affected);
-    // the server reports 1 for a new row and 2 for a replaced one
-    if (affected == 1)
-        ++m_result.Inserted;
-    else if (affected >= 2)
-        ++m_result.Changed;
+    // consecutive rows of one table go to the server together, as one
+    // multi-row statement that the server still applies row by row
+    if (!m_batch.isEmpty() && (m_batchTable != s || m_batch.size() > (1 << 17)))
+        flushBatch();
+    m_batchTable = s;
+    if (!m_batch.isEmpty())
+        m_batch += ',';
+    const int start = int(m_batch.size());
+    m_batch += '(';
+    m_batch += slice(ins, i.valueList);
+    m_batch += ')';
+    m_batchRows.push_back({start, int(m_batch.size()) - start, delLine + 1});
     m_result.Processed += 2;
+}
+
+void TReplay::flushBatch()
+{
+    if (m_batchRows.empty())
+        return;
+    const TTableShape& s = *m_batchTable;
+    const QByteArray head = "INSERT IGNORE INTO " + s.Name + " VALUES ";
+    const QByteArray& update = pairUpdate(s);
+    qint64 affected = 0, duplicates = 0;
+    const qint64 n = qint64(m_batchRows.size());
+    if (m_db.Execute(head + m_batch + update, &affected, &duplicates)) {
+        // A new row counts 1 affected row, a replaced one 2, an unchanged one
+        // 0. With IGNORE the server's "duplicates" are the rows it left
+        // unchanged, so n - duplicates rows were written and the affected
+        // rows beyond those are the replaced ones. A single row brings no
+        // such report.
+        const qint64 written = duplicates < 0 ? (affected > 0 ? 1 : 0) : n - duplicates;
+        const qint64 replaced = affected - written;
+        m_result.Changed += replaced;
+        m_result.Inserted += written - replaced;
+    } else if (n == 1) {
+        execute(QByteArray(), m_batchRows.front().line, nullptr);
+    } else {
+        // one row by one, to name the failing lines; rows the batch may
+        // already have written meet themselves again and stay as they are
+        for (const TBatchRow& r : m_batchRows) {
+            affected = 0;
+            execute(head + QByteArray::fromRawData(m_batch.constData() + r.pos, r.len) + update, r.line, &affected);
+            if (affected == 1)
+                ++m_result.Inserted;
+            else if (affected >= 2)
+                ++m_result.Changed;
+        }
+    }
+    m_batch.clear();
+    m_batchRows.clear();
 }
 
 void TReplay::runSingle(const QByteArray& line, const TParsed& p, int lineNo)
 {
+    flushBatch();  // the file's order holds across the forms
     if (p.form != TForm::Fixed && !m_tables.contains(p.table)) {
         missingTable(p.table, lineNo);
         ++m_result.Processed;
@@ -852,6 +954,7 @@ TExchangeResult TReplay::Run(const QString& file)
             PumpMessages();
         }
     }
+    flushBatch();
     if (m_file.error() != QFileDevice::NoError && m_result.Ok) {
         m_result.Ok = false;
         m_result.Error = QStringLiteral("Datei ") + m_result.FileName + QStringLiteral(" kann nicht gelesen werden: ")
@@ -925,7 +1028,7 @@ TExchangeResult ExportAthleteWeeks(TMysqlObj& db, TExchangeMemo* memo, const QSt
     for (const auto& part : parts) {
         const QString table = QString::fromLatin1(part.table);
         const qint64 rows =
-            ExportSelectedRows(db, out, table, QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + part.where);
+            ExportSelectedRows(db, out, table, part.where);
         memoAdd(memo, table + QStringLiteral(": ") + QString::number(rows));
         result.Rows += rows;
         if (out.Failed())

@@ -102,10 +102,10 @@ private:
     QString m_error;
 };
 
-// Runs select on db with a streamed result and writes every row it returns
-// into out; the number of rows. progress (when set) is called now and then
-// with the rows so far.
-qint64 ExportSelectedRows(TMysqlObj& db, TScriptWriter& out, const QString& table, const QString& select,
+// Writes every row of table that meets where (an SQL condition; empty: every
+// row) into out, read in slices so that memory stays flat; the number of
+// rows. progress (when set) is called now and then with the rows so far.
+qint64 ExportSelectedRows(TMysqlObj& db, TScriptWriter& out, const QString& table, const QString& where,
                           const std::function<void(qint64)>& progress = {});
 
 // The script file name of a file argument: a name whose last part contains

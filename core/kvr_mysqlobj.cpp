@@ -17,6 +17,8 @@
 #include <mysql.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 TMysqlObj* Mysql = nullptr;
@@ -381,8 +383,10 @@ bool TMysqlObj::FetchRow()
     return m_result && fetchRow();
 }
 
-bool TMysqlObj::Execute(const QByteArray& sql, qint64* affected)
+bool TMysqlObj::Execute(const QByteArray& sql, qint64* affected, qint64* duplicates)
 {
+    if (duplicates)
+        *duplicates = -1;
     LastSql = QString::fromLatin1(sql);
     freeResult();
     LastError.clear();
@@ -411,6 +415,12 @@ bool TMysqlObj::Execute(const QByteArray& sql, qint64* affected)
     }
     if (affected)
         *affected = qint64(mysql_affected_rows(m_handle));
+    if (duplicates) {
+        // "Records: 3  Duplicates: 1  Warnings: 0"
+        const char* info = mysql_info(m_handle);
+        const char* d = info ? std::strstr(info, "Duplicates: ") : nullptr;
+        *duplicates = d ? std::strtoll(d + 12, nullptr, 10) : -1;
+    }
     return true;
 }
 

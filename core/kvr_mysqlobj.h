@@ -52,8 +52,10 @@ public:
     bool FetchRow();
     // Runs one statement that returns no rows, bytes as they stand; false on
     // failure with LastError set (and shown when ShowErrors is on). affected
-    // receives the rows the server reports as changed.
-    bool Execute(const QByteArray& sql, qint64* affected = nullptr);
+    // receives the rows the server reports as changed, duplicates the rows
+    // of a multi-row INSERT that met an existing key (-1 when the server
+    // reports none, as for a single row).
+    bool Execute(const QByteArray& sql, qint64* affected = nullptr, qint64* duplicates = nullptr);
     // Appends the escaped form of the bytes (NUL, quotes, backslash, CR, LF
     // and Ctrl-Z as backslash sequences), so the value fits on one line.
     static void AppendEscaped(QByteArray& out, const char* data, unsigned long length);

@@ -258,18 +258,20 @@ private slots:
         QFETCH(int, inserted);
         put(db, "wo", "spid=\"x_y\",wodate=\"2005-07-04\",bem_ist=\"von dort\",korrektur=\"" + kNow
                           + "\",korrektur2=NOW()");
+        // and a row the receiver lacks, in the same statement
+        put(db, "wo", "spid=\"x_y\",wodate=\"2005-07-11\",korrektur=\"" + kNow + "\",korrektur2=NOW()");
         const TExchangeResult out = ExportTables(db, nullptr, path("k.bak"), "05.07.2005", "");
-        QCOMPARE(out.Rows, 1);
+        QCOMPARE(out.Rows, 2);
         if (!receiver.isEmpty())
             put(db2, "wo", "spid=\"x_y\",wodate=\"2005-07-04\",bem_ist=\"von hier\",korrektur=\"" + receiver
                                + "\",korrektur2=\"2001-01-01 00:00:00\"");
         const TExchangeResult in = ImportFile(db2, nullptr, path("k.bak"), force);
         QVERIFY2(in.Ok && in.FailedStatements == 0, qPrintable(in.Summary()));
-        QCOMPARE(in.Processed, 2);
+        QCOMPARE(in.Processed, 4);
         QCOMPARE(in.Changed, changed);
-        QCOMPARE(in.Inserted, inserted);
-        QCOMPARE(db2.QueryInt("SELECT COUNT(*) FROM wo"), 1);
-        db2.Query("SELECT bem_ist, korrektur, korrektur2 FROM wo");
+        QCOMPARE(in.Inserted, inserted + 1);
+        QCOMPARE(db2.QueryInt("SELECT COUNT(*) FROM wo"), 2);
+        db2.Query("SELECT bem_ist, korrektur, korrektur2 FROM wo WHERE wodate=\"2005-07-04\"");
         QCOMPARE(db2.Field(1), incomingWins ? QString("von dort") : QString("von hier"));
         QCOMPARE(db2.Field(2), incomingWins ? kNow : receiver);
         // a kept copy is not touched at all; a received one counts as changed here
