@@ -128,6 +128,9 @@ int main(int argc, char** argv)
                 out.Rows, double(QFileInfo(script).size()) / 1e6, exportSecs, exportRate, statusKb("VmRSS:"),
                 statusKb("VmHWM:"));
 
+    if (qEnvironmentVariableIsSet("BENCH_EXPORT_ONLY"))
+        return 0;
+
     // 2. our replay into an empty database, on a worker and on the main thread
     const QString head = scratch.path() + QStringLiteral("/head.bak");
     const qint64 headRows = headOfScript(script, head, replayRows, false);

@@ -14,7 +14,11 @@
 #include <QSet>
 #include <QThread>
 
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -140,13 +144,17 @@ TTableShape ReadTableShape(TMysqlObj& db, const QString& table)
 
 // --- writing -----------------------------------------------------------------------
 
+namespace {
+constexpr qsizetype kBufferSize = qsizetype(1) << 20;
+}
+
 bool TScriptWriter::Open(const QString& fileName)
 {
     m_name = fileName;
     m_failed = false;
     m_error.clear();
-    m_buffer.clear();
-    m_buffer.reserve(1 << 18);
+    m_buffer.resize(kBufferSize);
+    m_used = 0;
     m_file.setFileName(fileName);
     // a missing folder must fail here, not become a new folder
     if (!QFileInfo(fileName).absoluteDir().exists() || !m_file.open(QIODevice::WriteOnly)) {
@@ -162,69 +170,121 @@ bool TScriptWriter::flush()
 {
     if (m_failed)
         return false;
-    if (!m_buffer.isEmpty() && m_file.write(m_buffer) != m_buffer.size()) {
+    if (m_used > 0 && m_file.write(m_buffer.constData(), m_used) != m_used) {
         m_failed = true;
         m_error = QStringLiteral("Datei ") + m_name + QStringLiteral(" kann nicht geschrieben werden: ")
             + m_file.errorString();
     }
-    m_buffer.clear();
+    m_used = 0;
     return !m_failed;
+}
+
+char* TScriptWriter::room(qsizetype bytes)
+{
+    if (m_used + bytes > m_buffer.size()) {
+        flush();
+        if (bytes > m_buffer.size())
+            m_buffer.resize(bytes);
+    }
+    return m_buffer.data() + m_used;
 }
 
 void TScriptWriter::WriteLine(const QByteArray& line)
 {
-    m_buffer += line;
-    m_buffer += "\r\n";
-    if (m_buffer.size() > (1 << 18))
-        flush();
+    char* p = room(line.size() + 2);
+    std::memcpy(p, line.constData(), size_t(line.size()));
+    p[line.size()] = '\r';
+    p[line.size() + 1] = '\n';
+    m_used += line.size() + 2;
+}
+
+namespace {
+
+inline char* put(char* p, const char* text, size_t n)
+{
+    std::memcpy(p, text, n);
+    return p + n;
+}
+
+template <size_t N>
+inline char* put(char* p, const char (&text)[N])
+{
+    return put(p, text, N - 1);
+}
+
+inline char* put(char* p, const QByteArray& text)
+{
+    return put(p, text.constData(), size_t(text.size()));
+}
+
+}  // namespace
+
+// The lines of one row straight into the buffer: a row's size is known
+// before it is written (every byte escaped at most into two).
+template <class TRows>
+void TScriptWriter::writeRow(const TTableShape& table, const TRows& rows)
+{
+    const int n = rows.FieldCount();
+    qsizetype bound = 64 + 2 * table.Name.size();
+    for (const QByteArray& k : table.Key)
+        bound += k.size() + 8;
+    unsigned long len = 0;
+    for (int i = 1; i <= n; ++i) {
+        rows.FieldData(i, &len);
+        bound += 4 * qsizetype(len) + 8;
+    }
+    char* const begin = room(bound);
+    char* p = begin;
+    const char* korrektur = table.Korrektur >= 0 ? rows.FieldData(table.Korrektur + 1, &len) : nullptr;
+    if (korrektur && len > 0) {
+        p = put(p, "DELETE FROM ");
+        p = put(p, table.Name);
+        for (int k = 0; k < table.Key.size() && k < n; ++k) {
+            p = k == 0 ? put(p, " WHERE ") : put(p, " AND ");
+            p = put(p, table.Key[k]);
+            p = put(p, "=\"");
+            unsigned long vlen = 0;
+            const char* v = rows.FieldData(k + 1, &vlen);
+            if (v)
+                p = TMysqlObj::EscapeInto(p, v, vlen);
+            *p++ = '"';
+        }
+        p = put(p, " AND korrektur<\"");
+        p = put(p, korrektur, len);
+        p = put(p, "\"\r\n");
+    }
+    p = put(p, "INSERT IGNORE INTO ");
+    p = put(p, table.Name);
+    p = put(p, " VALUES (");
+    for (int i = 0; i < n; ++i) {
+        if (i > 0)
+            *p++ = ',';
+        if (i == table.Korrektur2) {
+            p = put(p, "NOW()");
+            continue;
+        }
+        unsigned long vlen = 0;
+        const char* v = rows.FieldData(i + 1, &vlen);
+        if (!v) {
+            p = put(p, "NULL");
+            continue;
+        }
+        *p++ = '"';
+        p = TMysqlObj::EscapeInto(p, v, vlen);
+        *p++ = '"';
+    }
+    p = put(p, ")\r\n");
+    m_used += p - begin;
 }
 
 void TScriptWriter::WriteRow(const TTableShape& table, const TMysqlObj& db)
 {
-    QByteArray& b = m_buffer;
-    const int n = db.FieldCount();
-    unsigned long len = 0;
-    const char* korrektur = table.Korrektur >= 0 ? db.FieldData(table.Korrektur + 1, &len) : nullptr;
-    if (korrektur && len > 0) {
-        b += "DELETE FROM ";
-        b += table.Name;
-        for (int k = 0; k < table.Key.size() && k < n; ++k) {
-            b += k == 0 ? " WHERE " : " AND ";
-            b += table.Key[k];
-            b += "=\"";
-            unsigned long vlen = 0;
-            const char* v = db.FieldData(k + 1, &vlen);
-            if (v)
-                TMysqlObj::AppendEscaped(b, v, vlen);
-            b += '"';
-        }
-        b += " AND korrektur<\"";
-        b.append(korrektur, qsizetype(len));
-        b += "\"\r\n";
-    }
-    b += "INSERT IGNORE INTO ";
-    b += table.Name;
-    b += " VALUES (";
-    for (int i = 0; i < n; ++i) {
-        if (i > 0)
-            b += ',';
-        if (i == table.Korrektur2) {
-            b += "NOW()";
-            continue;
-        }
-        unsigned long vlen = 0;
-        const char* v = db.FieldData(i + 1, &vlen);
-        if (!v) {
-            b += "NULL";
-            continue;
-        }
-        b += '"';
-        TMysqlObj::AppendEscaped(b, v, vlen);
-        b += '"';
-    }
-    b += ")\r\n";
-    if (b.size() > (1 << 18))
-        flush();
+    writeRow(table, db);
+}
+
+void TScriptWriter::WriteRow(const TTableShape& table, const TRowSet& rows)
+{
+    writeRow(table, rows);
 }
 
 bool TScriptWriter::Commit()
@@ -288,9 +348,92 @@ QString keysetAfter(const TTableShape& shape, const QList<int>& keyPos, const TM
     return cond;
 }
 
+// The table in its stored order, a slice at a time: HANDLER reads on where
+// the previous slice ended, as cheaply as one full scan. A thread of its own
+// with a connection of its own has the server read the next slice while
+// this one writes the previous into the file, which is what makes an export
+// as fast as the server can deliver. False when the server offers no
+// HANDLER for the table (nothing is written then).
+bool exportByHandler(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape, const QString& where,
+                     const std::function<void(qint64)>& progress, qint64& rows)
+{
+    const QString handler = QStringLiteral("HANDLER `") + QString::fromLatin1(shape.Name) + QLatin1Char('`');
+    const QString tail = (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where) + QStringLiteral(" LIMIT ")
+        + QString::number(kSliceRows);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::unique_ptr<TRowSet>> ready;
+    bool finished = false, opened = false, stop = false;
+    std::thread reader([&] {
+        TMysqlObj::ThreadInit();
+        {
+            TMysqlObj conn;
+            bool ok = ConnectLike(conn, db);
+            if (ok) {
+                conn.Query(handler + QStringLiteral(" OPEN"));
+                ok = conn.LastError.isEmpty();
+            }
+            opened = ok;
+            for (bool first = true; ok; first = false) {
+                std::unique_ptr<TRowSet> slice =
+                    conn.StoreRows(handler + (first ? QStringLiteral(" READ FIRST") : QStringLiteral(" READ NEXT")) + tail);
+                if (!slice)
+                    break;
+                const bool last = slice->RowCount() < kSliceRows;
+                std::unique_lock<std::mutex> lock(mutex);
+                // two slices ahead at most: the memory stays that of three
+                changed.wait(lock, [&] { return ready.size() < 2 || stop; });
+                if (stop)
+                    break;
+                ready.push_back(std::move(slice));
+                changed.notify_all();
+                if (last)
+                    break;
+            }
+            if (opened)
+                conn.Query(handler + QStringLiteral(" CLOSE"));
+        }
+        TMysqlObj::ThreadEnd();
+        std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
+        changed.notify_all();
+    });
+    TThrottle throttle;
+    for (;;) {
+        std::unique_ptr<TRowSet> slice;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return !ready.empty() || finished; });
+            if (ready.empty())
+                break;
+            slice = std::move(ready.front());
+            ready.pop_front();
+            changed.notify_all();
+        }
+        while (!out.Failed() && slice->FetchRow()) {
+            out.WriteRow(shape, *slice);
+            ++rows;
+            if (progress && throttle.Due())
+                progress(rows);
+        }
+        if (out.Failed()) {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+            changed.notify_all();
+            break;
+        }
+    }
+    reader.join();
+    return opened;
+}
+
 qint64 exportRows(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape, const QString& where,
                   const std::function<void(qint64)>& progress)
 {
+    qint64 rows = 0;
+    if (exportByHandler(db, out, shape, where, progress, rows))
+        return rows;
+    // a server without HANDLER: slices in key order
     QList<int> keyPos;
     for (const QByteArray& k : shape.Key)
         keyPos << int(shape.Columns.indexOf(k));
@@ -301,7 +444,6 @@ qint64 exportRows(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape, c
             + QLatin1Char('`');
     const QString base = QStringLiteral("SELECT * FROM `") + QString::fromLatin1(shape.Name) + QLatin1Char('`');
     const QString filter = where.isEmpty() ? QString() : QLatin1Char('(') + where + QLatin1Char(')');
-    qint64 rows = 0;
     QString after;
     TThrottle throttle;
     db.Streaming = true;

@@ -27,6 +27,7 @@
 #include <functional>
 
 class TMysqlObj;
+class TRowSet;
 
 // The progress lines of one run, kept here and announced to a window.
 class TExchangeMemo : public QObject {
@@ -85,6 +86,7 @@ public:
     // the guarded DELETE when korrektur is not empty, then INSERT IGNORE.
     // NULL travels as NULL, the empty text as "", korrektur2 as NOW().
     void WriteRow(const TTableShape& table, const TMysqlObj& db);
+    void WriteRow(const TTableShape& table, const TRowSet& rows);
     // One line as it stands (CR LF is added).
     void WriteLine(const QByteArray& line);
     bool Commit();
@@ -95,9 +97,13 @@ public:
 
 private:
     bool flush();
+    char* room(qsizetype bytes);
+    template <class TRows>
+    void writeRow(const TTableShape& table, const TRows& rows);
     QSaveFile m_file;
     QString m_name;
-    QByteArray m_buffer;
+    QByteArray m_buffer;  // its whole size is the buffer; m_used bytes hold lines
+    qsizetype m_used = 0;
     bool m_failed = false;
     QString m_error;
 };

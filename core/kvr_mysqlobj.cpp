@@ -428,8 +428,74 @@ void TMysqlObj::AppendEscaped(QByteArray& out, const char* data, unsigned long l
 {
     const qsizetype start = out.size();
     out.resize(start + qsizetype(length) * 2 + 1);
-    const unsigned long n = mysql_escape_string(out.data() + start, data, length);
-    out.resize(start + qsizetype(n));
+    char* end = EscapeInto(out.data() + start, data, length);
+    out.resize(end - out.constData());
+}
+
+// The escapes of mysql_escape_string for a single-byte character set, done
+// here because exports run them on every byte of a database.
+char* TMysqlObj::EscapeInto(char* out, const char* data, unsigned long length)
+{
+    static const struct TTable {
+        char code[256] = {};
+        TTable()
+        {
+            code[0] = '0';
+            code[int('\n')] = 'n';
+            code[int('\r')] = 'r';
+            code[int('\\')] = '\\';
+            code[int('\'')] = '\'';
+            code[int('"')] = '"';
+            code[0x1A] = 'Z';
+        }
+    } table;
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(data);
+    const unsigned char* end = in + length;
+    for (; in < end; ++in) {
+        const char c = table.code[*in];
+        if (c) {
+            *out++ = '\\';
+            *out++ = c;
+        } else {
+            *out++ = char(*in);
+        }
+    }
+    return out;
+}
+
+std::unique_ptr<TRowSet> TMysqlObj::StoreRows(const QString& sql)
+{
+    const bool streaming = Streaming;
+    Streaming = false;
+    Query(sql);
+    Streaming = streaming;
+    if (!LastError.isEmpty() || !m_result)
+        return nullptr;
+    std::unique_ptr<TRowSet> rows(new TRowSet);
+    rows->m_result = m_result;
+    rows->m_fields = int(mysql_num_fields(m_result));
+    m_result = nullptr;
+    m_row = nullptr;
+    m_lengths = nullptr;
+    return rows;
+}
+
+TRowSet::~TRowSet()
+{
+    if (m_result)
+        mysql_free_result(m_result);
+}
+
+bool TRowSet::FetchRow()
+{
+    m_row = m_result ? mysql_fetch_row(m_result) : nullptr;
+    m_lengths = m_row ? mysql_fetch_lengths(m_result) : nullptr;
+    return m_row != nullptr;
+}
+
+qint64 TRowSet::RowCount() const
+{
+    return m_result ? qint64(mysql_num_rows(m_result)) : 0;
 }
 
 void TMysqlObj::ThreadInit()
