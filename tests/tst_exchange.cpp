@@ -414,6 +414,26 @@ private slots:
                 QCOMPARE(dump(db2, t), dump(db, t));
     }
 
+    // tables larger than one read slice come out whole, each row once, and
+    // the incremental filter holds across the slices
+    void largeTableInSlices()
+    {
+        db.Query("INSERT INTO te_ueb (spid,wodate,tag,te,pos,spi,lststbem,korrektur,korrektur2) "
+                 "SELECT \"x_y\",\"2020-01-06\",seq DIV 1000,1,seq MOD 1000,\"I\",CONCAT(\"r\",seq),NULL,"
+                 "IF(seq MOD 3=0,\"2001-01-01 00:00:00\",NOW()) FROM seq_0_to_44999");
+        QVERIFY2(db.LastError.isEmpty(), qPrintable(db.LastError));
+        TExchangeMemo memo;
+        const TExchangeResult all = ExportTables(db, &memo, path("gross.bak"), "", "");
+        QCOMPARE(all.Rows, 45000);
+        QVERIFY(memo.Lines().contains("te_ueb: 45000"));
+        const TExchangeResult in = ImportFile(db2, nullptr, all.FileName, false);
+        QCOMPARE(in.Inserted, 45000);
+        QCOMPARE(dump(db2, "te_ueb"), dump(db, "te_ueb"));
+        const TExchangeResult since = ExportTables(db, nullptr, path("neu.bak"), "01.01.2010", "");
+        QCOMPARE(since.Rows, 30000);
+        QCOMPARE(readFile(since.FileName).count("INSERT IGNORE INTO te_ueb"), 30000);
+    }
+
     void fileNames_data()
     {
         QTest::addColumn<QString>("given");
