@@ -99,7 +99,7 @@ void TFDatExport::BExportClick()
     if (folder.isEmpty() || !DirExists(folder)) {
         ShowMsg(QStringLiteral("Laufwerk bzw. Verzeichnis \"") + folder + QStringLiteral("\" existiert nicht!"));
     } else {
-        TBusyScope busy(ui->BarWait);
+        ui->BarWait->Start();
         TExchangeResult result;
         bool connected = true;
         if (ui->PageControl->currentWidget() == ui->TabZeitstempel) {
@@ -128,6 +128,7 @@ void TFDatExport::BExportClick()
                 });
             }
         }
+        ui->BarWait->Stop();
         if (!connected)
             ShowMsg(QStringLiteral("Keine Verbindung zur Datenbank!"));
         else if (!result.Summary().isEmpty())

@@ -67,7 +67,7 @@ void TFDatImport::BSchliessenClick()
 
 void TFDatImport::BImportClick()
 {
-    TBusyScope busy(ui->BarWait);
+    ui->BarWait->Start();
     ui->BImport->setEnabled(false);
     ui->BSchliessen->setEnabled(false);
     ProgressMemo().Clear();
@@ -85,11 +85,14 @@ void TFDatImport::BImportClick()
         if (connected)
             Mysql->Query(QStringLiteral("UPDATE user_login SET import=NOW(),korrektur=NOW(),korrektur2=NOW() WHERE id=")
                          + TMysqlObj::Quote(Mysql->LoginId));
+        // the summary after the run: the bar stands still while it is read
+        ui->BarWait->Stop();
         if (!connected)
             ShowMsg(QStringLiteral("Keine Verbindung zur Datenbank!"));
         else if (!result.Summary().isEmpty())
             ShowMsg(result.Summary());
     } else {
+        ui->BarWait->Stop();
         ShowMsg(QStringLiteral("Datei ") + file + QStringLiteral(" existiert nicht!"));
     }
     ui->BImport->setEnabled(true);
