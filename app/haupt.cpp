@@ -1,5 +1,8 @@
 #include "haupt.h"
 
+#include "datexport.h"
+#include "datimport.h"
+#include "datsynchron.h"
 #include "einstellungen.h"
 #include "emaz.h"
 #include "ewettkampf.h"
@@ -142,6 +145,12 @@ void TFHaupt::bindActions()
             return showModal<TFLLAanalyse>;
         if (item == QLatin1String("MImportLomvira"))
             return showModal<TFImportLomvira>;
+        if (item == QLatin1String("MDatenexport"))
+            return showModal<TFDatExport>;
+        if (item == QLatin1String("MDatenimport"))
+            return showModal<TFDatImport>;
+        if (item == QLatin1String("MSynchronisieren"))
+            return showModal<TFDatSynchron>;
         return {};
     };
     for (const TMenuBinding& b : kBindings) {
