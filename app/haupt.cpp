@@ -3,6 +3,8 @@
 #include "datexport.h"
 #include "datimport.h"
 #include "datsynchron.h"
+#include "dattransfer.h"
+#include "edattransfer.h"
 #include "einstellungen.h"
 #include "emaz.h"
 #include "ewettkampf.h"
@@ -151,6 +153,10 @@ void TFHaupt::bindActions()
             return showModal<TFDatImport>;
         if (item == QLatin1String("MSynchronisieren"))
             return showModal<TFDatSynchron>;
+        if (item == QLatin1String("BTransfer"))
+            return showModal<TFTransfer>;
+        if (item == QLatin1String("METransfer"))
+            return showModal<TFETransfer>;
         return {};
     };
     for (const TMenuBinding& b : kBindings) {

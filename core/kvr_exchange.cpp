@@ -225,7 +225,7 @@ template <class TRows>
 void TScriptWriter::writeRow(const TTableShape& table, const TRows& rows)
 {
     const int n = rows.FieldCount();
-    qsizetype bound = 64 + 2 * table.Name.size();
+    qsizetype bound = 64 + 2 * table.Name.size() + m_korrektur2.size();
     for (const QByteArray& k : table.Key)
         bound += k.size() + 8;
     unsigned long len = 0;
@@ -260,7 +260,7 @@ void TScriptWriter::writeRow(const TTableShape& table, const TRows& rows)
         if (i > 0)
             *p++ = ',';
         if (i == table.Korrektur2) {
-            p = put(p, "NOW()");
+            p = put(p, m_korrektur2);
             continue;
         }
         unsigned long vlen = 0;

@@ -89,6 +89,9 @@ public:
     void WriteRow(const TTableShape& table, const TRowSet& rows);
     // One line as it stands (CR LF is added).
     void WriteLine(const QByteArray& line);
+    // What the rows' korrektur2 is written as: NOW() unless set otherwise
+    // (the transfer files carry the receiving side's start time, quoted).
+    void SetKorrektur2Value(const QByteArray& literal) { m_korrektur2 = literal; }
     bool Commit();
     void Cancel();
     bool Failed() const;
@@ -102,6 +105,7 @@ private:
     void writeRow(const TTableShape& table, const TRows& rows);
     QSaveFile m_file;
     QString m_name;
+    QByteArray m_korrektur2 = "NOW()";
     QByteArray m_buffer;  // its whole size is the buffer; m_used bytes hold lines
     qsizetype m_used = 0;
     bool m_failed = false;

@@ -21,6 +21,9 @@
 #include <cstring>
 #include <vector>
 
+int TMysqlObj::ConnectTimeout = 15;
+int TMysqlObj::ReadTimeout = 60;
+
 TMysqlObj* Mysql = nullptr;
 TMysqlObj* Mysql2 = nullptr;
 
@@ -97,6 +100,14 @@ bool TMysqlObj::Connect(const QString& host, const QString& user, const QString&
         mysql_options(h, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
     } else {
         mysql_options(h, MYSQL_OPT_USE_REMOTE_CONNECTION, nullptr);
+        // A host that takes the connection and never answers, or stops
+        // answering, must end in an error the user sees instead of a window
+        // that waits for ever.
+        const unsigned connectSecs = unsigned(qMax(1, ConnectTimeout));
+        const unsigned readSecs = unsigned(qMax(1, ReadTimeout));
+        mysql_options(h, MYSQL_OPT_CONNECT_TIMEOUT, &connectSecs);
+        mysql_options(h, MYSQL_OPT_READ_TIMEOUT, &readSecs);
+        mysql_options(h, MYSQL_OPT_WRITE_TIMEOUT, &readSecs);
         QString name = host;
         const int colon = name.lastIndexOf(QLatin1Char(':'));
         if (colon > 0) {

@@ -26,6 +26,9 @@ public:
                  const QString& database, bool logLogin);
     void Disconnect();
     bool Connected() const { return m_handle != nullptr; }
+    // The connection goes to the embedded server of this program folder:
+    // the local side of every exchange, whatever the host was spelt like.
+    bool Embedded() const { return m_handle != nullptr && m_embedded; }
 
     void Query(const QString& sql);
     bool Next();
@@ -86,6 +89,12 @@ public:
     static QString DateTimeToSql(const QString& text);
     QString NextWeek(const QString& dateOrWeek);
     QString PrevWeek(const QString& dateOrWeek);
+
+    // Seconds a remote connection waits for its server: to connect, and for
+    // each answer while a statement runs (the client library tries a read
+    // three times). The embedded server needs none.
+    static int ConnectTimeout;
+    static int ReadTimeout;
 
     // Fields other parts of the program read or set directly.
     QString LastSql;
