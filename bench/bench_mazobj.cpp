@@ -2,7 +2,9 @@
 // opened and all 43 key figures computed, without and with a comparison
 // engine (the previous year's macrocycle); beside it the bare SELECT of the
 // same entries, so the ratio shows the engine's own work.
-//   bench_mazobj [program folder] [--athletes N] [--years Y] [--runs R] [--detail 1]
+//   bench_mazobj [program folder] [--athletes N] [--years Y] [--runs R] [--detail 1] [--dump FILE]
+// --dump writes every key figure and difference at full precision, so a
+// change of the engine can be checked for equal results byte by byte.
 // The folder (default /tmp/lomviraxp_bench) keeps its generated database, so a
 // second run skips the generation.
 
@@ -37,12 +39,6 @@ QString paramOf(const QString& name, const QString& weight)
     if (name.contains(QLatin1String("k_")))
         return QStringLiteral("101");
     return QStringLiteral("1");
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 }  // namespace
@@ -104,6 +100,24 @@ int main(int argc, char** argv)
             }
         }
 
+        const QString dump = options.value(QStringLiteral("--dump"));
+        if (!dump.isEmpty()) {
+            QFile out(dump);
+            if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                TMazObj e;
+                e.bezug = QStringLiteral("kg");
+                e.OpenMaz(spid, QStringLiteral("99"), QStringLiteral("I"), maz, true);
+                for (const QString& n : names)
+                    out.write(QStringLiteral("%1 %2\n").arg(n).arg(e.KeyFigure(n, paramOf(n, weight)), 0, 'g', 17).toUtf8());
+                e.SetComparison(prev, QStringLiteral("I"));
+                for (const QString& n : names)
+                    out.write(QStringLiteral("diff %1 %2\n")
+                                  .arg(n)
+                                  .arg(e.KeyFigureDiff(n, paramOf(n, weight)), 0, 'g', 17)
+                                  .toUtf8());
+            }
+        }
+
         std::vector<double> bare, single, pair;
         qint64 rows = 0;
         const qint64 rss0 = rssKb();
@@ -147,11 +161,11 @@ int main(int argc, char** argv)
             Q_UNUSED(sink);
         }
         std::printf("median of %d runs over %lld entries:\n", runs, rows);
-        std::printf("  bare SELECT of the entries        %8.1f ms\n", median(bare));
-        std::printf("  engine + 43 key figures           %8.1f ms\n", median(single));
-        std::printf("  with comparison + 43 differences  %8.1f ms\n", median(pair));
-        std::printf("  the pair                          %8.1f ms (goal < 300 ms)\n", median(single) + median(pair));
-        std::printf("  ratio engine / bare SELECT        %8.1f\n", median(single) / std::max(0.001, median(bare)));
+        std::printf("  bare SELECT of the entries        %8.1f ms\n", BenchMedian(bare));
+        std::printf("  engine + 43 key figures           %8.1f ms\n", BenchMedian(single));
+        std::printf("  with comparison + 43 differences  %8.1f ms\n", BenchMedian(pair));
+        std::printf("  the pair                          %8.1f ms (goal < 300 ms)\n", BenchMedian(single) + BenchMedian(pair));
+        std::printf("  ratio engine / bare SELECT        %8.1f\n", BenchMedian(single) / std::max(0.001, BenchMedian(bare)));
         std::printf("resident memory %lld kB before the runs, %lld kB after\n", rss0, rssKb());
     }
     StopServer();

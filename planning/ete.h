@@ -5,6 +5,7 @@
 // closes.
 
 #include "laststufenzeile.h"
+#include "terows.h"
 
 #include <memory>
 
@@ -59,12 +60,14 @@ public:
     QList<TLaststufenZeile*> Zeilen() const override;
     TTEEintragObj* Zeile_Neu(int art);
     void Zeilen_Anordnen() override;
+    int InfoUebung() const override;
+    int InfoAufrufer() const override { return 1; }
 
     // The column of an entry text holds this many characters.
     static constexpr int MaxEintragText = 200;
 
     // The key condition of this unit in te and te_ueb.
-    QString UnitCondition() const;
+    TUnitKey UnitKey() const;
 
 public slots:
     void FormActivate() override;

@@ -1,10 +1,11 @@
 #include "laststufenzeile.h"
 
-#include "kvr_inifile.h"
 #include "kvr_mazobj.h"
 #include "kvr_mysqlobj.h"
+#include "kvr_settings.h"
 #include "kvr_unit.h"
 #include "teclickedit.h"
+#include "wndinfo.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -334,9 +335,10 @@ TLaststufenFenster::TLaststufenFenster(QWidget* owner)
     Del_Timer->setSingleShot(true);
     Del_Timer->setInterval(100);
     connect(Del_Timer, &QTimer::timeout, this, &TLaststufenFenster::Del_TimerTimer);
-    const bool einKilo = !IniFile || IniFile->ReadBool(QStringLiteral("FEinstellungen"), QStringLiteral("steigerung_kg"), true);
-    Gewichtsschritt = einKilo ? QStringLiteral("1,0") : QStringLiteral("2,5");
+    Gewichtsschritt = WeightStep() == 1.0 ? QStringLiteral("1,0") : QStringLiteral("2,5");
     Maz = std::make_unique<TMazObj>();
+    Info = new TFWndInfo(this);
+    Info2 = new TFWndInfo2(this);
 }
 
 TLaststufenFenster::~TLaststufenFenster() = default;
@@ -365,7 +367,47 @@ TLaststufenZeile* TLaststufenFenster::AktuelleZeile() const
     return (AktZeile >= 0 && AktZeile < rows.size()) ? rows[AktZeile] : nullptr;
 }
 
-void TLaststufenFenster::ZeileAktiviert(TLaststufenZeile*, bool) {}
+void TLaststufenFenster::ZeileAktiviert(TLaststufenZeile*, bool)
+{
+    Begleiter_Laden();
+}
+
+void TLaststufenFenster::BChartClick()
+{
+    Info->setVisible(!Info->isVisible());
+    if (Info->isVisible() && InfoUebung() > 0)
+        Info->Info_Laden(wodate, spid, InfoUebung());
+}
+
+void TLaststufenFenster::BInfoClick()
+{
+    Info2->setVisible(!Info2->isVisible());
+    if (Info2->isVisible() && InfoUebung() > 0)
+        Info2->Historie_Laden(spid, InfoUebung(), InfoAufrufer());
+}
+
+void TLaststufenFenster::Begleiter_Laden()
+{
+    const int ueb = InfoUebung();
+    if (ueb <= 0)
+        return;
+    if (Info->isVisible() && Info->Uebung() != ueb)
+        Info->Info_Laden(wodate, spid, ueb);
+    if (Info2->isVisible() && Info2->Uebung() != ueb)
+        Info2->Historie_Laden(spid, ueb, InfoAufrufer());
+}
+
+void TLaststufenFenster::Zeile_Gesichert()
+{
+    Begleiter_Laden();
+    Plan_Einzeichnen();
+}
+
+void TLaststufenFenster::Plan_Einzeichnen()
+{
+    if (ChartAktualisieren && Info->isVisible() && Info->Uebung() > 0)
+        Info->Plan_Einzeichnen(wodate, spid, Info->Uebung());
+}
 
 void TLaststufenFenster::Loeschung_Vormerken(TTeClickEdit* editor)
 {
@@ -482,4 +524,5 @@ void TLaststufenFenster::Laststufen_Uebernehmen(const QString& steps)
     // the removal of the old steps is saved even when no field followed
     r->SichernUndAnhaengen();
     ChartAktualisieren = true;
+    Plan_Einzeichnen();
 }
