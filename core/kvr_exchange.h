@@ -89,8 +89,8 @@ public:
     void WriteRow(const TTableShape& table, const TRowSet& rows);
     // One line as it stands (CR LF is added).
     void WriteLine(const QByteArray& line);
+    // Without a Commit the target stays as it was.
     bool Commit();
-    void Cancel();
     bool Failed() const;
     QString Error() const;
     QString FileName() const { return m_name; }
