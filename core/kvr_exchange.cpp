@@ -236,7 +236,8 @@ void TScriptWriter::writeRow(const TTableShape& table, const TRows& rows)
     char* const begin = room(bound);
     char* p = begin;
     const char* korrektur = table.Korrektur >= 0 ? rows.FieldData(table.Korrektur + 1, &len) : nullptr;
-    if (korrektur && len > 0) {
+    // without a key there is nothing to guard a DELETE with
+    if (korrektur && len > 0 && !table.Key.isEmpty()) {
         p = put(p, "DELETE FROM ");
         p = put(p, table.Name);
         for (int k = 0; k < table.Key.size() && k < n; ++k) {
@@ -301,6 +302,14 @@ bool TScriptWriter::Commit()
     return true;
 }
 
+void TScriptWriter::Fail(const QString& why)
+{
+    if (!m_failed) {
+        m_failed = true;
+        m_error = why;
+    }
+}
+
 bool TScriptWriter::Failed() const
 {
     return m_failed;
@@ -335,6 +344,7 @@ bool exportByHandler(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape
     std::condition_variable changed;
     std::deque<std::unique_ptr<TRowSet>> ready;
     bool finished = false, opened = false, stop = false;
+    QString readError;
     std::thread reader([&] {
         TMysqlObj::ThreadInit();
         {
@@ -348,8 +358,10 @@ bool exportByHandler(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape
             for (bool first = true; ok; first = false) {
                 std::unique_ptr<TRowSet> slice =
                     conn.StoreRows(handler + (first ? QStringLiteral(" READ FIRST") : QStringLiteral(" READ NEXT")) + tail);
-                if (!slice)
+                if (!slice) {
+                    readError = conn.LastError;
                     break;
+                }
                 const bool last = slice->RowCount() < kSliceRows;
                 std::unique_lock<std::mutex> lock(mutex);
                 // two slices ahead at most: the memory stays that of three
@@ -395,6 +407,9 @@ bool exportByHandler(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape
         }
     }
     reader.join();
+    if (!readError.isEmpty())
+        out.Fail(QStringLiteral("Tabelle ") + QString::fromLatin1(shape.Name)
+                 + QStringLiteral(" konnte nicht vollständig gelesen werden: ") + readError);
     return opened;
 }
 
@@ -408,6 +423,9 @@ qint64 exportRows(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape, c
     db.Streaming = true;
     db.Query(QStringLiteral("SELECT * FROM `") + QString::fromLatin1(shape.Name) + QLatin1Char('`')
              + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
+    if (!db.LastError.isEmpty())
+        out.Fail(QStringLiteral("Tabelle ") + QString::fromLatin1(shape.Name)
+                 + QStringLiteral(" konnte nicht gelesen werden: ") + db.LastError);
     TThrottle throttle;
     while (db.LastError.isEmpty() && !out.Failed() && db.FetchRow()) {
         out.WriteRow(shape, db);

@@ -91,6 +91,9 @@ public:
     void WriteLine(const QByteArray& line);
     // Without a Commit the target stays as it was.
     bool Commit();
+    // Marks the file as not to be written (rows that could not be read); the
+    // reason becomes Error and Commit fails.
+    void Fail(const QString& why);
     bool Failed() const;
     QString Error() const;
     QString FileName() const { return m_name; }

@@ -456,6 +456,20 @@ private slots:
         QCOMPARE(readFile(since.FileName).count("INSERT IGNORE INTO te_ueb"), 30000);
     }
 
+    // a view offers no HANDLER: its rows come from one SELECT, and without a
+    // key they travel without a guarded DELETE
+    void viewWithoutHandler()
+    {
+        put(db, "sp", "spid=\"a_b\",korrektur=\"2020-01-01 00:00:00\",korrektur2=NOW()");
+        db.Query("CREATE VIEW sp_sicht AS SELECT spid,korrektur,korrektur2 FROM sp");
+        TExchangeMemo memo;
+        const TExchangeResult out = ExportTables(db, &memo, path("sicht.bak"), "", "sp");
+        db.Query("DROP VIEW sp_sicht");
+        QVERIFY2(out.Ok, qPrintable(out.Error));
+        QVERIFY(memo.Lines().contains("sp_sicht: 1"));
+        QCOMPARE(readFile(out.FileName), QByteArray("INSERT IGNORE INTO sp_sicht VALUES (\"a_b\",\"2020-01-01 00:00:00\",NOW())\r\n"));
+    }
+
     void fileNames_data()
     {
         QTest::addColumn<QString>("given");
