@@ -236,7 +236,8 @@ void TScriptWriter::writeRow(const TTableShape& table, const TRows& rows)
     char* const begin = room(bound);
     char* p = begin;
     const char* korrektur = table.Korrektur >= 0 ? rows.FieldData(table.Korrektur + 1, &len) : nullptr;
-    if (korrektur && len > 0) {
+    // without a key there is nothing to guard a DELETE with
+    if (korrektur && len > 0 && !table.Key.isEmpty()) {
         p = put(p, "DELETE FROM ");
         p = put(p, table.Name);
         for (int k = 0; k < table.Key.size() && k < n; ++k) {
@@ -301,11 +302,12 @@ bool TScriptWriter::Commit()
     return true;
 }
 
-void TScriptWriter::Cancel()
+void TScriptWriter::Fail(const QString& why)
 {
-    m_file.cancelWriting();
-    if (m_file.isOpen())
-        m_file.commit();  // with writing cancelled this only drops the temporary file
+    if (!m_failed) {
+        m_failed = true;
+        m_error = why;
+    }
 }
 
 bool TScriptWriter::Failed() const
@@ -320,33 +322,11 @@ QString TScriptWriter::Error() const
 
 namespace {
 
-// Rows are read in slices of the primary key's order, each slice starting
-// behind the last key written. The embedded server gathers a whole result in
-// memory before the first row is fetched, streamed or not, so a single
-// SELECT over a table of millions of rows would hold all of them at once;
-// slices keep the memory flat whatever the size of the table.
+// The embedded server gathers a whole result in memory before the first row
+// is fetched, streamed or not, so one SELECT over a table of millions of
+// rows would hold all of them at once; read in slices, an export's memory
+// stays flat whatever the size of the table.
 constexpr int kSliceRows = 20000;
-
-QString keysetAfter(const TTableShape& shape, const QList<int>& keyPos, const TMysqlObj& db)
-{
-    // k1>v1 OR (k1=v1 AND (k2>v2 OR (k2=v2 AND ...))): a range on the first
-    // key column the optimizer walks in index order
-    QString cond;
-    for (int k = int(shape.Key.size()) - 1; k >= 0; --k) {
-        unsigned long len = 0;
-        const char* v = db.FieldData(keyPos[k] + 1, &len);
-        QByteArray literal = "\"";
-        if (v)
-            TMysqlObj::AppendEscaped(literal, v, len);
-        literal += '"';
-        const QString column = QLatin1Char('`') + QString::fromLatin1(shape.Key[k]) + QLatin1Char('`');
-        const QString value = QString::fromLatin1(literal);
-        cond = cond.isEmpty() ? column + QLatin1Char('>') + value
-                              : column + QLatin1Char('>') + value + QStringLiteral(" OR (") + column + QLatin1Char('=')
-                    + value + QStringLiteral(" AND (") + cond + QStringLiteral("))");
-    }
-    return cond;
-}
 
 // The table in its stored order, a slice at a time: HANDLER reads on where
 // the previous slice ended, as cheaply as one full scan. A thread of its own
@@ -364,6 +344,7 @@ bool exportByHandler(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape
     std::condition_variable changed;
     std::deque<std::unique_ptr<TRowSet>> ready;
     bool finished = false, opened = false, stop = false;
+    QString readError;
     std::thread reader([&] {
         TMysqlObj::ThreadInit();
         {
@@ -377,8 +358,10 @@ bool exportByHandler(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape
             for (bool first = true; ok; first = false) {
                 std::unique_ptr<TRowSet> slice =
                     conn.StoreRows(handler + (first ? QStringLiteral(" READ FIRST") : QStringLiteral(" READ NEXT")) + tail);
-                if (!slice)
+                if (!slice) {
+                    readError = conn.LastError;
                     break;
+                }
                 const bool last = slice->RowCount() < kSliceRows;
                 std::unique_lock<std::mutex> lock(mutex);
                 // two slices ahead at most: the memory stays that of three
@@ -424,6 +407,9 @@ bool exportByHandler(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape
         }
     }
     reader.join();
+    if (!readError.isEmpty())
+        out.Fail(QStringLiteral("Tabelle ") + QString::fromLatin1(shape.Name)
+                 + QStringLiteral(" konnte nicht vollständig gelesen werden: ") + readError);
     return opened;
 }
 
@@ -433,53 +419,22 @@ qint64 exportRows(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape, c
     qint64 rows = 0;
     if (exportByHandler(db, out, shape, where, progress, rows))
         return rows;
-    // a server without HANDLER: slices in key order
-    QList<int> keyPos;
-    for (const QByteArray& k : shape.Key)
-        keyPos << int(shape.Columns.indexOf(k));
-    const bool sliced = !shape.Key.isEmpty() && !keyPos.contains(-1);
-    QString order;
-    for (const QByteArray& k : shape.Key)
-        order += (order.isEmpty() ? QStringLiteral(" ORDER BY `") : QStringLiteral(",`")) + QString::fromLatin1(k)
-            + QLatin1Char('`');
-    const QString base = QStringLiteral("SELECT * FROM `") + QString::fromLatin1(shape.Name) + QLatin1Char('`');
-    const QString filter = where.isEmpty() ? QString() : QLatin1Char('(') + where + QLatin1Char(')');
-    QString after;
-    TThrottle throttle;
+    // a table the server offers no HANDLER for: one streamed SELECT
     db.Streaming = true;
-    for (;;) {
-        QStringList conditions;
-        if (!filter.isEmpty())
-            conditions << filter;
-        if (!after.isEmpty())
-            conditions << QLatin1Char('(') + after + QLatin1Char(')');
-        QString sql = base;
-        if (!conditions.isEmpty())
-            sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-        if (sliced)
-            sql += order + QStringLiteral(" LIMIT ") + QString::number(kSliceRows);
-        db.Query(sql);
-        if (!db.LastError.isEmpty())
-            break;
-        int inSlice = 0;
-        bool last = false;
-        while (db.FetchRow()) {
-            out.WriteRow(shape, db);
-            ++rows;
-            if (++inSlice == kSliceRows && sliced) {
-                after = keysetAfter(shape, keyPos, db);
-                last = true;  // the slice's last row; the next query goes on behind it
-            }
-            if (progress && throttle.Due())
-                progress(rows);
-            if (out.Failed())
-                break;
-        }
-        // drain what a write failure left unread; the connection stays usable
-        while (db.FetchRow()) {
-        }
-        if (!sliced || !last || out.Failed())
-            break;
+    db.Query(QStringLiteral("SELECT * FROM `") + QString::fromLatin1(shape.Name) + QLatin1Char('`')
+             + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
+    if (!db.LastError.isEmpty())
+        out.Fail(QStringLiteral("Tabelle ") + QString::fromLatin1(shape.Name)
+                 + QStringLiteral(" konnte nicht gelesen werden: ") + db.LastError);
+    TThrottle throttle;
+    while (db.LastError.isEmpty() && !out.Failed() && db.FetchRow()) {
+        out.WriteRow(shape, db);
+        ++rows;
+        if (progress && throttle.Due())
+            progress(rows);
+    }
+    // drain what a write failure left unread; the connection stays usable
+    while (db.FetchRow()) {
     }
     db.Streaming = false;
     return rows;
@@ -492,6 +447,19 @@ qint64 ExportSelectedRows(TMysqlObj& db, TScriptWriter& out, const QString& tabl
 {
     return exportRows(db, out, ReadTableShape(db, table), where, progress);
 }
+
+namespace {
+
+// An export whose file could not be written reports it and is not done.
+TExchangeResult& writeFailed(TExchangeResult& result, const TScriptWriter& out, TExchangeMemo* memo)
+{
+    result.Ok = false;
+    result.Error = out.Error();
+    memoAdd(memo, QStringLiteral("Datenexport abgebrochen!"));
+    return result;
+}
+
+}  // namespace
 
 QString ExchangeFileName(const QString& file, const QString& database)
 {
@@ -513,12 +481,8 @@ TExchangeResult ExportTables(TMysqlObj& db, TExchangeMemo* memo, const QString& 
     memoAdd(memo, QStringLiteral("Daten werden aus ") + db.Host + QStringLiteral(" exportiert!"));
     result.FileName = ExchangeFileName(file, db.Database);
     TScriptWriter out;
-    if (!out.Open(result.FileName)) {
-        result.Ok = false;
-        result.Error = out.Error();
-        memoAdd(memo, QStringLiteral("Datenexport abgebrochen!"));
-        return result;
-    }
+    if (!out.Open(result.FileName))
+        return writeFailed(result, out, memo);
     QStringList tables;
     db.Query(QStringLiteral("SHOW TABLES"));
     while (db.LastError.isEmpty() && db.FetchRow())
@@ -540,12 +504,8 @@ TExchangeResult ExportTables(TMysqlObj& db, TExchangeMemo* memo, const QString& 
         if (out.Failed())
             break;
     }
-    if (!out.Commit()) {
-        result.Ok = false;
-        result.Error = out.Error();
-        memoAdd(memo, QStringLiteral("Datenexport abgebrochen!"));
-        return result;
-    }
+    if (!out.Commit())
+        return writeFailed(result, out, memo);
     memoAdd(memo, QStringLiteral("Datenexport beendet!!!"));
     return result;
 }
@@ -1144,11 +1104,8 @@ TExchangeResult ExportAthleteWeeks(TMysqlObj& db, TExchangeMemo* memo, const QSt
     const QString to = db.QueryValue(QStringLiteral("SELECT DATE_ADD(") + TMysqlObj::Quote(TMysqlObj::WeekToSql(toWeek))
                                      + QStringLiteral(", INTERVAL 6 DAY)"));
     TScriptWriter out;
-    if (!out.Open(result.FileName)) {
-        result.Ok = false;
-        result.Error = out.Error();
-        return result;
-    }
+    if (!out.Open(result.FileName))
+        return writeFailed(result, out, nullptr);
     if (memo)
         memo->Clear();
     const QString who = QStringLiteral("spid=") + TMysqlObj::Quote(spid);
@@ -1176,10 +1133,8 @@ TExchangeResult ExportAthleteWeeks(TMysqlObj& db, TExchangeMemo* memo, const QSt
         if (out.Failed())
             break;
     }
-    if (!out.Commit()) {
-        result.Ok = false;
-        result.Error = out.Error();
-    }
+    if (!out.Commit())
+        return writeFailed(result, out, nullptr);
     return result;
 }
 

@@ -92,8 +92,11 @@ public:
     // What the rows' korrektur2 is written as: NOW() unless set otherwise
     // (the transfer files carry the receiving side's start time, quoted).
     void SetKorrektur2Value(const QByteArray& literal) { m_korrektur2 = literal; }
+    // Without a Commit the target stays as it was.
     bool Commit();
-    void Cancel();
+    // Marks the file as not to be written (rows that could not be read); the
+    // reason becomes Error and Commit fails.
+    void Fail(const QString& why);
     bool Failed() const;
     QString Error() const;
     QString FileName() const { return m_name; }

@@ -2,6 +2,7 @@
 
 #include "kvr_exchange.h"
 #include "kvr_mysqlobj.h"
+#include "makrozyklus.h"
 #include "mariadbserver.h"
 
 #include <QDir>
@@ -369,6 +370,27 @@ private slots:
         }
     }
 
+    // a file of the macrocycle export replays as written, remarks with quotes
+    // and line breaks included
+    void macrocycleWriterFileReplays()
+    {
+        const QString k = ",korrektur=NULL,korrektur2=NOW()";
+        put(db, "maz", "id=\"Z\",bez=\"Sommer \\\"A\\\"\",von=\"2020-01-06\",sex=0,bem=\"zwei\\r\\nZeilen\"" + k);
+        put(db, "maz_sp", "mazid=\"Z\",spid=\"a_b\",gew=81" + k);
+        put(db, "maz_sp", "mazid=\"Z\",spid=\"Z\"" + k);
+        put(db, "ueb", "spid=\"Z\",wodate=\"2020-01-06\",ueb=1,wh=900" + k);
+        put(db, "wo", "spid=\"Z\",wodate=\"2020-01-06\",bem_plan=\"Plan\"" + k);
+        put(db, "te_ueb", "spid=\"Z\",wodate=\"2020-01-06\",tag=1,te=1,pos=1,spi=\"P\",lststbem=\"70/3 80/2\"" + k);
+        put(db2, "sp", "spid=\"a_b\",korrektur=NULL");
+        put(db2, "ueb", "spid=\"Z\",wodate=\"2020-01-13\",ueb=2,wh=5,korrektur=NULL");
+        QVERIFY(MazExportSchreiben(db, "Z", path("Sommer.maz")));
+        const TExchangeResult in = ImportFile(db2, nullptr, path("Sommer.maz"), false);
+        QVERIFY2(in.Ok && in.FailedStatements == 0, qPrintable(in.Summary()));
+        for (const char* t : {"maz", "maz_sp", "wo", "te_ueb"})
+            QCOMPARE(dump(db2, t), dump(db, t));
+        QCOMPARE(db2.QueryValue("SELECT GROUP_CONCAT(CONCAT(ueb,del,wh) ORDER BY ueb) FROM ueb"), QString("1N900,2Y5"));
+    }
+
     // a DELETE whose INSERT fails leaves the old row: here the receiver's
     // table has a column more, so the INSERT cannot run
     void failedInsertKeepsRow()
@@ -432,6 +454,20 @@ private slots:
         const TExchangeResult since = ExportTables(db, nullptr, path("neu.bak"), "01.01.2010", "");
         QCOMPARE(since.Rows, 30000);
         QCOMPARE(readFile(since.FileName).count("INSERT IGNORE INTO te_ueb"), 30000);
+    }
+
+    // a view offers no HANDLER: its rows come from one SELECT, and without a
+    // key they travel without a guarded DELETE
+    void viewWithoutHandler()
+    {
+        put(db, "sp", "spid=\"a_b\",korrektur=\"2020-01-01 00:00:00\",korrektur2=NOW()");
+        db.Query("CREATE VIEW sp_sicht AS SELECT spid,korrektur,korrektur2 FROM sp");
+        TExchangeMemo memo;
+        const TExchangeResult out = ExportTables(db, &memo, path("sicht.bak"), "", "sp");
+        db.Query("DROP VIEW sp_sicht");
+        QVERIFY2(out.Ok, qPrintable(out.Error));
+        QVERIFY(memo.Lines().contains("sp_sicht: 1"));
+        QCOMPARE(readFile(out.FileName), QByteArray("INSERT IGNORE INTO sp_sicht VALUES (\"a_b\",\"2020-01-01 00:00:00\",NOW())\r\n"));
     }
 
     void fileNames_data()
