@@ -100,11 +100,11 @@ int main(int argc, char** argv)
         const QString spid = here.QueryValue(QStringLiteral("SELECT spid FROM sp ORDER BY spid LIMIT 1"));
         const QString stub = QStringLiteral("INSERT IGNORE sp SET spid=%1,name=\"Athlet000\",vorname=\"Bench\",korrektur=\"2000-01-01\",korrektur2=NOW()")
                                  .arg(TMysqlObj::Quote(spid));
-        for (const auto& [group, send, receive] : {std::tuple<QString, const char*, const char*>{server.User, "Y", "N"},
+        for (const auto& [group, sends, receives] : {std::tuple<QString, const char*, const char*>{server.User, "Y", "N"},
                                                    {QStringLiteral("coach2"), "N", "Y"}})
             central.Query(QStringLiteral("REPLACE transfer SET gruppe=%1,spid=%2,senden=\"%3\",empfangen=\"%4\"")
-                              .arg(TMysqlObj::Quote(group), TMysqlObj::Quote(spid), QLatin1String(send),
-                                   QLatin1String(receive)));
+                              .arg(TMysqlObj::Quote(group), TMysqlObj::Quote(spid), QLatin1String(sends),
+                                   QLatin1String(receives)));
         QTemporaryDir work1, work2;
         for (int r = 0; r < rounds; ++r) {
             clearAthlete(central, spid, false);
