@@ -12,6 +12,7 @@
 #include "gruppenanalyse.h"
 #include "htmlviewer.h"
 #include "importlomvira.h"
+#include "individualgrafik.h"
 #include "individualanalyse.h"
 #include "itp_planung.h"
 #include "llaanalyse.h"
@@ -156,6 +157,8 @@ void TFHaupt::bindActions()
             return OpenAnaAktuell;
         if (item == QLatin1String("MImportLomvira"))
             return showModal<TFImportLomvira>;
+        if (item == QLatin1String("BSportlerGrafik"))
+            return showModal<TFIndividualgrafik>;
         if (item == QLatin1String("MDatenexport"))
             return showModal<TFDatExport>;
         if (item == QLatin1String("MDatenimport"))
