@@ -6,6 +6,8 @@
 #include "testsupport.h"
 
 #include <QCoreApplication>
+#include <QListWidget>
+#include <QStringList>
 #include <QTest>
 #include <QWidget>
 
@@ -23,4 +25,13 @@ inline void EnterEditor(QWidget* editor)
     editor->setFocus(Qt::MouseFocusReason);
     QCoreApplication::processEvents();
     QVERIFY(editor->hasFocus());
+}
+
+// The texts of a list's items, top to bottom.
+inline QStringList ItemTexts(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
 }

@@ -19,14 +19,7 @@ class TestDatTransfer : public QObject {
     TMariaDbServer server;
     TMysqlObj remote;
 
-    QStringList lines(TFTransfer& w)
-    {
-        QStringList out;
-        auto* list = w.findChild<TTeIDListBox*>("AWListe");
-        for (int i = 0; i < list->count(); ++i)
-            out << list->item(i)->text();
-        return out;
-    }
+    QStringList lines(TFTransfer& w) { return ItemTexts(w.findChild<TTeIDListBox*>("AWListe")); }
 
     void run(TFTransfer& w)
     {
@@ -44,11 +37,7 @@ private slots:
     {
         QVERIFY2(server.Start(), qPrintable(server.Error));
         QVERIFY(remote.Connect(server.Host(), server.User, server.Password, "zudevivid", false));
-        IniFile = new TIniFile(ConfigFileName());
-        Mysql = new TMysqlObj;
-        QVERIFY(Mysql->Connect("localhost", server.User, server.Password, "zudevivid", true));
-        Mysql2 = new TMysqlObj;
-        QVERIFY(Mysql2->Connect("localhost", server.User, server.Password, "zudevivid", false));
+        QVERIFY(OpenSharedConnections(server.User, server.Password));
     }
 
     void cleanupTestCase()

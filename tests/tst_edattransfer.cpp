@@ -21,14 +21,7 @@ class TestEDatTransfer : public QObject {
     TMariaDbServer server;
     TMysqlObj remote;
 
-    QStringList lines(TFETransfer& w)
-    {
-        QStringList out;
-        auto* list = w.findChild<TTeIDListBox*>("AWListe");
-        for (int i = 0; i < list->count(); ++i)
-            out << list->item(i)->text();
-        return out;
-    }
+    QStringList lines(TFETransfer& w) { return ItemTexts(w.findChild<TTeIDListBox*>("AWListe")); }
 
     // Chooses an entry of a drop-down list with the keyboard.
     static void choose(QComboBox* box, int index)
@@ -55,13 +48,9 @@ private slots:
     {
         QVERIFY2(server.Start(), qPrintable(server.Error));
         QVERIFY(remote.Connect(server.Host(), server.User, server.Password, "zudevivid", false));
-        IniFile = new TIniFile(ConfigFileName());
+        QVERIFY(OpenSharedConnections(server.User, server.Password));
         IniFile->WriteString("Synchronisieren", "ServerLokal", server.Host());
         IniFile->WriteString("Synchronisieren", "ServerInternet", "127.0.0.1:1");
-        Mysql = new TMysqlObj;
-        QVERIFY(Mysql->Connect("localhost", server.User, server.Password, "zudevivid", true));
-        Mysql2 = new TMysqlObj;
-        QVERIFY(Mysql2->Connect("localhost", server.User, server.Password, "zudevivid", false));
         remote.Query("INSERT sp SET spid=\"müller_anna\",name=\"Müller\",vorname=\"Anna\",korrektur=NOW(),korrektur2=NOW()");
         remote.Query("INSERT maz SET id=\"m1\",bez=\"WM 2024\",bis=\"2024-12-29\",sex=1,korrektur=NOW(),korrektur2=NOW()");
         remote.Query("INSERT transfer SET gruppe=\"leipzig\",spid=\"m1\",senden=\"N\",empfangen=\"Y\",zeit_ip=\"2024-03-04\"");
