@@ -11,7 +11,9 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
+#include <QStringList>
 #include <QToolButton>
 #include <QTest>
 #include <QWidget>
@@ -65,4 +67,13 @@ inline void PickFromCatalogue(QLineEdit* edit, int number)
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(entry->Spalte * cw + cw / 2, entry->Zeile * rh + rh / 2));
     QTRY_VERIFY(!popup);
     QCOMPARE(edit->text(), QString::number(number));
+}
+
+// The texts of a list's items, top to bottom.
+inline QStringList ItemTexts(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
 }

@@ -74,11 +74,16 @@ void DoneTestEnvironment()
 
 bool OpenSharedConnections()
 {
+    return OpenSharedConnections(QStringLiteral("tester"), QString());
+}
+
+bool OpenSharedConnections(const QString& user, const QString& password)
+{
     IniFile = new TIniFile(ConfigFileName());
     Mysql = new TMysqlObj;
     Mysql2 = new TMysqlObj;
-    return Mysql->Connect(QStringLiteral("localhost"), QStringLiteral("tester"), QString(), QStringLiteral("zudevivid"), true)
-        && Mysql2->Connect(QStringLiteral("localhost"), QStringLiteral("tester"), QString(), QStringLiteral("zudevivid"), false);
+    return Mysql->Connect(QStringLiteral("localhost"), user, password, QStringLiteral("zudevivid"), true)
+        && Mysql2->Connect(QStringLiteral("localhost"), user, password, QStringLiteral("zudevivid"), false);
 }
 
 void CloseSharedConnections()
