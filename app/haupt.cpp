@@ -1,11 +1,13 @@
 #include "haupt.h"
 
+#include "anaaktuell.h"
 #include "datexport.h"
 #include "datimport.h"
 #include "datsynchron.h"
 #include "einstellungen.h"
 #include "emaz.h"
 #include "ewettkampf.h"
+#include "gruppenanalyse.h"
 #include "htmlviewer.h"
 #include "importlomvira.h"
 #include "individualanalyse.h"
@@ -22,6 +24,7 @@
 #include "kvr_teunit.h"
 #include "kvr_unit.h"
 #include "sportler.h"
+#include "trainingsdaten.h"
 #include "wochenplan.h"
 #include "ui_haupt.h"
 
@@ -149,6 +152,12 @@ void TFHaupt::bindActions()
             return OpenItpPlanung;
         if (item == QLatin1String("MLLA"))
             return showModal<TFLLAanalyse>;
+        if (item == QLatin1String("MGruppenanalyse"))
+            return OpenGruppenanalyse;
+        if (item == QLatin1String("MTrainingsdaten"))
+            return OpenTrainingsdaten;
+        if (item == QLatin1String("BTrainingsstand"))
+            return OpenAnaAktuell;
         if (item == QLatin1String("MImportLomvira"))
             return showModal<TFImportLomvira>;
         return {};

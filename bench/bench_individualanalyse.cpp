@@ -47,15 +47,11 @@ void writeKeys(const QString& spid, const QString& maz, const QString& compariso
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
-    QString folder = QStringLiteral("/tmp/lomviraxp_bench");
-    if (!args.isEmpty() && !args.first().startsWith(QLatin1String("--")))
-        folder = args.takeFirst();
-    TSquadSpec squad;
-    TBenchLogin login;
-    const QMap<QString, QString> options = BenchOptions(args, squad, login);
-    const int runs = std::max(1, options.value(QStringLiteral("--runs"), QStringLiteral("5")).toInt());
+    const TBenchArgs a = BenchArguments(app);
+    const QString& folder = a.folder;
+    const TSquadSpec& squad = a.squad;
+    const QMap<QString, QString>& options = a.options;
+    const int runs = a.Count(QStringLiteral("--runs"), 5);
     QFile dump(options.value(QStringLiteral("--dump")));
     if (!dump.fileName().isEmpty() && !dump.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 1;

@@ -20,11 +20,11 @@
 #include <QMap>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <random>
 #include <vector>
-#include <algorithm>
 
 // The median of timings (the upper one of an even count); 0 for none.
 inline double BenchMedian(std::vector<double> v)
@@ -129,6 +129,38 @@ inline QMap<QString, QString> BenchOptions(QStringList args, TSquadSpec& squad, 
     login.user = o.value(QStringLiteral("--user"), login.user);
     login.password = o.value(QStringLiteral("--password"), login.password);
     return o;
+}
+
+// The program folder: the first argument unless it is an option (taken from
+// args), else /tmp/lomviraxp_bench.
+inline QString BenchFolder(QStringList& args)
+{
+    if (!args.isEmpty() && !args.first().startsWith(QLatin1String("--")))
+        return args.takeFirst();
+    return QStringLiteral("/tmp/lomviraxp_bench");
+}
+
+// What every benchmark reads from its command line: the program folder, the
+// squad, the login and the remaining "--name value" options.
+struct TBenchArgs {
+    QString folder;
+    TSquadSpec squad;
+    TBenchLogin login;
+    QMap<QString, QString> options;
+    // An option as a number of at least 1.
+    int Count(const QString& name, int def) const
+    {
+        return std::max(1, options.value(name, QString::number(def)).toInt());
+    }
+};
+inline TBenchArgs BenchArguments(const QCoreApplication& app)
+{
+    TBenchArgs a;
+    QStringList args = app.arguments();
+    args.removeFirst();
+    a.folder = BenchFolder(args);
+    a.options = BenchOptions(args, a.squad, a.login);
+    return a;
 }
 
 inline QString BenchAthleteId(int i)

@@ -148,3 +148,31 @@ QString ColorToHtml(const QColor& colour)
         .arg(c.blue(), 2, 16, QLatin1Char('0'))
         .toUpper();
 }
+
+THtmlRow::THtmlRow(const QString& rowClass)
+    : m_row(QStringLiteral("<TR class=") + rowClass + QStringLiteral(" bgColor=#FFFFFF>"))
+{
+}
+
+THtmlRow& THtmlRow::Cell(const QString& text, const QString& cls, int border, const QString& extra)
+{
+    m_row += QStringLiteral("<TD");
+    if (!cls.isEmpty())
+        m_row += QStringLiteral(" class=") + cls;
+    if (!extra.isEmpty())
+        m_row += QLatin1Char(' ') + extra;
+    m_row += HtmlBorderStyle(border, QString()) + QLatin1Char('>') + text + QStringLiteral("</TD>");
+    return *this;
+}
+
+THtmlRow& THtmlRow::Cells(const QStringList& texts)
+{
+    for (const QString& t : texts)
+        Cell(t);
+    return *this;
+}
+
+QString THtmlRow::Line() const
+{
+    return m_row + QStringLiteral("</TR>");
+}

@@ -31,3 +31,21 @@ QString SignedHtml(int decimals, double value);
 // the colour a missing key stands for.
 QColor HtmlToColor(const QString& text);
 QString ColorToHtml(const QColor& colour);
+
+// One row of a report table, "<TR class=<rowClass> bgColor=#FFFFFF>" and its
+// cells, as one line of the page: the white row over the black table
+// background that draws the grid.
+class THtmlRow {
+public:
+    explicit THtmlRow(const QString& rowClass);
+    // A cell with an optional text class, border sides (sfLeft, sfRight, ...
+    // drawn in black) and further attributes such as "colspan=2".
+    THtmlRow& Cell(const QString& text, const QString& cls = QString(), int border = 0,
+                   const QString& extra = QString());
+    // Plain cells, one per text.
+    THtmlRow& Cells(const QStringList& texts);
+    QString Line() const;
+
+private:
+    QString m_row;
+};

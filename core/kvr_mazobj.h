@@ -26,6 +26,8 @@
 class TMazObj {
 public:
     TMazObj();
+    // Sends "SELECT NOW()" on the shared connection Mysql, which discards
+    // that connection's current result.
     ~TMazObj();
     TMazObj(const TMazObj&) = delete;
     TMazObj& operator=(const TMazObj&) = delete;
@@ -41,6 +43,8 @@ public:
     void RemoveWeeks(const QString& first, const QString& last);
     int WeekCount(const QString& kind);
     void DistinctWeights(QStringList& list, const QString& exercise);
+    // The athlete's macrocycle covering the date, asked on the shared
+    // connection Mysql (which loses its current result).
     QString MazAt(const QString& date);
     QString MazTitle();
     QString MazShortTitle();
@@ -70,8 +74,17 @@ public:
 
     // The snatch exercises, which refer to the snatch target.
     static bool IsSnatchExercise(int exercise);
-    // All key-figure names, in table order.
+    // All key-figure names and weekly-series keys, in table order.
     static QStringList KeyFigureNames();
+    static QStringList SeriesKeys();
+
+    // Which statements answer a figure or a series. Most have two: one for
+    // the single exercise or group asked, and one grouped over all exercises
+    // (or all weeks) that a report asking for many is served from. Auto
+    // chooses as fits the requests; Single and Grouped force one, so that a
+    // test can show that both give the same answer.
+    enum class TPath { Auto, Single, Grouped };
+    TPath path = TPath::Auto;
 
     // --- fields ------------------------------------------------------------------
     QString werttext;
@@ -96,8 +109,20 @@ public:
     std::unique_ptr<TMazObj> vergleich;
 
 private:
-    QString seriesSql(const QString& key, const QString& param);
-    bool textKey(const QString& key) const;
+    // The tables of figures and series (kvr_mazkennzahlen.cpp, kvr_mazserien.cpp).
+    struct TArgs;
+    struct TFigure;
+    struct TSeriesArgs;
+    struct TSeries;
+    static const QVector<TFigure>& figures();
+    static const TFigure* figure(const QString& name);
+    static const QVector<TSeries>& seriesTable();
+    static const TSeries* seriesDef(const QString& key);
+    TArgs args(const QString& param) const;
+    double singleFigure(const TFigure& f, const TArgs& a);
+    bool groupedFigure(const TFigure& f, const TArgs& a, double& value);
+    bool exerciseStatement(int rows, const TArgs& a, QString& key, QString& sql);
+    bool groupedSeries(const TSeries& s, const QString& param, QStringList& values);
     QString athleteSql() const;  // spid escaped, for use between double quotes
     double number(const QString& sql);
     double regression(const QString& sql);
@@ -173,12 +198,6 @@ private:
     // asks as before).
     using TExerciseRows = QHash<QString, QVector<QStringList>>;
     const TExerciseRows* exerciseRows(const QString& key, const QString& sql);
-    // The figure of one exercise from those rows; false when the name is not
-    // one of them.
-    bool exerciseFigure(const QString& name, const QString& exercise, const QString& scale, double& value);
-    // The weekly series of one exercise from those rows; false when the key
-    // is not one of them.
-    bool exerciseSeries(const QString& key, const QString& param, QStringList& values);
     // The weeks of tmp_wo in order, read once per load.
     const QStringList* loadWeeks();
     QHash<QString, TExerciseRows> m_exerciseRows;

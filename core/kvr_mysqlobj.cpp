@@ -521,7 +521,7 @@ QString TMysqlObj::Escape(const QString& text)
         s.truncate(nul);
     const QByteArray in = toDb(s);
     std::vector<char> out(size_t(in.size()) * 2 + 1);
-    const unsigned long n = mysql_escape_string(out.data(), in.constData(), (unsigned long)in.size());
+    const unsigned long n = mysql_escape_string(out.data(), in.constData(), static_cast<unsigned long>(in.size()));
     return fromDb(out.data(), n);
 }
 

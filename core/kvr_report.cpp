@@ -1,5 +1,10 @@
 #include "kvr_report.h"
 
+#include "kvr_html.h"
+#include "kvr_konst.h"
+#include "kvr_mysqlobj.h"
+#include "kvr_unit.h"
+
 #include <QHash>
 
 namespace {
@@ -31,4 +36,38 @@ TReportEngine& ReportEngine()
 {
     static TReportEngine engine;
     return engine;
+}
+
+QStringList ReportPage(quint8 kind, int variant)
+{
+    QStringList page;
+    QStringList* previous = HtmlPage;
+    HtmlPage = &page;
+    const TReportEngine& engine = ReportEngine();
+    TReportContext context;
+    context.Kind = kind;
+    context.Variant = variant;
+    context.Maz = engine.Create ? engine.Create() : nullptr;
+    HtmlHead();
+    if (const TReportBody body = ReportBody(kind, variant))
+        body(context);
+    HtmlPage = &page;
+    HtmlFoot();
+    if (context.Maz && engine.Free)
+        engine.Free(context.Maz);
+    HtmlPage = previous;
+    return page;
+}
+
+QVector<TIdItem> MazItems(TMysqlObj& db, const QString& sql)
+{
+    QVector<TIdItem> items;
+    db.Query(sql);
+    if (!db.LastError.isEmpty())
+        return items;
+    while (db.Next())
+        items.append({TMysqlObj::SqlToWeek(db.Field(2)) + QLatin1Char(' ') + db.Field(3) + QLatin1Char(' ')
+                          + SexNames.value(StrToIntDef(db.Field(5), -1)),
+                      db.Field(6)});
+    return items;
 }

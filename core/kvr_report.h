@@ -6,10 +6,13 @@
 // kind whose builder is not registered just yields an empty page.
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 #include <functional>
 
 class TMazObj;
+class TMysqlObj;
 
 enum TReportKind : quint8 {
     rkNone = 0,
@@ -55,3 +58,19 @@ struct TReportEngine {
     std::function<void(TMazObj*)> Reopen;
 };
 TReportEngine& ReportEngine();
+
+// The whole page of a report kind as the report window builds it, without a
+// window: a fresh engine, the page head, the registered body and the foot
+// (for tests and benchmarks; the body must be registered).
+QStringList ReportPage(quint8 kind, int variant = rvDefault);
+
+// An entry of the analysis windows' choosers: the shown text and the hidden
+// id (an athlete, a macrocycle, a squad code).
+struct TIdItem {
+    QString text;
+    QString id;
+};
+
+// The macrocycles of a statement selecting von, bis, bez, kbez, sex and the
+// id, in its order: the end week, the name and the sex, with the id.
+QVector<TIdItem> MazItems(TMysqlObj& db, const QString& sql);

@@ -39,7 +39,8 @@ void complexCell(QStringList& p, TMazObj& week, TMazObj& target, const QString& 
                 + week.KeyFigureText(QStringLiteral("sumk_t"), code, 1) + QStringLiteral("t ") + QStringLiteral("</TD>");
 }
 
-QString weekCondition(const QString& spid, const QString& monday)
+// The live records of the week from monday; the athlete is the caller's condition.
+QString weekCondition(const QString& monday)
 {
     return QStringLiteral(" AND del=\"N\" AND von>=") + TMysqlObj::Quote(monday) + QStringLiteral(" AND von<(SELECT DATE_ADD(")
         + TMysqlObj::Quote(monday) + QStringLiteral(",INTERVAL 7 DAY))");
@@ -52,7 +53,7 @@ void itemRow(QStringList& p, TMazObj& week, const TZusatzinfoDef& d, const QStri
     for (int i = 0; i < dec; ++i)
         divisor += QLatin1Char('0');
     const QString where = QStringLiteral(" FROM spinfo WHERE spid=") + TMysqlObj::Quote(spid) + QStringLiteral(" AND art=")
-        + TMysqlObj::Quote(d.Code) + weekCondition(spid, monday);
+        + TMysqlObj::Quote(d.Code) + weekCondition(monday);
     const QString cell = QStringLiteral("<TD class=\"center border_ob_1 border_li_1\">");
     p << QStringLiteral("<TR>") << QStringLiteral("<TD class=\"center border_ob_1 fett\">") + d.Code
             + QStringLiteral(":</TD>");
@@ -89,7 +90,7 @@ void dailyInfo(QStringList& p, TMazObj& week, TMysqlObj& db, const QString& spid
     if (!QFile::exists(ZusatzinfoFileName()))
         return;
     const QString count = QStringLiteral("SELECT COUNT(*) FROM spinfo WHERE spid=") + TMysqlObj::Quote(spid);
-    if (db.QueryInt(count + weekCondition(spid, monday)) <= 0)
+    if (db.QueryInt(count + weekCondition(monday)) <= 0)
         return;
     QVector<TZusatzinfoDef> defs;
     if (!ReadZusatzinfoDefs(defs))
@@ -103,7 +104,7 @@ void dailyInfo(QStringList& p, TMazObj& week, TMysqlObj& db, const QString& spid
     for (const TZusatzinfoDef& d : defs) {
         if (d.Code.isEmpty())
             continue;
-        if (db.QueryInt(count + QStringLiteral(" AND art=") + TMysqlObj::Quote(d.Code) + weekCondition(spid, monday)) > 0)
+        if (db.QueryInt(count + QStringLiteral(" AND art=") + TMysqlObj::Quote(d.Code) + weekCondition(monday)) > 0)
             itemRow(p, week, d, spid, monday);
     }
     p << QStringLiteral("</TABLE></CENTER>");

@@ -17,6 +17,7 @@
 #include "terows.h"
 #include "tewoedit.h"
 #include "wndhtml.h"
+#include "ui_wochenplan.h"
 #include "wochenuebersicht.h"
 
 #include <QCheckBox>
@@ -36,17 +37,6 @@ namespace {
 const QString kSection = QStringLiteral("wochenplan");
 
 
-QPushButton* effectButton(QWidget* parent, const char* name, const QString& text, const QString& hint, int x,
-                          int width)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(hint);
-    b->setGeometry(x, 8, width, 25);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QRect workArea(const QWidget* w)
 {
     const QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
@@ -57,111 +47,72 @@ QRect workArea(const QWidget* w)
 
 // --- the board --------------------------------------------------------------------------
 
-TWochenplanBoard::TWochenplanBoard(TFWochenplan* owner, QWidget* parent) : QWidget(parent), m_owner(owner)
+TWochenplanBoard::TWochenplanBoard(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("Box"));
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TWochenplanBoard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.drawImage(0, 0, m_owner->Buffer);
+    if (m_owner)
+        p.drawImage(0, 0, m_owner->Buffer);
 }
 
 void TWochenplanBoard::mousePressEvent(QMouseEvent* e)
 {
-    m_owner->BoxMouseDown(e);
+    if (m_owner)
+        m_owner->BoxMouseDown(e);
 }
 
 void TWochenplanBoard::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    m_owner->BoxMouseDown(e);
+    if (m_owner)
+        m_owner->BoxMouseDown(e);
 }
 
 void TWochenplanBoard::mouseMoveEvent(QMouseEvent* e)
 {
-    m_owner->BoxMouseMove(e);
+    if (m_owner)
+        m_owner->BoxMouseMove(e);
 }
 
 void TWochenplanBoard::mouseReleaseEvent(QMouseEvent* e)
 {
-    m_owner->BoxMouseUp(e);
+    if (m_owner)
+        m_owner->BoxMouseUp(e);
 }
 
 // --- the window ---------------------------------------------------------------------------
 
-TFWochenplan::TFWochenplan(QWidget* owner) : QDialog(owner)
+TFWochenplan::TFWochenplan(QWidget* owner) : QDialog(owner), ui(new Ui::FWochenplan)
 {
-    setObjectName(QStringLiteral("FWochenplan"));
-    setWindowTitle(QStringLiteral("Wochenplan"));
+    ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    auto* top = new QWidget(this);
-    top->setFixedHeight(41);
-    BClose = effectButton(top, "BClose", QStringLiteral("Beenden"), QStringLiteral("Beenden"), 4, 60);
-    Espid = new TTeIDComboBox(top);
-    Espid->setObjectName(QStringLiteral("Espid"));
-    Espid->setGeometry(70, 8, 200, 25);
-    Ewodate = new TTeWoEdit(top);
-    Ewodate->setObjectName(QStringLiteral("Ewodate"));
-    Ewodate->setMaxLength(7);
-    Ewodate->setGeometry(276, 8, 90, 25);
-    BPlanKopieren = effectButton(top, "BPlanKopieren", QStringLiteral("Kopieren"), QStringLiteral("Plan kopieren"),
-                                 372, 70);
-    BPlanEinfuegen = effectButton(top, "BPlanEinfuegen", QStringLiteral("Einfügen"), QStringLiteral("Plan einfügen"),
-                                  446, 90);
-    BPlanEinfuegen->setEnabled(false);
-    BUebernahme = effectButton(top, "BUebernahme", QStringLiteral("Übernahme"), QStringLiteral("Datenübernahme"), 446,
-                               90);
+    BClose = ui->BClose;
+    BPlanKopieren = ui->BPlanKopieren;
+    BPlanEinfuegen = ui->BPlanEinfuegen;
+    BUebernahme = ui->BUebernahme;
+    BPlan_Drucken = ui->BPlan_Drucken;
+    BSichern = ui->BSichern;
+    BEinstellungen = ui->BEinstellungen;
+    BLoeschen_local = ui->BLoeschen_local;
+    BZusatzinfo = ui->BZusatzinfo;
+    Espid = ui->Espid;
+    Ewodate = ui->Ewodate;
+    RPlan = ui->RPlan;
+    RIst = ui->RIst;
+    Ch3TE = ui->Ch3TE;
+    verletzt = ui->verletzt;
+    Lms = ui->Lms;
+    Box = ui->Box;
+    bem = ui->bem;
+    VHtml = ui->VHtml;
+    Box->SetOwner(this);
+    // "Übernahme" takes the place of "Einfügen" once the actual week is shown
     BUebernahme->hide();
-    RPlan = new QRadioButton(QStringLiteral("Plan"), top);
-    RPlan->setObjectName(QStringLiteral("RPlan"));
-    RPlan->setGeometry(545, 8, 55, 25);
-    RPlan->setChecked(true);
-    RIst = new QRadioButton(QStringLiteral("Ist"), top);
-    RIst->setObjectName(QStringLiteral("RIst"));
-    RIst->setGeometry(600, 8, 45, 25);
-    Ch3TE = new QCheckBox(QStringLiteral("3 TE"), top);
-    Ch3TE->setObjectName(QStringLiteral("Ch3TE"));
-    Ch3TE->setGeometry(650, 8, 60, 25);
-    BPlan_Drucken = effectButton(top, "BPlan_Drucken", QStringLiteral("Drucken"), QStringLiteral("Drucken"), 715, 65);
-    BSichern = effectButton(top, "BSichern", QStringLiteral("Zeitstempel"), QStringLiteral("Zeitstempel setzen"), 784,
-                            80);
-    BEinstellungen = effectButton(top, "BEinstellungen", QStringLiteral("Einstellungen"),
-                                  QStringLiteral("Einstellungen"), 868, 85);
-    BLoeschen_local = effectButton(top, "BLoeschen_local", QStringLiteral("Löschen"), QString(), 868, 85);
     BLoeschen_local->hide();
-    Lms = new QLabel(QStringLiteral("0"), top);
-    Lms->setObjectName(QStringLiteral("Lms"));
-    Lms->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Lms->setGeometry(955, 8, 60, 25);
-    layout->addWidget(top);
 
-    auto* board = new QWidget(this);
-    board->setFixedHeight(400);
-    const QStringList days = {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Sonnabend", "Sonntag"};
-    for (int i = 0; i < 7; ++i) {
-        auto* l = new QLabel(days[i], board);
-        l->setAlignment(Qt::AlignCenter);
-        l->setGeometry(9 + i * (BoardWidth / 7), 4, BoardWidth / 7, 18);
-    }
-    Box = new TWochenplanBoard(this, board);
-    Box->setGeometry(9, 400 - BoardHeight, BoardWidth, BoardHeight);
-    layout->addWidget(board);
-
-    auto* remark = new QWidget(this);
-    remark->setFixedHeight(80);
-    auto* lbem = new QLabel(QStringLiteral("Bemerkung:"), remark);
-    lbem->setGeometry(9, 4, 80, 18);
-    bem = new QPlainTextEdit(remark);
-    bem->setObjectName(QStringLiteral("bem"));
-    bem->setGeometry(90, 4, 760, 72);
-    bem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(bem, &QPlainTextEdit::textChanged, this, [this] {
         // the remark column holds at most 10000 characters
         const QString t = bem->toPlainText();
@@ -170,23 +121,6 @@ TFWochenplan::TFWochenplan(QWidget* owner) : QDialog(owner)
             bem->moveCursor(QTextCursor::End);
         }
     });
-    verletzt = new QCheckBox(QStringLiteral("verletzt/krank"), remark);
-    verletzt->setObjectName(QStringLiteral("verletzt"));
-    verletzt->setGeometry(860, 4, 150, 22);
-    BZusatzinfo = new QPushButton(QStringLiteral("Zusatzinfo"), remark);
-    BZusatzinfo->setObjectName(QStringLiteral("BZusatzinfo"));
-    BZusatzinfo->setGeometry(860, 40, 120, 28);
-    BZusatzinfo->setAutoDefault(false);
-    layout->addWidget(remark);
-
-    VHtml = new THtmlViewer(this);
-    VHtml->setObjectName(QStringLiteral("VHtml"));
-    VHtml->setFrameShape(QFrame::NoFrame);
-    VHtml->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    VHtml->setTextInteractionFlags(Qt::NoTextInteraction);
-    VHtml->setStyleSheet(QStringLiteral("background:white"));
-    layout->addWidget(VHtml, 1);
-
     connect(BClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(Espid, qOverload<int>(&QComboBox::currentIndexChanged), this, &TFWochenplan::spidwoChange);
     connect(Ewodate, &QLineEdit::textChanged, this, &TFWochenplan::spidwoChange);

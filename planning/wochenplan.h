@@ -24,13 +24,17 @@ class THtmlViewer;
 class TMazObj;
 class TTeIDComboBox;
 class TTeWoEdit;
+namespace Ui {
+class FWochenplan;
+}
 
 // The board: paints the window's off-screen picture and hands every mouse
 // event to the window (a double click is just another press there).
 class TWochenplanBoard : public QWidget {
     Q_OBJECT
 public:
-    TWochenplanBoard(TFWochenplan* owner, QWidget* parent);
+    explicit TWochenplanBoard(QWidget* parent = nullptr);
+    void SetOwner(TFWochenplan* owner) { m_owner = owner; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -40,7 +44,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-    TFWochenplan* m_owner;
+    TFWochenplan* m_owner = nullptr;
 };
 
 class TFWochenplan : public QDialog {
@@ -107,6 +111,7 @@ protected:
     void done(int result) override;
 
 private:
+    std::unique_ptr<Ui::FWochenplan> ui;
     void FormShow();
     void FormClose();
     void newList();

@@ -13,7 +13,6 @@
 #include "ui_individualanalyse.h"
 #include "wndhtml.h"
 
-#include <QPointer>
 
 namespace {
 
@@ -24,7 +23,8 @@ const QString kSection = QStringLiteral("individualanalyse");
 }  // namespace
 
 TFIndividualanalyse::TFIndividualanalyse(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(new Ui::FIndividualanalyse)
+    : TReportDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      ui(new Ui::FIndividualanalyse)
 {
     ui->setupUi(this);
     RegisterIndividualAnalysisReport();
@@ -50,15 +50,6 @@ bool TFIndividualanalyse::Privileged()
 {
     // the same names as the main window's first list of privileged users
     return Mysql && InList(UserListA, Mysql->User);
-}
-
-void TFIndividualanalyse::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    m_closed = false;
-    m_closeRequested = false;
-    if (!m_building)
-        FormActivate();
 }
 
 void TFIndividualanalyse::FormActivate()
@@ -233,49 +224,20 @@ void TFIndividualanalyse::BTabelleClick()
 {
     // Statements let pending events run: a second press during the build
     // would start a second build into the same page and engine.
-    if (m_building || m_closed)
+    if (Building())
         return;
-    m_building = true;
     if (ui->alle_maz->isChecked() && ui->awmazid->count() > 1)
         ui->awmazid->setCurrentIndex(1);
     WriteSection();
-
-    QPointer<TFWndHtml> report = new TFWndHtml(this);
-    m_report = report;
-    {
+    RunReport([this](TFWndHtml& report) {
         TBusyScope busy(ui->BarWait);
-        report->BuildIndividualAnalysisReport();
-    }
-    m_building = false;
-    if (report && !m_closeRequested)
-        report->exec();
-    delete report;
-    m_report = nullptr;
-    if (m_closeRequested) {
-        // the window was closed during the build: close it now
-        done(QDialog::Rejected);
-        return;
-    }
-    FormActivate();
+        report.BuildIndividualAnalysisReport();
+    });
 }
 
 void TFIndividualanalyse::BSchliessenClick()
 {
     reject();
-}
-
-void TFIndividualanalyse::done(int result)
-{
-    if (m_building) {
-        // closing would free the window under the running build
-        m_closeRequested = true;
-        return;
-    }
-    if (!m_closed) {
-        m_closed = true;
-        FormClose();
-    }
-    QDialog::done(result);
 }
 
 void OpenIndividualanalyse(QWidget* owner)

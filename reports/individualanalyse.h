@@ -7,18 +7,16 @@
 //
 // The report is built in the main thread, and every statement lets pending
 // events run; a second "Tabelle" during a build is ignored and closing the
-// window then waits until the build has finished.
+// window then waits until the build has finished (see reportdialog.h).
 
-#include <QDialog>
+#include "reportdialog.h"
 
 #include <memory>
 
 namespace Ui {
 class FIndividualanalyse;
 }
-class TFWndHtml;
-
-class TFIndividualanalyse : public QDialog {
+class TFIndividualanalyse : public TReportDialog {
     Q_OBJECT
 public:
     explicit TFIndividualanalyse(QWidget* owner);
@@ -26,9 +24,9 @@ public:
 
     // At every activation (shown, report window closed): privileged option,
     // form state, athlete list, athlete and macrocycle of the last run.
-    void FormActivate();
+    void FormActivate() override;
     // Saves the form state.
-    void FormClose();
+    void FormClose() override;
 
     void awspidChange();
     void awmazidChange();
@@ -43,26 +41,11 @@ public:
     // Writes section "individualanalyse" from the controls.
     void WriteSection();
 
-    // Whether a report is being built right now.
-    bool Building() const { return m_building; }
-    // The report window while it exists (during the build and while shown).
-    TFWndHtml* Report() const { return m_report; }
-
     // Login names that may see the summary of all exercises ("alle TÜ").
     static bool Privileged();
 
-public slots:
-    void done(int result) override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     std::unique_ptr<Ui::FIndividualanalyse> ui;
-    bool m_building = false;
-    bool m_closeRequested = false;
-    bool m_closed = false;
-    TFWndHtml* m_report = nullptr;
 };
 
 // Opens the window modally with owner and frees it after (menu item

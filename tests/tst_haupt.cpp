@@ -85,6 +85,7 @@ private slots:
         QVERIFY(h.MenuItem("MBeenden")->isEnabled());
         QVERIFY(h.ToolButton("BBeenden")->isEnabled());
         QVERIFY(h.MenuItem("MWochenplan")->isEnabled());
+        QVERIFY(h.MenuItem("MTrainingsdaten")->isEnabled());
         QVERIFY(h.MenuItem("MWettkampf")->isEnabled() && h.ToolButton("BWettkaempfe")->isEnabled());
         QVERIFY(h.MenuItem("MMAZ")->isEnabled());
         QVERIFY(h.ToolButton("BMaz")->isEnabled());
@@ -105,6 +106,10 @@ private slots:
         QVERIFY(h.MenuItem("MGruppenanalyse")->isVisible());
         QVERIFY(h.MenuItem("BTrainingsstand")->isVisible());
         QVERIFY(!h.ToolButton("BGruppe")->isHidden());
+        // and they open their windows
+        QVERIFY(h.MenuItem("MGruppenanalyse")->isEnabled());
+        QVERIFY(h.MenuItem("BTrainingsstand")->isEnabled());
+        QVERIFY(h.ToolButton("BGruppe")->isEnabled());
         QVERIFY(!h.MenuItem("METransfer")->isVisible());
         Mysql->User = "admin";
         h.ApplyRights();

@@ -42,8 +42,8 @@ private slots:
             seen.insert(e.Nummer);
             QVERIFY(e.Zeile < KatalogZeilen(e.Art) && e.Spalte < KatalogSpalten);
             QCOMPARE(KatalogZelle(e.Art, e.Zeile, e.Spalte), &e);
-            const bool amkt = e.Nummer == 32 || e.Nummer == 33 || e.Nummer >= 37;
-            QCOMPARE(IsAMKTUebung(e.Nummer), amkt);
+            const bool isAmkt = e.Nummer == 32 || e.Nummer == 33 || e.Nummer >= 37;
+            QCOMPARE(IsAMKTUebung(e.Nummer), isAmkt);
         }
         QCOMPARE(seen.size(), 45);
         QCOMPARE(UebKomplex(1), 1);

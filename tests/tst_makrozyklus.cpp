@@ -101,7 +101,7 @@ private slots:
                  (QStringList{"01/2007 - 18/2007 Neu|CL2", "01/2006 - 13/2006 Alt|CL1"}));
         QVERIFY(SportlerMazListe(*Mysql, "nobody").isEmpty());
 
-        for (const QString& w : {"2007-01-01", "2007-01-08", "2007-01-15"})
+        for (const char* w : {"2007-01-01", "2007-01-08", "2007-01-15"})
             for (int ueb : {1, 3})
                 target("CL2", w, ueb, "800");
         target("CL1", "2006-01-02", 1, "700", "Y");  // only deleted targets

@@ -104,6 +104,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY(db.Connect("localhost", "", "", "zudevivid", false));
+        QVERIFY(OpenSharedConnections());
+    }
+    void cleanupTestCase()
+    {
+        CloseSharedConnections();
     }
     void init()
     {
@@ -240,6 +245,13 @@ private slots:
         QCOMPARE(f.MazAt(""), QString());
         f.spid = "o\"ther";  // escaped, finds nothing
         QCOMPARE(f.MazAt("06/2008"), QString());
+        QVERIFY(Mysql->LastSql.contains("maz_sp.del"));  // asked on the shared connection
+
+        // an engine's end is a statement on the shared connection
+        {
+            TMazObj g;
+        }
+        QCOMPARE(Mysql->LastSql, QString("SELECT NOW()"));
     }
 
     void competitionWeekAndEmptyPeriods()
@@ -356,6 +368,55 @@ private slots:
         QCOMPARE(e.DiffHtml(0), QString("0"));
         e.diff = NaN;
         QCOMPARE(e.DiffHtml(0), QString());
+    }
+
+    // Every key figure and every weekly series has a statement for the one
+    // exercise or group asked and a grouped one over all; both must answer
+    // alike for every parameter, in each kind of load.
+    void singleAndGroupedPathsAgree_data()
+    {
+        QTest::addColumn<QString>("load");
+        QTest::newRow("actual in kg") << "kg";
+        QTest::newRow("actual against the targets") << "ziel";
+        QTest::newRow("ITP with a group's own row") << "itp";
+    }
+    void singleAndGroupedPathsAgree()
+    {
+        QFETCH(QString, load);
+        keyFigureFixture();
+        target("kf_a", W5, 1, 30, 800, 900);
+        target("kf_a", W6, 4, 20, 1000, 1000);
+        target("kf_a", W5, 101, 100);
+        target("kf_a", W6, 115, 200);
+        maz("KF", W5, W8);
+        mazsp("KF", "kf_a", "ziel_rei=1150,ziel_sto=1400,wk_rei=1100,wk_sto=1350");
+        TMazObj e;
+        e.bezug = load == "itp" ? "kg" : load;
+        e.OpenMaz("kf_a", "0", load == "itp" ? "S" : "I", "KF", true);
+
+        const QStringList params = {"", "1", "2", "4", "6", "31", "101", "102", "1;850", "6;3", "3",
+                                    "107", "115", "117", "120"};
+        auto answer = [&](TMazObj::TPath path, const QString& name, const QString& param, bool figure) {
+            e.path = path;
+            if (figure)
+                return QString::number(e.KeyFigure(name, param), 'g', 17);
+            e.FirstValue(name, param, 3);
+            return e.werteliste.join('|');
+        };
+        int compared = 0;
+        for (const bool figure : {true, false})
+            for (const QString& name : figure ? TMazObj::KeyFigureNames() : TMazObj::SeriesKeys())
+                for (const QString& param : params) {
+                    const QString single = answer(TMazObj::TPath::Single, name, param, figure);
+                    const QString grouped = answer(TMazObj::TPath::Grouped, name, param, figure);
+                    QVERIFY2(single == grouped, qPrintable(QString("%1(%2): single %3, grouped %4")
+                                                               .arg(name, param, single, grouped)));
+                    // the automatic choice (first and later requests) gives the same
+                    QCOMPARE(answer(TMazObj::TPath::Auto, name, param, figure), single);
+                    QCOMPARE(answer(TMazObj::TPath::Auto, name, param, figure), single);
+                    compared += single != "nan" && !single.isEmpty();
+                }
+        QVERIFY(compared > 0);  // the fixture gives values, not only gaps
     }
 
     void namesAndGroups()

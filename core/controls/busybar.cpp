@@ -2,24 +2,16 @@
 
 #include "kvr_unit.h"
 
-#include <QPointer>
-
-TBusyThread::TBusyThread(TBusyBar* bar) : QThread(bar), m_bar(bar)
+TBusyThread::TBusyThread(TBusyBar* bar) : TElapsedTicker(TBusyBar::IntervalMs, bar), m_bar(bar)
 {
     setObjectName(QStringLiteral("ThreadWait"));
 }
 
-void TBusyThread::run()
+void TBusyThread::Tick()
 {
-    while (!isInterruptionRequested()) {
-        // the reading before the pause, as the caption shows the time at
-        // which the bar was last told
-        const qint64 tenths = m_bar->ElapsedTenths();
-        msleep(TBusyBar::IntervalMs);
-        if (isInterruptionRequested())
-            break;
-        m_bar->post(tenths);
-    }
+    m_bar->Display(m_bar->ElapsedTenths());
+    // painted now: the main thread may not return to its event loop for long
+    m_bar->repaint();
 }
 
 TBusyBar::TBusyBar(QWidget* parent) : QProgressBar(parent), m_thread(new TBusyThread(this))
@@ -41,11 +33,7 @@ TBusyBar::TBusyBar(QWidget* parent) : QProgressBar(parent), m_thread(new TBusyTh
     hide();
 }
 
-TBusyBar::~TBusyBar()
-{
-    m_thread->requestInterruption();
-    m_thread->wait();
-}
+TBusyBar::~TBusyBar() = default;
 
 void TBusyBar::Start()
 {
@@ -54,30 +42,23 @@ void TBusyBar::Start()
     setMaximum(100);
     setFormat(QString());
     show();
-    m_start.start();
-    m_pending = false;
-    m_thread->start();
+    m_thread->StartTicking();
 }
 
 void TBusyBar::Stop()
 {
-    if (m_thread->isRunning()) {
-        m_thread->requestInterruption();
-        m_thread->wait();
-    }
+    m_thread->StopTicking();
     hide();
 }
 
 bool TBusyBar::Running() const
 {
-    return m_thread->isRunning();
+    return m_thread->Ticking();
 }
 
 qint64 TBusyBar::ElapsedTenths() const
 {
-    if (!m_start.isValid())
-        return 0;
-    return static_cast<qint64>(RoundHalfEven(m_start.nsecsElapsed() / 1e8));
+    return static_cast<qint64>(RoundHalfEven(m_thread->ElapsedSeconds() * 10));
 }
 
 QString TBusyBar::Caption(qint64 tenths)
@@ -97,20 +78,4 @@ void TBusyBar::Display(qint64 tenths)
     setFormat(Caption(tenths));
     const int max = maximum() > 0 ? maximum() : 100;
     setValue(static_cast<int>(tenths % max) + 1);
-}
-
-void TBusyBar::post(qint64 tenths)
-{
-    // one update waits in the main thread's queue at most; it is dropped
-    // when the indicator has been stopped meanwhile
-    if (m_pending.exchange(true))
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, tenths] {
-            m_pending = false;
-            if (m_thread->isRunning())
-                Display(tenths);
-        },
-        Qt::QueuedConnection);
 }

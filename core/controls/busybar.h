@@ -4,26 +4,23 @@
 // bottom of the window, hidden at rest, that shows the elapsed time as its
 // caption ("07,3 ", "01:05,0 ") and fills once every ten seconds.
 //
-// A worker thread ("ThreadWait") only watches the clock; the bar itself is
-// changed in the main thread whenever that thread lets pending events run,
-// which the database connection does at every statement. So the bar keeps
-// moving while the main thread builds a report.
+// Its ticker ("ThreadWait") moves the bar whenever the main thread lets
+// pending events run, which the database connection does at every
+// statement. So the bar keeps moving while the main thread builds a report.
 
-#include <QElapsedTimer>
+#include "ticker.h"
+
 #include <QProgressBar>
-#include <QThread>
-
-#include <atomic>
 
 class TBusyBar;
 
-class TBusyThread : public QThread {
+class TBusyThread : public TElapsedTicker {
     Q_OBJECT
 public:
     explicit TBusyThread(TBusyBar* bar);
 
 protected:
-    void run() override;
+    void Tick() override;
 
 private:
     TBusyBar* m_bar;
@@ -35,10 +32,10 @@ public:
     explicit TBusyBar(QWidget* parent = nullptr);
     ~TBusyBar() override;
 
-    // Position 0, visible, the clock started and the worker running
+    // Position 0, visible, the clock started and the ticker running
     // (a running indicator starts afresh).
     void Start();
-    // Ends the worker and hides the bar.
+    // Ends the ticker and hides the bar.
     void Stop();
     bool Running() const;
 
@@ -55,12 +52,7 @@ public:
     static constexpr int IntervalMs = 100;
 
 private:
-    friend class TBusyThread;
-    void post(qint64 tenths);
-
-    QElapsedTimer m_start;
     TBusyThread* m_thread;
-    std::atomic<bool> m_pending{false};
 };
 
 // Runs the busy indicator for the lifetime of the scope.

@@ -2,53 +2,39 @@
 
 #include "kvr_unit.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 
 QPointer<TMyThread> MyThread;
 
-TMyThread::TMyThread(int cycleSeconds, QLabel* label, QProgressBar* bar) : m_label(label), m_bar(bar)
+TMyThread::TMyThread(int cycleSeconds, QLabel* label, QProgressBar* bar)
+    : TElapsedTicker(IntervalMs, nullptr), m_label(label), m_bar(bar)
 {
-    m_start.start();
     if (m_bar)
         m_bar->setMaximum(qMax(1, cycleSeconds) * 100);
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
-    start(QThread::NormalPriority);
+    StartTicking();
 }
 
 TMyThread::~TMyThread()
 {
-    requestInterruption();
-    wait();
     if (m_bar)
         m_bar->setValue(m_bar->maximum());
-    QCoreApplication::processEvents();
 }
 
 void TMyThread::Stop()
 {
-    requestInterruption();
+    StopTicking();
+    deleteLater();
 }
 
-void TMyThread::run()
+void TMyThread::Tick()
 {
-    while (!isInterruptionRequested()) {
-        msleep(IntervalMs);
-        // one update waits in the main thread's queue at most: a main thread
-        // busy for minutes is not flooded with stale updates
-        if (!m_updatePending.exchange(true))
-            QMetaObject::invokeMethod(this, &TMyThread::displayUpdate, Qt::QueuedConnection);
-    }
-}
-
-void TMyThread::displayUpdate()
-{
-    m_updatePending = false;
-    if (isInterruptionRequested())
-        return;
-    Display(m_start.nsecsElapsed() / 1e9);
-    QCoreApplication::processEvents();
+    Display(ElapsedSeconds());
+    // painted now: the main thread may not return to its event loop for long
+    if (m_label)
+        m_label->repaint();
+    if (m_bar)
+        m_bar->repaint();
 }
 
 void TMyThread::Display(double elapsedSeconds)

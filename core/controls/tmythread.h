@@ -1,27 +1,25 @@
 #pragma once
 // Elapsed-time ticker for long runs in the main thread: a progress bar that
-// runs round every cycle and a label with the seconds since the start. The
-// worker thread only watches the clock; the bar and the label are updated in
-// the main thread whenever it dispatches events (the database connection does
-// so before every statement and fetch). Stop() ends the ticker: the bar is
-// filled and the object frees itself.
+// runs round every cycle and a label with the seconds since the start, moved
+// whenever the main thread lets pending events run (the database connection
+// does so at its statements). Stop() ends the ticker: the bar is filled and
+// the object frees itself.
 
-#include <QElapsedTimer>
+#include "ticker.h"
+
 #include <QPointer>
-#include <QThread>
-#include <atomic>
 
 class QLabel;
 class QProgressBar;
 
-class TMyThread : public QThread {
+class TMyThread : public TElapsedTicker {
     Q_OBJECT
 public:
     // Starts at once; the bar's maximum becomes cycleSeconds * 100.
     TMyThread(int cycleSeconds, QLabel* label, QProgressBar* bar);
     ~TMyThread() override;
 
-    // Asks the ticker to end; it frees itself once its thread has ended.
+    // Ends the ticker; it frees itself once the main thread handles events.
     void Stop();
 
     // Shows elapsed seconds: label "<seconds with one decimal>s", bar
@@ -31,15 +29,11 @@ public:
     static constexpr int IntervalMs = 20;
 
 protected:
-    void run() override;
+    void Tick() override;
 
 private:
-    void displayUpdate();
-
-    QElapsedTimer m_start;
     QPointer<QLabel> m_label;
     QPointer<QProgressBar> m_bar;
-    std::atomic<bool> m_updatePending{false};
 };
 
 // The squad report's running ticker (the predecessor import keeps its own).

@@ -1,0 +1,32 @@
+#pragma once
+// The elapsed-time ticker behind the program's two running indicators (the
+// squad reports' TMyThread and the waiting windows' busy bar): a clock and a
+// timer in the main thread. Long work runs in the main thread and lets
+// pending events run now and then (the database connection does so at its
+// statements), so a timer fires exactly when an indicator could be painted
+// anyway; a thread of its own would gain nothing.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+class TElapsedTicker : public QObject {
+    Q_OBJECT
+public:
+    TElapsedTicker(int intervalMs, QObject* parent);
+
+    // Restarts the clock and ticks every interval from now on.
+    void StartTicking();
+    void StopTicking();
+    bool Ticking() const { return m_timer.isActive(); }
+    // Seconds since StartTicking; 0 before.
+    double ElapsedSeconds() const;
+
+protected:
+    // Called at every tick, in the main thread.
+    virtual void Tick() = 0;
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+};

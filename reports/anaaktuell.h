@@ -1,0 +1,39 @@
+#pragma once
+// The current training state window: an athlete, one of his macrocycles and
+// a period of weeks; "Tabelle" writes them into section "trainingsstand"
+// and shows the report (see kvr_currentstate.h). Only the period is
+// restored from the section when the window opens.
+
+#include "reportdialog.h"
+
+#include <memory>
+
+namespace Ui {
+class FAnaAktuell;
+}
+
+class TFAnaAktuell : public TReportDialog {
+    Q_OBJECT
+public:
+    explicit TFAnaAktuell(QWidget* owner);
+    ~TFAnaAktuell() override;
+
+    // At every activation: the athlete list (each athlete once, the choice
+    // kept after a report) and the period of the section.
+    void FormActivate() override;
+    // A chosen athlete: his macrocycles, after an empty first entry.
+    void awspidChange();
+    void BTabelleClick();
+    // Writes the section, then closes.
+    void BSchliessenClick();
+
+    // Writes section "trainingsstand" from the controls.
+    void WriteSection();
+
+private:
+    std::unique_ptr<Ui::FAnaAktuell> ui;
+};
+
+// Opens the window modally with owner and frees it after (menu item
+// "Trainingsstand" of the main window).
+void OpenAnaAktuell(QWidget* owner);

@@ -1,0 +1,129 @@
+#include "gruppenanalyse.h"
+
+#include "busybar.h"
+#include "formstate.h"
+#include "kvr_groupreport.h"
+#include "kvr_inifile.h"
+#include "kvr_mysqlobj.h"
+#include "kvr_teunit.h"
+#include "kvr_unit.h"
+#include "ui_gruppenanalyse.h"
+#include "wndhtml.h"
+
+#include <QRadioButton>
+
+namespace {
+
+const QString kFormSection = QStringLiteral("FGruppenanalyse");
+const QString kSection = QStringLiteral("gruppenanalyse");
+
+}  // namespace
+
+TFGruppenanalyse::TFGruppenanalyse(QWidget* owner)
+    : TReportDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), ui(new Ui::FGruppenanalyse)
+{
+    ui->setupUi(this);
+    RegisterGroupAnalysisReport();
+    ApplyFormFX(this);
+
+    connect(ui->ChKomplex, &QCheckBox::toggled, this, &TFGruppenanalyse::ChKomplexClick);
+    for (QRadioButton* b : ui->RAuswertung->Buttons())
+        connect(b, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                RAuswertungClick();
+        });
+    connect(ui->BTabelle, &QPushButton::clicked, this, &TFGruppenanalyse::BTabelleClick);
+    connect(ui->BSchliessen, &QPushButton::clicked, this, &TFGruppenanalyse::BSchliessenClick);
+}
+
+TFGruppenanalyse::~TFGruppenanalyse() = default;
+
+void TFGruppenanalyse::FormActivate()
+{
+    ui->awmazid->ClearItems();
+    if (Mysql)
+        for (const TIdItem& item : GroupMazItems(*Mysql))
+            ui->awmazid->AddItem(item.text, item.id);
+    // the first opening keeps the designed initial values
+    if (IniFile && IniFile->SectionExists(kFormSection))
+        LoadFormState(this, kFormSection);
+    // with a restored evaluation its rule, else only that of "Komplexe"
+    if (ui->RAuswertung->ItemIndex() >= 0)
+        RAuswertungClick();
+    else
+        ChKomplexClick();
+}
+
+void TFGruppenanalyse::FormClose()
+{
+    SaveFormState(this, kFormSection);
+}
+
+void TFGruppenanalyse::ChKomplexClick()
+{
+    ui->ueb->setVisible(!ui->ChKomplex->isChecked());
+}
+
+void TFGruppenanalyse::RAuswertungClick()
+{
+    const int item = ui->RAuswertung->ItemIndex();
+    ui->Gruppe_Intensitaet->setVisible(item != 1);
+    if (item == 0) {
+        ui->ChKomplex->show();
+        ChKomplexClick();
+    } else {
+        ui->ChKomplex->hide();
+        ui->ueb->hide();
+    }
+}
+
+void TFGruppenanalyse::WriteSection()
+{
+    if (!IniFile)
+        return;
+    static const char* const references[] = {"ziel", "wk", "kg"};
+    static const char* const kinds[] = {"gesamt", "umfang", "intensitaet"};
+    TIniFile& ini = *IniFile;
+    ini.BeginUpdate();
+    ini.WriteString(kSection, QStringLiteral("mazid"), ui->awmazid->GetID());
+    ini.WriteBool(kSection, QStringLiteral("wkwo"), ui->WKWo->isChecked());
+    ini.WriteString(kSection, QStringLiteral("uebung"), ui->ueb->text());
+    ini.WriteBool(kSection, QStringLiteral("komplex"), ui->ChKomplex->isChecked());
+    const int reference = ui->RBezug->ItemIndex();
+    if (reference >= 0 && reference < 3)
+        ini.WriteString(kSection, QStringLiteral("bezug"), QString::fromLatin1(references[reference]));
+    ini.WriteString(kSection, QStringLiteral("itp"), ui->ChITP->isChecked() ? QStringLiteral("S") : QStringLiteral("I"));
+    const int kind = ui->RAuswertung->ItemIndex();
+    if (kind >= 0 && kind < 3)
+        ini.WriteString(kSection, QStringLiteral("art"), QString::fromLatin1(kinds[kind]));
+    ini.EndUpdate();
+}
+
+void TFGruppenanalyse::BTabelleClick()
+{
+    if (Building())
+        return;
+    ui->BTabelle->setEnabled(false);
+    if (!ui->awmazid->GetID().isEmpty()) {
+        WriteSection();
+        // The activation after the report restores the form state: the
+        // choices of this run are kept, not those of the last closing.
+        SaveFormState(this, kFormSection);
+        RunReport([this](TFWndHtml& report) {
+            TBusyScope busy(ui->BarWait);
+            report.BuildGroupAnalysisReport();
+        });
+    }
+    ui->BTabelle->setEnabled(true);
+}
+
+void TFGruppenanalyse::BSchliessenClick()
+{
+    reject();
+}
+
+void OpenGruppenanalyse(QWidget* owner)
+{
+    TFGruppenanalyse window(owner);
+    window.exec();
+}

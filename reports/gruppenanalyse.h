@@ -1,0 +1,45 @@
+#pragma once
+// The group analysis window: a macrocycle, the kind of evaluation, the
+// exercise or the complexes, the reference mode and the data kind. "Tabelle"
+// writes the choices into section "gruppenanalyse" (the parameter channel of
+// the report builder, see kvr_groupreport.h) and shows the report in the
+// report window, with the busy indicator running during the build.
+
+#include "reportdialog.h"
+
+#include <memory>
+
+namespace Ui {
+class FGruppenanalyse;
+}
+
+class TFGruppenanalyse : public TReportDialog {
+    Q_OBJECT
+public:
+    explicit TFGruppenanalyse(QWidget* owner);
+    ~TFGruppenanalyse() override;
+
+    // At every activation: the macrocycle list, the form state, the
+    // visibility rules.
+    void FormActivate() override;
+    // Saves the form state.
+    void FormClose() override;
+
+    // "Komplexe": the exercise edit is shown exactly when it is not ticked.
+    void ChKomplexClick();
+    // "Auswertung": the reference box for all but the volume key figures,
+    // "Komplexe" and the exercise for the overview only.
+    void RAuswertungClick();
+    void BTabelleClick();
+    void BSchliessenClick();
+
+    // Writes section "gruppenanalyse" from the controls.
+    void WriteSection();
+
+private:
+    std::unique_ptr<Ui::FGruppenanalyse> ui;
+};
+
+// Opens the window modally with owner and frees it after (menu item
+// "Gruppenanalyse" and tool button "Gruppe" of the main window).
+void OpenGruppenanalyse(QWidget* owner);

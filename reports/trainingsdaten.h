@@ -1,0 +1,37 @@
+#pragma once
+// The squad training-data window ("Check Trainingsdaten"): a squad, coach's
+// group, training base or the army, a sex and a period of weeks; "Tabelle"
+// writes them into section "trainingsdaten" and shows the training-data or
+// the competitions report (see kvr_squadreport.h), with the elapsed-time
+// ticker running during the build.
+
+#include "reportdialog.h"
+
+#include <memory>
+
+namespace Ui {
+class FTrainingsdaten;
+}
+
+class TFTrainingsdaten : public TReportDialog {
+    Q_OBJECT
+public:
+    explicit TFTrainingsdaten(QWidget* owner);
+    ~TFTrainingsdaten() override;
+
+    // At every activation: the period preset to the last eleven weeks up to
+    // the current one. The squad list is filled once, so it keeps its entries
+    // and the choice after a report.
+    void FormActivate() override;
+    void BTabelleClick();
+
+    // Writes section "trainingsdaten" from the controls.
+    void WriteSection();
+
+private:
+    std::unique_ptr<Ui::FTrainingsdaten> ui;
+};
+
+// Opens the window modally with owner and frees it after (menu item
+// "Trainingsdaten/Wettkämpfe" of the main window).
+void OpenTrainingsdaten(QWidget* owner);
