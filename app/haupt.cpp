@@ -10,6 +10,7 @@
 #include "gruppenanalyse.h"
 #include "htmlviewer.h"
 #include "importlomvira.h"
+#include "individualgrafik.h"
 #include "individualanalyse.h"
 #include "itp_planung.h"
 #include "llaanalyse.h"
@@ -160,6 +161,8 @@ void TFHaupt::bindActions()
             return OpenAnaAktuell;
         if (item == QLatin1String("MImportLomvira"))
             return showModal<TFImportLomvira>;
+        if (item == QLatin1String("BSportlerGrafik"))
+            return showModal<TFIndividualgrafik>;
         return {};
     };
     for (const TMenuBinding& b : kBindings) {

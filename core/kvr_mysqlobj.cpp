@@ -60,12 +60,26 @@ QString messageDir()
 
 }  // namespace
 
+namespace {
+int g_pumpHeld = 0;
+}
+
+TMessagePumpHold::TMessagePumpHold()
+{
+    ++g_pumpHeld;
+}
+
+TMessagePumpHold::~TMessagePumpHold()
+{
+    --g_pumpHeld;
+}
+
 void PumpMessages()
 {
     static QElapsedTimer last;
     const QCoreApplication* app = QCoreApplication::instance();
     // worker threads have no windows to keep alive
-    if (!app || QThread::currentThread() != app->thread())
+    if (!app || g_pumpHeld > 0 || QThread::currentThread() != app->thread())
         return;
     if (last.isValid() && last.elapsed() < 20)
         return;

@@ -152,6 +152,17 @@ bool ServerStarted();
 // that row loops are not slowed by it.
 void PumpMessages();
 
+// While one lives, database work lets no window events run: for statements
+// sent from destructors, where a repaint or a click would reach a window
+// that is half torn down.
+class TMessagePumpHold {
+public:
+    TMessagePumpHold();
+    ~TMessagePumpHold();
+    TMessagePumpHold(const TMessagePumpHold&) = delete;
+    TMessagePumpHold& operator=(const TMessagePumpHold&) = delete;
+};
+
 // The statements of the shipped schema, one per element.
 QStringList SchemaStatements();
 
