@@ -82,7 +82,7 @@ void PumpMessages()
     static QElapsedTimer last;
     const QCoreApplication* app = QCoreApplication::instance();
     // worker threads have no windows to keep alive
-    if (!app || g_pumpHeld > 0 || QThread::currentThread() != app->thread())
+    if (!app || QThread::currentThread() != app->thread() || g_pumpHeld > 0)
         return;
     if (last.isValid() && last.elapsed() < 20)
         return;

@@ -2,6 +2,9 @@
 
 #include "entrysupport.h"
 
+#include "datexport.h"
+#include "datimport.h"
+#include "datsynchron.h"
 #include "einstellungen.h"
 #include "wndinfo_itp.h"
 #include "wndinfo.h"
@@ -417,6 +420,9 @@ const QList<TWindowCase>& windows()
         {"Gruppenanalyse", [] { return new TFGruppenanalyse(nullptr); }, {}},
         {"Trainingsdaten", [] { return new TFTrainingsdaten(nullptr); }, {}},
         {"Trainingsstand", [] { return new TFAnaAktuell(nullptr); }, {}},
+        {"Datenexport", [] { return new TFDatExport(nullptr); }, {}},
+        {"Datenimport", [] { return new TFDatImport(nullptr); }, {}},
+        {"Synchronisieren", [] { return new TFDatSynchron(nullptr); }, {}},
         {"Tageskalender", popupOf("29.02.2008", &TTeDateEdit::OpenKalender), {}},
         {"Wochenkalender", popupOf("52/2008", &TTeWoEdit::OpenKalender), {}},
         {"Übungskatalog", popupOf("23", &TTeUebEdit::OpenKatalog), {}},
