@@ -26,6 +26,8 @@
 #include "individualanalyse.h"
 #include "individualgrafik.h"
 #include "gruppenanalyse.h"
+#include "dattransfer.h"
+#include "edattransfer.h"
 #include "trainingsdaten.h"
 #include "anaaktuell.h"
 #include "info.h"
@@ -423,6 +425,8 @@ const QList<TWindowCase>& windows()
         {"Datenexport", [] { return new TFDatExport(nullptr); }, {}},
         {"Datenimport", [] { return new TFDatImport(nullptr); }, {}},
         {"Synchronisieren", [] { return new TFDatSynchron(nullptr); }, {}},
+        {"Transfer", [] { return new TFTransfer(nullptr); }, {}},
+        {"Transferplan", [] { return new TFETransfer(nullptr); }, {}},
         {"Tageskalender", popupOf("29.02.2008", &TTeDateEdit::OpenKalender), {}},
         {"Wochenkalender", popupOf("52/2008", &TTeWoEdit::OpenKalender), {}},
         {"Übungskatalog", popupOf("23", &TTeUebEdit::OpenKatalog), {}},
