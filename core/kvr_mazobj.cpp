@@ -50,8 +50,12 @@ TMazObj::~TMazObj()
     // A statement on the shared connection at the end of every analysis: it
     // discards whatever result that connection still holds, so a caller must
     // not free an engine while it steps through a result of Mysql.
-    if (Mysql && Mysql->Connected())
+    // The engine is often freed with its window, so no window events may run
+    // in between.
+    if (Mysql && Mysql->Connected()) {
+        TMessagePumpHold hold;
         Mysql->Query(QStringLiteral("SELECT NOW()"));
+    }
 }
 
 bool TMazObj::IsSnatchExercise(int exercise)

@@ -154,6 +154,41 @@ private slots:
         QVERIFY(!chart.Serie_Trend(chart.Serie_Linie({"10"}, Qt::SolidLine, Qt::blue)));
     }
 
+    // The chart window's legend: the series added last on top, each text in
+    // its series' colour; trend lines and straight lines leave the ranges alone.
+    void legendAndLines()
+    {
+        TKvrChart chart;
+        chart.Achse_Wochen({"1", "2", "3"});
+        TKvrSerieStil a;
+        a.Titel = "erste";
+        TKvrSerieStil b;
+        b.Titel = "zweite";
+        QCPBars* bars = chart.Serie_Balken({"10", "20", "60"}, Qt::blue, a);
+        QCPGraph* line = chart.Serie_Linie({"80", "100", "90"}, Qt::SolidLine, Qt::darkGreen, b);
+        QVERIFY(chart.Serie_Trend(bars));
+        chart.RechteAchseSetzen(0);
+        QCOMPARE(chart.yAxis2->range().upper, 70.0);
+        double lo = 0, hi = 0;
+        QVERIFY(chart.DatenBereich(chart.yAxis2, lo, hi));
+        QCOMPARE(hi, 60.0);
+        QVERIFY(!chart.DatenBereich(chart.xAxis2, lo, hi));
+
+        chart.Legende_Oben_Links();
+        QCOMPARE(chart.legend->itemCount(), 2);
+        auto* top = qobject_cast<QCPPlottableLegendItem*>(chart.legend->item(0));
+        QCOMPARE(top->plottable(), line);
+        QCOMPARE(top->textColor(), QColor(Qt::darkGreen));
+        QCOMPARE(qobject_cast<QCPPlottableLegendItem*>(chart.legend->item(1))->textColor(), QColor(Qt::blue));
+
+        QCPItemLine* s = chart.Strecke(chart.yAxis2, 1, 50, 3, 50, QPen(Qt::red, 2));
+        QCOMPARE(s->start->coords(), QPointF(1, 50));
+        QCOMPARE(s->end->coords(), QPointF(3, 50));
+        QCOMPARE(s->start->valueAxis(), chart.yAxis2);
+        chart.Leeren();
+        QCOMPARE(chart.itemCount(), 0);
+    }
+
     void exportOffscreen()
     {
         QTemporaryDir dir;

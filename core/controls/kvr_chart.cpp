@@ -1,5 +1,6 @@
 #include "kvr_chart.h"
 
+#include "kvr_grafikdaten.h"
 #include "kvr_statistik.h"
 #include "kvr_unit.h"
 
@@ -32,13 +33,16 @@ QString wertText(double v)
     return r == 0 ? QString() : QString::number(qint64(r));
 }
 
+// Marks a trend line, which follows the data rather than being data.
+const char* const kTrend = "kvrTrend";
+
 // Range of the values of every visible series on an axis; bars count from 0.
 bool datenBereich(QCustomPlot* plot, QCPAxis* achse, double& lo, double& hi)
 {
     bool gefunden = false;
     for (int i = 0; i < plot->plottableCount(); ++i) {
         QCPAbstractPlottable* p = plot->plottable(i);
-        if (p->valueAxis() != achse || !p->visible())
+        if (p->valueAxis() != achse || !p->visible() || p->property(kTrend).toBool())
             continue;
         bool ok = false;
         const QCPRange r = p->getValueRange(ok);
@@ -108,7 +112,7 @@ QColor TKvrChart::Palette(int index)
 
 double TKvrChart::DatumKey(const QDate& date)
 {
-    return QCPAxisTickerDateTime::dateTimeToKey(QDateTime(date, QTime(0, 0), Qt::UTC));
+    return DateKey(date);
 }
 
 void TKvrChart::Leeren()
@@ -238,7 +242,7 @@ QCPGraph* TKvrChart::linieAusPunkten(QList<Punkt> liste, Qt::PenStyle stift, con
         g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, QPen(farbe), QBrush(farbe),
                                            stil.PunktGroesse));
     if (flaeche) {
-        QColor f = farbe.lighter(160);
+        QColor f = stil.FlaechenFarbe.isValid() ? stil.FlaechenFarbe : farbe.lighter(160);
         f.setAlpha(128);
         g->setBrush(f);
     }
@@ -313,6 +317,7 @@ QCPGraph* TKvrChart::Serie_Trend(QCPAbstractPlottable* quelle)
     const double steigung = stat.Slope(QStringLiteral("x"), QStringLiteral("y"));
     const double achsenabschnitt = stat.Mean(QStringLiteral("y")) - steigung * stat.Mean(QStringLiteral("x"));
     auto* t = new QCPGraph(xAxis, quelle->valueAxis());
+    t->setProperty(kTrend, true);
     QPen pen = quelle->pen();
     pen.setWidth(1);
     t->setPen(pen);
@@ -320,6 +325,56 @@ QCPGraph* TKvrChart::Serie_Trend(QCPAbstractPlottable* quelle)
     t->addData(xmin, achsenabschnitt + steigung * xmin);
     t->addData(xmax, achsenabschnitt + steigung * xmax);
     return t;
+}
+
+QCPItemLine* TKvrChart::Strecke(QCPAxis* achse, double x1, double y1, double x2, double y2, const QPen& stift)
+{
+    auto* linie = new QCPItemLine(this);
+    linie->setLayer(layer(QStringLiteral("marken")));
+    for (QCPItemPosition* p : {linie->start, linie->end}) {
+        p->setAxes(xAxis, achse ? achse : yAxis);
+        p->setType(QCPItemPosition::ptPlotCoords);
+    }
+    linie->start->setCoords(x1, y1);
+    linie->end->setCoords(x2, y2);
+    linie->setPen(stift);
+    return linie;
+}
+
+QColor TKvrChart::SerienFarbe(const QCPAbstractPlottable* serie)
+{
+    if (const auto* b = qobject_cast<const QCPBars*>(serie)) {
+        // the bars' fill is a gradient that ends in their colour
+        if (const QGradient* g = b->brush().gradient(); g && !g->stops().isEmpty())
+            return g->stops().last().second;
+        return b->brush().color();
+    }
+    return serie->pen().color();
+}
+
+void TKvrChart::Legende_Oben_Links()
+{
+    QList<QCPAbstractPlottable*> serien;
+    for (int i = 0; i < plottableCount(); ++i)
+        if (legend->hasItemWithPlottable(plottable(i)))
+            serien.prepend(plottable(i));
+    legend->clearItems();
+    legend->setIconSize(0, 0);
+    legend->setIconTextPadding(0);
+    legend->setBrush(QPalette().color(QPalette::ToolTipBase));
+    legend->setBorderPen(QPen(Qt::black));
+    for (QCPAbstractPlottable* p : serien) {
+        auto* item = new QCPPlottableLegendItem(legend, p);
+        item->setTextColor(SerienFarbe(p));
+        legend->addItem(item);
+    }
+    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+    legend->setVisible(!serien.isEmpty());
+}
+
+bool TKvrChart::DatenBereich(QCPAxis* achse, double& lo, double& hi)
+{
+    return datenBereich(this, achse, lo, hi);
 }
 
 void TKvrChart::LinkeAchseSetzen(double mindestMax)

@@ -47,6 +47,9 @@ struct TKvrSerieStil {
     // right axis from 0 to max + 10.
     double MindestMax = 0;
     bool AchseSetzen = true;
+    // Areas: the fill colour (drawn at half transparency); invalid takes a
+    // light shade of the series colour.
+    QColor FlaechenFarbe;
 };
 
 class TKvrChart : public QCustomPlot {
@@ -93,11 +96,25 @@ public:
                            QCPAxis* achse = nullptr);
     // The least-squares straight line through a series' points, width 1, in
     // the series' colour and on its axes; null with fewer than two points.
+    // Trend lines do not count for the axis ranges.
     QCPGraph* Serie_Trend(QCPAbstractPlottable* quelle);
+    // A straight line between two points on the bottom axis and the given
+    // value axis (norm lines and the like); removed by Leeren.
+    QCPItemLine* Strecke(QCPAxis* achse, double x1, double y1, double x2, double y2, const QPen& stift);
+
+    // The legend of the chart window: at the top left of the plot, on the
+    // tooltip background, without symbols, each text in its series' colour,
+    // the series added last at the top.
+    void Legende_Oben_Links();
 
     // Range rules shared by the windows (see TKvrSerieStil).
     void LinkeAchseSetzen(double mindestMax);
     void RechteAchseSetzen(double mindestMax);
+    // Lowest and highest value of the visible series on an axis (bars count
+    // from 0, trend lines not at all); false when no series has data there.
+    bool DatenBereich(QCPAxis* achse, double& lo, double& hi);
+    // The colour a series is known by (its line, or its bars' fill).
+    static QColor SerienFarbe(const QCPAbstractPlottable* serie);
 
     QCPAxis* MarkenAchse() const { return m_markenAchse; }
     // The points (x, value) of a line or bar series in x order; what an
