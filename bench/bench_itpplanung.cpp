@@ -12,15 +12,10 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
-    QString folder = QStringLiteral("/tmp/lomviraxp_bench");
-    if (!args.isEmpty() && !args.first().startsWith(QLatin1String("--")))
-        folder = args.takeFirst();
-    TSquadSpec squad;
-    TBenchLogin login;
-    const QMap<QString, QString> options = BenchOptions(args, squad, login);
-    const int runs = std::max(1, options.value(QStringLiteral("--runs"), QStringLiteral("7")).toInt());
+    const TBenchArgs a = BenchArguments(app);
+    const QString folder = a.folder;
+    const TSquadSpec squad = a.squad;
+    const int runs = a.Count(QStringLiteral("--runs"), 7);
     if (!BenchSetup(folder, TBenchLogin()))
         return 1;
     {
