@@ -24,6 +24,10 @@ public:
     // Resolves a file path, matching each path element without regard to case.
     static QString ResolvePath(const QString& path);
 
+    // Whether the file lies in the picture folder "Grafik" below baseDir, the
+    // only place pages may load resources from.
+    static bool InPictureFolder(const QString& file, const QString& baseDir);
+
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
 

@@ -48,11 +48,15 @@ const TTextClass kTextClasses[] = {
     {"   .k_fett_right {color:#000000;text-align:right;font-size:", fsSmall, ";font-weight:bold;}"},
 };
 
+// A font size as the print settings allow it (1 to 20 points); anything else
+// in the file gives the default.
 QString readSize(const char* key, const char* def)
 {
     const QString d = QString::fromLatin1(def);
-    const QString v = IniFile ? IniFile->ReadString(kSection, QString::fromLatin1(key), d) : d;
-    return v + QStringLiteral("pt");
+    const QString v = IniFile ? IniFile->ReadString(kSection, QString::fromLatin1(key), d).trimmed() : d;
+    bool ok = false;
+    const int pt = v.toInt(&ok);
+    return (ok && pt >= 1 && pt <= 20 ? QString::number(pt) : d) + QStringLiteral("pt");
 }
 
 }  // namespace
@@ -147,4 +151,21 @@ QString ColorToHtml(const QColor& colour)
         .arg(c.green(), 2, 16, QLatin1Char('0'))
         .arg(c.blue(), 2, 16, QLatin1Char('0'))
         .toUpper();
+}
+
+QString HtmlText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('<'))
+            out += QStringLiteral("&lt;");
+        else if (c == QLatin1Char('>'))
+            out += QStringLiteral("&gt;");
+        else if (c == QLatin1Char('&'))
+            out += QStringLiteral("&amp;");
+        else
+            out += c;
+    }
+    return out;
 }

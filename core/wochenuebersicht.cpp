@@ -1,5 +1,6 @@
 #include "wochenuebersicht.h"
 
+#include "kvr_html.h"
 #include "kvr_konst.h"
 #include "kvr_mazobj.h"
 #include "kvr_mysqlobj.h"
@@ -54,7 +55,7 @@ void itemRow(QStringList& p, TMazObj& week, const TZusatzinfoDef& d, const QStri
     const QString where = QStringLiteral(" FROM spinfo WHERE spid=") + TMysqlObj::Quote(spid) + QStringLiteral(" AND art=")
         + TMysqlObj::Quote(d.Code) + weekCondition(spid, monday);
     const QString cell = QStringLiteral("<TD class=\"center border_ob_1 border_li_1\">");
-    p << QStringLiteral("<TR>") << QStringLiteral("<TD class=\"center border_ob_1 fett\">") + d.Code
+    p << QStringLiteral("<TR>") << QStringLiteral("<TD class=\"center border_ob_1 fett\">") + HtmlText(d.Code)
             + QStringLiteral(":</TD>");
     TMysqlObj& db = week.db1;
     db.Query(QStringLiteral("SELECT IF(DATE_FORMAT(von,\"%w\")=0,7,DATE_FORMAT(von,\"%w\")),ROUND(info_zahl/")
@@ -67,7 +68,7 @@ void itemRow(QStringList& p, TMazObj& week, const TZusatzinfoDef& d, const QStri
             p << cell + QStringLiteral("&nbsp;</TD>");
             ++day;
         }
-        p << cell + db.Field(2) + d.Unit + QStringLiteral("</TD>");
+        p << cell + db.Field(2) + HtmlText(d.Unit) + QStringLiteral("</TD>");
         ++day;
     }
     while (day <= 7) {
@@ -80,7 +81,7 @@ void itemRow(QStringList& p, TMazObj& week, const TZusatzinfoDef& d, const QStri
     if (!agg.isEmpty())
         total = db.QueryValue(QStringLiteral("SELECT ROUND(") + agg + QStringLiteral("(info_zahl)/") + divisor
                               + QLatin1Char(',') + QString::number(dec) + QLatin1Char(')') + where);
-    p << cell + (total.isEmpty() ? QStringLiteral("&nbsp;") : total + d.Unit) + QStringLiteral("</TD>")
+    p << cell + (total.isEmpty() ? QStringLiteral("&nbsp;") : total + HtmlText(d.Unit)) + QStringLiteral("</TD>")
       << QStringLiteral("</TR>");
 }
 

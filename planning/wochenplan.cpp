@@ -1,5 +1,7 @@
 #include "wochenplan.h"
 
+#include "kvr_html.h"
+
 #include "einstellungen.h"
 #include "einstellungen_wochenplan.h"
 #include "ete.h"
@@ -566,7 +568,8 @@ void TFWochenplan::BPlanKopierenClick()
         hint = QStringLiteral("Plan einfügen: ") + Mysql->Field(1) + QLatin1Char(' ');
     hint += QLatin1Char(' ') + TMysqlObj::SqlToWeek(Wodate)
         + (Spi == QLatin1String("I") ? QStringLiteral(" (Ist)") : QStringLiteral(" (Plan)"));
-    BPlanEinfuegen->setToolTip(hint);
+    // the athlete's name is stored text: shown as it stands, never as markup
+    BPlanEinfuegen->setToolTip(QStringLiteral("<p style=\"white-space:pre\">") + HtmlText(hint) + QStringLiteral("</p>"));
     BPlanEinfuegen->setEnabled(true);
 }
 

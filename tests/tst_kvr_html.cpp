@@ -127,6 +127,25 @@ private slots:
         QCOMPARE(page, expectedHead("6pt", "10pt", "14pt"));
     }
 
+    void headWithSizesOutsideTheSettings_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("huge") << "100000";
+        QTest::newRow("zero") << "0";
+        QTest::newRow("style sheet text") << "9pt;} body {background:url(/dev/zero)";
+    }
+    void headWithSizesOutsideTheSettings()
+    {
+        // the settings window allows 1 to 20 points; anything else in the
+        // file gives the default size
+        QFETCH(QString, stored);
+        IniFile->WriteString(kSection, "Font_klein", stored);
+        QStringList page;
+        HtmlPage = &page;
+        HtmlHead();
+        QCOMPARE(page, expectedHead("7pt", "9pt", "11pt"));
+    }
+
     void footWithoutName()
     {
         QStringList page;
