@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QUuid>
 
 #include <mysql.h>
@@ -18,12 +17,17 @@
 #include <cmath>
 #include <vector>
 
+int TMysqlObj::ConnectTimeout = 15;
+int TMysqlObj::ReadTimeout = 60;
+
 TMysqlObj* Mysql = nullptr;
 TMysqlObj* Mysql2 = nullptr;
 
 namespace {
 
 bool serverStarted = false;
+int gateDepth = 0;
+bool gateTripped = false;
 
 // Session options every connection needs, embedded or remote: the program's
 // statements rely on MySQL's old forgiving behaviour (quoted numbers, empty
@@ -32,19 +36,16 @@ bool serverStarted = false;
 const char* const kSessionSetup =
     "SET SESSION sql_mode='', SESSION explicit_defaults_for_timestamp=OFF, NAMES latin1";
 
-bool isEmbeddedHost(const QString& host)
-{
-    return host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
-}
 
+// The connection's character set "latin1" is Windows-1252 on the server.
 QByteArray toDb(const QString& s)
 {
-    return s.toLatin1();
+    return ToWindows1252(s);
 }
 
 QString fromDb(const char* data, unsigned long length)
 {
-    return QString::fromLatin1(data, qsizetype(length));
+    return FromWindows1252(data, qsizetype(length));
 }
 
 QString messageDir()
@@ -68,6 +69,11 @@ void PumpMessages()
     QCoreApplication::processEvents();
 }
 
+bool IsEmbeddedHost(const QString& host)
+{
+    return host.trimmed().isEmpty() || host.trimmed().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+}
+
 TMysqlObj::TMysqlObj() = default;
 
 TMysqlObj::~TMysqlObj()
@@ -88,10 +94,18 @@ bool TMysqlObj::Connect(const QString& host, const QString& user, const QString&
     mysql_options(h, MYSQL_SET_CHARSET_NAME, "latin1");
     QByteArray hostBytes;
     unsigned int port = 0;
-    if (isEmbeddedHost(host)) {
+    if (IsEmbeddedHost(host)) {
         mysql_options(h, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
     } else {
         mysql_options(h, MYSQL_OPT_USE_REMOTE_CONNECTION, nullptr);
+        // A host that takes the connection and never answers, or stops
+        // answering, must end in an error the user sees instead of a window
+        // that waits for ever.
+        const unsigned connectSecs = unsigned(qMax(1, ConnectTimeout));
+        const unsigned readSecs = unsigned(qMax(1, ReadTimeout));
+        mysql_options(h, MYSQL_OPT_CONNECT_TIMEOUT, &connectSecs);
+        mysql_options(h, MYSQL_OPT_READ_TIMEOUT, &readSecs);
+        mysql_options(h, MYSQL_OPT_WRITE_TIMEOUT, &readSecs);
         QString name = host;
         const int colon = name.lastIndexOf(QLatin1Char(':'));
         if (colon > 0) {
@@ -113,7 +127,7 @@ bool TMysqlObj::Connect(const QString& host, const QString& user, const QString&
     }
     m_handle = h;
     m_reselect = false;
-    m_embedded = isEmbeddedHost(host);
+    m_embedded = IsEmbeddedHost(host);
     Host = host;
     User = user;
     Password = password;
@@ -186,6 +200,11 @@ void TMysqlObj::Query(const QString& sql)
     PumpMessages();
     freeResult();
     LastError.clear();
+    if (gateTripped) {
+        // an earlier statement of this build failed and was reported
+        LastError = QStringLiteral("0 - abgebrochen nach einem Datenbankfehler");
+        return;
+    }
     if (!m_handle) {
         ReportError(QStringLiteral("0 - keine Verbindung zur Datenbank"));
         return;
@@ -349,8 +368,29 @@ void TMysqlObj::ReportError(const QString& message)
     if (msg.isEmpty() && m_handle)
         msg = QStringLiteral("%1 - %2").arg(mysql_errno(m_handle)).arg(QString::fromLatin1(mysql_error(m_handle)));
     LastError = msg;
-    if (ShowErrors)
+    // a connection that expects errors (ShowErrors off) does not end a build
+    const bool silent = gateTripped;
+    if (gateDepth > 0 && ShowErrors)
+        gateTripped = true;
+    if (ShowErrors && !silent)
         ShowMsg(msg + QLatin1Char('\r') + LastSql);
+}
+
+TMysqlErrorGate::TMysqlErrorGate()
+{
+    if (gateDepth++ == 0)
+        gateTripped = false;
+}
+
+TMysqlErrorGate::~TMysqlErrorGate()
+{
+    if (--gateDepth == 0)
+        gateTripped = false;
+}
+
+bool TMysqlErrorGate::Tripped()
+{
+    return gateTripped;
 }
 
 QString TMysqlObj::NewID()
@@ -360,11 +400,8 @@ QString TMysqlObj::NewID()
 
 QString TMysqlObj::Escape(const QString& text)
 {
-    QString s = text;
-    const int nul = s.indexOf(QChar(0));
-    if (nul >= 0)
-        s.truncate(nul);
-    const QByteArray in = toDb(s);
+    // NUL is escaped like any other byte: the text after it is kept
+    const QByteArray in = toDb(text);
     std::vector<char> out(size_t(in.size()) * 2 + 1);
     const unsigned long n = mysql_escape_string(out.data(), in.constData(), (unsigned long)in.size());
     return fromDb(out.data(), n);
@@ -495,10 +532,15 @@ bool StartServer()
             ShowSystemMsg(QStringLiteral("Can not initiate mysql-server"));
             return false;
         }
-        // Each server cleans its temporary folder of table files at start; a
-        // folder of its own keeps it from removing the files of another
-        // program's server that is running at the same time.
-        static QTemporaryDir tmpDir(QDir::tempPath() + QStringLiteral("/lomviraxp-XXXXXX"));
+        // The server's temporary table files live in the program folder: a
+        // folder of its own (each server empties it at start, and the lock
+        // on the data folder keeps a second server away), and one the
+        // system's temp cleaners leave alone while the program runs.
+        const QString tmpDir = d + QStringLiteral("/tmp");
+        if (!QDir().mkpath(tmpDir)) {
+            ShowSystemMsg(QStringLiteral("Can not initiate mysql-server"));
+            return false;
+        }
         QList<QByteArray> args = {
             QByteArray(""),
             ("--basedir=" + d).toLocal8Bit(),
@@ -515,8 +557,7 @@ bool StartServer()
             QByteArray("--sql-mode="),
             QByteArray("--explicit-defaults-for-timestamp=OFF"),
         };
-        if (tmpDir.isValid())
-            args << ("--tmpdir=" + tmpDir.path()).toLocal8Bit();
+        args << ("--tmpdir=" + tmpDir).toLocal8Bit();
         static std::vector<QByteArray> keep;
         keep.assign(args.begin(), args.end());
         std::vector<char*> argv;

@@ -9,6 +9,9 @@
 #include <QStringList>
 
 struct st_mysql;
+
+// "localhost" (any letter case) or an empty host: the embedded server.
+bool IsEmbeddedHost(const QString& host);
 struct st_mysql_res;
 
 class TMysqlObj {
@@ -54,6 +57,12 @@ public:
     QString NextWeek(const QString& dateOrWeek);
     QString PrevWeek(const QString& dateOrWeek);
 
+    // Seconds a remote connection waits for its server: to connect, and for
+    // each answer while a statement runs (the client library tries a read
+    // three times). The embedded server needs none.
+    static int ConnectTimeout;
+    static int ReadTimeout;
+
     // Fields other parts of the program read or set directly.
     QString LastSql;
     QStringList Columns;
@@ -78,6 +87,20 @@ private:
     st_mysql_res* m_result = nullptr;
     char** m_row = nullptr;
     unsigned long* m_lengths = nullptr;
+};
+
+// While one lives, the first failed statement of any connection is reported
+// as usual and every later statement fails at once without a message: a
+// long build that lost its temporary folder or its server ends with one box
+// instead of one per statement. Gates nest; the outermost one counts.
+class TMysqlErrorGate {
+public:
+    TMysqlErrorGate();
+    ~TMysqlErrorGate();
+    TMysqlErrorGate(const TMysqlErrorGate&) = delete;
+    TMysqlErrorGate& operator=(const TMysqlErrorGate&) = delete;
+    // Whether a statement failed since the outermost gate opened.
+    static bool Tripped();
 };
 
 // Starts the embedded server with its data below the program's folder and

@@ -32,7 +32,10 @@ QString MakeSpid(const QString& name, const QString& vorname)
                 c = QChar(c.unicode() + ('a' - 'A'));
         return s;
     };
-    return lower(name) + QLatin1Char('_') + lower(vorname);
+    // '#' marks the segments of the athlete lists' items: an id holding one
+    // would be read back cut and open an empty record
+    QString id = lower(name) + QLatin1Char('_') + lower(vorname);
+    return id.remove(QLatin1Char('#'));
 }
 
 // --- athletes ------------------------------------------------------------------
@@ -122,6 +125,14 @@ bool TFESportler::saveAthlete()
 {
     const QString newId = MakeSpid(ui->name->text(), ui->vorname->text());
     const QString oldId = ui->spid->text();
+    // REPLACE would put a new athlete in the place of a stored one whose id
+    // the server takes as equal (letter case and trailing blanks ignored)
+    if (oldId.isEmpty()
+        && Mysql->QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp WHERE spid=") + TMysqlObj::Quote(newId)) > 0) {
+        ShowMsg(QStringLiteral("Ein Sportler mit der Kennung \"") + newId
+                + QStringLiteral("\" existiert bereits. Es wurde nichts geändert!!!"));
+        return false;
+    }
     if (!oldId.isEmpty() && oldId != newId) {
         // Moving the rows onto another athlete's id would mix two athletes'
         // training data beyond repair.
