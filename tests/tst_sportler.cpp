@@ -3,6 +3,7 @@
 #include "einstellungen.h"
 #include "kvr_inifile.h"
 #include "kvr_mysqlobj.h"
+#include "kvr_repair.h"
 #include "kvr_unit.h"
 #include "sportler.h"
 #include "tedateedit.h"
@@ -11,6 +12,7 @@
 #include "teradiogroup.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -420,6 +422,41 @@ private slots:
             s.close();
         }
         QCOMPARE(IniFile->ReadString("FEinstellungen", "sex", "?"), QString("0"));
+    }
+
+    void damagedIndexIsRebuilt_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::newRow("Reparieren") << false;
+        QTest::newRow("check at start") << true;
+    }
+    void damagedIndexIsRebuilt()
+    {
+        QFETCH(bool, atStart);
+        for (int pos = 1; pos <= 3; ++pos)
+            Mysql2->Query(QString("INSERT te_ueb SET spid=\"abc_def\",wodate=\"2008-01-28\",tag=1,te=1,pos=%1,spi=\"I\","
+                                  "ueb=1,lststbem=\"100003010\"").arg(pos));
+        Mysql2->Query("FLUSH TABLES");
+        QFile index(TestProgramDir() + "/data/zudevivid/te_ueb.MYI");
+        QVERIFY(index.open(QIODevice::ReadWrite));
+        index.write(QByteArray(int(index.size()), '\xAB'));
+        index.close();
+        if (atStart) {
+            QCOMPARE(RepairCrashedTables(*Mysql2), QStringList{"te_ueb"});
+        } else {
+            TFVerwalten v;
+            v.show();
+            v.findChild<TTeRadioGroup*>("RAktion")->SetItemIndex(3);
+            QTest::mouseClick(v.findChild<QPushButton*>("BAktion"), Qt::LeftButton);
+            const QString memo = v.findChild<QPlainTextEdit*>("Memo")->toPlainText();
+            QVERIFY2(memo.contains("zudevivid.te_ueb | repair | status | OK"), qPrintable(memo));
+        }
+        Messages().Clear();
+        QCOMPARE(Mysql2->QueryInt("SELECT COUNT(*) FROM te_ueb WHERE spid=\"abc_def\""), 3);
+        QCOMPARE(Mysql2->QueryInt("SELECT COUNT(*) FROM te_ueb WHERE spid=\"abc_def\" AND pos=2"), 1);
+        QVERIFY(Messages().Texts.isEmpty());
+        // nothing else needs a repair
+        QVERIFY(RepairCrashedTables(*Mysql2).isEmpty());
     }
 
     void maintenance()
