@@ -16,12 +16,6 @@ namespace {
 const QString kSection = QStringLiteral("FEinstellungen");
 }
 
-double WeightStep()
-{
-    const bool oneKg = IniFile ? IniFile->ReadBool(kSection, QStringLiteral("steigerung_kg"), true) : true;
-    return oneKg ? 1.0 : 2.5;
-}
-
 TFEinstellungen::TFEinstellungen(QWidget* parent) : QDialog(parent), ui(new Ui::TFEinstellungen)
 {
     ui->setupUi(this);

@@ -2,6 +2,8 @@
 // The user settings: the squad filter of every athlete chooser and the
 // weight step of the number edits (section FEinstellungen).
 
+#include "kvr_settings.h"
+
 #include <QDialog>
 
 namespace Ui {
@@ -24,10 +26,6 @@ private:
     Ui::TFEinstellungen* ui;
     bool m_activated = false;
 };
-
-// The weight step of the number edits: 1,0 kg when steigerung_kg reads true
-// or is missing, 2,5 kg when it reads false.
-double WeightStep();
 
 // The database maintenance window: one maintenance statement over every table.
 namespace Ui {

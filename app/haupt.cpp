@@ -2,6 +2,7 @@
 
 #include "einstellungen.h"
 #include "htmlviewer.h"
+#include "importlomvira.h"
 #include "individualanalyse.h"
 #include "kvr_individualreport.h"
 #include "wochenplanreport.h"
@@ -128,6 +129,8 @@ void TFHaupt::bindActions()
             return OpenIndividualanalyse;
         if (item == QLatin1String("MWochenplan"))
             return OpenWochenplan;
+        if (item == QLatin1String("MImportLomvira"))
+            return showModal<TFImportLomvira>;
         return {};
     };
     for (const TMenuBinding& b : kBindings) {

@@ -3,12 +3,15 @@
 // comparison, from the keys of section "individualanalyse" to the finished
 // HTML page, in the variants section analysis, summary and load-level
 // analysis (and the two without comparison for reference).
-//   bench_individualanalyse [program folder] [--athletes N] [--years Y] [--runs R]
+//   bench_individualanalyse [program folder] [--athletes N] [--years Y] [--runs R] [--dump FILE]
+// --dump writes the pages of all variants, to compare the results of two builds.
 // The folder (default /tmp/lomviraxp_bench) keeps its generated database, so a
 // second run skips the generation.
 
 #include "bench_support.h"
 #include "kvr_individualreport.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <vector>
@@ -57,8 +60,11 @@ int main(int argc, char** argv)
         folder = args.takeFirst();
     TSquadSpec squad;
     TBenchLogin login;
-    const int runs =
-        std::max(1, BenchOptions(args, squad, login).value(QStringLiteral("--runs"), QStringLiteral("5")).toInt());
+    const QMap<QString, QString> options = BenchOptions(args, squad, login);
+    const int runs = std::max(1, options.value(QStringLiteral("--runs"), QStringLiteral("5")).toInt());
+    QFile dump(options.value(QStringLiteral("--dump")));
+    if (!dump.fileName().isEmpty() && !dump.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 1;
     if (!BenchSetup(folder, TBenchLogin()))
         return 1;
     {
@@ -92,6 +98,8 @@ int main(int argc, char** argv)
                 const QStringList page = IndividualAnalysisPage();
                 times.push_back(t.nsecsElapsed() / 1e6);
                 lines = page.size();
+                if (r == 0 && dump.isOpen())
+                    dump.write(page.join(QLatin1Char('\n')).toUtf8() + "\n");
             }
             std::printf("  %-38s %8.1f ms median of %d (first %.1f ms), %lld lines%s\n", c.name, median(times), runs,
                         times.front(), lines, c.comparison && !c.summary && !c.levels ? "  (goal < 1000 ms)" : "");

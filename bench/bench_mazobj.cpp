@@ -2,7 +2,9 @@
 // opened and all 43 key figures computed, without and with a comparison
 // engine (the previous year's macrocycle); beside it the bare SELECT of the
 // same entries, so the ratio shows the engine's own work.
-//   bench_mazobj [program folder] [--athletes N] [--years Y] [--runs R] [--detail 1]
+//   bench_mazobj [program folder] [--athletes N] [--years Y] [--runs R] [--detail 1] [--dump FILE]
+// --dump writes every key figure and difference at full precision, so a
+// change of the engine can be checked for equal results byte by byte.
 // The folder (default /tmp/lomviraxp_bench) keeps its generated database, so a
 // second run skips the generation.
 
@@ -101,6 +103,24 @@ int main(int argc, char** argv)
                 t.restart();
                 const double v = e.KeyFigure(n, paramOf(n, weight));
                 std::printf("  %-11s %10.3f  %.2f ms\n", qPrintable(n), v, t.nsecsElapsed() / 1e6);
+            }
+        }
+
+        const QString dump = options.value(QStringLiteral("--dump"));
+        if (!dump.isEmpty()) {
+            QFile out(dump);
+            if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                TMazObj e;
+                e.bezug = QStringLiteral("kg");
+                e.OpenMaz(spid, QStringLiteral("99"), QStringLiteral("I"), maz, true);
+                for (const QString& n : names)
+                    out.write(QStringLiteral("%1 %2\n").arg(n).arg(e.KeyFigure(n, paramOf(n, weight)), 0, 'g', 17).toUtf8());
+                e.SetComparison(prev, QStringLiteral("I"));
+                for (const QString& n : names)
+                    out.write(QStringLiteral("diff %1 %2\n")
+                                  .arg(n)
+                                  .arg(e.KeyFigureDiff(n, paramOf(n, weight)), 0, 'g', 17)
+                                  .toUtf8());
             }
         }
 

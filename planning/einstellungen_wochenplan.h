@@ -1,7 +1,9 @@
 #pragma once
 // The default start and end times of the three training units of a day
-// (section FEinstellungen_Wochenplan): the window that edits them and the
-// reading every other window uses, so all agree on the defaults.
+// (section FEinstellungen_Wochenplan): the window that edits them. The
+// readers every other window uses live in the core (kvr_settings.h).
+
+#include "kvr_settings.h"
 
 #include <QDialog>
 #include <QString>
@@ -13,12 +15,6 @@ namespace Ui {
 class FEinstellungen_Wochenplan;
 }
 
-// "06:00" to "23:45" in steps of 15 minutes: the times a unit may start or end.
-const QStringList& UnitTimeList();
-
-// The default time of unit te (1 to 3), start (von) or end; the built-in
-// default when the key is missing or there is no configuration file.
-QString DefaultUnitTime(int te, bool von);
 
 class TFEinstellungen_Wochenplan : public QDialog {
     Q_OBJECT

@@ -118,18 +118,18 @@ void TTEEintragObj::Sichern(bool schreiben)
     const TLoadStepSummary s = LoadStepSummary(text, TSummaryVariant::EntryRow);
 
     if (schreiben && Mysql2) {
-        const QString where = m_ete->UnitCondition() + QStringLiteral(" AND pos=") + QString::number(Pos);
-        const QString stored =
-            Mysql2->QueryValue(QStringLiteral("SELECT CONCAT(ueb,\";\",lststbem) FROM te_ueb WHERE ") + where
-                               + QStringLiteral(" AND del=\"N\""));
-        if (stored != nr + QLatin1Char(';') + text) {
+        const TUnitKey key = m_ete->UnitKey();
+        if (StoredEntry(*Mysql2, key, Pos) != nr + QLatin1Char(';') + text) {
             // an entry whose steps were all removed stays as deleted row
-            Mysql2->Query(QStringLiteral("REPLACE INTO te_ueb VALUES(") + TMysqlObj::Quote(m_ete->spid) + QLatin1Char(',')
-                          + TMysqlObj::Quote(m_ete->wodate) + QLatin1Char(',') + QString::number(m_ete->tag) + QLatin1Char(',')
-                          + QString::number(m_ete->te) + QLatin1Char(',') + QString::number(Pos) + QLatin1Char(',')
-                          + TMysqlObj::Quote(m_ete->spi) + (text.isEmpty() ? QStringLiteral(",\"Y\"") : QStringLiteral(",\"N\""))
-                          + QStringLiteral(",NOW(),NOW(),") + TMysqlObj::Quote(TLaststufenFenster::LoginName()) + QLatin1Char(',')
-                          + nr + QLatin1Char(',') + TMysqlObj::Quote(text) + QStringLiteral(",0,0)"));
+            TTeUebRow row;
+            row.key = key;
+            row.pos = Pos;
+            row.deleted = text.isEmpty();
+            row.user = TLaststufenFenster::LoginName();
+            row.ueb = nr;
+            row.lststbem = text;
+            row.art = row.kombi = QStringLiteral("0");
+            WriteTeUeb(*Mysql2, row);
         }
     }
 
@@ -173,11 +173,9 @@ QList<TLaststufenZeile*> TFETE::Zeilen() const
     return ZeilenListe(Eintraege);
 }
 
-QString TFETE::UnitCondition() const
+TUnitKey TFETE::UnitKey() const
 {
-    return QStringLiteral("spid=") + TMysqlObj::Quote(spid) + QStringLiteral(" AND wodate=") + TMysqlObj::Quote(wodate) + QStringLiteral(" AND spi=")
-        + TMysqlObj::Quote(spi) + QStringLiteral(" AND tag=") + QString::number(tag) + QStringLiteral(" AND te=")
-        + QString::number(te);
+    return {spid, wodate, spi, tag, te};
 }
 
 TTEEintragObj* TFETE::Zeile_Neu(int art)
@@ -220,13 +218,9 @@ void TFETE::FormActivate()
     Aenderungen = false;
     ChartAktualisieren = false;
 
-    QString von, bis, bem;
-    Mysql->Query(QStringLiteral("SELECT von,bis,bem FROM te WHERE ") + UnitCondition() + QStringLiteral(" AND del=\"N\""));
-    if (Mysql->Next()) {
-        von = Mysql->FieldByName(QStringLiteral("von"));
-        bis = Mysql->FieldByName(QStringLiteral("bis"));
-        bem = Mysql->FieldByName(QStringLiteral("bem"));
-    }
+    TTeRow unit;
+    ReadTe(*Mysql, UnitKey(), unit);
+    const QString von = unit.von, bis = unit.bis, bem = unit.bem;
     // each time on its own: a stored start keeps its value when only the end is missing
     zeitWaehlen(QStringLiteral("von"), von, te, true);
     zeitWaehlen(QStringLiteral("bis"), bis, te, false);
@@ -235,14 +229,12 @@ void TFETE::FormActivate()
     ui->Bem->setPlainText(bem);
     m_bemGezeigt = ui->Bem->toPlainText();
 
-    Mysql->Query(QStringLiteral("SELECT pos,ueb,lststbem,art,kombi FROM te_ueb WHERE ") + UnitCondition()
-                 + QStringLiteral(" AND del=\"N\" ORDER BY pos"));
-    while (Mysql->Next()) {
-        const int pos = Mysql->FieldInt(1);
+    for (const TTeUebRow& e : ReadUnitEntries(*Mysql, UnitKey())) {
+        const int pos = e.pos;
         m_maxPos = qMax(m_maxPos, pos);
-        const QString ueb = Mysql->Field(2);
-        const QString text = Mysql->Field(3);
-        const QString art = Mysql->Field(4);
+        const QString& ueb = e.ueb;
+        const QString& text = e.lststbem;
+        const QString& art = e.art;
         TTEEintragObj* r = nullptr;
         if (art == QLatin1String("1")) {
             r = Zeile_Neu(1);
@@ -341,18 +333,17 @@ bool TFETE::FormClose()
         }
     }
 
-    const QString user = TMysqlObj::Quote(LoginName());
+    const TUnitKey key = UnitKey();
     auto replace = [&](int pos, const QString& ueb, const QString& text, int art) {
-        Mysql->Query(QStringLiteral("REPLACE INTO te_ueb VALUES(") + TMysqlObj::Quote(spid) + QLatin1Char(',') + TMysqlObj::Quote(wodate)
-                     + QLatin1Char(',') + QString::number(tag) + QLatin1Char(',') + QString::number(te)
-                     + QLatin1Char(',') + QString::number(pos) + QLatin1Char(',') + TMysqlObj::Quote(spi)
-                     + QStringLiteral(",\"N\",NOW(),NOW(),") + user + QLatin1Char(',') + ueb + QLatin1Char(',')
-                     + TMysqlObj::Quote(text) + QLatin1Char(',') + QString::number(art) + QStringLiteral(",0)"));
-    };
-    auto stored = [&](int pos, const QString& what) {
-        return Mysql->QueryValue(QStringLiteral("SELECT ") + what + QStringLiteral(" FROM te_ueb WHERE ")
-                                 + UnitCondition() + QStringLiteral(" AND pos=") + QString::number(pos)
-                                 + QStringLiteral(" AND del=\"N\""));
+        TTeUebRow row;
+        row.key = key;
+        row.pos = pos;
+        row.user = LoginName();
+        row.ueb = ueb;
+        row.lststbem = text;
+        row.art = QString::number(art);
+        row.kombi = QStringLiteral("0");
+        WriteTeUeb(*Mysql, row);
     };
     for (TTEEintragObj* r : Eintraege) {
         if (r->Art == 0 || r->Unveraendert())
@@ -364,9 +355,9 @@ bool TFETE::FormClose()
             if (!ok)
                 continue;  // no AMKT number: nothing that could be written
             const QString nr = QString::number(ueb);
-            if (stored(r->Pos, QStringLiteral("CONCAT(ueb,\";\",lststbem)")) != nr + QLatin1Char(';') + text)
+            if (StoredEntry(*Mysql, key, r->Pos) != nr + QLatin1Char(';') + text)
                 replace(r->Pos, nr, text, 1);
-        } else if (!text.isEmpty() && stored(r->Pos, QStringLiteral("lststbem")) != text) {
+        } else if (!text.isEmpty() && StoredEntryText(*Mysql, key, r->Pos) != text) {
             replace(r->Pos, QStringLiteral("0"), text, 2);
         }
     }
@@ -376,11 +367,14 @@ bool TFETE::FormClose()
         bem = m_bemGeladen;  // untouched: exactly as stored, line ends included
     else
         bem.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    auto zeit = [](const QString& t) { return t.isEmpty() ? QStringLiteral("NULL") : TMysqlObj::Quote(t); };
-    Mysql->Query(QStringLiteral("REPLACE INTO te VALUES(") + TMysqlObj::Quote(spid) + QLatin1Char(',') + TMysqlObj::Quote(wodate) + QLatin1Char(',')
-                 + QString::number(tag) + QLatin1Char(',') + QString::number(te) + QLatin1Char(',') + TMysqlObj::Quote(spi)
-                 + QStringLiteral(",\"N\",NOW(),NOW(),") + user + QStringLiteral(",\"0\",") + zeit(ui->von->currentText())
-                 + QLatin1Char(',') + zeit(ui->bis->currentText()) + QLatin1Char(',') + TMysqlObj::Quote(bem) + QLatin1Char(')'));
+    TTeRow unit;
+    unit.key = key;
+    unit.user = LoginName();
+    unit.art = QStringLiteral("0");
+    unit.von = ui->von->currentText();
+    unit.bis = ui->bis->currentText();
+    unit.bem = bem;
+    WriteTe(*Mysql, unit);
     m_closed = true;
     return true;
 }

@@ -5,6 +5,7 @@
 // closes.
 
 #include "laststufenzeile.h"
+#include "terows.h"
 
 #include <memory>
 
@@ -64,7 +65,7 @@ public:
     static constexpr int MaxEintragText = 200;
 
     // The key condition of this unit in te and te_ueb.
-    QString UnitCondition() const;
+    TUnitKey UnitKey() const;
 
 public slots:
     void FormActivate() override;

@@ -78,17 +78,20 @@ void TUebEintragObj::Sichern(bool schreiben)
     const TLoadStepSummary s = LoadStepSummary(text, TSummaryVariant::EntryRow);
 
     if (schreiben && Mysql2 && (tag != STag || te != STe || text != SText)) {
-        const QString head = QStringLiteral("REPLACE INTO te_ueb VALUES(") + TMysqlObj::Quote(m_ueb->spid) + QLatin1Char(',')
-            + TMysqlObj::Quote(m_ueb->wodate) + QLatin1Char(',');
-        const QString stamps = TMysqlObj::Quote(m_ueb->spi) + QStringLiteral(",\"%1\",NOW(),NOW(),")
-            + TMysqlObj::Quote(TLaststufenFenster::LoginName()) + QLatin1Char(',');
+        const QString user = TLaststufenFenster::LoginName();
         if (STag > 0 && STe > 0 && SPos > 0)
-            Mysql2->Query(head + QStringLiteral("%1,%2,%3,").arg(STag).arg(STe).arg(SPos) + stamps.arg(QLatin1Char('Y'))
-                          + QStringLiteral("NULL,NULL,NULL,NULL)"));
+            SoftDeleteTeUeb(*Mysql2, m_ueb->UnitKey(STag, STe), SPos, user);
         const int pos = (SPos < 1 || tag != STag || te != STe) ? m_ueb->FreiePosition(tag, te, this) : SPos;
-        if (!text.isEmpty())
-            Mysql2->Query(head + QStringLiteral("%1,%2,%3,").arg(tag).arg(te).arg(pos) + stamps.arg(QLatin1Char('N'))
-                          + QString::number(m_ueb->ueb) + QLatin1Char(',') + TMysqlObj::Quote(text) + QStringLiteral(",0,0)"));
+        if (!text.isEmpty()) {
+            TTeUebRow row;
+            row.key = m_ueb->UnitKey(tag, te);
+            row.pos = pos;
+            row.user = user;
+            row.ueb = QString::number(m_ueb->ueb);
+            row.lststbem = text;
+            row.art = row.kombi = QStringLiteral("0");
+            WriteTeUeb(*Mysql2, row);
+        }
         STag = tag;
         STe = te;
         SPos = pos;
@@ -143,12 +146,9 @@ void TFEUeb::Zeilen_Anordnen()
 int TFEUeb::FreiePosition(int tag, int te, const TUebEintragObj* row) const
 {
     int pos = 99;
-    const QString max = Mysql2->QueryValue(
-        QStringLiteral("SELECT MAX(pos) FROM te_ueb WHERE spid=") + TMysqlObj::Quote(spid) + QStringLiteral(" AND wodate=")
-        + TMysqlObj::Quote(wodate) + QStringLiteral(" AND spi=") + TMysqlObj::Quote(spi)
-        + QStringLiteral(" AND tag=%1 AND te=%2 AND del=\"N\"").arg(tag).arg(te));
-    if (!max.isEmpty())
-        pos = qMax(pos, max.toInt() + 1);
+    const int max = MaxEntryPosition(*Mysql2, UnitKey(tag, te));
+    if (max > 0)
+        pos = qMax(pos, max + 1);
     // a row of this window may hold a key there that carries no entry yet
     for (const TUebEintragObj* r : Eintraege)
         if (r != row && r->STag == tag && r->STe == te)
@@ -166,24 +166,19 @@ void TFEUeb::FormActivate()
     Aenderungen = false;
     ChartAktualisieren = false;
 
-    const QString where = QStringLiteral("SELECT tag,te,pos,lststbem FROM te_ueb WHERE spid=") + TMysqlObj::Quote(spid)
-        + QStringLiteral(" AND wodate=") + TMysqlObj::Quote(wodate) + QStringLiteral(" AND spi=");
-    const QString tail = QStringLiteral(" AND del=\"N\" AND ueb=") + QString::number(ueb);
     QStringList levels;
-    Mysql->Query(where + QStringLiteral("\"S\"") + tail + QStringLiteral(" ORDER BY tag,te DESC"));
-    while (Mysql->Next())
-        levels << Mysql->Field(4);
+    for (const TTeUebRow& e : ReadWeekEntries(*Mysql, {spid, wodate, QStringLiteral("S")}, ueb, true))
+        levels << e.lststbem;
     ITPStufen.clear();
     for (const QString& step : levels.join(QLatin1Char(';')).split(QLatin1Char(';'), Qt::SkipEmptyParts))
         ITPStufen << DecodeLoadSteps(step);
 
-    Mysql->Query(where + TMysqlObj::Quote(spi) + tail + QStringLiteral(" ORDER BY tag,te,pos"));
-    while (Mysql->Next()) {
+    for (const TTeUebRow& e : ReadWeekEntries(*Mysql, {spid, wodate, spi}, ueb)) {
         TUebEintragObj* r = Zeile_Neu();
-        r->STag = Mysql->FieldInt(1);
-        r->STe = Mysql->FieldInt(2);
-        r->SPos = Mysql->FieldInt(3);
-        r->SText = Mysql->Field(4);
+        r->STag = e.key.tag;
+        r->STe = e.key.te;
+        r->SPos = e.pos;
+        r->SText = e.lststbem;
         r->ETag->SelectID(QString::number(r->STag));
         r->ETE->SelectID(QString::number(r->STe));
         r->Stufen_Laden(r->SText);

@@ -6,6 +6,7 @@
 // targets, and a strip lists the week's ITP load levels.
 
 #include "laststufenzeile.h"
+#include "terows.h"
 
 #include <memory>
 
@@ -58,6 +59,7 @@ public:
     // Where a row moved or new in a unit goes: 99, the end of the unit, or
     // behind every entry another row of this window or the unit holds there.
     int FreiePosition(int tag, int te, const TUebEintragObj* row) const;
+    TUnitKey UnitKey(int tag, int te) const { return {spid, wodate, spi, tag, te}; }
 
 public slots:
     void FormActivate() override;

@@ -1,8 +1,8 @@
 #include "laststufenzeile.h"
 
-#include "kvr_inifile.h"
 #include "kvr_mazobj.h"
 #include "kvr_mysqlobj.h"
+#include "kvr_settings.h"
 #include "kvr_unit.h"
 #include "teclickedit.h"
 
@@ -349,8 +349,7 @@ TLaststufenFenster::TLaststufenFenster(QWidget* owner)
     Del_Timer->setSingleShot(true);
     Del_Timer->setInterval(100);
     connect(Del_Timer, &QTimer::timeout, this, &TLaststufenFenster::Del_TimerTimer);
-    const bool einKilo = !IniFile || IniFile->ReadBool(QStringLiteral("FEinstellungen"), QStringLiteral("steigerung_kg"), true);
-    Gewichtsschritt = einKilo ? QStringLiteral("1,0") : QStringLiteral("2,5");
+    Gewichtsschritt = WeightStep() == 1.0 ? QStringLiteral("1,0") : QStringLiteral("2,5");
     Maz = std::make_unique<TMazObj>();
 }
 

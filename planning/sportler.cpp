@@ -6,6 +6,7 @@
 #include "kvr_message.h"
 #include "kvr_mysqlobj.h"
 #include "kvr_unit.h"
+#include "sportlerdaten.h"
 #include "teidlistbox.h"
 #include "ui_esportler.h"
 #include "ui_esportlerinfo.h"
@@ -15,28 +16,9 @@
 #include <QPushButton>
 #include <QToolButton>
 
-namespace {
-
-
-}  // namespace
-
 const QStringList TFESportler::Kinds = {QStringLiteral("Kad"), QStringLiteral("Ver"), QStringLiteral("BSP"),
                                         QStringLiteral("BW"),  QStringLiteral("HT"),  QStringLiteral("LT"),
                                         QStringLiteral("BT"),  QStringLiteral("ABT")};
-
-QString MakeSpid(const QString& name, const QString& vorname)
-{
-    const auto lower = [](QString s) {
-        for (QChar& c : s)
-            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                c = QChar(c.unicode() + ('a' - 'A'));
-        return s;
-    };
-    // '#' marks the segments of the athlete lists' items: an id holding one
-    // would be read back cut and open an empty record
-    QString id = lower(name) + QLatin1Char('_') + lower(vorname);
-    return id.remove(QLatin1Char('#'));
-}
 
 // --- athletes ------------------------------------------------------------------
 
@@ -79,12 +61,7 @@ void TFESportler::BAbbruchClick()
     SetNewState();
     ClearFields(*Mysql, Table, this);
     ui->CAlter->clear();
-    QStringList items;
-    Mysql->Query(QStringLiteral("SELECT name,vorname,spid FROM sp WHERE del=\"N\" ORDER BY name,vorname"));
-    while (Mysql->Next())
-        items << QStringLiteral("#L") + Mysql->Field(1) + QStringLiteral("#L") + Mysql->Field(2) + QStringLiteral("#I")
-                + Mysql->Field(3);
-    FillList(items);
+    FillList(AthleteListItems(*Mysql));
     for (const QString& kind : Kinds)
         kindList(kind)->clear();
     ui->name->setFocus();
@@ -93,7 +70,7 @@ void TFESportler::BAbbruchClick()
 void TFESportler::loadAthlete(const QString& id)
 {
     SetEditState();
-    Mysql->Query(QStringLiteral("SELECT * FROM sp WHERE spid=") + TMysqlObj::Quote(id));
+    QueryAthlete(*Mysql, id);
     LoadRecord(*Mysql, Table, QString(), this);
     if (!ui->spid->text().isEmpty())
         SpInfo_Laden();
@@ -112,11 +89,7 @@ void TFESportler::SpInfo_Laden()
     for (const QString& kind : Kinds) {
         QComboBox* box = kindList(kind);
         box->clear();
-        Mysql->Query(QStringLiteral("SELECT CONCAT(DATE_FORMAT(von,\"%d.%m.%Y\"),\"  \",info_text,\" \","
-                                    "IFNULL(CONCAT(\"-\",DATE_FORMAT(bis,\"%d.%m.%Y\")),\"\")) FROM spinfo WHERE spid=")
-                     + TMysqlObj::Quote(id) + QStringLiteral(" AND art=") + TMysqlObj::Quote(kind) + QStringLiteral(" AND del=\"N\" ORDER BY von DESC"));
-        while (Mysql->Next())
-            box->addItem(Mysql->Field(1));
+        box->addItems(AthleteInfoLines(*Mysql, id, kind));
         box->setCurrentIndex(box->count() > 0 ? 0 : -1);
     }
 }
@@ -127,8 +100,7 @@ bool TFESportler::saveAthlete()
     const QString oldId = ui->spid->text();
     // REPLACE would put a new athlete in the place of a stored one whose id
     // the server takes as equal (letter case and trailing blanks ignored)
-    if (oldId.isEmpty()
-        && Mysql->QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp WHERE spid=") + TMysqlObj::Quote(newId)) > 0) {
+    if (oldId.isEmpty() && AthleteIdTaken(*Mysql, newId, QString())) {
         ShowMsg(QStringLiteral("Ein Sportler mit der Kennung \"") + newId
                 + QStringLiteral("\" existiert bereits. Es wurde nichts geändert!!!"));
         return false;
@@ -136,22 +108,16 @@ bool TFESportler::saveAthlete()
     if (!oldId.isEmpty() && oldId != newId) {
         // Moving the rows onto another athlete's id would mix two athletes'
         // training data beyond repair.
-        if (Mysql->QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp WHERE spid=") + TMysqlObj::Quote(newId)
-                            + QStringLiteral(" AND spid<>") + TMysqlObj::Quote(oldId))
-            > 0) {
+        if (AthleteIdTaken(*Mysql, newId, oldId)) {
             ShowMsg(QStringLiteral("Ein Sportler mit der Kennung \"") + newId
                     + QStringLiteral("\" existiert bereits. Es wurde nichts geändert!!!"));
             return false;
         }
         ShowMsg(QStringLiteral("Alle spid werden geändert!!!"));
-        for (const char* table : {"sp", "maz_sp", "spinfo", "te", "te_ueb", "ueb", "wk", "wo"})
-            Mysql->Query(QStringLiteral("UPDATE %1 SET spid=").arg(QLatin1String(table)) + TMysqlObj::Quote(newId)
-                         + QStringLiteral(",korrektur=NOW(),korrektur2=NOW(),user=") + TMysqlObj::Quote(Mysql->User)
-                         + QStringLiteral(" WHERE spid=") + TMysqlObj::Quote(oldId));
+        RenameAthlete(*Mysql, oldId, newId, Mysql->User);
     }
     ui->spid->setText(newId);
-    Mysql->Query(QStringLiteral("REPLACE sp SET ") + BuildSetList(*Mysql, Table, this));
-    return Mysql->LastError.isEmpty();
+    return SaveAthlete(*Mysql, BuildSetList(*Mysql, Table, this));
 }
 
 void TFESportler::BSichernClick()
@@ -167,8 +133,7 @@ void TFESportler::BLoeschenClick()
 {
     const QString id = ui->spid->text();
     if (!id.isEmpty() && AskYesNo(QStringLiteral("Sie wollen wirklich einen Sportler mit allen dazugehörigen Daten löschen?"))) {
-        for (const char* table : {"wk", "wo", "ueb", "te_ueb", "te", "spinfo", "maz_sp", "sp"})
-            Mysql->Query(QStringLiteral("DELETE FROM %1 WHERE  spid=").arg(QLatin1String(table)) + TMysqlObj::Quote(id));
+        RemoveAthlete(*Mysql, id);
     }
     BAbbruchClick();
 }
@@ -206,7 +171,7 @@ void TFESportler::gebChange()
         return;
     }
     const int now = Mysql2 && Mysql2->Connected()
-        ? Mysql2->QueryInt(QStringLiteral("SELECT DATE_FORMAT(NOW(),\"%Y\")"))
+        ? ServerYear(*Mysql2)
         : QDate::currentDate().year();
     ui->CAlter->setText(QStringLiteral("AK: ") + QString::number(now - year));
 }
@@ -271,14 +236,7 @@ void TFESportlerInfo::BAbbruchClick()
     ui->spid->setText(spid);
     ui->art->setText(art);
     ui->von->setText(DateToStr(QDate::currentDate()));
-    QStringList items;
-    Mysql->Query(QStringLiteral("SELECT CONCAT(DATE_FORMAT(von,\"%d.%m.%Y\"),IFNULL(CONCAT(\" - \","
-                                "DATE_FORMAT(bis,\"%d.%m.%Y\")),\"\")),info_text,von FROM spinfo WHERE spid=")
-                 + TMysqlObj::Quote(spid) + QStringLiteral(" AND art=") + TMysqlObj::Quote(art) + QStringLiteral(" AND del=\"N\" ORDER BY von DESC"));
-    while (Mysql->Next())
-        items << QStringLiteral("#L") + Mysql->Field(1) + QStringLiteral("#L") + Mysql->Field(2) + QStringLiteral("#I")
-                + Mysql->Field(3);
-    FillList(items);
+    FillList(AthleteInfoItems(*Mysql, spid, art));
     ui->von->setFocus();
 }
 
@@ -288,8 +246,7 @@ void TFESportlerInfo::AWListeDblClick()
     if (von.isEmpty())
         return;
     SetEditState();
-    Mysql->Query(QStringLiteral("SELECT * FROM spinfo WHERE spid=") + TMysqlObj::Quote(ui->spid->text()) + QStringLiteral(" AND art=")
-                 + TMysqlObj::Quote(ui->art->text()) + QStringLiteral(" AND von=") + TMysqlObj::Quote(von));
+    QueryAthleteInfo(*Mysql, ui->spid->text(), ui->art->text(), von);
     LoadRecord(*Mysql, Table, QString(), this);
 }
 
@@ -300,15 +257,13 @@ void TFESportlerInfo::BSichernClick()
     if (ui->spid->text().isEmpty() || ui->art->text().isEmpty() || !StrToDate(ui->von->text()).isValid())
         ShowMsg(QStringLiteral("Daten unvollständig!!!"));
     else
-        Mysql->Query(QStringLiteral("REPLACE spinfo SET ") + BuildSetList(*Mysql, Table, this));
+        SaveAthleteInfo(*Mysql, BuildSetList(*Mysql, Table, this));
     BAbbruchClick();
 }
 
 void TFESportlerInfo::BLoeschenClick()
 {
     if (AskYesNo(QStringLiteral("Sie wollen wirklich einen Datensatz löschen?")))
-        Mysql->Query(QStringLiteral("UPDATE spinfo SET del=\"Y\",korrektur=NULL WHERE spid=") + TMysqlObj::Quote(ui->spid->text())
-                     + QStringLiteral(" AND art=") + TMysqlObj::Quote(ui->art->text()) + QStringLiteral(" AND von=")
-                     + TMysqlObj::Quote(TMysqlObj::DateToSql(ui->von->text())));
+        RemoveAthleteInfo(*Mysql, ui->spid->text(), ui->art->text(), TMysqlObj::DateToSql(ui->von->text()));
     BAbbruchClick();
 }

@@ -3,6 +3,7 @@
 // one athlete (table spinfo).
 
 #include "masterform.h"
+#include "sportlerdaten.h"
 
 namespace Ui {
 class TFESportler;
@@ -10,9 +11,6 @@ class TFESportlerInfo;
 }
 class QComboBox;
 
-// The athlete id: surname and first name with the letters A to Z lowered,
-// joined by '_'; every other character (umlauts included) stays as typed.
-QString MakeSpid(const QString& name, const QString& vorname);
 
 class TFESportler : public TMasterForm {
     Q_OBJECT

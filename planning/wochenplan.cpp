@@ -1,8 +1,5 @@
 #include "wochenplan.h"
 
-#include "kvr_html.h"
-
-#include "einstellungen.h"
 #include "einstellungen_wochenplan.h"
 #include "ete.h"
 #include "eueb.h"
@@ -10,12 +7,15 @@
 #include "fillathletes.h"
 #include "htmlviewer.h"
 #include "kvr_forms.h"
+#include "kvr_html.h"
 #include "kvr_inifile.h"
 #include "kvr_mazobj.h"
 #include "kvr_message.h"
 #include "kvr_mysqlobj.h"
+#include "kvr_settings.h"
 #include "kvr_unit.h"
 #include "teidcombobox.h"
+#include "terows.h"
 #include "tewoedit.h"
 #include "wndhtml.h"
 #include "wochenuebersicht.h"
@@ -294,9 +294,7 @@ void TFWochenplan::Woche_Laden()
         Wodate = TMysqlObj::WeekToSql(Ewodate->text());
         Boxes->Clear();
         DragBox = DropBox = nullptr;
-        const int units = Mysql->QueryInt(QStringLiteral("SELECT COUNT(*) FROM te WHERE spid=") + TMysqlObj::Quote(Spid)
-                                          + QStringLiteral(" AND wodate=") + TMysqlObj::Quote(Wodate) + QStringLiteral(" AND spi=")
-                                          + TMysqlObj::Quote(Spi) + QStringLiteral(" AND te=3 AND del=\"N\" "));
+        const int units = CountUnits(*Mysql, {Spid, Wodate, Spi}, 3);
         if (units >= 1) {
             Ch3TE->setChecked(true);
             Ch3TE->hide();

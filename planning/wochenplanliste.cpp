@@ -4,6 +4,7 @@
 #include "kvr_mysqlobj.h"
 #include "kvr_unit.h"
 #include "laststufen.h"
+#include "terows.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -23,20 +24,6 @@ QFont boardFont(int points = 8, bool bold = false)
     return f;
 }
 
-
-// A numeric column's value: the number, or NULL when the text holds none,
-// so an empty field never breaks the statement.
-QString num(const QString& text)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? QString::number(v) : QStringLiteral("NULL");
-}
-
-QString timeOrNull(const QString& text)
-{
-    return text.trimmed().isEmpty() ? QStringLiteral("NULL") : TMysqlObj::Quote(text);
-}
 
 // Keys of one save: headers (te) and entries (te_ueb) never collide.
 int newKey(const TWochenplanEintragObj* b)
@@ -161,20 +148,17 @@ void TWochenplanEintragList::Laden(TMysqlObj& db, const QString& spid, const QSt
     for (int tag = 1; tag <= 7; ++tag)
         for (int te = 1; te <= UnitCount; ++te)
             Add(tag, te, 0)->OrigTag = 99;
-    const QString key = QStringLiteral(" WHERE spid=") + TMysqlObj::Quote(spid) + QStringLiteral(" AND wodate=") + TMysqlObj::Quote(wodate)
-        + QStringLiteral(" AND spi=") + TMysqlObj::Quote(spi) + QStringLiteral(" AND del=\"N\"");
-    // unit rows of day 0 are never live
-    db.Query(QStringLiteral("UPDATE te SET del=\"Y\",korrektur=NOW()") + key + QStringLiteral(" AND tag=0"));
-    db.Query(QStringLiteral("SELECT tag,te,art,von,bis,bem FROM te") + key + QStringLiteral(" ORDER BY tag,te"));
-    while (db.Next()) {
-        TWochenplanEintragObj* h = Finden(db.FieldInt(1), db.FieldInt(2), 0);
+    const TWeekKey week{spid, wodate, spi};
+    SoftDeleteDayZeroUnits(db, week);
+    for (const TTeRow& u : ReadTeRows(db, week)) {
+        TWochenplanEintragObj* h = Finden(u.key.tag, u.key.te, 0);
         if (!h)
             continue;
         h->OrigTag = h->Tag;
-        h->Art = db.Field(3);
-        h->Von = db.Field(4);
-        h->Bis = db.Field(5);
-        h->Bem = db.Field(6);
+        h->Art = u.art;
+        h->Von = u.von;
+        h->Bis = u.bis;
+        h->Bem = u.bem;
         if (!h->Bem.isEmpty()) {
             QString first = h->Bem;
             first.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -182,14 +166,8 @@ void TWochenplanEintragList::Laden(TMysqlObj& db, const QString& spid, const QSt
         }
         h->TimeText = h->Von.left(5) + QStringLiteral("Uhr");
     }
-    db.Query(QStringLiteral("SELECT tag,te,pos,IFNULL(ueb,\"\"),IFNULL(lststbem,\"\"),IFNULL(art,\"\"),"
-                            "IFNULL(kombi,\"\") FROM te_ueb")
-             + key + QStringLiteral(" ORDER BY tag,te,pos"));
-    while (db.Next()) {
-        TWochenplanEintragObj* b =
-            Add(db.FieldInt(1), db.FieldInt(2), db.FieldInt(3), db.Field(4), db.Field(5), db.Field(6), db.Field(7));
-        b->EntryTexts();
-    }
+    for (const TTeUebRow& e : ReadWeekEntries(db, week))
+        Add(e.key.tag, e.key.te, e.pos, e.ueb, e.lststbem, e.art, e.kombi)->EntryTexts();
     Layout();
 }
 
@@ -370,8 +348,7 @@ int TWochenplanEintragList::Sichern(TMysqlObj& db, const QString& spid, const QS
     Nummerieren();
     UnitTimes(false);
 
-    const QString head = TMysqlObj::Quote(spid) + QLatin1Char(',') + TMysqlObj::Quote(wodate) + QLatin1Char(',');
-    const auto keyText = [](int tag, int te) { return QString::number(tag) + QLatin1Char(',') + QString::number(te); };
+    const auto unitKey = [&](int tag, int te) { return TUnitKey{spid, wodate, spi, tag, te}; };
 
     // New keys are written before any stored key is marked deleted, and a box
     // is written only once the box stored under its new key has been written
@@ -387,20 +364,29 @@ int TWochenplanEintragList::Sichern(TMysqlObj& db, const QString& spid, const QS
     QSet<const TWochenplanEintragObj*> written;
 
     const auto write = [&](TWochenplanEintragObj* b) {
-        QString sql;
-        if (b->Header())
-            sql = QStringLiteral("REPLACE INTO te VALUES(") + head + keyText(b->Tag, b->Te) + QLatin1Char(',')
-                + TMysqlObj::Quote(spi) + QStringLiteral(",\"N\",NOW(),NOW(),") + TMysqlObj::Quote(user) + QLatin1Char(',') + num(b->Art)
-                + QLatin1Char(',') + timeOrNull(b->Von) + QLatin1Char(',') + timeOrNull(b->Bis) + QLatin1Char(',')
-                + TMysqlObj::Quote(b->Bem) + QLatin1Char(')');
-        else
-            sql = QStringLiteral("REPLACE INTO te_ueb VALUES(") + head + keyText(b->Tag, b->Te) + QLatin1Char(',')
-                + QString::number(b->Pos) + QLatin1Char(',') + TMysqlObj::Quote(spi) + QStringLiteral(",\"N\",NOW(),NOW(),") + TMysqlObj::Quote(user)
-                + QLatin1Char(',') + num(b->Ueb) + QLatin1Char(',') + TMysqlObj::Quote(b->Lststbem) + QLatin1Char(',') + num(b->Art)
-                + QLatin1Char(',') + num(b->Kombi) + QLatin1Char(')');
-        db.Query(sql);
+        bool ok;
+        if (b->Header()) {
+            TTeRow row;
+            row.key = unitKey(b->Tag, b->Te);
+            row.user = user;
+            row.art = b->Art;
+            row.von = b->Von;
+            row.bis = b->Bis;
+            row.bem = b->Bem;
+            ok = WriteTe(db, row);
+        } else {
+            TTeUebRow row;
+            row.key = unitKey(b->Tag, b->Te);
+            row.pos = b->Pos;
+            row.user = user;
+            row.ueb = b->Ueb;
+            row.lststbem = b->Lststbem;
+            row.art = b->Art;
+            row.kombi = b->Kombi;
+            ok = WriteTeUeb(db, row);
+        }
         pending.removeOne(b);
-        if (db.LastError.isEmpty()) {
+        if (ok) {
             writtenKeys.insert(newKey(b));
             written.insert(b);
         } else {
@@ -454,13 +440,9 @@ int TWochenplanEintragList::Sichern(TMysqlObj& db, const QString& spid, const QS
         if (writtenKeys.contains(storedKey(b)))
             continue;
         if (b->Header())
-            db.Query(QStringLiteral("REPLACE INTO te VALUES(") + head + keyText(b->OrigTag, b->OrigTe)
-                     + QLatin1Char(',') + TMysqlObj::Quote(spi) + QStringLiteral(",\"Y\",NOW(),NOW(),") + TMysqlObj::Quote(user)
-                     + QStringLiteral(",NULL,NULL,NULL,NULL)"));
+            SoftDeleteTe(db, unitKey(b->OrigTag, b->OrigTe), user);
         else
-            db.Query(QStringLiteral("REPLACE INTO te_ueb VALUES(") + head + keyText(b->OrigTag, b->OrigTe)
-                     + QLatin1Char(',') + QString::number(b->OrigPos) + QLatin1Char(',') + TMysqlObj::Quote(spi)
-                     + QStringLiteral(",\"Y\",NOW(),NOW(),") + TMysqlObj::Quote(user) + QStringLiteral(",NULL,NULL,NULL,NULL)"));
+            SoftDeleteTeUeb(db, unitKey(b->OrigTag, b->OrigTe), b->OrigPos, user);
     }
 
     // The boxes now stand for what is stored, so a second save writes nothing.

@@ -1,0 +1,46 @@
+#pragma once
+// The statements of the athlete windows: the athlete list, renaming an
+// athlete (a new id moves every row keyed by the old one) and removing an
+// athlete with all their data, and the dated information records (spinfo).
+// The tables keyed by an athlete id are listed once, here.
+
+#include <QStringList>
+
+class TMysqlObj;
+
+// The athlete id: surname and first name with the letters A to Z lowered,
+// joined by '_'; every other character (umlauts included) stays as typed,
+// except '#', which is left out.
+QString MakeSpid(const QString& name, const QString& vorname);
+
+// Every table whose rows belong to one athlete by their spid, the athlete
+// table sp first.
+const QStringList& AthleteTables();
+
+// The live athletes as list items "#L<name>#L<first name>#I<spid>" in name order.
+QStringList AthleteListItems(TMysqlObj& db);
+// Runs the query that reads the athlete's sp row (for the binding to load).
+void QueryAthlete(TMysqlObj& db, const QString& spid);
+// Stores the athlete's sp row from the SET list the window's binding built;
+// true when the server took it.
+bool SaveAthlete(TMysqlObj& db, const QString& setList);
+// True when another athlete than oldId already holds newId.
+bool AthleteIdTaken(TMysqlObj& db, const QString& newId, const QString& oldId);
+// Moves every row of every athlete table from oldId to newId, stamped with user.
+void RenameAthlete(TMysqlObj& db, const QString& oldId, const QString& newId, const QString& user);
+// Deletes the athlete's rows from every athlete table, sp last.
+void RemoveAthlete(TMysqlObj& db, const QString& spid);
+
+// The live information records of one kind as display lines
+// "dd.mm.yyyy  text -dd.mm.yyyy" (the end only when set), latest first.
+QStringList AthleteInfoLines(TMysqlObj& db, const QString& spid, const QString& art);
+// The same records as list items "#L<from - to>#L<text>#I<von>", latest first.
+QStringList AthleteInfoItems(TMysqlObj& db, const QString& spid, const QString& art);
+// Runs the query that reads one record (von as SQL date) for the binding.
+void QueryAthleteInfo(TMysqlObj& db, const QString& spid, const QString& art, const QString& von);
+// Stores a record from the SET list the window's binding built.
+void SaveAthleteInfo(TMysqlObj& db, const QString& setList);
+// Marks one record deleted (von as SQL date).
+void RemoveAthleteInfo(TMysqlObj& db, const QString& spid, const QString& art, const QString& von);
+// The server's current year.
+int ServerYear(TMysqlObj& db);

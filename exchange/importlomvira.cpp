@@ -1,0 +1,142 @@
+#include "importlomvira.h"
+
+#include "formstate.h"
+#include "kvr_mysqlobj.h"
+#include "kvr_start.h"
+#include "kvr_teunit.h"
+#include "kvr_unit.h"
+#include "lomviraimport.h"
+#include "tmythread.h"
+#include "ui_importlomvira.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QKeyEvent>
+
+namespace {
+
+const QString kSection = QStringLiteral("FImportLomvira");
+const QString kEverything = QStringLiteral("01.01.1980");
+
+QString twoWeeksAgo()
+{
+    return DateToStr(QDate::currentDate().addDays(-14));
+}
+
+}  // namespace
+
+TFImportLomvira::TFImportLomvira(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
+      ui(new Ui::FImportLomvira)
+{
+    ui->setupUi(this);
+    setFixedSize(size());
+    ApplyFormFX(this);
+    ui->von->setText(twoWeeksAgo());
+    LoadFormState(this, kSection);
+    connect(ui->Chkomplett, &QCheckBox::clicked, this, &TFImportLomvira::ChkomplettClick);
+    connect(ui->Verz_LomviraButton, &QToolButton::clicked, this, &TFImportLomvira::Verz_LomviraButtonClick);
+    connect(ui->BImport, &QPushButton::clicked, this, &TFImportLomvira::BImportClick);
+    connect(ui->BClose, &QPushButton::clicked, this, &TFImportLomvira::BCloseClick);
+}
+
+TFImportLomvira::~TFImportLomvira() = default;
+
+bool TFImportLomvira::Privileged()
+{
+    return Mysql && InList(UserListA, Mysql->User);
+}
+
+void TFImportLomvira::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (parentWidget())
+        move(parentWidget()->window()->frameGeometry().center() - rect().center());
+    FormActivate();
+}
+
+void TFImportLomvira::FormActivate()
+{
+    const QString chosen = ui->awspid->GetID();
+    ui->awspid->ClearItems();
+    // the empty first item takes every athlete
+    ui->awspid->AddItem(QString(), QString());
+    if (Mysql)
+        for (const auto& athlete : LomviraAthletes(*Mysql))
+            ui->awspid->AddItem(athlete.first, athlete.second);
+    ui->awspid->SelectID(chosen);
+    const bool privileged = Privileged();
+    ui->LVon->setVisible(privileged);
+    ui->von->setVisible(privileged);
+    ui->Chkomplett->setVisible(privileged);
+    if (!privileged)
+        ui->von->setText(kEverything);
+}
+
+void TFImportLomvira::ChkomplettClick()
+{
+    ui->von->setText(ui->Chkomplett->isChecked() ? kEverything : twoWeeksAgo());
+}
+
+void TFImportLomvira::Verz_LomviraButtonClick()
+{
+    const QString start = ui->Verz_Lomvira->text().isEmpty() ? QDir::homePath() : ui->Verz_Lomvira->text();
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Verzeichnis Lomvira"), start);
+    if (!folder.isEmpty())
+        ui->Verz_Lomvira->setText(QDir::toNativeSeparators(folder));
+}
+
+void TFImportLomvira::BImportClick()
+{
+    if (m_running || !Mysql || !Mysql2)
+        return;
+    m_running = true;
+    ui->BImport->setEnabled(false);
+    ui->BClose->setEnabled(false);
+    TLomviraImportJob job;
+    job.Folder = ui->Verz_Lomvira->text().trimmed();
+    job.Spid = ui->awspid->GetID();
+    // a start day that is no date takes everything, as a first import would
+    job.Von = ui->von->Date();
+    TMyThread* ticker = nullptr;
+    if (QDir(job.Folder).exists() && !job.Folder.isEmpty())
+        ticker = new TMyThread(5, ui->LZeit, ui->Bar);
+    const TLomviraImportResult result =
+        ImportLomvira(job, *Mysql, *Mysql2, [this](const QString& athlete) { ui->LSportler->setText(athlete); });
+    if (ticker)
+        ticker->Stop();
+    if (result == TLomviraImportResult::Unreadable)
+        ui->LSportler->setText(QStringLiteral("Import abgebrochen"));
+    else if (result == TLomviraImportResult::Done)
+        ui->LSportler->setText(QStringLiteral("Import beendet"));
+    ui->BImport->setEnabled(true);
+    ui->BClose->setEnabled(true);
+    m_running = false;
+}
+
+void TFImportLomvira::BCloseClick()
+{
+    if (m_running)
+        return;
+    ui->von->setText(twoWeeksAgo());
+    ui->Chkomplett->setChecked(false);
+    SaveFormState(this, kSection);
+    accept();
+}
+
+void TFImportLomvira::closeEvent(QCloseEvent* event)
+{
+    // the running import holds the window's labels and connections
+    if (m_running)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+void TFImportLomvira::keyPressEvent(QKeyEvent* event)
+{
+    if (m_running && event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}

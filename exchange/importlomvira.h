@@ -1,0 +1,38 @@
+#pragma once
+// The import from the predecessor's table folder: folder, athlete (none for
+// every live athlete) and, for privileged users, the day from which changed
+// rows are taken. The work itself is the core's (lomviraimport.h); this
+// window only collects its parameters and shows which athlete is running.
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class FImportLomvira;
+}
+
+class TFImportLomvira : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFImportLomvira(QWidget* owner);
+    ~TFImportLomvira() override;
+
+    void FormActivate();
+    void ChkomplettClick();
+    void Verz_LomviraButtonClick();
+    void BImportClick();
+    void BCloseClick();
+
+    // Login names that may choose the start day.
+    static bool Privileged();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::unique_ptr<Ui::FImportLomvira> ui;
+    bool m_running = false;
+};
