@@ -9,6 +9,7 @@
 #include "info.h"
 #include "kvr_forms.h"
 #include "kvr_inifile.h"
+#include "kvr_intent.h"
 #include "kvr_repair.h"
 #include "kvr_message.h"
 #include "kvr_mysqlobj.h"
@@ -199,6 +200,7 @@ bool TFHaupt::FormCreate()
     // that were under way are completed, before anything reads them
     if (IsEmbeddedHost(Mysql->Host))
         RepairCrashedTables(*Mysql2);
+    CompletePendingWrites(*Mysql2);
     setWindowTitle(MainCaption());
     // rights tests and every later user stamp see this name
     if (Mysql->User.isEmpty()) {

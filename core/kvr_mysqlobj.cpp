@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QUuid>
 
 #include <mysql.h>
@@ -17,6 +18,8 @@
 #include <cmath>
 #include <vector>
 
+std::function<void()> TMysqlObj::AfterStatement;
+qint64 TMysqlObj::MinFreeBytes = 16 * 1024 * 1024;
 int TMysqlObj::ConnectTimeout = 15;
 int TMysqlObj::ReadTimeout = 60;
 
@@ -68,6 +71,31 @@ void PumpMessages()
     last.start();
     QCoreApplication::processEvents();
 }
+
+bool IsWriteStatement(const QString& sql)
+{
+    static const QRegularExpression reading(QStringLiteral("^\\s*\\(?\\s*(SELECT|SHOW|DESCRIBE|EXPLAIN|CHECK|SET|USE|FLUSH)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return !reading.match(sql).hasMatch();
+}
+
+namespace {
+
+// Free space of the data folder, looked at no more than every 50 ms: a
+// bulk write of thousands of statements asks the file system a few times.
+bool dataDiskHasRoom()
+{
+    static QElapsedTimer last;
+    static bool room = true;
+    if (!last.isValid() || last.elapsed() >= 50 || !room) {
+        last.start();
+        QStorageInfo disk(ProgramDir() + QStringLiteral("/data"));
+        room = !disk.isValid() || disk.bytesAvailable() < 0 || disk.bytesAvailable() >= TMysqlObj::MinFreeBytes;
+    }
+    return room;
+}
+
+}  // namespace
 
 bool IsEmbeddedHost(const QString& host)
 {
@@ -184,6 +212,16 @@ void TMysqlObj::Disconnect()
     }
 }
 
+void TMysqlObj::StartCapture(QStringList* sink)
+{
+    m_capture = sink;
+}
+
+void TMysqlObj::StopCapture()
+{
+    m_capture = nullptr;
+}
+
 void TMysqlObj::freeResult()
 {
     if (m_result) {
@@ -205,8 +243,19 @@ void TMysqlObj::Query(const QString& sql)
         LastError = QStringLiteral("0 - abgebrochen nach einem Datenbankfehler");
         return;
     }
+    if (m_capture) {
+        // recorded to be run later as one write (see kvr_intent)
+        m_capture->append(sql);
+        return;
+    }
     if (!m_handle) {
         ReportError(QStringLiteral("0 - keine Verbindung zur Datenbank"));
+        return;
+    }
+    // The embedded server waits without a word for space when the disk is
+    // full, with the window frozen: a write is refused beforehand instead.
+    if (m_embedded && MinFreeBytes > 0 && IsWriteStatement(sql) && !dataDiskHasRoom()) {
+        ReportError(QStringLiteral("0 - Der Datenträger ist voll. Es wurde nichts gespeichert; bitte Platz schaffen."));
         return;
     }
     // Every statement runs in Database. Selecting it again costs as much as a
@@ -223,7 +272,10 @@ void TMysqlObj::Query(const QString& sql)
         QStringLiteral("^\\s*USE\\b|\\b(DATABASE|SCHEMA)\\b"), QRegularExpression::CaseInsensitiveOption);
     m_reselect = changesDatabase.match(sql).hasMatch();
     const QByteArray bytes = toDb(sql);
-    if (mysql_real_query(m_handle, bytes.constData(), bytes.size()) != 0) {
+    const int failed = mysql_real_query(m_handle, bytes.constData(), bytes.size());
+    if (AfterStatement)
+        AfterStatement();
+    if (failed != 0) {
         ReportError(QString());
         return;
     }

@@ -8,10 +8,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct st_mysql;
 
 // "localhost" (any letter case) or an empty host: the embedded server.
 bool IsEmbeddedHost(const QString& host);
+// Whether a statement may change stored data (anything but SELECT, SHOW and
+// the other reading or session statements).
+bool IsWriteStatement(const QString& sql);
 struct st_mysql_res;
 
 class TMysqlObj {
@@ -57,6 +62,20 @@ public:
     QString NextWeek(const QString& dateOrWeek);
     QString PrevWeek(const QString& dateOrWeek);
 
+    // While a sink is set, statements are appended to it instead of being
+    // run (they succeed with no result): a save records its writes to run
+    // them as one (kvr_intent). Only for code that reads nothing it wrote.
+    void StartCapture(QStringList* sink);
+    void StopCapture();
+    bool Capturing() const { return m_capture != nullptr; }
+
+    // Called after every statement the server ran, on any connection: the
+    // crash tests end the process there.
+    static std::function<void()> AfterStatement;
+    // A write on the embedded server is refused with a message when the data
+    // folder's disk has less room than this (0: no check).
+    static qint64 MinFreeBytes;
+
     // Seconds a remote connection waits for its server: to connect, and for
     // each answer while a statement runs (the client library tries a read
     // three times). The embedded server needs none.
@@ -81,6 +100,7 @@ private:
     bool exec(const QByteArray& sql);
     void writeLoginRow(bool closing);
 
+    QStringList* m_capture = nullptr;
     st_mysql* m_handle = nullptr;
     bool m_embedded = false;
     bool m_reselect = true;

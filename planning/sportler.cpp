@@ -114,7 +114,8 @@ bool TFESportler::saveAthlete()
             return false;
         }
         ShowMsg(QStringLiteral("Alle spid werden geändert!!!"));
-        RenameAthlete(*Mysql, oldId, newId, Mysql->User);
+        ui->spid->setText(newId);
+        return RenameAndSaveAthlete(*Mysql, oldId, newId, Mysql->User, BuildSetList(*Mysql, Table, this));
     }
     ui->spid->setText(newId);
     return SaveAthlete(*Mysql, BuildSetList(*Mysql, Table, this));
