@@ -8,7 +8,6 @@
 #include "htmlviewer.h"
 #include "kvr_forms.h"
 #include "kvr_html.h"
-#include "kvr_intent.h"
 #include "kvr_inifile.h"
 #include "kvr_mazobj.h"
 #include "kvr_message.h"
@@ -339,14 +338,7 @@ void TFWochenplan::Woche_Sichern()
     if (Spid.isEmpty() || Wodate.isEmpty() || Spi.isEmpty() || !Mysql)
         return;
     const QString user = login();
-    // The board's writes are collected and run as one (kvr_intent): a crash
-    // in the middle of a move leaves the entry where it was or where it went,
-    // never in both places.
-    QStringList writes;
-    Mysql->StartCapture(&writes);
-    Boxes->Sichern(*Mysql, Spid, Wodate, Spi, user);
-    Mysql->StopCapture();
-    RunAsOne(*Mysql, writes);
+    Boxes->SichernAlsEins(*Mysql, Spid, Wodate, Spi, user);
 
     const QString memo = bem->toPlainText();
     if (verletzt->isChecked() == Verletzt && memo == m_bemShown)
