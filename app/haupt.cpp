@@ -1,9 +1,12 @@
 #include "haupt.h"
 
 #include "einstellungen.h"
+#include "emaz.h"
+#include "ewettkampf.h"
 #include "htmlviewer.h"
 #include "importlomvira.h"
 #include "individualanalyse.h"
+#include "llaanalyse.h"
 #include "kvr_individualreport.h"
 #include "wochenplanreport.h"
 #include "info.h"
@@ -122,14 +125,20 @@ void TFHaupt::bindActions()
             return [this](QWidget*) { close(); };
         if (item == QLatin1String("MSportler_Bearbeiten"))
             return showModal<TFESportler>;
+        if (item == QLatin1String("MWettkampf"))
+            return showModal<TFEWettkampf>;
         if (item == QLatin1String("MEinstellungen"))
             return showModal<TFEinstellungen>;
         if (item == QLatin1String("MVerwalten"))
             return showModal<TFVerwalten>;
         if (item == QLatin1String("MIndividualanalyse"))
             return OpenIndividualanalyse;
+        if (item == QLatin1String("MMAZ"))
+            return showModal<TFEMaz>;
         if (item == QLatin1String("MWochenplan"))
             return OpenWochenplan;
+        if (item == QLatin1String("MLLA"))
+            return showModal<TFLLAanalyse>;
         if (item == QLatin1String("MImportLomvira"))
             return showModal<TFImportLomvira>;
         return {};

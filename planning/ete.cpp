@@ -144,6 +144,8 @@ void TTEEintragObj::Sichern(bool schreiben)
     LMHG->setText(s.wh < 1 ? QStringLiteral("0") : both(s.mhgText, mhg));
     LBW->setText(both(s.bwText, bw));
     LSGAnz->setText(both(s.setText, sganz));
+    if (schreiben)
+        m_ete->Zeile_Gesichert();
 }
 
 // --- the window -----------------------------------------------------------------------
@@ -156,9 +158,8 @@ TFETE::TFETE(QWidget* owner) : TLaststufenFenster(owner), ui(new Ui::FETE)
     ui->bis->addItems(UnitTimeList());
     ui->von->setCurrentIndex(-1);
     ui->bis->setCurrentIndex(-1);
-    // the exercise history and its chart are not part of the program yet
-    ui->BChart->setEnabled(false);
-    ui->BInfo->setEnabled(false);
+    connect(ui->BChart, &QPushButton::clicked, this, &TLaststufenFenster::BChartClick);
+    connect(ui->BInfo, &QPushButton::clicked, this, &TLaststufenFenster::BInfoClick);
     connect(ui->BClose, &QPushButton::clicked, this, &TFETE::BCloseClick);
     connect(ui->Bueb_neu, &QPushButton::clicked, this, &TFETE::Bueb_neuClick);
     connect(ui->Bamkt_neu, &QPushButton::clicked, this, &TFETE::Bamkt_neuClick);
@@ -167,6 +168,12 @@ TFETE::TFETE(QWidget* owner) : TLaststufenFenster(owner), ui(new Ui::FETE)
 }
 
 TFETE::~TFETE() = default;
+
+int TFETE::InfoUebung() const
+{
+    const auto* r = qobject_cast<const TTEEintragObj*>(AktuelleZeile());
+    return r && r->Art == 0 && r->EUeb ? r->EUeb->text().trimmed().toInt() : 0;
+}
 
 QList<TLaststufenZeile*> TFETE::Zeilen() const
 {

@@ -60,6 +60,8 @@ public:
     QList<TLaststufenZeile*> Zeilen() const override;
     TTEEintragObj* Zeile_Neu(int art);
     void Zeilen_Anordnen() override;
+    int InfoUebung() const override;
+    int InfoAufrufer() const override { return 1; }
 
     // The column of an entry text holds this many characters.
     static constexpr int MaxEintragText = 200;

@@ -103,6 +103,8 @@ void TUebEintragObj::Sichern(bool schreiben)
     LBW->setText(s.bwText);
     LSGAnz->setText(s.setText);
     m_ueb->Wochenwerte_Zeigen();
+    if (schreiben)
+        m_ueb->Zeile_Gesichert();
 }
 
 // --- the window -----------------------------------------------------------------------
@@ -111,9 +113,8 @@ TFEUeb::TFEUeb(QWidget* owner) : TLaststufenFenster(owner), ui(new Ui::FEUeb)
 {
     ui->setupUi(this);
     ApplyFormFX(this);
-    // the exercise history and its chart are not part of the program yet
-    ui->BChart->setEnabled(false);
-    ui->BInfo->setEnabled(false);
+    connect(ui->BChart, &QPushButton::clicked, this, &TLaststufenFenster::BChartClick);
+    connect(ui->BInfo, &QPushButton::clicked, this, &TLaststufenFenster::BInfoClick);
     connect(ui->BClose, &QPushButton::clicked, this, &TFEUeb::BCloseClick);
     connect(ui->Bueb_neu, &QPushButton::clicked, this, &TFEUeb::Bueb_neuClick);
     connect(ui->BKopieren, &QPushButton::clicked, this, &TFEUeb::BKopierenClick);

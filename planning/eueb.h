@@ -53,6 +53,8 @@ public:
     QList<TLaststufenZeile*> Zeilen() const override;
     TUebEintragObj* Zeile_Neu();
     void Zeilen_Anordnen() override;
+    int InfoUebung() const override { return ueb; }
+    int InfoAufrufer() const override { return 0; }
     void Laststufen_ITP_Zeigen();
     // The week's figures against the ITP's, after a row was saved.
     void Wochenwerte_Zeigen();

@@ -5,6 +5,7 @@
 #include "kvr_settings.h"
 #include "kvr_unit.h"
 #include "teclickedit.h"
+#include "wndinfo.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -351,6 +352,8 @@ TLaststufenFenster::TLaststufenFenster(QWidget* owner)
     connect(Del_Timer, &QTimer::timeout, this, &TLaststufenFenster::Del_TimerTimer);
     Gewichtsschritt = WeightStep() == 1.0 ? QStringLiteral("1,0") : QStringLiteral("2,5");
     Maz = std::make_unique<TMazObj>();
+    Info = new TFWndInfo(this);
+    Info2 = new TFWndInfo2(this);
 }
 
 TLaststufenFenster::~TLaststufenFenster() = default;
@@ -379,7 +382,47 @@ TLaststufenZeile* TLaststufenFenster::AktuelleZeile() const
     return (AktZeile >= 0 && AktZeile < rows.size()) ? rows[AktZeile] : nullptr;
 }
 
-void TLaststufenFenster::ZeileAktiviert(TLaststufenZeile*, bool) {}
+void TLaststufenFenster::ZeileAktiviert(TLaststufenZeile*, bool)
+{
+    Begleiter_Laden();
+}
+
+void TLaststufenFenster::BChartClick()
+{
+    Info->setVisible(!Info->isVisible());
+    if (Info->isVisible() && InfoUebung() > 0)
+        Info->Info_Laden(wodate, spid, InfoUebung());
+}
+
+void TLaststufenFenster::BInfoClick()
+{
+    Info2->setVisible(!Info2->isVisible());
+    if (Info2->isVisible() && InfoUebung() > 0)
+        Info2->Historie_Laden(spid, InfoUebung(), InfoAufrufer());
+}
+
+void TLaststufenFenster::Begleiter_Laden()
+{
+    const int ueb = InfoUebung();
+    if (ueb <= 0)
+        return;
+    if (Info->isVisible() && Info->Uebung() != ueb)
+        Info->Info_Laden(wodate, spid, ueb);
+    if (Info2->isVisible() && Info2->Uebung() != ueb)
+        Info2->Historie_Laden(spid, ueb, InfoAufrufer());
+}
+
+void TLaststufenFenster::Zeile_Gesichert()
+{
+    Begleiter_Laden();
+    Plan_Einzeichnen();
+}
+
+void TLaststufenFenster::Plan_Einzeichnen()
+{
+    if (ChartAktualisieren && Info->isVisible() && Info->Uebung() > 0)
+        Info->Plan_Einzeichnen(wodate, spid, Info->Uebung());
+}
 
 void TLaststufenFenster::Loeschung_Vormerken(TTeClickEdit* editor)
 {
@@ -496,4 +539,5 @@ void TLaststufenFenster::Laststufen_Uebernehmen(const QString& steps)
     // the removal of the old steps is saved even when no field followed
     r->SichernUndAnhaengen();
     ChartAktualisieren = true;
+    Plan_Einzeichnen();
 }

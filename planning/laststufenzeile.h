@@ -21,6 +21,8 @@ class QTimer;
 class TMazObj;
 class TTeClickEdit;
 class TLaststufenFenster;
+class TFWndInfo;
+class TFWndInfo2;
 
 constexpr int MaxLaststufen = 10;
 
@@ -140,6 +142,25 @@ public:
 
     // The login name the rows are stamped with.
     static QString LoginName();
+
+    // The companions: the exercise's info chart and its history, hidden
+    // until their buttons show them.
+    TFWndInfo* Info = nullptr;
+    TFWndInfo2* Info2 = nullptr;
+    // The exercise the companions show: the current row's (0: none).
+    virtual int InfoUebung() const = 0;
+    // 1 for the training-unit entry, 0 for the exercise entry.
+    virtual int InfoAufrufer() const = 0;
+    void BChartClick();
+    void BInfoClick();
+    // Reloads the visible companions when they show another exercise than
+    // the current one.
+    void Begleiter_Laden();
+    // Redraws the week's plan in the visible chart.
+    void Plan_Einzeichnen();
+    // After a row was written: the companions follow a changed exercise, and
+    // the chart shows the week's new plan.
+    void Zeile_Gesichert();
 
 public slots:
     void Del_TimerTimer();

@@ -148,7 +148,7 @@ private slots:
             QCOMPARE(w->findChild<QComboBox*>("von")->currentText(), QString("16:00"));
             QCOMPARE(w->findChild<QComboBox*>("bis")->currentText(), QString("17:30"));
             QCOMPARE(w->findChild<QPlainTextEdit*>("Bem")->toPlainText(), QString());
-            QVERIFY(!w->findChild<QPushButton*>("BChart")->isEnabled());
+            QVERIFY(w->findChild<QPushButton*>("BChart")->isEnabled());
             w->findChild<QPushButton*>("BClose")->click();
             QVERIFY(!w->isVisible());
         }

@@ -85,7 +85,10 @@ private slots:
         QVERIFY(h.MenuItem("MBeenden")->isEnabled());
         QVERIFY(h.ToolButton("BBeenden")->isEnabled());
         QVERIFY(h.MenuItem("MWochenplan")->isEnabled());
-        QVERIFY(!h.MenuItem("MMAZ")->isEnabled());
+        QVERIFY(h.MenuItem("MWettkampf")->isEnabled() && h.ToolButton("BWettkaempfe")->isEnabled());
+        QVERIFY(h.MenuItem("MMAZ")->isEnabled());
+        QVERIFY(h.ToolButton("BMaz")->isEnabled());
+        QVERIFY(!h.MenuItem("MITP")->isEnabled());
         QVERIFY(!h.ToolButton("BTransfer")->isEnabled());
         QCOMPARE(Mysql->QueryInt("SELECT COUNT(*) FROM user_login WHERE user=\"\""), 1);
         QVERIFY(Messages().Texts.isEmpty());

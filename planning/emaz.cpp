@@ -1,0 +1,240 @@
+#include "emaz.h"
+
+#include "einstellungen.h"
+#include "fillathletes.h"
+#include "kvr_binding.h"
+#include "kvr_message.h"
+#include "kvr_mysqlobj.h"
+#include "kvr_unit.h"
+#include "makrozyklus.h"
+#include "maz_export.h"
+#include "teclickedit.h"
+#include "teidcombobox.h"
+#include "teidlistbox.h"
+#include "ui_emaz.h"
+#include "ui_emaz_sp.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QToolButton>
+
+namespace {
+
+const QString kUnvollstaendig = QStringLiteral("Daten unvollständig!!!");
+const QString kLoeschen = QStringLiteral("Sie wollen wirklich einen Datensatz löschen?");
+// the column holds at most this many characters of remark
+constexpr int kBemLaenge = 500;
+
+}  // namespace
+
+// --- cycles ---------------------------------------------------------------------
+
+TFEMaz::TFEMaz(QWidget* parent) : TMasterForm(parent), ui(new Ui::TFEMaz)
+{
+    ui->setupUi(this);
+    InitMaster(QStringLiteral("maz"));
+    AWListe->SetTabStops(QStringLiteral("12;35;15;15"));
+    connect(BAbbruch, &QPushButton::clicked, this, &TFEMaz::BAbbruchClick);
+    connect(BSichern, &QPushButton::clicked, this, &TFEMaz::BSichernClick);
+    connect(BLoeschen, &QPushButton::clicked, this, &TFEMaz::BLoeschenClick);
+    connect(AWListe, &QListWidget::itemDoubleClicked, this, &TFEMaz::AWListeDblClick);
+    connect(ui->BSportler, &QPushButton::clicked, this, &TFEMaz::BSportlerClick);
+    connect(ui->BExport, &QPushButton::clicked, this, &TFEMaz::BExportClick);
+    connect(ui->bem, &QPlainTextEdit::textChanged, this, [this] {
+        const QString t = ui->bem->toPlainText();
+        if (t.size() <= kBemLaenge)
+            return;
+        const int pos = ui->bem->textCursor().position();
+        ui->bem->setPlainText(t.left(kBemLaenge));
+        QTextCursor c = ui->bem->textCursor();
+        c.setPosition(qMin(pos, kBemLaenge));
+        ui->bem->setTextCursor(c);
+    });
+}
+
+TFEMaz::~TFEMaz()
+{
+    delete ui;
+}
+
+void TFEMaz::FormActivate()
+{
+    BAbbruchClick();
+}
+
+void TFEMaz::setCycleButtons(bool enabled)
+{
+    ui->BSportler->setEnabled(enabled);
+    ui->BExport->setEnabled(enabled);
+    // the framework plan opens the ITP report or the ITP planning windows,
+    // which are not part of the program yet
+    ui->BRO->setEnabled(false);
+}
+
+void TFEMaz::BAbbruchClick()
+{
+    SetNewState();
+    setCycleButtons(false);
+    ClearFields(*Mysql, Table, this);
+    FillList(MazListe(*Mysql));
+    ui->bez->setFocus();
+}
+
+void TFEMaz::loadCycle(const QString& id)
+{
+    SetEditState();
+    setCycleButtons(true);
+    LoadRecord(*Mysql, Table, id, this);
+}
+
+void TFEMaz::AWListeDblClick()
+{
+    const QString id = AWListe->SelectedID();
+    if (!id.isEmpty())
+        loadCycle(id);
+}
+
+bool TFEMaz::saveCycle()
+{
+    if (ui->bez->text().isEmpty() || ui->kbez->text().isEmpty() || ui->von->text().isEmpty()
+        || ui->bis->text().isEmpty()) {
+        ShowMsg(kUnvollstaendig);
+        return false;
+    }
+    const bool neu = ui->id->text().isEmpty();
+    if (neu)
+        ui->id->setText(TMysqlObj::NewID());
+    if (!MazSchreiben(*Mysql, ui->id->text(), BuildSetList(*Mysql, Table, this), neu)) {
+        if (neu)
+            ui->id->clear();
+        return false;
+    }
+    return true;
+}
+
+void TFEMaz::BSichernClick()
+{
+    if (saveCycle())
+        BAbbruchClick();
+}
+
+void TFEMaz::BLoeschenClick()
+{
+    if (AskYesNo(kLoeschen))
+        MazLoeschen(*Mysql, ui->id->text());
+    BAbbruchClick();
+}
+
+void TFEMaz::reopen(const QString& id)
+{
+    BAbbruchClick();
+    for (int i = 0; i < AWListe->count(); ++i)
+        if (TTeIDListBox::ItemID(AWListe->item(i)->text()) == id)
+            AWListe->setCurrentRow(i);
+    loadCycle(id);
+}
+
+void TFEMaz::BSportlerClick()
+{
+    if (!saveCycle())
+        return;
+    const QString id = ui->id->text();
+    {
+        TFEMaz_Sp athletes(id, this);
+        athletes.exec();
+    }
+    reopen(id);
+}
+
+void TFEMaz::BExportClick()
+{
+    const QString id = ui->id->text();
+    if (id.isEmpty())
+        return;
+    {
+        TFMaz_Export exportWindow(id, this);
+        exportWindow.exec();
+    }
+    reopen(id);
+}
+
+// --- athletes of a cycle ------------------------------------------------------------
+
+TFEMaz_Sp::TFEMaz_Sp(const QString& mazid, QWidget* parent) : TMasterForm(parent), ui(new Ui::TFEMaz_Sp)
+{
+    ui->setupUi(this);
+    InitMaster(QStringLiteral("maz_sp"));
+    AWListe->SetTabStops(QStringLiteral("30;12;8;8;8;8;5"));
+    ui->mazid->setText(mazid);
+    ui->BAutomatik->setVisible(false);
+    connect(BAbbruch, &QPushButton::clicked, this, &TFEMaz_Sp::BAbbruchClick);
+    connect(BSichern, &QPushButton::clicked, this, &TFEMaz_Sp::BSichernClick);
+    connect(BLoeschen, &QPushButton::clicked, this, &TFEMaz_Sp::BLoeschenClick);
+    connect(AWListe, &QListWidget::itemDoubleClicked, this, &TFEMaz_Sp::AWListeDblClick);
+    connect(ui->BAutomatik, &QToolButton::clicked, this, &TFEMaz_Sp::BAutomatikClick);
+}
+
+TFEMaz_Sp::~TFEMaz_Sp()
+{
+    delete ui;
+}
+
+void TFEMaz_Sp::FormActivate()
+{
+    setWindowTitle(MazBez(*Mysql, ui->mazid->text()));
+    ui->BAutomatik->setVisible(MazPrivileged(Mysql->User));
+    ui->spid->ClearItems();
+    FillAthletes(ui->spid, *Mysql);
+    const QString step = FloatToDezText(1, WeightStep());
+    for (TTeClickEdit* e : {ui->ziel_rei, ui->ziel_sto, ui->wk_rei, ui->wk_sto})
+        e->SetClkDiff(step);
+    BAbbruchClick();
+}
+
+void TFEMaz_Sp::BAbbruchClick()
+{
+    SetNewState();
+    const QString mazid = ui->mazid->text();
+    ClearFields(*Mysql, Table, this);
+    ui->mazid->setText(mazid);
+    ui->auswahl->setChecked(true);
+    FillList(MazSpListe(*Mysql, mazid));
+    ui->spid->setFocus();
+}
+
+void TFEMaz_Sp::AWListeDblClick()
+{
+    const QString spid = AWListe->SelectedID();
+    if (spid.isEmpty())
+        return;
+    SetEditState();
+    MazSpAbfragen(*Mysql, ui->mazid->text(), spid);
+    LoadRecord(*Mysql, Table, QString(), this);
+}
+
+void TFEMaz_Sp::BSichernClick()
+{
+    if (ui->spid->GetID().isEmpty()) {
+        // what was typed stays for the user to add the athlete
+        ShowMsg(kUnvollstaendig);
+        return;
+    }
+    if (MazSpSpeichern(*Mysql, BuildSetList(*Mysql, Table, this)))
+        BAbbruchClick();
+}
+
+void TFEMaz_Sp::BLoeschenClick()
+{
+    if (AskYesNo(kLoeschen))
+        MazSpLoeschen(*Mysql, ui->mazid->text(), ui->spid->GetID());
+    BAbbruchClick();
+}
+
+void TFEMaz_Sp::BAutomatikClick()
+{
+    if (!MazPrivileged(Mysql->User))
+        return;
+    MazUebernahme(*Mysql, *Mysql2, ui->mazid->text());
+    BAbbruchClick();
+}
