@@ -15,6 +15,7 @@
 #include "kvr_mysqlobj.h"
 #include "kvr_repair.h"
 #include "kvr_unit.h"
+#include "makrozyklus.h"
 #include "sportlerdaten.h"
 #include "wochenplanliste.h"
 #include "wochenuebersicht.h"
@@ -32,7 +33,7 @@ namespace {
 
 const QString kMonday = QStringLiteral("2008-01-28");
 const QString kNextMonday = QStringLiteral("2008-02-04");
-const QStringList kTables = {"sp", "maz_sp", "spinfo", "te", "te_ueb", "ueb", "wk", "wo"};
+const QStringList kTables = {"sp", "maz", "maz_sp", "spinfo", "te", "te_ueb", "ueb", "wk", "wo"};
 const int kKilled = 9;
 
 // --- the child side ----------------------------------------------------------------
@@ -101,6 +102,10 @@ void entry(const QString& spid, const QString& wodate, const QString& spi, int t
 // every athlete table.
 void seed()
 {
+    // a framework plan: its weeks are keyed by the macrocycle's id
+    run("INSERT maz SET id=\"M1\",bez=\"Saison\",von=\"2008-01-07\",bis=\"2008-06-30\",del=\"N\"");
+    run("INSERT ueb SET spid=\"M1\",wodate=\"" + kMonday + "\",ueb=1,spi=\"S\",del=\"N\",wh=30");
+    run("INSERT wo SET spid=\"M1\",wodate=\"" + kMonday + "\",bel=3,del=\"N\"");
     for (const QString& id : {QStringLiteral("kraft_paul"), QStringLiteral("stark_eva")}) {
         const QString n = id.section('_', 0, 0), v = id.section('_', 1, 1);
         run("INSERT sp SET spid=\"" + id + "\",name=\"" + n + "\",vorname=\"" + v + "\",adresse=\"Weg 1\"");
@@ -156,6 +161,8 @@ void operation(const QString& name)
                              "spid=\"kraft_peter\",name=\"Kraft\",vorname=\"Peter\",adresse=\"Weg 2\"");
     } else if (name == "removal") {
         RemoveAthlete(*Mysql, "stark_eva");
+    } else if (name == "macrocycle-removal") {
+        MazLoeschen(*Mysql, "M1");
     } else if (name == "week-removal") {
         RemoveWeek(*Mysql, "kraft_paul", kMonday, "P");
     }
@@ -273,7 +280,7 @@ private slots:
     {
         QTest::addColumn<QString>("operation");
         for (const char* op : {"plan-to-actual", "plan-copy", "board-save", "daily-info", "rename", "removal",
-                               "week-removal"})
+                               "week-removal", "macrocycle-removal"})
             QTest::newRow(op) << QString(op);
     }
     void killedAtEveryStatement()
