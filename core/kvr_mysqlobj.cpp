@@ -254,7 +254,7 @@ void TMysqlObj::Query(const QString& sql)
     }
     // The embedded server waits without a word for space when the disk is
     // full, with the window frozen: a write is refused beforehand instead.
-    if (m_embedded && MinFreeBytes > 0 && IsWriteStatement(sql) && !dataDiskHasRoom()) {
+    if (m_embedded && MinFreeBytes > 0 && !dataDiskHasRoom() && IsWriteStatement(sql)) {
         ReportError(QStringLiteral("0 - Der Datenträger ist voll. Es wurde nichts gespeichert; bitte Platz schaffen."));
         return;
     }
