@@ -6,6 +6,7 @@
 #include "htmlviewer.h"
 #include "importlomvira.h"
 #include "individualanalyse.h"
+#include "itp_planung.h"
 #include "llaanalyse.h"
 #include "kvr_individualreport.h"
 #include "wochenplanreport.h"
@@ -137,6 +138,8 @@ void TFHaupt::bindActions()
             return showModal<TFEMaz>;
         if (item == QLatin1String("MWochenplan"))
             return OpenWochenplan;
+        if (item == QLatin1String("MITP"))
+            return OpenItpPlanung;
         if (item == QLatin1String("MLLA"))
             return showModal<TFLLAanalyse>;
         if (item == QLatin1String("MImportLomvira"))

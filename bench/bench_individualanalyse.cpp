@@ -18,12 +18,6 @@
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void writeKeys(const QString& spid, const QString& maz, const QString& comparison, bool summary, bool levels)
 {
     const QString s = QStringLiteral("individualanalyse");
@@ -101,7 +95,7 @@ int main(int argc, char** argv)
                 if (r == 0 && dump.isOpen())
                     dump.write(page.join(QLatin1Char('\n')).toUtf8() + "\n");
             }
-            std::printf("  %-38s %8.1f ms median of %d (first %.1f ms), %lld lines%s\n", c.name, median(times), runs,
+            std::printf("  %-38s %8.1f ms median of %d (first %.1f ms), %lld lines%s\n", c.name, BenchMedian(times), runs,
                         times.front(), lines, c.comparison && !c.summary && !c.levels ? "  (goal < 1000 ms)" : "");
         }
     }

@@ -41,12 +41,6 @@ QString paramOf(const QString& name, const QString& weight)
     return QStringLiteral("1");
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -167,11 +161,11 @@ int main(int argc, char** argv)
             Q_UNUSED(sink);
         }
         std::printf("median of %d runs over %lld entries:\n", runs, rows);
-        std::printf("  bare SELECT of the entries        %8.1f ms\n", median(bare));
-        std::printf("  engine + 43 key figures           %8.1f ms\n", median(single));
-        std::printf("  with comparison + 43 differences  %8.1f ms\n", median(pair));
-        std::printf("  the pair                          %8.1f ms (goal < 300 ms)\n", median(single) + median(pair));
-        std::printf("  ratio engine / bare SELECT        %8.1f\n", median(single) / std::max(0.001, median(bare)));
+        std::printf("  bare SELECT of the entries        %8.1f ms\n", BenchMedian(bare));
+        std::printf("  engine + 43 key figures           %8.1f ms\n", BenchMedian(single));
+        std::printf("  with comparison + 43 differences  %8.1f ms\n", BenchMedian(pair));
+        std::printf("  the pair                          %8.1f ms (goal < 300 ms)\n", BenchMedian(single) + BenchMedian(pair));
+        std::printf("  ratio engine / bare SELECT        %8.1f\n", BenchMedian(single) / std::max(0.001, BenchMedian(bare)));
         std::printf("resident memory %lld kB before the runs, %lld kB after\n", rss0, rssKb());
     }
     StopServer();

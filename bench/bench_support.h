@@ -23,6 +23,15 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <vector>
+#include <algorithm>
+
+// The median of timings (the upper one of an even count); 0 for none.
+inline double BenchMedian(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
 
 struct TBenchLogin {
     QString host = QStringLiteral("localhost");

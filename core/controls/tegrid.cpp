@@ -125,6 +125,34 @@ void TTeGrid::ClearCells()
     viewport()->update();
 }
 
+void TTeGrid::SetSpan(int col, int row, int cols)
+{
+    if (cols <= 1)
+        m_spans.remove(qMakePair(row, col));
+    else
+        m_spans.insert(qMakePair(row, col), cols);
+    viewport()->update();
+}
+
+void TTeGrid::ClearSpans()
+{
+    m_spans.clear();
+    viewport()->update();
+}
+
+int TTeGrid::Span(int col, int row) const
+{
+    return m_spans.value(qMakePair(row, col), 1);
+}
+
+int TTeGrid::SpanStart(int col, int row) const
+{
+    for (auto it = m_spans.constBegin(); it != m_spans.constEnd(); ++it)
+        if (it.key().first == row && it.key().second <= col && col < it.key().second + it.value())
+            return it.key().second;
+    return col;
+}
+
 // --- geometry ------------------------------------------------------------------------
 
 int TTeGrid::colLeft(int col) const
@@ -378,12 +406,28 @@ void TTeGrid::paintEvent(QPaintEvent*)
         p.save();
         p.setClipRect(clip);
         for (int r = r0; r < r1 && r < RowCount(); ++r) {
+            int spanDrawn = -1;  // the span of this row drawn last
             for (int c = c0; c < c1 && c < ColCount(); ++c) {
-                const QRect cell = CellRect(c, r);
+                int first = c;
+                QRect cell = CellRect(c, r);
+                if (!m_spans.isEmpty()) {
+                    first = SpanStart(c, r);
+                    if (first == spanDrawn)
+                        continue;
+                    const int n = Span(first, r);
+                    if (n > 1) {
+                        // a span is drawn once, over all its columns, when
+                        // any of them is in view
+                        cell = CellRect(first, r).united(CellRect(qMin(first + n, ColCount()) - 1, r));
+                        if (!cell.adjusted(-4, -4, 4, 4).intersects(clip))
+                            continue;
+                        spanDrawn = first;
+                    }
+                }
                 if (!cell.adjusted(-4, -4, 4, 4).intersects(clip))
                     continue;
                 p.save();
-                DrawCell(p, c, r, cell);
+                DrawCell(p, first, r, cell);
                 p.restore();
             }
         }

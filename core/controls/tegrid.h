@@ -16,6 +16,8 @@
 //   OnNavigate when set), whose selection usually opens the editor again.
 
 #include <QAbstractScrollArea>
+#include <QHash>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QVector>
@@ -55,6 +57,14 @@ public:
     void SetCell(int col, int row, const QString& text);
     // Empties every cell; the shape stays.
     void ClearCells();
+    // A header cell drawn over its right neighbours (a name over the columns
+    // of its group): the cell at col covers cols columns of its row, the
+    // covered cells are not drawn. cols 1 removes the span.
+    void SetSpan(int col, int row, int cols);
+    void ClearSpans();
+    // The first column of the span that covers the cell (col itself when none).
+    int SpanStart(int col, int row) const;
+    int Span(int col, int row) const;
 
     // --- current cell -----------------------------------------------------------------
     int Col() const { return m_col; }
@@ -120,6 +130,7 @@ private:
     QVector<int> m_colWidths;
     QVector<int> m_rowHeights;
     QVector<QVector<QString>> m_cells;  // [row][col]
+    QHash<QPair<int, int>, int> m_spans;  // (row, first col) -> columns
     int m_fixedCols = 0;
     int m_fixedRows = 0;
     int m_col = -1;
