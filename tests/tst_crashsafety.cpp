@@ -111,6 +111,8 @@ void seed()
         run("INSERT sp SET spid=\"" + id + "\",name=\"" + n + "\",vorname=\"" + v + "\",adresse=\"Weg 1\"");
         run("INSERT maz_sp SET spid=\"" + id + "\",mazid=\"M1\",del=\"N\"");
         run("INSERT ueb SET spid=\"" + id + "\",wodate=\"" + kMonday + "\",ueb=1,spi=\"S\",del=\"N\",wh=20");
+        run("INSERT ueb SET spid=\"" + id + "\",wodate=\"" + kMonday + "\",ueb=2,spi=\"S\",del=\"N\",wh=12");
+        run("INSERT ueb SET spid=\"" + id + "\",wodate=\"" + kNextMonday + "\",ueb=1,spi=\"S\",del=\"N\",wh=25");
         run("INSERT wk SET spid=\"" + id + "\",datum=\"2008-03-01\",del=\"N\"");
         run("INSERT wo SET spid=\"" + id + "\",wodate=\"" + kMonday + "\",bel=2,del=\"N\"");
         for (int day = 0; day < 5; ++day)
