@@ -107,8 +107,10 @@ bool HtmlFoot(const QString& name)
     if (name.isEmpty())
         return true;
     QByteArray bytes;
+    // the code page browsers take a page without a declared one in: the euro
+    // sign and typographic quotes of a name survive
     for (const QString& line : std::as_const(*HtmlPage)) {
-        bytes += line.toLatin1();
+        bytes += ToWindows1252(line);
         bytes += "\r\n";
     }
     bytes += "\r\n";

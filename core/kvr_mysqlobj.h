@@ -1,8 +1,8 @@
 #pragma once
 // One connection to a MySQL-compatible server with the result of its last
 // statement: the only way the program talks to a database. Values travel as
-// text (NULL reads as the empty text); the database is Latin-1 and the
-// conversion to QString happens here.
+// text (NULL reads as the empty text); the database's "latin1" is
+// Windows-1252 and the conversion to QString happens here.
 
 #include <QDateTime>
 #include <QString>

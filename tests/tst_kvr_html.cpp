@@ -163,7 +163,7 @@ private slots:
         QStringList page;
         HtmlPage = &page;
         HtmlHead();
-        page << "<p>Gewichtheben für Männer</p>";
+        page << "<p>Gewichtheben für Männer</p>" << QString::fromUtf8("<p>Startgeld 5 € – „bar“</p>");
         const QString file = WorkDir + "bericht.htm";
         QFile stale(file);
         QVERIFY(stale.open(QIODevice::WriteOnly));
@@ -175,10 +175,11 @@ private slots:
         const QByteArray bytes = f.readAll();
         QByteArray expected;
         for (const QString& l : page)
-            expected += l.toLatin1() + "\r\n";
+            expected += ToWindows1252(l) + "\r\n";
         expected += "\r\n";
         QCOMPARE(bytes, expected);
         QVERIFY(bytes.contains("f\xfcr M\xe4nner"));
+        QVERIFY(bytes.contains("5 \x80 \x96 \x84" "bar\x93"));
     }
 
     void footReportsUnwritableFile()
