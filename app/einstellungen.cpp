@@ -1,5 +1,7 @@
 #include "einstellungen.h"
 
+#include "kvr_repair.h"
+
 #include "kvr_inifile.h"
 #include "kvr_konst.h"
 #include "kvr_mysqlobj.h"
@@ -92,9 +94,15 @@ void TFVerwalten::BAktionClick()
         tables << Mysql->Field(1);
     const int action = qBound(0, ui->RAktion->ItemIndex(), 3);
     for (const QString& table : tables) {
+        if (action == 3) {
+            // a repair that fails on a damaged index rebuilds it from the data
+            ui->Memo->appendPlainText(QString(71, QLatin1Char('-')));
+            for (const QString& line : RepairTable(*Mysql, table))
+                ui->Memo->appendPlainText(line);
+            continue;
+        }
         // the name comes from the server; quoting keeps any name one identifier
-        Mysql->Query(QLatin1String(kActions[action]) + QLatin1Char('`')
-                     + QString(table).replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`'));
+        Mysql->Query(QLatin1String(kActions[action]) + QuotedTableName(table));
         ui->Memo->appendPlainText(QString(71, QLatin1Char('-')));
         if (!Mysql->LastError.isEmpty())
             continue;

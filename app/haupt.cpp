@@ -23,6 +23,8 @@
 #include "info.h"
 #include "kvr_forms.h"
 #include "kvr_inifile.h"
+#include "kvr_intent.h"
+#include "kvr_repair.h"
 #include "kvr_message.h"
 #include "kvr_mysqlobj.h"
 #include "kvr_start.h"
@@ -237,6 +239,11 @@ bool TFHaupt::FormCreate()
         return false;
     }
     Mysql2->Connect(Mysql->Host, Mysql->User, Mysql->Password, Mysql->Database, false);
+    // after a crash: tables left open are checked and repaired, then writes
+    // that were under way are completed, before anything reads them
+    if (IsEmbeddedHost(Mysql->Host))
+        RepairCrashedTables(*Mysql2);
+    CompletePendingWrites(*Mysql2);
     setWindowTitle(MainCaption());
     // rights tests and every later user stamp see this name
     if (Mysql->User.isEmpty()) {

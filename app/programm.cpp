@@ -10,6 +10,7 @@
 #include "kvr_printer.h"
 #include "kvr_teunit.h"
 #include "kvr_unit.h"
+#include "textguard.h"
 
 #include <QApplication>
 #include <memory>
@@ -22,6 +23,7 @@ int RunProgram(int argc, char** argv)
         SetProgramPath(QCoreApplication::applicationFilePath());
     KeepConsole();
     SetMessageService(&BoxMessages());
+    InstallTextGuard();
 
     // Only one program may work on the local database; with a remote host
     // several may run side by side.
@@ -29,9 +31,9 @@ int RunProgram(int argc, char** argv)
     {
         const TIniFile ini(ConfigFileName());
         const QString host = ReadLogin(&ini).Host;
-        // every spelling of localhost reaches the embedded server, whose data
-        // two processes must never share
-        if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+        // every spelling of localhost and an empty host reach the embedded
+        // server, whose data two processes must never share
+        if (IsEmbeddedHost(host)
             && !guard.Acquire(ProgramDir() + QStringLiteral("/data"))) {
             ShowSystemMsg(QStringLiteral("Programm läuft bereits ! "));
             return 0;

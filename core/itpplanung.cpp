@@ -3,6 +3,7 @@
 #include "kvr_html.h"
 #include "kvr_konst.h"
 #include "kvr_mazobj.h"
+#include "kvr_intent.h"
 #include "kvr_message.h"
 #include "kvr_mysqlobj.h"
 #include "kvr_statistik.h"
@@ -760,13 +761,10 @@ QStringList TItpGrid::SaveStatements(const QString& login) const
 
 bool TItpGrid::Save(TMysqlObj& db, const QString& login)
 {
+    // the grid's changes are written as one (kvr_intent): a crash leaves the
+    // plan as it was or as it was edited
     const QStringList statements = SaveStatements(login);
-    bool ok = true;
-    for (const QString& sql : statements) {
-        db.Query(sql);
-        ok = ok && db.LastError.isEmpty();
-    }
-    if (!ok)
+    if (!RunAsOne(db, statements))
         return false;
     // what is stored now is the base of the next comparison
     const QString who = QStringLiteral("spid=") + q(Spid);
@@ -875,12 +873,14 @@ void ItpDeleteParts(TMysqlObj& db, const QString& spid, const QString& start, co
                     const QString& login, bool weekRecords, bool complexes, bool exercises)
 {
     const QString set = QStringLiteral(" SET del=\"Y\",") + stamps(login) + periodOf(spid, start, end);
+    QStringList writes;
     if (weekRecords)
-        db.Query(QStringLiteral("UPDATE wo") + set);
+        writes << QStringLiteral("UPDATE wo") + set;
     if (complexes)
-        db.Query(QStringLiteral("UPDATE ueb") + set + QStringLiteral(" AND ueb>100"));
+        writes << QStringLiteral("UPDATE ueb") + set + QStringLiteral(" AND ueb>100");
     if (exercises)
-        db.Query(QStringLiteral("UPDATE ueb") + set + QStringLiteral(" AND ueb<100"));
+        writes << QStringLiteral("UPDATE ueb") + set + QStringLiteral(" AND ueb<100");
+    RunAsOne(db, writes);
 }
 
 // --- the chart editor's figures and writes ----------------------------------------------

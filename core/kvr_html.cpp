@@ -48,11 +48,15 @@ const TTextClass kTextClasses[] = {
     {"   .k_fett_right {color:#000000;text-align:right;font-size:", fsSmall, ";font-weight:bold;}"},
 };
 
+// A font size as the print settings allow it (1 to 20 points); anything else
+// in the file gives the default.
 QString readSize(const char* key, const char* def)
 {
     const QString d = QString::fromLatin1(def);
-    const QString v = IniFile ? IniFile->ReadString(kSection, QString::fromLatin1(key), d) : d;
-    return v + QStringLiteral("pt");
+    const QString v = IniFile ? IniFile->ReadString(kSection, QString::fromLatin1(key), d).trimmed() : d;
+    bool ok = false;
+    const int pt = v.toInt(&ok);
+    return (ok && pt >= 1 && pt <= 20 ? QString::number(pt) : d) + QStringLiteral("pt");
 }
 
 }  // namespace
@@ -103,8 +107,10 @@ bool HtmlFoot(const QString& name)
     if (name.isEmpty())
         return true;
     QByteArray bytes;
+    // the code page browsers take a page without a declared one in: the euro
+    // sign and typographic quotes of a name survive
     for (const QString& line : std::as_const(*HtmlPage)) {
-        bytes += line.toLatin1();
+        bytes += ToWindows1252(line);
         bytes += "\r\n";
     }
     bytes += "\r\n";
@@ -175,4 +181,21 @@ THtmlRow& THtmlRow::Cells(const QStringList& texts)
 QString THtmlRow::Line() const
 {
     return m_row + QStringLiteral("</TR>");
+}
+
+QString HtmlText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('<'))
+            out += QStringLiteral("&lt;");
+        else if (c == QLatin1Char('>'))
+            out += QStringLiteral("&gt;");
+        else if (c == QLatin1Char('&'))
+            out += QStringLiteral("&amp;");
+        else
+            out += c;
+    }
+    return out;
 }

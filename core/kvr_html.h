@@ -22,6 +22,12 @@ void HtmlHead();
 // calling report stops then.
 bool HtmlFoot(const QString& name = QString());
 
+// A stored or typed text as it enters a page's element content: '<', '>'
+// and '&' written as entities, so a name or a remark can neither end the
+// page early nor make the viewer load a file. Pages put no stored text into
+// attribute values, so quotes stay as typed.
+QString HtmlText(const QString& text);
+
 // A difference as report cell text: "0" for 0 and for a missing value (NaN),
 // else the value with the sign class minus or plus ("+" written before it).
 QString SignedHtml(int decimals, double value);

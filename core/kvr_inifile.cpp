@@ -14,6 +14,7 @@ TIniFile::TIniFile(const QString& fileName) : m_fileName(fileName)
 void TIniFile::Reload()
 {
     m_sections.clear();
+    m_leadingComments.clear();
     QFile f(m_fileName);
     if (!f.open(QIODevice::ReadOnly))
         return;
@@ -30,8 +31,15 @@ void TIniFile::Reload()
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         const QString t = line.trimmed();
-        if (t.isEmpty() || t.startsWith(QLatin1Char(';')))
+        if (t.isEmpty())
             continue;
+        if (t.startsWith(QLatin1Char(';'))) {
+            if (current)
+                current->entries.append(Entry{QString(), line, true});
+            else
+                m_leadingComments << line;
+            continue;
+        }
         if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
             const QString name = t.mid(1, t.size() - 2).trimmed();
             current = find(name);
@@ -53,7 +61,7 @@ void TIniFile::Reload()
             value = value.mid(1, value.size() - 2);
         bool replaced = false;
         for (Entry& e : current->entries) {
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
+            if (!e.comment && e.key.compare(key, Qt::CaseInsensitive) == 0) {
                 replaced = true;  // the first occurrence wins, as on Windows
                 break;
             }
@@ -83,7 +91,7 @@ QString TIniFile::ReadString(const QString& section, const QString& key, const Q
 {
     if (const Section* s = find(section))
         for (const Entry& e : s->entries)
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0)
+            if (!e.comment && e.key.compare(key, Qt::CaseInsensitive) == 0)
                 return e.value;
     return def;
 }
@@ -125,7 +133,7 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
     v.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     bool found = false;
     for (Entry& e : s->entries) {
-        if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
+        if (!e.comment && e.key.compare(key, Qt::CaseInsensitive) == 0) {
             e.value = v;
             found = true;
             break;
@@ -162,7 +170,7 @@ bool TIniFile::ValueExists(const QString& section, const QString& key) const
 {
     if (const Section* s = find(section))
         for (const Entry& e : s->entries)
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0)
+            if (!e.comment && e.key.compare(key, Qt::CaseInsensitive) == 0)
                 return true;
     return false;
 }
@@ -172,7 +180,8 @@ QStringList TIniFile::ReadSection(const QString& section) const
     QStringList out;
     if (const Section* s = find(section))
         for (const Entry& e : s->entries)
-            out << e.key;
+            if (!e.comment)
+                out << e.key;
     return out;
 }
 
@@ -181,7 +190,8 @@ QStringList TIniFile::ReadSectionValues(const QString& section) const
     QStringList out;
     if (const Section* s = find(section))
         for (const Entry& e : s->entries)
-            out << e.key + QLatin1Char('=') + e.value;
+            if (!e.comment)
+                out << e.key + QLatin1Char('=') + e.value;
     return out;
 }
 
@@ -210,7 +220,7 @@ bool TIniFile::DeleteKey(const QString& section, const QString& key)
     if (!s)
         return true;
     for (int i = 0; i < s->entries.size(); ++i) {
-        if (s->entries[i].key.compare(key, Qt::CaseInsensitive) == 0) {
+        if (!s->entries[i].comment && s->entries[i].key.compare(key, Qt::CaseInsensitive) == 0) {
             s->entries.removeAt(i);
             return save();
         }
@@ -246,10 +256,14 @@ bool TIniFile::save()
     }
     m_pending = false;
     QString text;
+    for (const QString& c : m_leadingComments)
+        text += c + QLatin1Char('\n');
+    if (!m_leadingComments.isEmpty())
+        text += QLatin1Char('\n');
     for (const Section& s : m_sections) {
         text += QLatin1Char('[') + s.name + QStringLiteral("]\n");
         for (const Entry& e : s.entries)
-            text += e.key + QLatin1Char('=') + fileValue(e.value) + QLatin1Char('\n');
+            text += e.comment ? e.value + QLatin1Char('\n') : e.key + QLatin1Char('=') + fileValue(e.value) + QLatin1Char('\n');
         text += QLatin1Char('\n');
     }
     QSaveFile f(m_fileName);

@@ -52,11 +52,15 @@ private:
     struct Entry {
         QString key;
         QString value;
+        // a comment line (value holds it as written): kept in its place and
+        // written back, never a key
+        bool comment = false;
     };
     struct Section {
         QString name;
         QVector<Entry> entries;
     };
+    QStringList m_leadingComments;  // comment lines before the first section
     const Section* find(const QString& section) const;
     Section* find(const QString& section);
     bool save();

@@ -295,13 +295,15 @@ void TMazObj::Open(const QString& athlete, const QString& exercise, const QStrin
                               "default 0,PRIMARY KEY (wodate),KEY nr (nr))"));
     QStringList tuples;
     QDate d = QDate::fromString(datbis, QStringLiteral("yyyy-MM-dd"));
-    const QString from = datvon;
+    // a period without a readable start has no weeks: walking back towards
+    // it would never end
+    const QDate from = QDate::fromString(datvon, QStringLiteral("yyyy-MM-dd"));
     int nr = 1;
     m_weeksFrom.clear();
     m_weeksTo.clear();
-    while (d.isValid()) {
+    while (d.isValid() && from.isValid()) {
         const QString text = d.toString(QStringLiteral("yyyy-MM-dd"));
-        if (text < from)
+        if (d < from)
             break;
         if (m_weeksTo.isEmpty())
             m_weeksTo = text;

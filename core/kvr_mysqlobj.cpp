@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QStorageInfo>
 #include <QUuid>
 
 #include <mysql.h>
@@ -21,6 +22,8 @@
 #include <cstring>
 #include <vector>
 
+std::function<void()> TMysqlObj::AfterStatement;
+qint64 TMysqlObj::MinFreeBytes = 16 * 1024 * 1024;
 int TMysqlObj::ConnectTimeout = 15;
 int TMysqlObj::ReadTimeout = 60;
 
@@ -30,6 +33,8 @@ TMysqlObj* Mysql2 = nullptr;
 namespace {
 
 bool serverStarted = false;
+int gateDepth = 0;
+bool gateTripped = false;
 
 // Session options every connection needs, embedded or remote: the program's
 // statements rely on MySQL's old forgiving behaviour (quoted numbers, empty
@@ -38,19 +43,16 @@ bool serverStarted = false;
 const char* const kSessionSetup =
     "SET SESSION sql_mode='', SESSION explicit_defaults_for_timestamp=OFF, NAMES latin1";
 
-bool isEmbeddedHost(const QString& host)
-{
-    return host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
-}
 
+// The connection's character set "latin1" is Windows-1252 on the server.
 QByteArray toDb(const QString& s)
 {
-    return s.toLatin1();
+    return ToWindows1252(s);
 }
 
 QString fromDb(const char* data, unsigned long length)
 {
-    return QString::fromLatin1(data, qsizetype(length));
+    return FromWindows1252(data, qsizetype(length));
 }
 
 QString messageDir()
@@ -90,6 +92,36 @@ void PumpMessages()
     QCoreApplication::processEvents();
 }
 
+bool IsWriteStatement(const QString& sql)
+{
+    static const QRegularExpression reading(QStringLiteral("^\\s*\\(?\\s*(SELECT|SHOW|DESCRIBE|EXPLAIN|CHECK|SET|USE|FLUSH)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return !reading.match(sql).hasMatch();
+}
+
+namespace {
+
+// Free space of the data folder, looked at no more than every 50 ms: a
+// bulk write of thousands of statements asks the file system a few times.
+bool dataDiskHasRoom()
+{
+    static QElapsedTimer last;
+    static bool room = true;
+    if (!last.isValid() || last.elapsed() >= 50 || !room) {
+        last.start();
+        QStorageInfo disk(ProgramDir() + QStringLiteral("/data"));
+        room = !disk.isValid() || disk.bytesAvailable() < 0 || disk.bytesAvailable() >= TMysqlObj::MinFreeBytes;
+    }
+    return room;
+}
+
+}  // namespace
+
+bool IsEmbeddedHost(const QString& host)
+{
+    return host.trimmed().isEmpty() || host.trimmed().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+}
+
 TMysqlObj::TMysqlObj() = default;
 
 TMysqlObj::~TMysqlObj()
@@ -110,7 +142,7 @@ bool TMysqlObj::Connect(const QString& host, const QString& user, const QString&
     mysql_options(h, MYSQL_SET_CHARSET_NAME, "latin1");
     QByteArray hostBytes;
     unsigned int port = 0;
-    if (isEmbeddedHost(host)) {
+    if (IsEmbeddedHost(host)) {
         mysql_options(h, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
     } else {
         mysql_options(h, MYSQL_OPT_USE_REMOTE_CONNECTION, nullptr);
@@ -143,7 +175,7 @@ bool TMysqlObj::Connect(const QString& host, const QString& user, const QString&
     }
     m_handle = h;
     m_reselect = false;
-    m_embedded = isEmbeddedHost(host);
+    m_embedded = IsEmbeddedHost(host);
     Host = host;
     User = user;
     Password = password;
@@ -200,6 +232,16 @@ void TMysqlObj::Disconnect()
     }
 }
 
+void TMysqlObj::StartCapture(QStringList* sink)
+{
+    m_capture = sink;
+}
+
+void TMysqlObj::StopCapture()
+{
+    m_capture = nullptr;
+}
+
 void TMysqlObj::freeResult()
 {
     if (m_result) {
@@ -216,8 +258,24 @@ void TMysqlObj::Query(const QString& sql)
     PumpMessages();
     freeResult();
     LastError.clear();
+    if (gateTripped) {
+        // an earlier statement of this build failed and was reported
+        LastError = QStringLiteral("0 - abgebrochen nach einem Datenbankfehler");
+        return;
+    }
+    if (m_capture) {
+        // recorded to be run later as one write (see kvr_intent)
+        m_capture->append(sql);
+        return;
+    }
     if (!m_handle) {
         ReportError(QStringLiteral("0 - keine Verbindung zur Datenbank"));
+        return;
+    }
+    // The embedded server waits without a word for space when the disk is
+    // full, with the window frozen: a write is refused beforehand instead.
+    if (m_embedded && MinFreeBytes > 0 && !dataDiskHasRoom() && IsWriteStatement(sql)) {
+        ReportError(QStringLiteral("0 - Der Datenträger ist voll. Es wurde nichts gespeichert; bitte Platz schaffen."));
         return;
     }
     // Every statement runs in Database. Selecting it again costs as much as a
@@ -234,7 +292,10 @@ void TMysqlObj::Query(const QString& sql)
         QStringLiteral("^\\s*USE\\b|\\b(DATABASE|SCHEMA)\\b"), QRegularExpression::CaseInsensitiveOption);
     m_reselect = changesDatabase.match(sql).hasMatch();
     const QByteArray bytes = toDb(sql);
-    if (mysql_real_query(m_handle, bytes.constData(), bytes.size()) != 0) {
+    const int failed = mysql_real_query(m_handle, bytes.constData(), bytes.size());
+    if (AfterStatement)
+        AfterStatement();
+    if (failed != 0) {
         ReportError(QString());
         return;
     }
@@ -379,7 +440,11 @@ void TMysqlObj::ReportError(const QString& message)
     if (msg.isEmpty() && m_handle)
         msg = QStringLiteral("%1 - %2").arg(mysql_errno(m_handle)).arg(QString::fromLatin1(mysql_error(m_handle)));
     LastError = msg;
-    if (ShowErrors)
+    // a connection that expects errors (ShowErrors off) does not end a build
+    const bool silent = gateTripped;
+    if (gateDepth > 0 && ShowErrors)
+        gateTripped = true;
+    if (ShowErrors && !silent)
         ShowMsg(msg + QLatin1Char('\r') + LastSql);
 }
 
@@ -533,6 +598,23 @@ void TMysqlObj::ThreadEnd()
     mysql_thread_end();
 }
 
+TMysqlErrorGate::TMysqlErrorGate()
+{
+    if (gateDepth++ == 0)
+        gateTripped = false;
+}
+
+TMysqlErrorGate::~TMysqlErrorGate()
+{
+    if (--gateDepth == 0)
+        gateTripped = false;
+}
+
+bool TMysqlErrorGate::Tripped()
+{
+    return gateTripped;
+}
+
 QString TMysqlObj::NewID()
 {
     return QUuid::createUuid().toString(QUuid::Id128).toUpper();
@@ -540,11 +622,8 @@ QString TMysqlObj::NewID()
 
 QString TMysqlObj::Escape(const QString& text)
 {
-    QString s = text;
-    const int nul = s.indexOf(QChar(0));
-    if (nul >= 0)
-        s.truncate(nul);
-    const QByteArray in = toDb(s);
+    // NUL is escaped like any other byte: the text after it is kept
+    const QByteArray in = toDb(text);
     std::vector<char> out(size_t(in.size()) * 2 + 1);
     const unsigned long n = mysql_escape_string(out.data(), in.constData(), static_cast<unsigned long>(in.size()));
     return fromDb(out.data(), n);
@@ -675,10 +754,15 @@ bool StartServer()
             ShowSystemMsg(QStringLiteral("Can not initiate mysql-server"));
             return false;
         }
-        // Each server cleans its temporary folder of table files at start; a
-        // folder of its own keeps it from removing the files of another
-        // program's server that is running at the same time.
-        static QTemporaryDir tmpDir(QDir::tempPath() + QStringLiteral("/lomviraxp-XXXXXX"));
+        // The server's temporary table files live in the program folder: a
+        // folder of its own (each server empties it at start, and the lock
+        // on the data folder keeps a second server away), and one the
+        // system's temp cleaners leave alone while the program runs.
+        const QString tmpDir = d + QStringLiteral("/tmp");
+        if (!QDir().mkpath(tmpDir)) {
+            ShowSystemMsg(QStringLiteral("Can not initiate mysql-server"));
+            return false;
+        }
         QList<QByteArray> args = {
             QByteArray(""),
             ("--basedir=" + d).toLocal8Bit(),
@@ -695,8 +779,7 @@ bool StartServer()
             QByteArray("--sql-mode="),
             QByteArray("--explicit-defaults-for-timestamp=OFF"),
         };
-        if (tmpDir.isValid())
-            args << ("--tmpdir=" + tmpDir.path()).toLocal8Bit();
+        args << ("--tmpdir=" + tmpDir).toLocal8Bit();
         static std::vector<QByteArray> keep;
         keep.assign(args.begin(), args.end());
         std::vector<char*> argv;

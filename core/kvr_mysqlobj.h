@@ -1,16 +1,23 @@
 #pragma once
 // One connection to a MySQL-compatible server with the result of its last
 // statement: the only way the program talks to a database. Values travel as
-// text (NULL reads as the empty text); the database is Latin-1 and the
-// conversion to QString happens here.
+// text (NULL reads as the empty text); the database's "latin1" is
+// Windows-1252 and the conversion to QString happens here.
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <functional>
 
 struct st_mysql;
+
+// "localhost" (any letter case) or an empty host: the embedded server.
+bool IsEmbeddedHost(const QString& host);
+// Whether a statement may change stored data (anything but SELECT, SHOW and
+// the other reading or session statements).
+bool IsWriteStatement(const QString& sql);
 struct st_mysql_res;
 
 class TMysqlObj {
@@ -90,6 +97,21 @@ public:
     QString NextWeek(const QString& dateOrWeek);
     QString PrevWeek(const QString& dateOrWeek);
 
+
+    // While a sink is set, statements are appended to it instead of being
+    // run (they succeed with no result): a save records its writes to run
+    // them as one (kvr_intent). Only for code that reads nothing it wrote.
+    void StartCapture(QStringList* sink);
+    void StopCapture();
+    bool Capturing() const { return m_capture != nullptr; }
+
+    // Called after every statement the server ran, on any connection: the
+    // crash tests end the process there.
+    static std::function<void()> AfterStatement;
+    // A write on the embedded server is refused with a message when the data
+    // folder's disk has less room than this (0: no check).
+    static qint64 MinFreeBytes;
+
     // Seconds a remote connection waits for its server: to connect, and for
     // each answer while a statement runs (the client library tries a read
     // three times). The embedded server needs none.
@@ -113,6 +135,7 @@ private:
     int columnIndex(const QString& name) const;
     void writeLoginRow(bool closing);
 
+    QStringList* m_capture = nullptr;
     st_mysql* m_handle = nullptr;
     bool m_embedded = false;
     bool m_reselect = true;
@@ -148,6 +171,20 @@ private:
     char** m_row = nullptr;
     unsigned long* m_lengths = nullptr;
     int m_fields = 0;
+};
+
+// While one lives, the first failed statement of any connection is reported
+// as usual and every later statement fails at once without a message: a
+// long build that lost its temporary folder or its server ends with one box
+// instead of one per statement. Gates nest; the outermost one counts.
+class TMysqlErrorGate {
+public:
+    TMysqlErrorGate();
+    ~TMysqlErrorGate();
+    TMysqlErrorGate(const TMysqlErrorGate&) = delete;
+    TMysqlErrorGate& operator=(const TMysqlErrorGate&) = delete;
+    // Whether a statement failed since the outermost gate opened.
+    static bool Tripped();
 };
 
 // Starts the embedded server with its data below the program's folder and

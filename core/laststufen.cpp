@@ -47,15 +47,18 @@ QString LoadStepText(const TLoadStep& step)
 QString EncodeLoadSteps(const QVector<TLoadStepEdit>& edits)
 {
     QStringList parts;
+    // Each field is bounded to its width: a wider number would push its
+    // digits into the next field and the step would read back as another.
+    const auto field = [](double v, double max) { return std::isnan(v) ? 0.0 : qBound(0.0, RoundHalfEven(v), max); };
     for (const TLoadStepEdit& e : edits) {
         const double kg = std::isnan(e.kg) ? 0 : e.kg;
-        const double sg = std::isnan(e.sg) ? 0 : RoundHalfEven(e.sg);
-        const double anz = std::isnan(e.anz) ? 0 : RoundHalfEven(e.anz);
-        const double ug = std::isnan(e.ug) ? 0 : RoundHalfEven(e.ug);
+        const double sg = field(e.sg, 99);
+        const double anz = field(e.anz, 99);
+        const double ug = field(e.ug, 9);
         if (RoundHalfEven(kg) < 1 || sg < 1 || anz < 1)
             continue;
         TLoadStep s;
-        s.kg = int(RoundHalfEven(kg * 10));
+        s.kg = int(field(kg * 10, 9999));
         s.sg = int(sg);
         s.anz = int(anz);
         s.ug = int(ug);
@@ -103,8 +106,13 @@ QString ScaleLoadSteps(const QString& text, double ratio, int stepTenths)
 {
     if (stepTenths <= 0)
         stepTenths = 10;
+    // a ratio without a value (or one that makes every weight unwritable)
+    // leaves the text as it is
+    if (!std::isfinite(ratio))
+        return text;
     return RescaleLoadSteps(text, [ratio, stepTenths](int k) {
-        return int(std::trunc(double(k) * ratio / double(stepTenths))) * stepTenths;
+        const double w = std::trunc(double(k) * ratio / double(stepTenths)) * stepTenths;
+        return w < 0 || w > 9999 ? -1 : int(w);
     });
 }
 

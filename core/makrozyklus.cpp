@@ -2,6 +2,7 @@
 
 #include "kvr_inifile.h"
 #include "kvr_konst.h"
+#include "kvr_intent.h"
 #include "kvr_mysqlobj.h"
 #include "kvr_unit.h"
 
@@ -143,10 +144,12 @@ void MazLoeschen(TMysqlObj& db, const QString& mazid)
 {
     if (mazid.isEmpty())
         return;
-    db.Query(QStringLiteral("UPDATE maz_sp SET ") + stempel(db) + QStringLiteral(" WHERE mazid=") + q(mazid));
-    db.Query(QStringLiteral("UPDATE wo SET ") + stempel(db) + QStringLiteral(" WHERE spid=") + q(mazid));
-    db.Query(QStringLiteral("UPDATE ueb SET ") + stempel(db) + QStringLiteral(" WHERE spid=") + q(mazid));
-    db.Query(QStringLiteral("UPDATE maz SET ") + stempel(db) + QStringLiteral(" WHERE id=") + q(mazid));
+    // four tables as one write (kvr_intent): a crash leaves the macrocycle
+    // whole or removed, never its athletes gone and itself still listed
+    RunAsOne(db, {QStringLiteral("UPDATE maz_sp SET ") + stempel(db) + QStringLiteral(" WHERE mazid=") + q(mazid),
+                  QStringLiteral("UPDATE wo SET ") + stempel(db) + QStringLiteral(" WHERE spid=") + q(mazid),
+                  QStringLiteral("UPDATE ueb SET ") + stempel(db) + QStringLiteral(" WHERE spid=") + q(mazid),
+                  QStringLiteral("UPDATE maz SET ") + stempel(db) + QStringLiteral(" WHERE id=") + q(mazid)});
 }
 
 bool MazSchreiben(TMysqlObj& db, const QString& id, const QString& setList, bool neu)

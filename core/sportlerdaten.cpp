@@ -1,5 +1,6 @@
 #include "sportlerdaten.h"
 
+#include "kvr_intent.h"
 #include "kvr_mysqlobj.h"
 
 QString MakeSpid(const QString& name, const QString& vorname)
@@ -10,7 +11,10 @@ QString MakeSpid(const QString& name, const QString& vorname)
                 c = QChar(c.unicode() + ('a' - 'A'));
         return s;
     };
-    return lower(name) + QLatin1Char('_') + lower(vorname);
+    // '#' marks the segments of the athlete lists' items: an id holding one
+    // would be read back cut and open an empty record
+    QString id = lower(name) + QLatin1Char('_') + lower(vorname);
+    return id.remove(QLatin1Char('#'));
 }
 
 const QStringList& AthleteTables()
@@ -49,21 +53,42 @@ bool AthleteIdTaken(TMysqlObj& db, const QString& newId, const QString& oldId)
         > 0;
 }
 
+namespace {
+
+QStringList renameStatements(const QString& oldId, const QString& newId, const QString& user)
+{
+    QStringList writes;
+    for (const QString& table : AthleteTables())
+        writes << QStringLiteral("UPDATE ") + table + QStringLiteral(" SET spid=") + TMysqlObj::Quote(newId)
+                + QStringLiteral(",korrektur=NOW(),korrektur2=NOW(),user=") + TMysqlObj::Quote(user)
+                + QStringLiteral(" WHERE spid=") + TMysqlObj::Quote(oldId);
+    return writes;
+}
+
+}  // namespace
+
+// Renaming and removing touch eight tables: each runs as one write
+// (kvr_intent), so a crash leaves the athlete whole under one id.
 void RenameAthlete(TMysqlObj& db, const QString& oldId, const QString& newId, const QString& user)
 {
-    for (const QString& table : AthleteTables())
-        db.Query(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET spid=") + TMysqlObj::Quote(newId)
-                 + QStringLiteral(",korrektur=NOW(),korrektur2=NOW(),user=") + TMysqlObj::Quote(user)
-                 + QStringLiteral(" WHERE spid=") + TMysqlObj::Quote(oldId));
+    RunAsOne(db, renameStatements(oldId, newId, user));
+}
+
+bool RenameAndSaveAthlete(TMysqlObj& db, const QString& oldId, const QString& newId, const QString& user,
+                          const QString& setList)
+{
+    return RunAsOne(db, renameStatements(oldId, newId, user) << QStringLiteral("REPLACE sp SET ") + setList);
 }
 
 void RemoveAthlete(TMysqlObj& db, const QString& spid)
 {
-    // the athlete's own row goes last: an interrupted removal leaves an
-    // athlete that can be removed again, never rows without their athlete
+    // the athlete's own row goes last, so a removal that failed half way
+    // still shows the athlete to remove again
+    QStringList writes;
     const QStringList& tables = AthleteTables();
     for (auto t = tables.crbegin(); t != tables.crend(); ++t)
-        db.Query(QStringLiteral("DELETE FROM ") + *t + QStringLiteral(" WHERE spid=") + TMysqlObj::Quote(spid));
+        writes << QStringLiteral("DELETE FROM ") + *t + QStringLiteral(" WHERE spid=") + TMysqlObj::Quote(spid);
+    RunAsOne(db, writes);
 }
 
 QStringList AthleteInfoLines(TMysqlObj& db, const QString& spid, const QString& art)

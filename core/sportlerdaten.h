@@ -9,7 +9,8 @@
 class TMysqlObj;
 
 // The athlete id: surname and first name with the letters A to Z lowered,
-// joined by '_'; every other character (umlauts included) stays as typed.
+// joined by '_'; every other character (umlauts included) stays as typed,
+// except '#', which is left out.
 QString MakeSpid(const QString& name, const QString& vorname);
 
 // Every table whose rows belong to one athlete by their spid, the athlete
@@ -27,6 +28,10 @@ bool SaveAthlete(TMysqlObj& db, const QString& setList);
 bool AthleteIdTaken(TMysqlObj& db, const QString& newId, const QString& oldId);
 // Moves every row of every athlete table from oldId to newId, stamped with user.
 void RenameAthlete(TMysqlObj& db, const QString& oldId, const QString& newId, const QString& user);
+// The rename and then the athlete's sp row from the window's SET list, as one
+// write; true when every statement ran.
+bool RenameAndSaveAthlete(TMysqlObj& db, const QString& oldId, const QString& newId, const QString& user,
+                          const QString& setList);
 // Deletes the athlete's rows from every athlete table, sp last.
 void RemoveAthlete(TMysqlObj& db, const QString& spid);
 

@@ -34,10 +34,11 @@ TLayout readLayout()
     l.trainer = IniFile->ReadString(kSection, QStringLiteral("Trainer"), QString());
     l.logo = IniFile->ReadBool(kSection, QStringLiteral("Logo"), false);
     l.kennziffern = IniFile->ReadBool(kSection, QStringLiteral("Kennziffern"), true);
-    l.leer1 = IniFile->ReadInteger(kSection, QStringLiteral("Leer_1"), 0);
-    l.leer2 = IniFile->ReadInteger(kSection, QStringLiteral("Leer_2"), 0);
-    l.leer3 = IniFile->ReadInteger(kSection, QStringLiteral("Leer_3"), 0);
-    l.colorTe = IniFile->ReadString(kSection, QStringLiteral("Color_TE"), QStringLiteral("#FFFFFF"));
+    // blank lines as the print settings allow them, 0 to 9
+    l.leer1 = qBound(0, IniFile->ReadInteger(kSection, QStringLiteral("Leer_1"), 0), 9);
+    l.leer2 = qBound(0, IniFile->ReadInteger(kSection, QStringLiteral("Leer_2"), 0), 9);
+    l.leer3 = qBound(0, IniFile->ReadInteger(kSection, QStringLiteral("Leer_3"), 0), 9);
+    l.colorTe = ColorToHtml(HtmlToColor(IniFile->ReadString(kSection, QStringLiteral("Color_TE"), QStringLiteral("#FFFFFF"))));
     l.variante1 = IniFile->ReadBool(kSection, QStringLiteral("Variante1"), true);
     l.teBemZentriert = IniFile->ReadBool(kSection, QStringLiteral("TEBem_zentriert"), true);
     l.woBemZentriert = IniFile->ReadBool(kSection, QStringLiteral("WoBem_zentriert"), true);
@@ -56,7 +57,7 @@ QString border(int flags)
 // Memo lines as one report cell text.
 QString remarkHtml(const QString& text)
 {
-    QString t = text;
+    QString t = HtmlText(text);
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return t.split(QLatin1Char('\n')).join(QStringLiteral("<BR>"));
@@ -75,7 +76,7 @@ const int kComplexLast[7] = {5, 12, 14, 17, 21, 26, 29};
 void header(QStringList& p, TMazObj& maz, const TLayout& l)
 {
     p << QStringLiteral("<TABLE width=100% border=0 cellspacing=2 cellpadding=2>") << QStringLiteral("<TR>")
-      << QStringLiteral("<TD class=\"k_left\" width=35%>Trainer: ") + l.trainer + QStringLiteral("</TD>")
+      << QStringLiteral("<TD class=\"k_left\" width=35%>Trainer: ") + HtmlText(l.trainer) + QStringLiteral("</TD>")
       << QStringLiteral("<TD class=\"g_fett\" rowspan=3>WOCHENPLAN</TD>");
     if (l.logo)
         p << QStringLiteral("<TD rowspan=3 align=right valign=middle width=20%><IMG src=\"") + GrafikUrl
@@ -84,7 +85,7 @@ void header(QStringList& p, TMazObj& maz, const TLayout& l)
         p << QStringLiteral("<TD rowspan=3>&nbsp;</TD>");
     p << QStringLiteral("<TD class=\"k_right\" width=15%>Qez ") + InstituteTown + QStringLiteral("/Xelt</TD></TR>")
       << QStringLiteral("<TR>") << QStringLiteral("<TD>&nbsp;</TD><TD>&nbsp;</TD></TR>") << QStringLiteral("<TR>")
-      << QStringLiteral("<TD class=\"n_fett_left\">") + maz.FullName() + QStringLiteral("</TD>")
+      << QStringLiteral("<TD class=\"n_fett_left\">") + HtmlText(maz.FullName()) + QStringLiteral("</TD>")
       << QStringLiteral("<TD class=\"n_fett_right\">Woche:") + maz.wovon + QStringLiteral("</TD></TR>")
       << QStringLiteral("</TABLE>");
 }
@@ -117,7 +118,7 @@ void keyFigures(QStringList& p, TMazObj& maz)
     if (!bel.isEmpty())
         p << QStringLiteral("Bel.: ") + bel + QStringLiteral("</TD>");
     p << QStringLiteral("<TD class=\"n_fett_right\" ") + border(44) + QLatin1Char('>')
-            + maz.FirstValue(QStringLiteral("wklg"), QString(), 0) + QStringLiteral("</TD>");
+            + HtmlText(maz.FirstValue(QStringLiteral("wklg"), QString(), 0)) + QStringLiteral("</TD>");
     p << QStringLiteral("</TR></TABLE>");
     if (k.isEmpty()) {
         p << QStringLiteral("</CENTER>");
@@ -147,7 +148,7 @@ void entryRow(QStringList& p, TMysqlObj& db, const TLayout& l)
 {
     const QString text = db.FieldByName(QStringLiteral("lststbem"));
     const int art = db.FieldByName(QStringLiteral("art")).toInt();
-    p << QStringLiteral("<TR><TD class=n_fett ") + border(37) + QLatin1Char('>') + db.FieldByName(QStringLiteral("ueb"))
+    p << QStringLiteral("<TR><TD class=n_fett ") + border(37) + QLatin1Char('>') + HtmlText(db.FieldByName(QStringLiteral("ueb")))
             + QStringLiteral("</TD>");
     const QString figureCell = QStringLiteral("<TD class=n ") + border(36) + QStringLiteral(" WIDTH=30px>");
     switch (art) {
@@ -164,12 +165,12 @@ void entryRow(QStringList& p, TMysqlObj& db, const TLayout& l)
         break;
     }
     case 1:
-        p << QStringLiteral("<TD class=n_left ") + border(36) + QLatin1Char('>') + ListField(text, 1)
-                + QStringLiteral("</TD>") + figureCell + ListField(text, 2) + QStringLiteral("</TD>") + figureCell
+        p << QStringLiteral("<TD class=n_left ") + border(36) + QLatin1Char('>') + HtmlText(ListField(text, 1))
+                + QStringLiteral("</TD>") + figureCell + HtmlText(ListField(text, 2)) + QStringLiteral("</TD>") + figureCell
                 + QStringLiteral("&nbsp;</TD>") + figureCell + QStringLiteral("&nbsp;</TD></TR>");
         break;
     case 2:
-        p << QStringLiteral("<TD class=n_left ") + border(36) + QLatin1Char('>') + text + QStringLiteral("</TD>")
+        p << QStringLiteral("<TD class=n_left ") + border(36) + QLatin1Char('>') + HtmlText(text) + QStringLiteral("</TD>")
                 + figureCell + QStringLiteral("&nbsp;</TD>") + figureCell + QStringLiteral("&nbsp;</TD>") + figureCell
                 + QStringLiteral("&nbsp;</TD></TR>");
         break;

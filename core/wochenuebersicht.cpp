@@ -1,5 +1,7 @@
 #include "wochenuebersicht.h"
 
+#include "kvr_html.h"
+#include "kvr_intent.h"
 #include "kvr_konst.h"
 #include "kvr_mazobj.h"
 #include "kvr_mysqlobj.h"
@@ -63,7 +65,7 @@ void itemRow(QStringList& p, TMazObj& week, const TZusatzinfoDef& d, const QStri
         + TMysqlObj::Quote(d.Code) + weekCondition(monday);
     // names and values stay on one line however narrow the view is
     const QString cell = QStringLiteral("<TD style=\"white-space:nowrap\" class=\"center border_ob_1 border_li_1\">");
-    p << QStringLiteral("<TR>") << QStringLiteral("<TD class=\"center border_ob_1 fett\">") + d.Code
+    p << QStringLiteral("<TR>") << QStringLiteral("<TD class=\"center border_ob_1 fett\">") + HtmlText(d.Code)
             + QStringLiteral(":</TD>");
     TMysqlObj& db = week.db1;
     db.Query(QStringLiteral("SELECT IF(DATE_FORMAT(von,\"%w\")=0,7,DATE_FORMAT(von,\"%w\")),ROUND(info_zahl/")
@@ -76,7 +78,7 @@ void itemRow(QStringList& p, TMazObj& week, const TZusatzinfoDef& d, const QStri
             p << cell + QStringLiteral("&nbsp;</TD>");
             ++day;
         }
-        p << cell + dezimalKomma(db.Field(2)) + d.Unit + QStringLiteral("</TD>");
+        p << cell + dezimalKomma(db.Field(2)) + HtmlText(d.Unit) + QStringLiteral("</TD>");
         ++day;
     }
     while (day <= 7) {
@@ -89,7 +91,7 @@ void itemRow(QStringList& p, TMazObj& week, const TZusatzinfoDef& d, const QStri
     if (!agg.isEmpty())
         total = db.QueryValue(QStringLiteral("SELECT ROUND(") + agg + QStringLiteral("(info_zahl)/") + divisor
                               + QLatin1Char(',') + QString::number(dec) + QLatin1Char(')') + where);
-    p << cell + (total.isEmpty() ? QStringLiteral("&nbsp;") : dezimalKomma(total) + d.Unit) + QStringLiteral("</TD>")
+    p << cell + (total.isEmpty() ? QStringLiteral("&nbsp;") : dezimalKomma(total) + HtmlText(d.Unit)) + QStringLiteral("</TD>")
       << QStringLiteral("</TR>");
 }
 
@@ -262,8 +264,8 @@ QString weekKey(const QString& spid, const QString& wodate, const QString& spi)
 // Copies the live rows of one week and kind into the key of another through
 // a temporary table, after the target's rows were marked deleted. scale runs
 // on the temporary table before it is written.
-void copyRows(TMysqlObj& db, const QString& table, const QString& order, const QString& from, const QString& to,
-              const QString& toSet, const std::function<void()>& scale)
+QStringList copyRows(TMysqlObj& db, const QString& table, const QString& order, const QString& from, const QString& to,
+                     const QString& toSet, const std::function<void()>& scale)
 {
     const QString tmp = QStringLiteral("tmp_") + table;
     // a table left by an interrupted run must not be copied a second time
@@ -274,10 +276,11 @@ void copyRows(TMysqlObj& db, const QString& table, const QString& order, const Q
              + QStringLiteral(",korrektur=NOW(),korrektur2=NOW()"));
     if (scale)
         scale();
-    db.Query(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET del=\"Y\",korrektur=NOW(),korrektur2=NOW() WHERE ")
-             + to);
-    db.Query(QStringLiteral("REPLACE ") + table + QStringLiteral(" SELECT * FROM ") + tmp);
-    db.Query(QStringLiteral("DROP TABLE ") + tmp);
+    QStringList writes{QStringLiteral("UPDATE ") + table
+                       + QStringLiteral(" SET del=\"Y\",korrektur=NOW(),korrektur2=NOW() WHERE ") + to};
+    writes << RowsAsReplace(db, tmp, table);
+    db.Query(QStringLiteral("DROP TEMPORARY TABLE ") + tmp);
+    return writes;
 }
 
 double ratioOf(TMazObj& source, TMazObj& target, int exercise)
@@ -296,11 +299,14 @@ void InsertPlan(TMysqlObj& db, const TPlanSource& source, const QString& spid, c
     const QString to = weekKey(spid, wodate, QStringLiteral("P"));
     const QString set = QStringLiteral("spid=") + TMysqlObj::Quote(spid) + QStringLiteral(",wodate=") + TMysqlObj::Quote(wodate)
         + QStringLiteral(",spi=\"P\"");
-    copyRows(db, QStringLiteral("te"), QStringLiteral("tag,te"), from, to, set, nullptr);
+    // The copies are made in temporary tables; the target week is then
+    // written as one (kvr_intent): a crash leaves the old week or the new one.
+    QStringList writes = copyRows(db, QStringLiteral("te"), QStringLiteral("tag,te"), from, to, set, nullptr);
     std::function<void()> scale;
     if (source.Spid != spid)
         scale = [&] { ScalePlan(db, source, spid, wodate, stepTenths); };
-    copyRows(db, QStringLiteral("te_ueb"), QStringLiteral("tag,te,pos"), from, to, set, scale);
+    writes << copyRows(db, QStringLiteral("te_ueb"), QStringLiteral("tag,te,pos"), from, to, set, scale);
+    RunAsOne(db, writes);
 }
 
 void ScalePlan(TMysqlObj& db, const TPlanSource& source, const QString& spid, const QString& wodate, int stepTenths)
@@ -348,21 +354,25 @@ void TransferPlanToActual(TMysqlObj& db, const QString& spid, const QString& wod
 {
     const QString from = weekKey(spid, wodate, QStringLiteral("P"));
     const QString to = weekKey(spid, wodate, QStringLiteral("I"));
-    copyRows(db, QStringLiteral("te"), QStringLiteral("tag,te"), from, to, QStringLiteral("spi=\"I\""), nullptr);
-    copyRows(db, QStringLiteral("te_ueb"), QStringLiteral("tag,te,pos"), from, to, QStringLiteral("spi=\"I\""),
-             nullptr);
+    QStringList writes = copyRows(db, QStringLiteral("te"), QStringLiteral("tag,te"), from, to, QStringLiteral("spi=\"I\""), nullptr);
+    writes << copyRows(db, QStringLiteral("te_ueb"), QStringLiteral("tag,te,pos"), from, to, QStringLiteral("spi=\"I\""),
+                       nullptr);
+    RunAsOne(db, writes);
 }
 
 void StampWeek(TMysqlObj& db, const QString& spid, const QString& wodate, const QString& spi, const QString& login)
 {
+    QStringList writes;
     for (const char* table : {"te", "te_ueb"})
-        db.Query(QStringLiteral("UPDATE ") + QLatin1String(table) + QStringLiteral(" SET korrektur=NOW(),korrektur2=NOW(),user=")
-                 + TMysqlObj::Quote(login) + QStringLiteral(" WHERE ") + weekKey(spid, wodate, spi));
+        writes << QStringLiteral("UPDATE ") + QLatin1String(table) + QStringLiteral(" SET korrektur=NOW(),korrektur2=NOW(),user=")
+                + TMysqlObj::Quote(login) + QStringLiteral(" WHERE ") + weekKey(spid, wodate, spi);
+    RunAsOne(db, writes);
 }
 
 void RemoveWeek(TMysqlObj& db, const QString& spid, const QString& wodate, const QString& spi)
 {
+    QStringList writes;
     for (const char* table : {"te", "te_ueb"})
-        db.Query(QStringLiteral("DELETE FROM ") + QLatin1String(table) + QStringLiteral(" WHERE ")
-                 + weekKey(spid, wodate, spi));
+        writes << QStringLiteral("DELETE FROM ") + QLatin1String(table) + QStringLiteral(" WHERE ") + weekKey(spid, wodate, spi);
+    RunAsOne(db, writes);
 }

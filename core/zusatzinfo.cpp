@@ -1,5 +1,6 @@
 #include "zusatzinfo.h"
 
+#include "kvr_intent.h"
 #include "kvr_mysqlobj.h"
 #include "kvr_unit.h"
 
@@ -57,6 +58,11 @@ TZusatzinfoDef TZusatzinfoDef::FromLine(const QString& line)
     d.Unit = ListField(line, 9);
     d.Aggregate = ListField(line, 10);
     return d;
+}
+
+bool TZusatzinfoDef::Storable() const
+{
+    return !Code.isEmpty() && Code.size() <= kZusatzinfoCodeWidth && FirstUnstorableChar(Code) < 0;
 }
 
 int TZusatzinfoDef::Decimals() const
@@ -161,6 +167,8 @@ TZusatzinfoWeek LoadZusatzinfoWeek(TMysqlObj& db, const QString& spid, const QSt
     if (!validMonday(monday))
         return week;
     for (int i = 0; i < defs.size(); ++i) {
+        if (!defs[i].Storable())
+            continue;
         db.Query(QStringLiteral("SELECT IF(DATE_FORMAT(von,\"%w\")>0,DATE_FORMAT(von,\"%w\"),7) as tag,info_zahl "
                                 "FROM spinfo")
                  + weekCondition(spid, defs[i].Code, monday) + QStringLiteral(" ORDER BY tag"));
@@ -185,21 +193,27 @@ void SaveZusatzinfoWeek(TMysqlObj& db, const QString& spid, const QString& monda
     const QDate first = QDate::fromString(monday, QStringLiteral("yyyy-MM-dd"));
     if (!first.isValid())
         return;
+    // the whole week is written as one (kvr_intent): a crash leaves the
+    // values as they were or as they were typed, never a part of them
+    QStringList writes;
     for (int i = 0; i < defs.size(); ++i) {
         const TZusatzinfoDef& def = defs[i];
-        db.Query(QStringLiteral("UPDATE spinfo SET del=\"Y\",korrektur=NOW(),korrektur2=NOW()")
-                 + weekCondition(spid, def.Code, monday));
+        if (!def.Storable())
+            continue;
+        writes << QStringLiteral("UPDATE spinfo SET del=\"Y\",korrektur=NOW(),korrektur2=NOW()")
+                + weekCondition(spid, def.Code, monday);
         if (i >= week.size())
             continue;
         for (int day = 0; day < 7 && day < week[i].size(); ++day) {
             const QString cell = week[i][day];
             if (cell.isEmpty())
                 continue;
-            db.Query(QStringLiteral("REPLACE spinfo SET spid=") + TMysqlObj::Quote(spid) + QStringLiteral(",art=") + TMysqlObj::Quote(def.Code)
-                     + QStringLiteral(",von=") + TMysqlObj::Quote(first.addDays(day).toString(QStringLiteral("yyyy-MM-dd")))
-                     + QStringLiteral(",del=\"N\",korrektur=NOW(),korrektur2=NOW(),user=") + TMysqlObj::Quote(login)
-                     + QStringLiteral(",info_zahl=")
-                     + QString::number(ZusatzinfoStoredValue(cell, def.Decimals())));
+            writes << QStringLiteral("REPLACE spinfo SET spid=") + TMysqlObj::Quote(spid) + QStringLiteral(",art=") + TMysqlObj::Quote(def.Code)
+                    + QStringLiteral(",von=") + TMysqlObj::Quote(first.addDays(day).toString(QStringLiteral("yyyy-MM-dd")))
+                    + QStringLiteral(",del=\"N\",korrektur=NOW(),korrektur2=NOW(),user=") + TMysqlObj::Quote(login)
+                    + QStringLiteral(",info_zahl=")
+                    + QString::number(ZusatzinfoStoredValue(cell, def.Decimals()));
         }
     }
+    RunAsOne(db, writes);
 }

@@ -18,6 +18,9 @@ class TMysqlObj;
 
 extern const QString ZusatzinfoHeader;
 
+// Characters of an item code: the width of spinfo.art.
+constexpr int kZusatzinfoCodeWidth = 10;
+
 struct TZusatzinfoDef {
     QString Line;       // the line as read
     QString Name;       // field 1, shown in the grid's first column
@@ -32,6 +35,10 @@ struct TZusatzinfoDef {
     QString Aggregate;  // field 10 as written (see ZusatzinfoAggregate)
 
     static TZusatzinfoDef FromLine(const QString& line);
+    // Whether values of the item can be stored: a code of 1 to 10 storable
+    // characters. A longer code would be cut by the server and its values
+    // never read back, so such an item is neither read nor written.
+    bool Storable() const;
     // The decimals as used for storing and showing: 0 to 9.
     int Decimals() const;
 };

@@ -75,6 +75,16 @@ bool TFEZusatzinfo2::FormActivate()
                     .arg(ZusatzinfoFileName(), error));
         return false;
     }
+    QStringList refused;
+    for (const TZusatzinfoDef& d : m_defs)
+        if (!d.Code.isEmpty() && !d.Storable())
+            refused << d.Code;
+    if (!refused.isEmpty())
+        ShowMsg(QStringLiteral("Die Werte folgender Einträge der Datei \"%1\" können nicht gespeichert werden, weil ihr Code "
+                               "länger als %2 Zeichen ist oder Zeichen enthält, die die Datenbank nicht aufnimmt: %3")
+                    .arg(ZusatzinfoFileName())
+                    .arg(kZusatzinfoCodeWidth)
+                    .arg(refused.join(QStringLiteral(", "))));
     EwodateChange();
     return true;
 }

@@ -24,9 +24,13 @@ bool leerOderNull(const TTeClickEdit* e)
     return e->text().isEmpty() || TextToFloat(e->text()) == 0;
 }
 
+// The value as the editor holds it after leaving: a window closed while the
+// cursor is still in a field saves what the field would have shown.
 double wert(const TTeClickEdit* e)
 {
-    return e->text().isEmpty() ? NaN : TextToFloat(e->text());
+    if (e->text().isEmpty())
+        return NaN;
+    return qBound(double(e->Minimum()), TextToFloat(e->text()), double(e->Maximum()));
 }
 
 TTeClickEdit* neuerEditor(QWidget* parent, const char* anf, int min, int max, int len, int width)
@@ -194,6 +198,7 @@ void TLaststufenZeile::Stufe_Loeschen(int index)
 
 void TLaststufenZeile::Stufen_Leeren()
 {
+    m_weitereStufen.clear();
     while (StufenAnzahl() > 0)
         Stufe_Loeschen(StufenAnzahl() - 1);
 }
@@ -221,14 +226,21 @@ void TLaststufenZeile::Stufe_Setzen(int index, const TLoadStep& step)
 
 void TLaststufenZeile::Stufen_Laden(const QString& text)
 {
-    // The editors hold ten steps; an entry stored with more keeps its first
-    // ten on screen, and as loading writes nothing the stored text stays.
-    for (const TLoadStep& s : DecodeLoadSteps(text)) {
+    // The editors hold ten steps; an entry stored with more shows its first
+    // ten and keeps the others behind them, so saving the row loses none.
+    m_weitereStufen.clear();
+    const QVector<TLoadStep> steps = DecodeLoadSteps(text);
+    for (int i = 0; i < steps.size(); ++i) {
         if (StufenAnzahl() == 0)
             Stufe_Einfuegen(99);
-        Stufe_Setzen(StufenAnzahl() - 1, s);
-        if (!Stufe_Einfuegen(99))
+        Stufe_Setzen(StufenAnzahl() - 1, steps[i]);
+        if (!Stufe_Einfuegen(99)) {
+            QStringList rest;
+            for (int k = i + 1; k < steps.size(); ++k)
+                rest << LoadStepText(steps[k]);
+            m_weitereStufen = rest.join(QLatin1Char(';'));
             break;
+        }
     }
 }
 
@@ -248,7 +260,10 @@ QVector<TLoadStepEdit> TLaststufenZeile::Eingaben() const
 
 QString TLaststufenZeile::Kodieren() const
 {
-    return EncodeLoadSteps(Eingaben());
+    const QString shown = EncodeLoadSteps(Eingaben());
+    if (m_weitereStufen.isEmpty())
+        return shown;
+    return shown.isEmpty() ? m_weitereStufen : shown + QLatin1Char(';') + m_weitereStufen;
 }
 
 TLoadStepSummary TLaststufenZeile::Kennwerte() const

@@ -100,6 +100,7 @@ protected:
     int m_kgTop;
     int m_countTop;
     bool m_withSteps;
+    QString m_weitereStufen;  // steps of a loaded entry beyond the editors, as stored
     bool m_resave = false;  // due for a save
 };
 

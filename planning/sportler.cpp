@@ -98,6 +98,13 @@ bool TFESportler::saveAthlete()
 {
     const QString newId = MakeSpid(ui->name->text(), ui->vorname->text());
     const QString oldId = ui->spid->text();
+    // REPLACE would put a new athlete in the place of a stored one whose id
+    // the server takes as equal (letter case and trailing blanks ignored)
+    if (oldId.isEmpty() && AthleteIdTaken(*Mysql, newId, QString())) {
+        ShowMsg(QStringLiteral("Ein Sportler mit der Kennung \"") + newId
+                + QStringLiteral("\" existiert bereits. Es wurde nichts geändert!!!"));
+        return false;
+    }
     if (!oldId.isEmpty() && oldId != newId) {
         // Moving the rows onto another athlete's id would mix two athletes'
         // training data beyond repair.
@@ -107,7 +114,8 @@ bool TFESportler::saveAthlete()
             return false;
         }
         ShowMsg(QStringLiteral("Alle spid werden geändert!!!"));
-        RenameAthlete(*Mysql, oldId, newId, Mysql->User);
+        ui->spid->setText(newId);
+        return RenameAndSaveAthlete(*Mysql, oldId, newId, Mysql->User, BuildSetList(*Mysql, Table, this));
     }
     ui->spid->setText(newId);
     return SaveAthlete(*Mysql, BuildSetList(*Mysql, Table, this));

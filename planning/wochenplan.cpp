@@ -7,6 +7,7 @@
 #include "fillathletes.h"
 #include "htmlviewer.h"
 #include "kvr_forms.h"
+#include "kvr_html.h"
 #include "kvr_inifile.h"
 #include "kvr_mazobj.h"
 #include "kvr_message.h"
@@ -271,7 +272,7 @@ void TFWochenplan::Woche_Sichern()
     if (Spid.isEmpty() || Wodate.isEmpty() || Spi.isEmpty() || !Mysql)
         return;
     const QString user = login();
-    Boxes->Sichern(*Mysql, Spid, Wodate, Spi, user);
+    Boxes->SichernAlsEins(*Mysql, Spid, Wodate, Spi, user);
 
     const QString memo = bem->toPlainText();
     if (verletzt->isChecked() == Verletzt && memo == m_bemShown)
@@ -499,7 +500,8 @@ void TFWochenplan::BPlanKopierenClick()
         hint = QStringLiteral("Plan einfügen: ") + Mysql->Field(1) + QLatin1Char(' ');
     hint += QLatin1Char(' ') + TMysqlObj::SqlToWeek(Wodate)
         + (Spi == QLatin1String("I") ? QStringLiteral(" (Ist)") : QStringLiteral(" (Plan)"));
-    BPlanEinfuegen->setToolTip(hint);
+    // the athlete's name is stored text: shown as it stands, never as markup
+    BPlanEinfuegen->setToolTip(QStringLiteral("<p style=\"white-space:pre\">") + HtmlText(hint) + QStringLiteral("</p>"));
     BPlanEinfuegen->setEnabled(true);
 }
 

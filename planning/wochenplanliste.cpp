@@ -1,6 +1,7 @@
 #include "wochenplanliste.h"
 
 #include "einstellungen_wochenplan.h"
+#include "kvr_intent.h"
 #include "kvr_mysqlobj.h"
 #include "kvr_unit.h"
 #include "laststufen.h"
@@ -371,6 +372,16 @@ void TWochenplanEintragList::UnitTimes(bool all)
             h->Tag = 0;
         }
     }
+}
+
+bool TWochenplanEintragList::SichernAlsEins(TMysqlObj& db, const QString& spid, const QString& wodate,
+                                            const QString& spi, const QString& user)
+{
+    QStringList writes;
+    db.StartCapture(&writes);
+    Sichern(db, spid, wodate, spi, user);
+    db.StopCapture();
+    return RunAsOne(db, writes);
 }
 
 int TWochenplanEintragList::Sichern(TMysqlObj& db, const QString& spid, const QString& wodate, const QString& spi,

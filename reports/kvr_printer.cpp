@@ -48,7 +48,8 @@ void ApplyPrintSettings(QPrinter* printer)
     const bool landscape = IniFile && IniFile->ReadBool(kSection, QStringLiteral("Querformat"), false);
     printer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     // negative margins would make no sense to the page layout; 0 stands for them
-    const auto mm = [](double cm) { return cm > 0 ? cm * 10.0 : 0.0; };
+    // above 5 cm, the most the print settings allow, 5 cm stands for them
+    const auto mm = [](double cm) { return cm > 0 ? qMin(cm, 5.0) * 10.0 : 0.0; };
     const QMarginsF m(mm(marginCm("RLinks")), mm(marginCm("ROben")), mm(marginCm("RRechts")),
                       mm(marginCm("RUnten")));
     printer->setFullPage(false);

@@ -5,6 +5,7 @@
 #include "info.h"
 #include "kvr_forms.h"
 #include "kvr_html.h"
+#include "kvr_mysqlobj.h"
 #include "kvr_printer.h"
 #include "kvr_teunit.h"
 #include "kvr_unit.h"
@@ -98,6 +99,8 @@ void TFWndHtml::RunBuild(quint8 kind, int variant, TMazObj* callerMaz)
             engine.Reopen(Maz);
     }
 
+    // the first database error ends the build: one message, not one per statement
+    TMysqlErrorGate gate;
     HtmlHead();
     TReportContext context;
     context.Kind = kind;

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "textguard.h"
+
 #include "kvr_inifile.h"
 #include "kvr_mysqlobj.h"
 #include "kvr_unit.h"
@@ -56,6 +58,7 @@ bool InitTestEnvironment()
     SetWorkDir(scratch->path());
     SetMessageService(&Messages());
     TeMessage = &Messages();
+    InstallTextGuard();
     if (!StartServer()) {
         qWarning("embedded server did not start: %s", qPrintable(Messages().Texts.join(QLatin1Char('|'))));
         return false;

@@ -202,6 +202,47 @@ private slots:
         QCOMPARE(w->Eintraege[0]->EKg[0]->text(), QString("70"));
     }
 
+    void weightTypedWithoutCommaThenClosed_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("1000") << "1000" << "300003010";
+        QTest::newRow("1025") << "1025" << "300003010";
+        QTest::newRow("102,5 as meant") << "102,5" << "102503010";
+    }
+    void weightTypedWithoutCommaThenClosed()
+    {
+        // the window is closed while the cursor is still in the field: the
+        // step is saved as the field would show it after leaving
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        entry(1, 1, 1, "I", 1, "100003010");
+        auto w = open("I");
+        TUebEintragObj* r = w->Eintraege[0];
+        enter(r->EKg[0]);
+        r->EKg[0]->selectAll();
+        QTest::keyClicks(r->EKg[0], typed);
+        w->close();
+        QCOMPARE(rows(), "1/1/1:N:1:" + stored + ":0");
+    }
+
+    void stepsBeyondTheEditorsAreKept()
+    {
+        // twelve steps, stored by another program: the row shows ten
+        QStringList steps;
+        for (int i = 0; i < 12; ++i)
+            steps << QString::number(500 + 10 * i).rightJustified(4, '0') + "03010";
+        entry(1, 1, 1, "I", 1, steps.join(';'));
+        auto w = open("I");
+        TUebEintragObj* r = w->Eintraege[0];
+        enter(r->ESg[0]);
+        r->ESg[0]->selectAll();
+        QTest::keyClicks(r->ESg[0], "4");
+        w->close();
+        steps[0] = "050004010";
+        QCOMPARE(rows(), "1/1/1:N:1:" + steps.join(';') + ":0");
+    }
+
     void removingAllStepsLeavesTheOldKeyDeleted()
     {
         entry(2, 1, 2, "I", 1, "100003010");

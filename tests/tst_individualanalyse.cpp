@@ -350,6 +350,23 @@ private slots:
     }
 
     // No athlete and no period: empty tables, no message, no undefined number.
+    void impossibleWeeksEndTheBuild_data()
+    {
+        QTest::addColumn<QString>("wovon");
+        QTest::newRow("week 99 of 9999") << "99/9999";
+        QTest::newRow("week 0") << "00/2007";
+        QTest::newRow("no week") << "xx";
+    }
+    void impossibleWeeksEndTheBuild()
+    {
+        // such a first week once made the engine walk back through the
+        // calendar for ever
+        QFETCH(QString, wovon);
+        const QStringList p = page({{"wovon", wovon}, {"wobis", "10/2007"}});
+        QVERIFY(!p.isEmpty());
+        QVERIFY(p.size() < 5000);
+    }
+
     void emptyKeys()
     {
         IniFile->EraseSection(kSection);

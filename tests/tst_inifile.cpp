@@ -52,6 +52,27 @@ private slots:
         QCOMPARE(ini.ReadSectionValues("Login"), QStringList({QString::fromUtf8("User=Müller"), "Host=localhost"}));
     }
 
+    void commentLinesSurviveAWrite()
+    {
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("; Lomvira XP, set up by the club\r\n[Login]\r\n; the club's server\r\nHost=localhost\r\n"
+                "User=coach\r\n[Arbeitsverzeichnis]\r\n;Verz=/alt\r\nVerz=/neu\r\n");
+        f.close();
+        {
+            TIniFile ini(path());
+            QVERIFY(ini.WriteString("Login", "User", "anna"));
+            QVERIFY(ini.DeleteKey("Arbeitsverzeichnis", "Verz"));
+            QCOMPARE(ini.ReadSection("Login"), QStringList({"Host", "User"}));
+        }
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        for (const char* line : {"; Lomvira XP, set up by the club", "; the club's server", ";Verz=/alt", "User=anna"})
+            QVERIFY2(text.contains(line), qPrintable(text));
+        QVERIFY(text.indexOf("; the club's server") < text.indexOf("Host=localhost"));
+        QCOMPARE(TIniFile(path()).ReadString("Arbeitsverzeichnis", "Verz", "leer"), QString("leer"));
+    }
+
     void fileIsPrivate()
     {
         // the file holds the login password

@@ -127,6 +127,25 @@ private slots:
         QCOMPARE(page, expectedHead("6pt", "10pt", "14pt"));
     }
 
+    void headWithSizesOutsideTheSettings_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("huge") << "100000";
+        QTest::newRow("zero") << "0";
+        QTest::newRow("style sheet text") << "9pt;} body {background:url(/dev/zero)";
+    }
+    void headWithSizesOutsideTheSettings()
+    {
+        // the settings window allows 1 to 20 points; anything else in the
+        // file gives the default size
+        QFETCH(QString, stored);
+        IniFile->WriteString(kSection, "Font_klein", stored);
+        QStringList page;
+        HtmlPage = &page;
+        HtmlHead();
+        QCOMPARE(page, expectedHead("7pt", "9pt", "11pt"));
+    }
+
     void footWithoutName()
     {
         QStringList page;
@@ -144,7 +163,7 @@ private slots:
         QStringList page;
         HtmlPage = &page;
         HtmlHead();
-        page << "<p>Gewichtheben für Männer</p>";
+        page << "<p>Gewichtheben für Männer</p>" << QString::fromUtf8("<p>Startgeld 5 € – „bar“</p>");
         const QString file = WorkDir + "bericht.htm";
         QFile stale(file);
         QVERIFY(stale.open(QIODevice::WriteOnly));
@@ -156,10 +175,11 @@ private slots:
         const QByteArray bytes = f.readAll();
         QByteArray expected;
         for (const QString& l : page)
-            expected += l.toLatin1() + "\r\n";
+            expected += ToWindows1252(l) + "\r\n";
         expected += "\r\n";
         QCOMPARE(bytes, expected);
         QVERIFY(bytes.contains("f\xfcr M\xe4nner"));
+        QVERIFY(bytes.contains("5 \x80 \x96 \x84" "bar\x93"));
     }
 
     void footReportsUnwritableFile()

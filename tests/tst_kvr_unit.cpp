@@ -3,6 +3,7 @@
 #include "kvr_unit.h"
 
 #include <QImage>
+#include <limits>
 #include <QPainter>
 
 class TestKvrUnit : public QObject {
@@ -52,6 +53,10 @@ private slots:
         QTest::newRow("empty") << "" << QDate();
         QTest::newRow("slash too late") << "123/2005" << QDate();
         QTest::newRow("letters") << "ab/2005" << QDate();
+        QTest::newRow("week 99 of 9999") << "99/9999" << QDate();
+        QTest::newRow("week 0") << "00/2008" << QDate();
+        QTest::newRow("week 54") << "54/2004" << QDate();
+        QTest::newRow("last week of 9999") << "52/9999" << QDate(9999, 12, 27);
     }
     void weekToDate()
     {
@@ -84,6 +89,9 @@ private slots:
         QTest::newRow("carry") << 1 << 9.96 << "10,0";
         QTest::newRow("large") << 0 << 123456.0 << "123456";
         QTest::newRow("eight significant digits") << 3 << 1234.56789 << "1234,568";
+        QTest::newRow("truncated beyond 64 bits") << -1 << 1e19 << "10000000000000000000";
+        QTest::newRow("truncated 2^63") << -1 << 9223372036854775808.0 << "9223372036854775808";
+        QTest::newRow("truncated infinity") << -1 << std::numeric_limits<double>::infinity() << "";
     }
     void floatToDezText()
     {

@@ -17,6 +17,11 @@ private slots:
         QTest::newRow("no sets, no step") << QVector<TLoadStepEdit>{{100, 3, 0, 0}, {0.4, 1, 1, 0}} << "";
         QTest::newRow("tenths rounded half to even") << QVector<TLoadStepEdit>{{100.25, 1, 1, 0}} << "100201010";
         QTest::newRow("counts rounded") << QVector<TLoadStepEdit>{{50, 2.6, 1.4, 0.5}} << "050003010";
+        // a field wider than its digits would shift into the next one
+        QTest::newRow("1000 kg, comma forgotten") << QVector<TLoadStepEdit>{{1000, 3, 1, 0}} << "999903010";
+        QTest::newRow("1025 kg, comma forgotten") << QVector<TLoadStepEdit>{{1025, 3, 1, 0}} << "999903010";
+        QTest::newRow("weight beyond 32 bits") << QVector<TLoadStepEdit>{{3e9, 1, 1, 0}} << "999901010";
+        QTest::newRow("counts beyond their digits") << QVector<TLoadStepEdit>{{100, 150, 120, 12}} << "100099999";
         QVector<TLoadStepEdit> ten(10, TLoadStepEdit{90, 1, 1, 0});
         QTest::newRow("ten steps are 99 characters") << ten << QStringList(10, "090001010").join(';');
     }
@@ -59,6 +64,10 @@ private slots:
         // a weight that no longer fits four digits keeps its step
         QCOMPARE(ScaleLoadSteps("300001010;100001010", 4.0, 10), QString("300001010;400001010"));
         QCOMPARE(RescaleLoadSteps("100003020", [](int k) { return k + 25; }), QString("102503020"));
+        // ratios without a usable value leave every step as it was
+        QCOMPARE(ScaleLoadSteps("100003020", NaN, 10), QString("100003020"));
+        QCOMPARE(ScaleLoadSteps("100003020", 1e300, 10), QString("100003020"));
+        QCOMPARE(ScaleLoadSteps("100003020", -2.0, 10), QString("100003020"));
     }
 
     void summary_data()

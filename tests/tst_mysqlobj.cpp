@@ -4,6 +4,10 @@
 #include "kvr_unit.h"
 #include "mariadbserver.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTcpServer>
+
 #include <cmath>
 
 class TestMysqlObj : public QObject {
@@ -92,6 +96,16 @@ private slots:
         QVERIFY(db.LastError.isEmpty());
     }
 
+    void temporaryFolderInTheProgramFolder()
+    {
+        // temp cleaners leave the program folder alone
+        db.Query("CREATE TEMPORARY TABLE t_big (a TEXT)");
+        QVERIFY(db.LastError.isEmpty());
+        const QStringList files = QDir(TestProgramDir() + "/tmp").entryList({"#sql*"}, QDir::Files);
+        db.Query("DROP TEMPORARY TABLE t_big");
+        QVERIFY2(!files.isEmpty(), qPrintable(db.QueryValue("SELECT @@tmpdir")));
+    }
+
     void statementRunsInItsDatabase()
     {
         db.Query("USE mysql");
@@ -106,6 +120,8 @@ private slots:
         QTest::newRow("single quote and umlauts") << "O'Neil Ä Ö Ü ß é";
         QTest::newRow("line breaks") << "eins\r\nzwei";
         QTest::newRow("injection attempt") << "x\"; DELETE FROM sp; -- ";
+        QTest::newRow("NUL inside") << QString("ab") + QChar(0) + "cd";
+        QTest::newRow("Windows-1252 letters") << QString::fromUtf8("€ – — „Zitat“ ‚x‘ … Š ž Ÿ ™ •");
     }
     void escapeRoundTrip()
     {
@@ -116,9 +132,50 @@ private slots:
         QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM sp"), 1);
     }
 
-    void escapeStopsAtNul()
+    void windows1252AsTheServerSeesIt_data()
     {
-        QCOMPARE(TMysqlObj::Escape(QString("ab") + QChar(0) + "cd"), QString("ab"));
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("hex");
+        QTest::newRow("euro sign") << QString::fromUtf8("€") << "80";
+        QTest::newRow("en dash and em dash") << QString::fromUtf8("–—") << "9697";
+        QTest::newRow("typographic quotes") << QString::fromUtf8("„“‚‘”’") << "849382919492";
+        QTest::newRow("Latin-1 umlaut") << QString::fromUtf8("ä") << "E4";
+        QTest::newRow("free byte 0x81") << QString(QChar(0x81)) << "81";
+    }
+    void windows1252AsTheServerSeesIt()
+    {
+        // the server's own conversion to UTF-8 is the referee: what the
+        // program stores is what every other client reads
+        QFETCH(QString, text);
+        QFETCH(QString, hex);
+        db.Query("REPLACE sp SET spid=\"x\",adresse=" + TMysqlObj::Quote(text));
+        QCOMPARE(db.QueryValue("SELECT HEX(adresse) FROM sp WHERE spid=\"x\""), hex);
+        QCOMPARE(db.QueryValue("SELECT HEX(CONVERT(adresse USING utf8mb4)) FROM sp WHERE spid=\"x\""),
+                 QString::fromLatin1(text.toUtf8().toHex().toUpper()));
+        QCOMPARE(db.QueryValue("SELECT adresse FROM sp WHERE spid=\"x\""), text);
+    }
+
+    void storableCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("first");
+        QTest::newRow("German text") << QString::fromUtf8("Größe: 5 € – „gut“") << -1;
+        QTest::newRow("emoji") << QString::fromUtf8("ab😀") << 2;
+        QTest::newRow("Cyrillic") << QString::fromUtf8("Жим") << 0;
+        QTest::newRow("NUL") << QString("a") + QChar(0) << 1;
+        QTest::newRow("C1 control the code page lacks") << QString("x") + QChar(0x80) << 1;
+    }
+    void storableCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, first);
+        QCOMPARE(int(FirstUnstorableChar(text)), first);
+        QCOMPARE(FirstUnstorableChar(StorableText(text)), qsizetype(-1));
+    }
+
+    void escapeKeepsNul()
+    {
+        QCOMPARE(TMysqlObj::Escape(QString("ab") + QChar(0) + "cd"), QString("ab\\0cd"));
         QCOMPARE(TMysqlObj::Escape("a\"b\\c"), QString("a\\\"b\\\\c"));
     }
 
@@ -252,6 +309,43 @@ private slots:
         QCOMPARE(names, QStringList({"maz", "maz_sp", "normen", "sp", "spinfo", "te", "te_ueb", "transfer", "ueb",
                                      "user_login", "wk", "wo"}));
         QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM normen"), 0);
+    }
+
+    void silentHostEndsInAnError()
+    {
+        // a host that takes the connection and never says a word
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const int before = TMysqlObj::ConnectTimeout;
+        TMysqlObj::ConnectTimeout = 1;
+        TMysqlObj remote;
+        QElapsedTimer t;
+        t.start();
+        const bool connected = remote.Connect("127.0.0.1:" + QString::number(silent.serverPort()), "coach", "x",
+                                              "zudevivid", false);
+        TMysqlObj::ConnectTimeout = before;
+        QVERIFY(!connected);
+        QVERIFY2(t.elapsed() < 20000, qPrintable(QString::number(t.elapsed())));
+    }
+
+    void serverThatStopsAnsweringEndsInAMessage()
+    {
+        TMariaDbServer server;
+        QVERIFY2(server.Start(), qPrintable(server.Error));
+        const int before = TMysqlObj::ReadTimeout;
+        TMysqlObj::ReadTimeout = 1;
+        TMysqlObj remote;
+        const bool connected = remote.Connect(server.Host(), server.User, server.Password, "zudevivid", false);
+        TMysqlObj::ReadTimeout = before;
+        QVERIFY(connected);
+        Messages().Clear();
+        QElapsedTimer t;
+        t.start();
+        remote.Query("SELECT SLEEP(30)");
+        QVERIFY2(t.elapsed() < 20000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(!remote.LastError.isEmpty());
+        QCOMPARE(Messages().Texts.size(), 1);
+        remote.Disconnect();
     }
 
     void remoteServer()

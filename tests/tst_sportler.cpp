@@ -3,6 +3,7 @@
 #include "einstellungen.h"
 #include "kvr_inifile.h"
 #include "kvr_mysqlobj.h"
+#include "kvr_repair.h"
 #include "kvr_unit.h"
 #include "sportler.h"
 #include "tedateedit.h"
@@ -11,6 +12,7 @@
 #include "teradiogroup.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -217,6 +219,85 @@ private slots:
         QCOMPARE(Mysql2->QueryValue("SELECT name FROM sp WHERE spid=\"xyz_uvw\""), QString("Xyz"));
     }
 
+    void newAthleteWithAStoredIdIsRefused_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("vorname");
+        QTest::newRow("same name") << "Abc" << "Abc" << "Def";
+        QTest::newRow("trailing blank") << "Abc" << "Abc" << "Def ";
+        QTest::newRow("letter case of an umlaut") << QString::fromUtf8("äbc") << QString::fromUtf8("Äbc") << "Def";
+    }
+    void newAthleteWithAStoredIdIsRefused()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, name);
+        QFETCH(QString, vorname);
+        TFESportler w;
+        w.show();
+        enter(w, stored, "Def");
+        w.findChild<QPlainTextEdit*>("adresse")->setPlainText("Hauptstr. 1");
+        w.findChild<TTeDateEdit*>("geb")->setText("12.01.1985");
+        w.BSichernClick();
+        Messages().Clear();
+        enter(w, name, vorname);
+        w.BSichernClick();
+        QCOMPARE(Messages().Texts.size(), 1);
+        QVERIFY(Messages().Texts[0].contains("existiert bereits"));
+        QCOMPARE(Mysql2->QueryInt("SELECT COUNT(*) FROM sp"), 1);
+        QCOMPARE(Mysql2->QueryValue("SELECT adresse FROM sp"), QString("Hauptstr. 1"));
+        QCOMPARE(Mysql2->QueryValue("SELECT geb FROM sp"), QString("1985-01-12"));
+    }
+
+    void hashInANameOpensItsRecord()
+    {
+        TFESportler w;
+        w.show();
+        enter(w, "Ab#Ic", "De#f");
+        w.findChild<QPlainTextEdit*>("adresse")->setPlainText("Hauptstr. 1");
+        w.BSichernClick();
+        const QString id = Mysql2->QueryValue("SELECT spid FROM sp");
+        QVERIFY(!id.contains('#'));
+        auto* list = w.findChild<TTeIDListBox*>("AWListe");
+        QCOMPARE(list->count(), 1);
+        list->setCurrentRow(0);
+        w.AWListeDblClick();
+        QCOMPARE(w.findChild<QLineEdit*>("name")->text(), QString("Ab#Ic"));
+        QCOMPARE(w.findChild<QPlainTextEdit*>("adresse")->toPlainText(), QString("Hauptstr. 1"));
+    }
+
+    void textsBoundToTheirColumns_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("width");
+        QTest::newRow("telephone") << "telefon" << 200;
+        QTest::newRow("address") << "adresse" << 300;
+        QTest::newRow("name") << "name" << 20;
+    }
+    void textsBoundToTheirColumns()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, width);
+        TFESportler w;
+        w.show();
+        enter(w, "Abc", "Def");
+        const QString typed = QString(width, 'X') + "YZ";
+        QWidget* c = w.findChild<QWidget*>(control);
+        c->setFocus();
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(c)) {
+            memo->insertPlainText(typed);
+            QCOMPARE(memo->toPlainText(), QString(width, 'X'));
+            QCOMPARE(Messages().Texts.size(), 1);
+        } else {
+            auto* edit = qobject_cast<QLineEdit*>(c);
+            edit->clear();
+            QTest::keyClicks(edit, typed);
+            QCOMPARE(edit->text(), QString(width, 'X'));
+        }
+        w.BSichernClick();
+        QCOMPARE(Mysql2->QueryValue("SELECT LENGTH(" + control + ") FROM sp"), QString::number(width));
+    }
+
     void namesRoundTrip()
     {
         // letters A to Z are lowered, everything else stays as typed
@@ -396,6 +477,41 @@ private slots:
             s.close();
         }
         QCOMPARE(IniFile->ReadString("FEinstellungen", "sex", "?"), QString("0"));
+    }
+
+    void damagedIndexIsRebuilt_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::newRow("Reparieren") << false;
+        QTest::newRow("check at start") << true;
+    }
+    void damagedIndexIsRebuilt()
+    {
+        QFETCH(bool, atStart);
+        for (int pos = 1; pos <= 3; ++pos)
+            Mysql2->Query(QString("INSERT te_ueb SET spid=\"abc_def\",wodate=\"2008-01-28\",tag=1,te=1,pos=%1,spi=\"I\","
+                                  "ueb=1,lststbem=\"100003010\"").arg(pos));
+        Mysql2->Query("FLUSH TABLES");
+        QFile index(TestProgramDir() + "/data/zudevivid/te_ueb.MYI");
+        QVERIFY(index.open(QIODevice::ReadWrite));
+        index.write(QByteArray(int(index.size()), '\xAB'));
+        index.close();
+        if (atStart) {
+            QCOMPARE(RepairCrashedTables(*Mysql2), QStringList{"te_ueb"});
+        } else {
+            TFVerwalten v;
+            v.show();
+            v.findChild<TTeRadioGroup*>("RAktion")->SetItemIndex(3);
+            QTest::mouseClick(v.findChild<QPushButton*>("BAktion"), Qt::LeftButton);
+            const QString memo = v.findChild<QPlainTextEdit*>("Memo")->toPlainText();
+            QVERIFY2(memo.contains("zudevivid.te_ueb | repair | status | OK"), qPrintable(memo));
+        }
+        Messages().Clear();
+        QCOMPARE(Mysql2->QueryInt("SELECT COUNT(*) FROM te_ueb WHERE spid=\"abc_def\""), 3);
+        QCOMPARE(Mysql2->QueryInt("SELECT COUNT(*) FROM te_ueb WHERE spid=\"abc_def\" AND pos=2"), 1);
+        QVERIFY(Messages().Texts.isEmpty());
+        // nothing else needs a repair
+        QVERIFY(RepairCrashedTables(*Mysql2).isEmpty());
     }
 
     void maintenance()

@@ -92,6 +92,7 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::newRow("localhost") << "localhost";
         QTest::newRow("other letter case") << "LOCALHOST";
+        QTest::newRow("empty host") << "";
     }
     void secondInstance()
     {

@@ -4,6 +4,7 @@
 #include "htmlviewer.h"
 #include "kvr_html.h"
 #include "kvr_inifile.h"
+#include "kvr_mysqlobj.h"
 #include "kvr_printer.h"
 #include "kvr_report.h"
 #include "kvr_teunit.h"
@@ -22,10 +23,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -279,6 +284,19 @@ private slots:
         QCOMPARE(again.height(), 500);
     }
 
+    void geometryFromTheFileStaysOnTheDesktop()
+    {
+        IniFile->WriteInteger("FWndHtml", "Width", 2000000000);
+        IniFile->WriteInteger("FWndHtml", "Height", 2000000000);
+        IniFile->WriteInteger("FWndHtml", "Left", -2000000000);
+        IniFile->WriteInteger("FWndHtml", "Top", 2000000000);
+        TFWndHtml w(nullptr);
+        const QRect desk = QGuiApplication::primaryScreen()->availableVirtualGeometry();
+        QVERIFY(w.width() <= desk.width());
+        QVERIFY(w.height() <= desk.height());
+        QVERIFY(desk.intersects(w.geometry()));
+    }
+
     void settingsDefaultsOnEmptySection()
     {
         TFEinstellungen_Drucken s(nullptr);
@@ -464,6 +482,78 @@ private slots:
         w.BDruckenClick();
         const QString images = run("pdfimages", {"-list", file});
         QCOMPARE(images.split('\n', Qt::SkipEmptyParts).size(), 3);  // two heading lines, one image
+    }
+
+    void buildEndsAtTheFirstDatabaseError()
+    {
+        // as when the server's temporary folder vanished: every statement fails
+        static int tried = 0;
+        tried = 0;
+        RegisterReportBody(rkCurrentState, rvDefault, [](TReportContext&) {
+            TMysqlObj one, two;
+            one.Connect("localhost", "tester", "", "zudevivid", false);
+            two.Connect("localhost", "tester", "", "zudevivid", false);
+            for (int i = 0; i < 40; ++i) {
+                TMysqlObj& db = i % 2 ? two : one;
+                db.Query("SELECT x FROM tmp_gone");
+                if (db.LastError.isEmpty() || !db.LastError.startsWith("0 -"))
+                    ++tried;
+                *HtmlPage << "<P>Zeile</P>";
+            }
+        });
+        {
+            TFWndHtml w(nullptr);
+            w.BuildCurrentStateReport();
+        }
+        RegisterReportBody(rkCurrentState, rvDefault, TReportBody());
+        QCOMPARE(Messages().Texts.size(), 1);
+        QVERIFY(Messages().Texts[0].contains("tmp_gone"));
+        QCOMPARE(tried, 1);
+        // the next statement after the build runs again
+        TMysqlObj after;
+        QVERIFY(after.Connect("localhost", "tester", "", "zudevivid", false));
+        QCOMPARE(after.QueryValue("SELECT 7"), QString("7"));
+    }
+
+    void onlyPicturesOfTheGrafikFolderAreLoaded_data()
+    {
+        QTest::addColumn<QString>("src");
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("picture folder") << "Grafik/bild.png" << true;
+        QTest::newRow("picture folder, absolute") << "@Grafik/bild.png" << true;
+        QTest::newRow("working folder") << "@bild.png" << false;
+        QTest::newRow("climbing out of the picture folder") << "Grafik/../bild.png" << false;
+        QTest::newRow("absolute path elsewhere") << "@elsewhere" << false;
+        QTest::newRow("file url elsewhere") << "file://@elsewhere" << false;
+        QTest::newRow("symbolic link in the picture folder") << "Grafik/link.png" << false;
+    }
+    void onlyPicturesOfTheGrafikFolderAreLoaded()
+    {
+        QFETCH(QString, src);
+        QFETCH(bool, loaded);
+        QTemporaryDir other;
+        QDir(WorkDir).mkpath("grafik");
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(WorkDir + "grafik/bild.png"));
+        QVERIFY(picture.save(WorkDir + "bild.png"));
+        QVERIFY(picture.save(other.path() + "/fremd.png"));
+        QFile::remove(WorkDir + "grafik/link.png");
+        QVERIFY(QFile::link(other.path() + "/fremd.png", WorkDir + "grafik/link.png"));
+        src.replace("@elsewhere", other.path() + "/fremd.png").replace("@", WorkDir);
+        THtmlViewer viewer;
+        viewer.LoadLines({"<html><body><IMG src=\"" + src + "\"></body></html>"}, WorkDir);
+        const QUrl url(src);
+        const QImage shown = viewer.document()->resource(QTextDocument::ImageResource, url).value<QImage>();
+        QCOMPARE(shown.width() == 30, loaded);
+        // the printer lays out a copy of the page that asks the viewer again
+        std::unique_ptr<QTextDocument> copy(viewer.document()->clone(viewer.document()->parent()));
+        const QImage printed = copy->resource(QTextDocument::ImageResource, url).value<QImage>();
+        QCOMPARE(printed.width() == 30, loaded);
+        // a style sheet from elsewhere is not read either
+        const QVariant sheet = viewer.document()->resource(QTextDocument::StyleSheetResource,
+                                                           QUrl::fromLocalFile(other.path() + "/fremd.png"));
+        QVERIFY(!sheet.toByteArray().startsWith("\x89PNG"));
     }
 
     void previewRendersAgainOnActivation()

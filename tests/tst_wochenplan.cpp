@@ -15,13 +15,16 @@
 #include "wochenuebersicht.h"
 #include "zusatzinfo.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <functional>
@@ -415,6 +418,29 @@ private slots:
         }
         QCOMPARE(db.QueryValue("SELECT CONCAT(bel,\"|\",verletzt,\"|\",bem_plan) FROM wo"),
                  QString("2|1|Woche \"gut\"\r\nzweite Zeile"));
+    }
+
+    void copiedPlanHintShowsTheNameAsTyped()
+    {
+        // a stored name is text in the hint, never markup or a picture to load
+        const QString name = "<img src=/dev/zero>";
+        run("UPDATE sp SET name=" + TMysqlObj::Quote(name) + " WHERE spid=\"" + kSpid + "\"");
+        IniFile->WriteString("wochenplan", "spid", kSpid);
+        IniFile->WriteString("wochenplan", "wodate", kWeekText);
+        standardWeek();
+        QString tip;
+        {
+            TFWochenplan w(nullptr);
+            ShowActive(&w);
+            QTest::mouseClick(w.findChild<QAbstractButton*>("BPlanKopieren"), Qt::LeftButton);
+            tip = w.findChild<QAbstractButton*>("BPlanEinfuegen")->toolTip();
+            QTest::mouseClick(w.BClose, Qt::LeftButton);
+        }
+        run("UPDATE sp SET name=\"Bauer\" WHERE spid=\"" + kSpid + "\"");
+        QTextDocument shown;
+        shown.setHtml(tip);
+        QVERIFY2(shown.toPlainText().contains("Plan einfügen: " + name), qPrintable(shown.toPlainText()));
+        QVERIFY(!tip.contains("<img"));
     }
 
     void mouseDragAndDoubleClick()

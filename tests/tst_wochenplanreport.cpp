@@ -8,6 +8,8 @@
 #include "wndhtml.h"
 #include "wochenplanreport.h"
 
+#include <QTextDocument>
+
 namespace {
 
 const QString kSpid = QStringLiteral("kraft_paul");
@@ -258,6 +260,53 @@ private slots:
             "<TR><TD class=\"n_left\" colspan=5>Ruhig \"angehen\"<BR>Sonntag frei</TD></TR>",
         }));
         QVERIFY(all.contains("<TR style=\"background-color:#C0C0C0\">"));
+    }
+
+    void storedTextsAppearAsTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("picture of a device") << "<img src=/dev/zero>";
+        QTest::newRow("open comment") << "<b>x</b> <!-- y";
+        QTest::newRow("entity and brackets") << "a &amp; b < c > d";
+    }
+    void storedTextsAppearAsTyped()
+    {
+        // a text in every stored place of the page: name, trainer, unit
+        // remark, free-text entry and week remark
+        QFETCH(QString, text);
+        const QString q = TMysqlObj::Quote(text);
+        run("UPDATE sp SET name=" + q + " WHERE spid=\"kraft_paul\"");
+        run("UPDATE te SET bem=" + q + " WHERE spi=\"P\" AND tag=1");
+        run("UPDATE te_ueb SET lststbem=" + TMysqlObj::Quote("Laufen " + text) + " WHERE spi=\"P\" AND art=2");
+        run("UPDATE wo SET bem_plan=" + TMysqlObj::Quote("Woche " + text));
+        IniFile->WriteString(kSection, "Trainer", "Trainer " + text);
+        const QStringList p = body("P");
+        run("UPDATE sp SET name=\"Kraft\" WHERE spid=\"kraft_paul\"");
+        run("UPDATE te SET bem=\"Locker\\r\\nDehnen\" WHERE spi=\"P\" AND tag=1");
+        run("UPDATE te_ueb SET lststbem=\"Laufen \\\"locker\\\"\" WHERE spi=\"P\" AND art=2");
+        run("UPDATE wo SET bem_plan=\"Ruhig \\\"angehen\\\"\\r\\nSonntag frei\"");
+        QTextDocument doc;
+        doc.setHtml(p.join("\n"));
+        const QString shown = doc.toPlainText();
+        for (const QString& expected : {"Trainer: Trainer " + text, "Paul " + text, "Laufen " + text, "Woche " + text})
+            QVERIFY2(shown.contains(expected), qPrintable(expected + "\n" + shown));
+        QCOMPARE(shown.count(text), 5);
+        QVERIFY(!p.join("\n").contains("<img", Qt::CaseInsensitive));
+    }
+
+    void layoutValuesOutsideTheSettings()
+    {
+        // blank lines beyond the nine the settings window allows, and a
+        // colour that is no colour
+        IniFile->WriteInteger(kSection, "Leer_1", 100000000);
+        IniFile->WriteInteger(kSection, "Leer_2", 100000000);
+        IniFile->WriteInteger(kSection, "Leer_3", -5);
+        IniFile->WriteString(kSection, "Color_TE", "red\"><img src=\"/dev/zero");
+        const QStringList p = body("P");
+        QCOMPARE(p.count("<FONT class=n>&nbsp;<BR></FONT>"), 9);
+        QCOMPARE(p.count("<TR><TD class=\"n\" colspan=5>&nbsp;</TD></TR>"), 2 * 9);
+        QVERIFY(p.join("\n").contains("<TR style=\"background-color:#FFFFFF\">"));
+        QVERIFY(!p.join("\n").contains("<img", Qt::CaseInsensitive));
     }
 
     void weekWithoutFigures()

@@ -178,6 +178,20 @@ private slots:
                                     : QStringList({"KG|2005-01-12|8150", "KG|2005-01-13|8200"}));
     }
 
+    void codeLongerThanItsColumnIsRefused()
+    {
+        // an eleven-character code would be cut to ten by the server and its
+        // values never found again
+        writeDefinitions("header\r\nLang;ABCDEFGHIJK;3;0;0;999;0;1;x;SUM\r\nKurz;ABCDEFGHIJ;3;0;0;999;0;1;x;SUM\r\n");
+        auto w = open();
+        QCOMPARE(Messages().Texts.size(), 1);
+        QVERIFY(Messages().Texts[0].contains("ABCDEFGHIJK"));
+        enter(*w, 1, 2, "5");
+        enter(*w, 1, 3, "7");
+        w->BSchliessenClick();
+        QCOMPARE(liveRows(), QStringList({"ABCDEFGHIJ|2005-01-10|7"}));
+    }
+
     void editorRules()
     {
         auto w = open();

@@ -109,21 +109,37 @@ void THtmlViewer::paintEvent(QPaintEvent* e)
     QTextBrowser::paintEvent(e);
 }
 
+bool THtmlViewer::InPictureFolder(const QString& file, const QString& baseDir)
+{
+    const QString folder = QFileInfo(ResolvePath(QDir(baseDir).filePath(QStringLiteral("Grafik")))).canonicalFilePath();
+    const QString target = QFileInfo(file).canonicalFilePath();
+    if (folder.isEmpty() || target.isEmpty() || !QFileInfo(target).isFile())
+        return false;
+    return target.startsWith(folder + QLatin1Char('/'));
+}
+
 QVariant THtmlViewer::loadResource(int type, const QUrl& name)
 {
+    // Pages carry names, remarks and settings typed by users. Only the
+    // pictures of the program's own folder are read, so no text can make the
+    // viewer or the printer (which asks the viewer) read another file or a
+    // device that never ends.
     QString path = name.isLocalFile() ? name.toLocalFile() : name.toString();
     if (QFileInfo(path).isRelative())
         path = QDir(m_baseDir).filePath(path);
     const QString resolved = ResolvePath(path);
-    if (QFileInfo::exists(resolved)) {
-        if (type == QTextDocument::ImageResource) {
-            QImage img(resolved);
-            if (!img.isNull())
-                return img;
+    if (name.scheme().isEmpty() || name.isLocalFile()) {
+        if (InPictureFolder(resolved, m_baseDir)) {
+            if (type == QTextDocument::ImageResource) {
+                QImage img(resolved);
+                if (!img.isNull())
+                    return img;
+            } else {
+                QFile f(resolved);
+                if (f.open(QIODevice::ReadOnly))
+                    return f.readAll();
+            }
         }
-        QFile f(resolved);
-        if (f.open(QIODevice::ReadOnly))
-            return f.readAll();
     }
     // a picture that is not there leaves its place empty instead of showing
     // a broken-image sign on every page
@@ -132,5 +148,5 @@ QVariant THtmlViewer::loadResource(int type, const QUrl& name)
         empty.fill(Qt::transparent);
         return empty;
     }
-    return QTextBrowser::loadResource(type, name);
+    return QByteArray(" ");
 }

@@ -29,6 +29,10 @@ public:
     // ("no-repeat"); the viewer draws it centred instead of tiled.
     QImage Background() const { return m_background; }
 
+    // Whether the file lies in the picture folder "Grafik" below baseDir, the
+    // only place pages may load resources from.
+    static bool InPictureFolder(const QString& file, const QString& baseDir);
+
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
     void paintEvent(QPaintEvent* e) override;

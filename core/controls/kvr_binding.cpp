@@ -2,6 +2,7 @@
 
 #include "kvr_mysqlobj.h"
 #include "kvr_unit.h"
+#include "textguard.h"
 #include "te_dezlabel.h"
 #include "teclickedit.h"
 #include "tedateedit.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -28,6 +30,8 @@ struct TColumn {
     // numbers and dates cannot hold an empty text: the server would store
     // 0 or 0000-00-00 instead of "no value"
     bool emptyIsNull;
+    // characters a text column holds (0: no bound known)
+    int width = 0;
 };
 
 QList<TColumn> tableColumns(TMysqlObj& db, const QString& table)
@@ -40,9 +44,23 @@ QList<TColumn> tableColumns(TMysqlObj& db, const QString& table)
         const QString type = db.FieldByName(QStringLiteral("type")).toLower();
         const bool textual = type.contains(QLatin1String("char")) || type.contains(QLatin1String("text"))
             || type.startsWith(QLatin1String("enum")) || type.startsWith(QLatin1String("set"));
-        cols.append(TColumn{db.FieldByName(QStringLiteral("field")), !textual});
+        static const QRegularExpression sized(QStringLiteral("^(var)?char\\((\\d+)\\)"));
+        const QRegularExpressionMatch m = sized.match(type);
+        cols.append(TColumn{db.FieldByName(QStringLiteral("field")), !textual, m.hasMatch() ? m.captured(2).toInt() : 0});
     }
     return cols;
+}
+
+// A text control edits no more characters than its column holds: the server
+// would cut the rest without a word.
+void boundWidth(QWidget* w, int width)
+{
+    if (width <= 0)
+        return;
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        edit->setMaxLength(width);
+    else if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))
+        SetMemoMaxLength(w, width);
 }
 
 QList<QWidget*> boundControls(QWidget* form, const QString& column)
@@ -182,6 +200,7 @@ void ClearFields(TMysqlObj& db, const QString& table, QWidget* form)
                 group->SetItemIndex(0);
             else if (auto* edit = qobject_cast<QLineEdit*>(w))
                 edit->clear();
+            boundWidth(w, col.width);
         }
     }
 }
@@ -217,6 +236,8 @@ void LoadRecord(TMysqlObj& db, const QString& table, const QString& id, QWidget*
             if (auto* dez = qobject_cast<TTe_DezLabel*>(w)) {
                 dez->setText(stamp ? TMysqlObj::SqlToDateTime(value) : unscaled(value, dez->Dezimal()));
             } else if (auto* label = qobject_cast<QLabel*>(w)) {
+                // a stored text is shown as it stands, never as markup
+                label->setTextFormat(Qt::PlainText);
                 label->setText(stamp ? TMysqlObj::SqlToDateTime(value) : value);
             } else if (isMemo(w)) {
                 setMemoText(w, value);
@@ -247,4 +268,9 @@ void LoadRecord(TMysqlObj& db, const QString& table, const QString& id, QWidget*
             }
         }
     }
+    // with a result of the caller's the connection must stay on it
+    if (!id.isEmpty())
+        for (const TColumn& col : tableColumns(db, table))
+            for (QWidget* w : boundControls(form, col.name))
+                boundWidth(w, col.width);
 }

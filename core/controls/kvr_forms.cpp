@@ -1,5 +1,8 @@
 #include "kvr_forms.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "kvr_inifile.h"
 #include "kvr_unit.h"
 
@@ -11,14 +14,19 @@ void RestoreFormPos(QWidget* form, bool withSize)
         return;
     const QString s = form->objectName();
     const QRect g = form->geometry();
-    const int left = IniFile->ReadInteger(s, QStringLiteral("Left"), g.x());
-    const int top = IniFile->ReadInteger(s, QStringLiteral("Top"), g.y());
+    // The desktop bounds what the file may ask for: a huge size would make
+    // the window's buffers eat the memory, a far position hide the window.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect desk = screen ? screen->availableVirtualGeometry() : QRect(0, 0, 4096, 4096);
+    const int left = qBound(desk.left() - g.width() / 2, IniFile->ReadInteger(s, QStringLiteral("Left"), g.x()),
+                            desk.right() - 40);
+    const int top = qBound(desk.top(), IniFile->ReadInteger(s, QStringLiteral("Top"), g.y()), desk.bottom() - 40);
     form->move(left, top);
     if (withSize) {
         const int w = IniFile->ReadInteger(s, QStringLiteral("Width"), g.width());
         const int h = IniFile->ReadInteger(s, QStringLiteral("Height"), g.height());
         if (w > 0 && h > 0)
-            form->resize(w, h);
+            form->resize(qMin(w, desk.width()), qMin(h, desk.height()));
     }
 }
 

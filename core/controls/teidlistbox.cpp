@@ -74,7 +74,8 @@ void TTeIDListBox::SetTabStops(const QString& t)
 
 QString TTeIDListBox::ItemID(const QString& item)
 {
-    const int i = item.indexOf(QStringLiteral("#I"), 0, Qt::CaseInsensitive);
+    // the id is the last segment; a name before it may hold "#I" itself
+    const int i = item.lastIndexOf(QStringLiteral("#I"), -1, Qt::CaseInsensitive);
     return i < 0 ? QString() : item.mid(i + 2);
 }
 

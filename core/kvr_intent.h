@@ -1,0 +1,41 @@
+#pragma once
+// Writes of more than one statement that a crash must not leave half done.
+// MyISAM has no transactions, so the statements are first recorded in a
+// file of the folder "pending" beside the data folder; then they run, and
+// the record is removed. A start that finds a record (the process was killed
+// or the machine went down in between) runs it again from its first
+// statement before anything reads the tables. A crash therefore leaves the
+// state before the write (no record yet) or, after the next start, the
+// state after it.
+//
+// Running a record again after any part of it ran must give the same end
+// state: every sequence is made of statements that set rows to given values
+// (REPLACE with values, UPDATE and DELETE by key), never of statements that
+// add to what is there or read temporary tables.
+
+#include <QString>
+#include <QStringList>
+
+class TMysqlObj;
+
+// Records the statements, runs them in order on db and removes the record.
+// A statement that fails stops the run (the connection has shown its
+// message) and leaves the record for the next start. Refuses, with a
+// message, when the record cannot be written (a full disk): then nothing has
+// changed. True when every statement ran.
+bool RunAsOne(TMysqlObj& db, const QStringList& statements);
+
+// At start: runs every record left for db's host and database, oldest first.
+// A record whose statements fail again is set aside (renamed to ".failed")
+// with one message, so it is not tried at every start. Returns the number of
+// records completed.
+int CompletePendingWrites(TMysqlObj& db);
+
+// The folder of the records: ProgramDir() + "/pending".
+QString PendingWritesDir();
+
+// Rows of a table as statements that write them back exactly: "REPLACE
+// table (columns) VALUES (...),(...)" in chunks, every value quoted by the
+// server (NULL stays NULL). where selects the rows; empty when there are none.
+QStringList RowsAsReplace(TMysqlObj& db, const QString& sourceTable, const QString& targetTable,
+                          const QString& where = QString());

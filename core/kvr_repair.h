@@ -1,0 +1,24 @@
+#pragma once
+// Repairing MyISAM tables: the maintenance window's "Reparieren" and the
+// check at start-up after a crash. A plain REPAIR rebuilds the index from
+// the data file but needs a readable index header; when that is damaged,
+// REPAIR ... USE_FRM rebuilds the index from the table definition and
+// keeps every row of the data file.
+
+#include <QString>
+#include <QStringList>
+
+class TMysqlObj;
+
+// Repairs one table; falls back to USE_FRM when the plain repair does not end
+// with status OK. The result rows of every statement run, each as its
+// values joined by " | ".
+QStringList RepairTable(TMysqlObj& db, const QString& table);
+
+// Checks every table of the current database that was not closed properly
+// (a crash, a killed process) and repairs those that are not OK. Returns the
+// names of the tables repaired.
+QStringList RepairCrashedTables(TMysqlObj& db);
+
+// A table name as one identifier in a statement.
+QString QuotedTableName(const QString& table);

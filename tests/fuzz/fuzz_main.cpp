@@ -1,0 +1,50 @@
+// A driver for the fuzz targets where libFuzzer is not at hand (the GCC
+// build of the test suite): feeds the files given on the command line, then
+// random inputs built from the characters the texts are made of, for
+// -seconds=N (default 2). Deterministic for a given -seed=N.
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+int main(int argc, char** argv)
+{
+    int seconds = 2;
+    unsigned seed = 1;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a.startsWith(QLatin1String("-seconds=")))
+            seconds = a.mid(9).toInt();
+        else if (a.startsWith(QLatin1String("-seed=")))
+            seed = a.mid(6).toUInt();
+        else {
+            QFile f(a);
+            if (f.open(QIODevice::ReadOnly)) {
+                const QByteArray b = f.readAll();
+                LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size()));
+            }
+        }
+    }
+    static const char alphabet[] = "0123456789/.,;=[]#\"' -+eE\r\n\t\x80\x96\xe4\xff\x00" "abcXYZ";
+    std::mt19937 rng(seed);
+    QElapsedTimer t;
+    t.start();
+    long runs = 0;
+    while (t.elapsed() < seconds * 1000) {
+        QByteArray b;
+        const int n = int(rng() % 64);
+        for (int i = 0; i < n; ++i)
+            b.append(rng() % 4 == 0 ? char(rng()) : alphabet[rng() % (sizeof alphabet - 1)]);
+        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size()));
+        ++runs;
+    }
+    std::printf("%ld inputs\n", runs);
+    return 0;
+}
