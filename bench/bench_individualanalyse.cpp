@@ -15,6 +15,7 @@
 #include "htmlviewer.h"
 #include "individualanalyse.h"
 #include "kvr_individualreport.h"
+#include "kvr_start.h"
 #include "teidcombobox.h"
 #include "wndhtml.h"
 
@@ -150,6 +151,17 @@ int main(int argc, char** argv)
             Mysql->QueryInt(QStringLiteral("SELECT MAX(SUBSTRING(id,9)) FROM maz WHERE id LIKE \"BENCHMAZ%\""));
         const QString spid = BenchAthleteId(athletes / 2);
         const QString maz = BenchMazId(lastYear - 1), prev = BenchMazId(lastYear - 2);
+        // what the main window does after every closed window
+        std::vector<double> activation;
+        for (int r = 0; r < runs; ++r) {
+            QElapsedTimer t;
+            t.start();
+            FillUserTags(*Mysql);
+            activation.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("  %-38s %8.1f ms median of %d (first %.1f ms)  (goal < 20 ms)\n", "activation run (user tags)",
+                    BenchMedian(activation), runs, activation.front());
+
         writeKeys(spid, maz, prev, false, false);
         TFIndividualanalyse window(nullptr);
         window.show();
