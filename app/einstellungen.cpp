@@ -50,8 +50,8 @@ void TFEinstellungen::FormActivate()
         ui->ChMann->setChecked(true);
     else
         ui->ChFrau->setChecked(true);
-    const int step = IniFile->ReadInteger(kSection, QStringLiteral("steigerung_kg"), 0);
-    ui->steigerung_kg->SetItemIndex(step == 1 ? 1 : 0);
+    // the step the entry windows use, also when none is stored yet
+    ui->steigerung_kg->SetItemIndex(WeightStep() == 1.0 ? 1 : 0);
 }
 
 void TFEinstellungen::BSchliessenClick()

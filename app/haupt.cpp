@@ -1,6 +1,11 @@
 #include "haupt.h"
 
 #include "anaaktuell.h"
+#include "datexport.h"
+#include "datimport.h"
+#include "datsynchron.h"
+#include "dattransfer.h"
+#include "edattransfer.h"
 #include "einstellungen.h"
 #include "emaz.h"
 #include "ewettkampf.h"
@@ -154,6 +159,16 @@ void TFHaupt::bindActions()
             return showModal<TFImportLomvira>;
         if (item == QLatin1String("BSportlerGrafik"))
             return showModal<TFIndividualgrafik>;
+        if (item == QLatin1String("MDatenexport"))
+            return showModal<TFDatExport>;
+        if (item == QLatin1String("MDatenimport"))
+            return showModal<TFDatImport>;
+        if (item == QLatin1String("MSynchronisieren"))
+            return showModal<TFDatSynchron>;
+        if (item == QLatin1String("BTransfer"))
+            return showModal<TFTransfer>;
+        if (item == QLatin1String("METransfer"))
+            return showModal<TFETransfer>;
         return {};
     };
     for (const TMenuBinding& b : kBindings) {

@@ -26,8 +26,8 @@
 class TMazObj {
 public:
     TMazObj();
-    // Sends "SELECT NOW()" on the shared connection Mysql, which discards
-    // that connection's current result.
+    // Sends "SELECT NOW()" on the shared connection Mysql (with no window
+    // events let through), which discards that connection's current result.
     ~TMazObj();
     TMazObj(const TMazObj&) = delete;
     TMazObj& operator=(const TMazObj&) = delete;

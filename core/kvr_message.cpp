@@ -48,6 +48,13 @@ bool AskYesNo(const QString& text)
     return TeMessage->Question(text);
 }
 
+bool AskSave(const QString& text)
+{
+    if (!TeMessage)
+        return false;
+    return TeMessage->SaveQuestion(text);
+}
+
 void ShowSystemMsg(const QString& text)
 {
     service->Message(text, true);

@@ -13,6 +13,10 @@ public:
     virtual void Message(const QString& text, bool plain) = 0;
     // A warning-kind question with Yes and No; true only for Yes.
     virtual bool Question(const QString& text) = 0;
+    // The same for a question whose No throws away what was typed ("save
+    // the changes?"): there Yes is what Enter answers. Services without a
+    // default of their own answer it as any question.
+    virtual bool SaveQuestion(const QString& text) { return Question(text); }
 };
 
 // The service in use (never null: a console fallback until one is installed).
@@ -25,5 +29,7 @@ extern TMessageService* TeMessage;
 
 void ShowMsg(const QString& text);
 bool AskYesNo(const QString& text);
+// A question whose No discards typed data; Enter answers Yes.
+bool AskSave(const QString& text);
 // The plain system message box, for start-up failures before any window.
 void ShowSystemMsg(const QString& text);

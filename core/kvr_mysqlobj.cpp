@@ -12,12 +12,18 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include <mysql.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
+
+int TMysqlObj::ConnectTimeout = 15;
+int TMysqlObj::ReadTimeout = 60;
 
 TMysqlObj* Mysql = nullptr;
 TMysqlObj* Mysql2 = nullptr;
@@ -85,7 +91,9 @@ TMessagePumpHold::~TMessagePumpHold()
 void PumpMessages()
 {
     static QElapsedTimer last;
-    if (!QCoreApplication::instance() || g_pumpHeld > 0)
+    const QCoreApplication* app = QCoreApplication::instance();
+    // worker threads have no windows to keep alive
+    if (!app || QThread::currentThread() != app->thread() || g_pumpHeld > 0)
         return;
     if (last.isValid() && last.elapsed() < 20)
         return;
@@ -117,6 +125,14 @@ bool TMysqlObj::Connect(const QString& host, const QString& user, const QString&
         mysql_options(h, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
     } else {
         mysql_options(h, MYSQL_OPT_USE_REMOTE_CONNECTION, nullptr);
+        // A host that takes the connection and never answers, or stops
+        // answering, must end in an error the user sees instead of a window
+        // that waits for ever.
+        const unsigned connectSecs = unsigned(qMax(1, ConnectTimeout));
+        const unsigned readSecs = unsigned(qMax(1, ReadTimeout));
+        mysql_options(h, MYSQL_OPT_CONNECT_TIMEOUT, &connectSecs);
+        mysql_options(h, MYSQL_OPT_READ_TIMEOUT, &readSecs);
+        mysql_options(h, MYSQL_OPT_WRITE_TIMEOUT, &readSecs);
         QString name = host;
         const int colon = name.lastIndexOf(QLatin1Char(':'));
         if (colon > 0) {
@@ -401,6 +417,156 @@ void TMysqlObj::ReportError(const QString& message)
     LastError = msg;
     if (ShowErrors)
         ShowMsg(msg + QLatin1Char('\r') + LastSql);
+}
+
+int TMysqlObj::FieldCount() const
+{
+    return m_result ? int(mysql_num_fields(m_result)) : 0;
+}
+
+bool TMysqlObj::FieldIsNull(int i) const
+{
+    return !m_row || i < 1 || i > FieldCount() || !m_row[i - 1];
+}
+
+const char* TMysqlObj::FieldData(int i, unsigned long* length) const
+{
+    if (FieldIsNull(i)) {
+        *length = 0;
+        return nullptr;
+    }
+    *length = m_lengths[i - 1];
+    return m_row[i - 1];
+}
+
+bool TMysqlObj::FetchRow()
+{
+    return m_result && fetchRow();
+}
+
+bool TMysqlObj::Execute(const QByteArray& sql, qint64* affected, qint64* duplicates)
+{
+    if (duplicates)
+        *duplicates = -1;
+    LastSql = QString::fromLatin1(sql);
+    freeResult();
+    LastError.clear();
+    if (affected)
+        *affected = 0;
+    if (!m_handle) {
+        ReportError(QStringLiteral("0 - keine Verbindung zur Datenbank"));
+        return false;
+    }
+    if (m_reselect) {
+        if (mysql_select_db(m_handle, toDb(Database).constData()) != 0) {
+            ReportError(QString());
+            return false;
+        }
+        m_reselect = false;
+    }
+    if (mysql_real_query(m_handle, sql.constData(), (unsigned long)sql.size()) != 0) {
+        ReportError(QString());
+        return false;
+    }
+    if (mysql_field_count(m_handle) != 0) {
+        // not meant for statements with rows; drop them so the connection stays usable
+        if (MYSQL_RES* r = mysql_store_result(m_handle))
+            mysql_free_result(r);
+        return true;
+    }
+    if (affected)
+        *affected = qint64(mysql_affected_rows(m_handle));
+    if (duplicates) {
+        // "Records: 3  Duplicates: 1  Warnings: 0"
+        const char* info = mysql_info(m_handle);
+        const char* d = info ? std::strstr(info, "Duplicates: ") : nullptr;
+        *duplicates = d ? std::strtoll(d + 12, nullptr, 10) : -1;
+    }
+    return true;
+}
+
+void TMysqlObj::AppendEscaped(QByteArray& out, const char* data, unsigned long length)
+{
+    const qsizetype start = out.size();
+    out.resize(start + qsizetype(length) * 2 + 1);
+    char* end = EscapeInto(out.data() + start, data, length);
+    out.resize(end - out.constData());
+}
+
+// The escapes of mysql_escape_string for a single-byte character set, done
+// here because exports run them on every byte of a database.
+char* TMysqlObj::EscapeInto(char* out, const char* data, unsigned long length)
+{
+    static const struct TTable {
+        char code[256] = {};
+        TTable()
+        {
+            code[0] = '0';
+            code[int('\n')] = 'n';
+            code[int('\r')] = 'r';
+            code[int('\\')] = '\\';
+            code[int('\'')] = '\'';
+            code[int('"')] = '"';
+            code[0x1A] = 'Z';
+        }
+    } table;
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(data);
+    const unsigned char* end = in + length;
+    for (; in < end; ++in) {
+        const char c = table.code[*in];
+        if (c) {
+            *out++ = '\\';
+            *out++ = c;
+        } else {
+            *out++ = char(*in);
+        }
+    }
+    return out;
+}
+
+std::unique_ptr<TRowSet> TMysqlObj::StoreRows(const QString& sql)
+{
+    const bool streaming = Streaming;
+    Streaming = false;
+    Query(sql);
+    Streaming = streaming;
+    if (!LastError.isEmpty() || !m_result)
+        return nullptr;
+    std::unique_ptr<TRowSet> rows(new TRowSet);
+    rows->m_result = m_result;
+    rows->m_fields = int(mysql_num_fields(m_result));
+    m_result = nullptr;
+    m_row = nullptr;
+    m_lengths = nullptr;
+    return rows;
+}
+
+TRowSet::~TRowSet()
+{
+    if (m_result)
+        mysql_free_result(m_result);
+}
+
+bool TRowSet::FetchRow()
+{
+    m_row = m_result ? mysql_fetch_row(m_result) : nullptr;
+    m_lengths = m_row ? mysql_fetch_lengths(m_result) : nullptr;
+    return m_row != nullptr;
+}
+
+qint64 TRowSet::RowCount() const
+{
+    return m_result ? qint64(mysql_num_rows(m_result)) : 0;
+}
+
+void TMysqlObj::ThreadInit()
+{
+    mysql_thread_init();
+}
+
+void TMysqlObj::ThreadEnd()
+{
+    mysql_thread_end();
 }
 
 QString TMysqlObj::NewID()

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 struct st_mysql;
 struct st_mysql_res;
 
@@ -24,6 +26,9 @@ public:
                  const QString& database, bool logLogin);
     void Disconnect();
     bool Connected() const { return m_handle != nullptr; }
+    // The connection goes to the embedded server of this program folder:
+    // the local side of every exchange, whatever the host was spelt like.
+    bool Embedded() const { return m_handle != nullptr && m_embedded; }
 
     void Query(const QString& sql);
     bool Next();
@@ -40,6 +45,37 @@ public:
     bool QueryBool(const QString& sql);
     void ReportError(const QString& message);
 
+    // Raw access for the exchange scripts, which must carry every byte the
+    // server holds (NUL included) and tell NULL from the empty text. The
+    // field functions read the current row without fetching one.
+    int FieldCount() const;
+    bool FieldIsNull(int i) const;  // i from 1, like Field
+    // The value's bytes; null for NULL. Valid until the next fetch.
+    const char* FieldData(int i, unsigned long* length) const;
+    // Fetches the next row of the current result without letting window
+    // events run (for loops on worker threads and tight export loops).
+    bool FetchRow();
+    // Runs one statement that returns no rows, bytes as they stand; false on
+    // failure with LastError set (and shown when ShowErrors is on). affected
+    // receives the rows the server reports as changed, duplicates the rows
+    // of a multi-row INSERT that met an existing key (-1 when the server
+    // reports none, as for a single row).
+    bool Execute(const QByteArray& sql, qint64* affected = nullptr, qint64* duplicates = nullptr);
+    // Appends the escaped form of the bytes (NUL, quotes, backslash, CR, LF
+    // and Ctrl-Z as backslash sequences), so the value fits on one line.
+    static void AppendEscaped(QByteArray& out, const char* data, unsigned long length);
+    // The same into out, which has room for twice the length; the end.
+    static char* EscapeInto(char* out, const char* data, unsigned long length);
+    // Runs a statement with rows and hands its whole result over: it stays
+    // readable (on any thread) while this connection runs the next
+    // statement. Null on failure, with LastError set.
+    std::unique_ptr<class TRowSet> StoreRows(const QString& sql);
+
+    // A thread other than the main thread must announce itself before it
+    // opens a connection and sign off after closing it.
+    static void ThreadInit();
+    static void ThreadEnd();
+
     static QString NewID();
     static QString Escape(const QString& text);
     // The escaped text in double quotes, as every value in the program's SQL.
@@ -53,6 +89,12 @@ public:
     static QString DateTimeToSql(const QString& text);
     QString NextWeek(const QString& dateOrWeek);
     QString PrevWeek(const QString& dateOrWeek);
+
+    // Seconds a remote connection waits for its server: to connect, and for
+    // each answer while a statement runs (the client library tries a read
+    // three times). The embedded server needs none.
+    static int ConnectTimeout;
+    static int ReadTimeout;
 
     // Fields other parts of the program read or set directly.
     QString LastSql;
@@ -69,7 +111,6 @@ private:
     void freeResult();
     bool fetchRow();
     int columnIndex(const QString& name) const;
-    bool exec(const QByteArray& sql);
     void writeLoginRow(bool closing);
 
     st_mysql* m_handle = nullptr;
@@ -78,6 +119,35 @@ private:
     st_mysql_res* m_result = nullptr;
     char** m_row = nullptr;
     unsigned long* m_lengths = nullptr;
+};
+
+// A result detached from its connection (see TMysqlObj::StoreRows).
+class TRowSet {
+public:
+    ~TRowSet();
+    TRowSet(const TRowSet&) = delete;
+    TRowSet& operator=(const TRowSet&) = delete;
+    bool FetchRow();
+    qint64 RowCount() const;
+    int FieldCount() const { return m_fields; }
+    // i from 1; null for NULL. Valid until the next fetch.
+    const char* FieldData(int i, unsigned long* length) const
+    {
+        if (!m_row || i < 1 || i > m_fields || !m_row[i - 1]) {
+            *length = 0;
+            return nullptr;
+        }
+        *length = m_lengths[i - 1];
+        return m_row[i - 1];
+    }
+
+private:
+    friend class TMysqlObj;
+    TRowSet() = default;
+    st_mysql_res* m_result = nullptr;
+    char** m_row = nullptr;
+    unsigned long* m_lengths = nullptr;
+    int m_fields = 0;
 };
 
 // Starts the embedded server with its data below the program's folder and

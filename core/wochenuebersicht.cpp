@@ -46,6 +46,13 @@ QString weekCondition(const QString& monday)
         + TMysqlObj::Quote(monday) + QStringLiteral(",INTERVAL 7 DAY))");
 }
 
+// The server's ROUND gives a decimal point; the program shows numbers with
+// the decimal comma.
+QString dezimalKomma(QString value)
+{
+    return value.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
 void itemRow(QStringList& p, TMazObj& week, const TZusatzinfoDef& d, const QString& spid, const QString& monday)
 {
     const int dec = d.Decimals();
@@ -54,7 +61,8 @@ void itemRow(QStringList& p, TMazObj& week, const TZusatzinfoDef& d, const QStri
         divisor += QLatin1Char('0');
     const QString where = QStringLiteral(" FROM spinfo WHERE spid=") + TMysqlObj::Quote(spid) + QStringLiteral(" AND art=")
         + TMysqlObj::Quote(d.Code) + weekCondition(monday);
-    const QString cell = QStringLiteral("<TD class=\"center border_ob_1 border_li_1\">");
+    // names and values stay on one line however narrow the view is
+    const QString cell = QStringLiteral("<TD style=\"white-space:nowrap\" class=\"center border_ob_1 border_li_1\">");
     p << QStringLiteral("<TR>") << QStringLiteral("<TD class=\"center border_ob_1 fett\">") + d.Code
             + QStringLiteral(":</TD>");
     TMysqlObj& db = week.db1;
@@ -68,7 +76,7 @@ void itemRow(QStringList& p, TMazObj& week, const TZusatzinfoDef& d, const QStri
             p << cell + QStringLiteral("&nbsp;</TD>");
             ++day;
         }
-        p << cell + db.Field(2) + d.Unit + QStringLiteral("</TD>");
+        p << cell + dezimalKomma(db.Field(2)) + d.Unit + QStringLiteral("</TD>");
         ++day;
     }
     while (day <= 7) {
@@ -81,7 +89,7 @@ void itemRow(QStringList& p, TMazObj& week, const TZusatzinfoDef& d, const QStri
     if (!agg.isEmpty())
         total = db.QueryValue(QStringLiteral("SELECT ROUND(") + agg + QStringLiteral("(info_zahl)/") + divisor
                               + QLatin1Char(',') + QString::number(dec) + QLatin1Char(')') + where);
-    p << cell + (total.isEmpty() ? QStringLiteral("&nbsp;") : total + d.Unit) + QStringLiteral("</TD>")
+    p << cell + (total.isEmpty() ? QStringLiteral("&nbsp;") : dezimalKomma(total) + d.Unit) + QStringLiteral("</TD>")
       << QStringLiteral("</TR>");
 }
 
@@ -99,7 +107,7 @@ void dailyInfo(QStringList& p, TMazObj& week, TMysqlObj& db, const QString& spid
       << QStringLiteral("<TABLE class=\"border_2 gr10\" cellspacing=0 cellpadding=2>")
       << QStringLiteral("<TR class=\"center fett\">") << QStringLiteral("<TD width=100>Info</TD>");
     for (const QString& name : WeekdayNames)
-        p << QStringLiteral("<TD class=\"border_li_1\" width=80>") + name + QStringLiteral("</TD>");
+        p << QStringLiteral("<TD style=\"white-space:nowrap\" class=\"border_li_1\" width=80>") + name + QStringLiteral("</TD>");
     p << QStringLiteral("<TD class=\"border_li_1\" width=100>gesamt</TD>") << QStringLiteral("</TR>");
     for (const TZusatzinfoDef& d : defs) {
         if (d.Code.isEmpty())

@@ -141,7 +141,7 @@ QString ZusatzinfoValueText(qint64 stored, int decimals)
     const quint64 a = negative ? quint64(-(stored + 1)) + 1 : quint64(stored);
     QString text = QString::number(a / quint64(p));
     if (decimals > 0)
-        text += QLatin1Char('.') + QStringLiteral("%1").arg(a % quint64(p), decimals, 10, QLatin1Char('0'));
+        text += QLatin1Char(',') + QStringLiteral("%1").arg(a % quint64(p), decimals, 10, QLatin1Char('0'));
     return negative ? QLatin1Char('-') + text : text;
 }
 

@@ -52,7 +52,8 @@ bool ReadZusatzinfoDefs(QVector<TZusatzinfoDef>& defs, QString* error = nullptr)
 // statement.
 QString ZusatzinfoAggregate(const QString& text);
 
-// A stored value as the grid shows it: decimal point, the item's decimals,
+// A stored value as the grid shows it: decimal comma as everywhere in the
+// program, the item's decimals,
 // no thousands separator (so the text reads back as the same number).
 QString ZusatzinfoValueText(qint64 stored, int decimals);
 // A cell text to the stored integer: value * 10^decimals rounded half to even.

@@ -45,11 +45,7 @@ TTEEintragObj::TTEEintragObj(TFETE* owner, QWidget* container, int art)
 {
     if (art == 0) {
         EUeb = new TTeUebEdit(Panel);
-        EUeb->move(10, 18);
-        LMHG->setText(QStringLiteral("123 (145)"));
-        LBW->setText(QStringLiteral("150 (165)"));
-        LWH->setText(QStringLiteral("21 (76)"));
-        LSGAnz->setText(QStringLiteral("3/1 (2/2)"));
+        EUeb->move(8, 18);
         Stufe_Einfuegen(99);
     } else {
         textLabel(QStringLiteral("Text:"), Panel, 62, 16);
@@ -59,8 +55,12 @@ TTEEintragObj::TTEEintragObj(TFETE* owner, QWidget* container, int art)
         EText->setGeometry(120, 10, art == 1 ? 420 : 525, 21);
         if (art == 1) {
             EUeb = new TTeAMKTEdit(Panel);
-            EUeb->move(10, 10);
-            textLabel(QStringLiteral("WH (ges.):"), Panel, 550, 16);
+            EUeb->move(8, 10);
+            // the label ends before the WH edit, the text edit before the
+            // label, whatever the font in use
+            QLabel* wh = textLabel(QStringLiteral("WH (ges.):"), Panel, 550, 16);
+            wh->move(600 - 4 - wh->sizeHint().width(), 16);
+            EText->resize(qMin(420, wh->x() - 6 - EText->x()), EText->height());
             EWH = new TTeClickEdit(Panel);
             EWH->setObjectName(QStringLiteral("EWH"));
             EWH->setGeometry(600, 10, 45, 21);
@@ -140,10 +140,10 @@ void TTEEintragObj::Sichern(bool schreiben)
     const QString bw = maz.FirstValue(QStringLiteral("bw"), nr, -1);
     const QString sganz = maz.FirstValue(QStringLiteral("bwsg_anz"), nr, 0);
     auto both = [](const QString& own, const QString& week) { return own + QStringLiteral(" (") + week + QLatin1Char(')'); };
-    LWH->setText(both(s.whText, wh));
-    LMHG->setText(s.wh < 1 ? QStringLiteral("0") : both(s.mhgText, mhg));
-    LBW->setText(both(s.bwText, bw));
-    LSGAnz->setText(both(s.setText, sganz));
+    KennwertZeigen(LWH, both(s.whText, wh));
+    KennwertZeigen(LMHG, s.wh < 1 ? QStringLiteral("0") : both(s.mhgText, mhg));
+    KennwertZeigen(LBW, both(s.bwText, bw));
+    KennwertZeigen(LSGAnz, both(s.setText, sganz));
     if (schreiben)
         m_ete->Zeile_Gesichert();
 }
@@ -361,6 +361,11 @@ bool TFETE::FormClose()
             const int ueb = r->EUeb->text().trimmed().toInt(&ok);
             if (!ok)
                 continue;  // no AMKT number: nothing that could be written
+            // A row left as it was added holds only the preset number: it is
+            // no entry, and a loaded row emptied keeps its stored text like a
+            // text row does.
+            if (r->EText->text().trimmed().isEmpty() && r->EWH->text().trimmed().isEmpty())
+                continue;
             const QString nr = QString::number(ueb);
             if (StoredEntry(*Mysql, key, r->Pos) != nr + QLatin1Char(';') + text)
                 replace(r->Pos, nr, text, 1);

@@ -53,13 +53,13 @@ TUebEintragObj::TUebEintragObj(TFEUeb* owner, QWidget* container)
 {
     ETag = new TTeIDComboBox(Panel);
     ETag->setObjectName(QStringLiteral("ETag"));
-    ETag->setGeometry(5, 5, 85, 23);
+    ETag->setGeometry(5, 5, 99, 23);  // "Donnerstag" whole in the font in use
     for (int d = 1; d <= 7; ++d)
         ETag->AddItem(WeekdayNames.value(d - 1), QString::number(d));
     ETag->setCurrentIndex(-1);
     ETE = new TTeIDComboBox(Panel);
     ETE->setObjectName(QStringLiteral("ETE"));
-    ETE->setGeometry(105, 5, 55, 23);
+    ETE->setGeometry(106, 5, 62, 23);
     for (int u = 1; u <= 3; ++u)
         ETE->AddItem(QString::number(u) + QStringLiteral(". TE"), QString::number(u));
     ETE->setCurrentIndex(-1);
@@ -98,10 +98,10 @@ void TUebEintragObj::Sichern(bool schreiben)
         SText = text;
     }
 
-    LWH->setText(s.whText);
-    LMHG->setText(s.mhgText);
-    LBW->setText(s.bwText);
-    LSGAnz->setText(s.setText);
+    KennwertZeigen(LWH, s.whText);
+    KennwertZeigen(LMHG, s.mhgText);
+    KennwertZeigen(LBW, s.bwText);
+    KennwertZeigen(LSGAnz, s.setText);
     m_ueb->Wochenwerte_Zeigen();
     if (schreiben)
         m_ueb->Zeile_Gesichert();
@@ -137,9 +137,10 @@ TUebEintragObj* TFEUeb::Zeile_Neu()
 
 void TFEUeb::Zeilen_Anordnen()
 {
-    const int w = qMax(ui->Scroll->viewport()->width(), 900);
+    // as wide as the view at the designed size, so no scroll bar appears
+    const int w = qMax(ui->Scroll->viewport()->width(), 890);
     const int y = ZeilenStapeln(ui->Zeilen, w);
-    ui->Panel_KZWo->move(739, y);
+    ui->Panel_KZWo->move(qMin(739, w - 5 - ui->Panel_KZWo->width()), y);
     ui->Panel_KZWo->setVisible(!Eintraege.isEmpty());
     ui->Zeilen->resize(w, y + ui->Panel_KZWo->height() + 5);
 }

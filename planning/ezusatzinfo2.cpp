@@ -177,8 +177,14 @@ void TFEZusatzinfo2::EClickExit(int col, int row)
 
 void TFEZusatzinfo2::BSchliessenClick()
 {
+    reject();  // saves on the way out
+}
+
+void TFEZusatzinfo2::done(int result)
+{
+    // the editor's value reaches its cell when the editor is closed
     SaveWeek();
-    reject();
+    QDialog::done(result);
 }
 
 void ShowZusatzinfo(QWidget* owner, const QString& weekText, const QString& spid)

@@ -52,6 +52,10 @@ public:
     QString Monday() const { return m_monday; }
     bool Changed() const { return m_changed; }
 
+    // However the window is closed (button, Esc, close box), what was typed
+    // is saved first.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* e) override;
 

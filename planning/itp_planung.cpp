@@ -166,6 +166,10 @@ TFITP_Planung::~TFITP_Planung()
 {
     // FormDestroy
     Grid->OnEditorExit = nullptr;
+    // The statements here and in the engine's destructor let pending events
+    // run: a paint must not reach the cells through a half-destroyed window.
+    setUpdatesEnabled(false);
+    Grid->OnDrawCell = nullptr;
     if (m_backup)
         ItpDropBackup(m_engine->db1);
     if (IniFile && EAWUebung->count() >= 5)

@@ -78,7 +78,9 @@ TLaststufenZeile::TLaststufenZeile(TLaststufenFenster* owner, QWidget* container
         l2->move(62, countTop + 6);
         kennwertLabels(kgTop + 4, countTop + 4);
     }
-    Panel->show();
+    // The panel is shown when its window stacks it: a row type adds its own
+    // fields after this, and children created under a visible panel would
+    // stay hidden.
 }
 
 TLaststufenZeile::~TLaststufenZeile() = default;
@@ -91,17 +93,28 @@ void TLaststufenZeile::kennwertLabels(int top1, int top2)
         f.setBold(true);
         l->setFont(f);
         l->setAlignment(Qt::AlignCenter);
-        l->setGeometry(x, y, 60, 16);
+        l->setGeometry(x, y, KennwertBreite, 16);
         return l;
     };
-    LMHG = label(750, top1);
-    LBW = label(820, top1);
-    LWH = label(750, top2);
-    LSGAnz = label(820, top2);
+    LMHG = label(KennwertLinks, top1);
+    LBW = label(KennwertLinks + KennwertBreite, top1);
+    LWH = label(KennwertLinks, top2);
+    LSGAnz = label(KennwertLinks + KennwertBreite, top2);
     LMHG->setObjectName(QStringLiteral("LMHG"));
     LBW->setObjectName(QStringLiteral("LBW"));
     LWH->setObjectName(QStringLiteral("LWH"));
     LSGAnz->setObjectName(QStringLiteral("LSGAnz"));
+}
+
+void TLaststufenZeile::KennwertZeigen(QLabel* label, const QString& text)
+{
+    QFont f = label->parentWidget() ? label->parentWidget()->font() : label->font();
+    f.setBold(true);
+    const int room = label->contentsRect().width() - 2;
+    while (f.pointSize() > 6 && QFontMetrics(f).horizontalAdvance(text) > room)
+        f.setPointSize(f.pointSize() - 1);
+    label->setFont(f);
+    label->setText(text);
 }
 
 bool TLaststufenZeile::IstGewichtEditor(const QObject* editor) const
@@ -126,11 +139,15 @@ bool TLaststufenZeile::Stufe_Einfuegen(int index)
         return false;
     if (index < 0 || index > StufenAnzahl())
         index = StufenAnzahl();
-    auto* kg = neuerEditor(Panel, "100", 1, 300, 5, 45);
+    // 50 wide: a weight with its decimal ("102,5") whole; the next step's
+    // weight starts 62 pixels on
+    auto* kg = neuerEditor(Panel, "100", 1, 300, 5, 50);
     kg->SetDezimal(m_owner->GewichtDezimal());
     kg->SetClkDiff(m_owner->Gewichtsschritt);
-    auto* sg = neuerEditor(Panel, "3", 1, 50, 2, 23);
-    auto* anz = neuerEditor(Panel, "1", 1, 20, 2, 23);
+    // 22 wide: SG, ANZ and UG then lie side by side within the step's 62
+    // pixels instead of overlapping each other by a pixel
+    auto* sg = neuerEditor(Panel, "3", 1, 50, 2, 22);
+    auto* anz = neuerEditor(Panel, "1", 1, 20, 2, 22);
     auto* ug = neuerEditor(Panel, "0", 0, 9, 1, 16);
     QPalette red = ug->palette();
     red.setColor(QPalette::Text, QColor(255, 0, 0));
@@ -485,6 +502,7 @@ int TLaststufenFenster::ZeilenStapeln(QWidget* container, int width)
     int y = 5;
     for (TLaststufenZeile* r : Zeilen()) {
         r->Panel->setGeometry(5, y, width - 10, r->Panel->height());
+        r->Panel->show();
         y += r->Panel->height() + 5;
     }
     container->resize(width, y);

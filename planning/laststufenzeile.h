@@ -25,6 +25,10 @@ class TFWndInfo;
 class TFWndInfo2;
 
 constexpr int MaxLaststufen = 10;
+// The summary labels of an exercise row: two columns right of the tenth
+// step, wide enough for a row's and its week's figure ("220 (1102)").
+constexpr int KennwertLinks = 742;
+constexpr int KennwertBreite = 68;
 
 // The weight of a step as its editor shows it: with the editor's decimals,
 // or with one decimal when the weight has a fraction the editor's decimals
@@ -46,6 +50,10 @@ public:
     QLabel* LBW = nullptr;
     QLabel* LWH = nullptr;
     QLabel* LSGAnz = nullptr;
+
+    // Sets a summary label's text, its bold font made smaller as far as the
+    // text needs to stay whole within the label.
+    static void KennwertZeigen(QLabel* label, const QString& text);
 
     bool HatStufen() const { return m_withSteps; }
     int StufenAnzahl() const { return int(EKg.size()); }

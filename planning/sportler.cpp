@@ -115,11 +115,14 @@ bool TFESportler::saveAthlete()
 
 void TFESportler::BSichernClick()
 {
-    if (ui->name->text().isEmpty() || ui->vorname->text().isEmpty())
+    // An incomplete or failed record stays on screen as typed, to be
+    // completed; only a saved one empties the controls.
+    if (ui->name->text().isEmpty() || ui->vorname->text().isEmpty()) {
         ShowMsg(QStringLiteral("Daten unvollständig!!!"));
-    else
-        saveAthlete();
-    BAbbruchClick();
+        return;
+    }
+    if (saveAthlete())
+        BAbbruchClick();
 }
 
 void TFESportler::BLoeschenClick()
@@ -247,11 +250,13 @@ void TFESportlerInfo::BSichernClick()
 {
     // a record is keyed by its start date: without a real date the server
     // would file it under 0000-00-00
-    if (ui->spid->text().isEmpty() || ui->art->text().isEmpty() || !StrToDate(ui->von->text()).isValid())
+    if (ui->spid->text().isEmpty() || ui->art->text().isEmpty() || !StrToDate(ui->von->text()).isValid()) {
         ShowMsg(QStringLiteral("Daten unvollständig!!!"));
-    else
-        SaveAthleteInfo(*Mysql, BuildSetList(*Mysql, Table, this));
-    BAbbruchClick();
+        return;  // kept as typed, to be completed
+    }
+    SaveAthleteInfo(*Mysql, BuildSetList(*Mysql, Table, this));
+    if (Mysql->LastError.isEmpty())
+        BAbbruchClick();
 }
 
 void TFESportlerInfo::BLoeschenClick()

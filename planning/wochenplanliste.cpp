@@ -75,6 +75,52 @@ void TWochenplanEintragObj::EntryTexts()
     }
 }
 
+QVector<TBoxText> TWochenplanEintragObj::Texte() const
+{
+    // x: the text's centre (its left edge when left is set), bottom: its
+    // bottom line, both from the box's left and bottom edges.
+    auto text = [this](const QFont& f, int x, int bottom, const QString& t, bool left = false) {
+        const QFontMetrics fm(f);
+        const int w = fm.horizontalAdvance(t);
+        return TBoxText{QRect(Left + (left ? x : x - w / 2), Bottom - bottom - fm.height(), w, fm.height()), t, f};
+    };
+    QVector<TBoxText> out;
+    if (!RemarkLine.isEmpty())
+        out << text(boardFont(), 70, 20, RemarkLine);
+    if (!TimeText.isEmpty()) {
+        out << text(boardFont(), 70, 5, TimeText);
+        return out;
+    }
+    QVector<TBoxText> row;
+    if (!Ueb.isEmpty())
+        row << text(boardFont(10, true), 15, 3, Ueb);
+    if (!WhText.isEmpty())
+        row << text(boardFont(), 45, 5, WhText);
+    if (!AmktText.isEmpty())
+        row << text(boardFont(), 60, 5, AmktText, true);
+    if (!MhgText.isEmpty())
+        row << text(boardFont(), 70, 5, MhgText);
+    if (!BwText.isEmpty()) {
+        row << text(boardFont(), 95, 5, BwText);
+        if (!SetText.isEmpty())
+            row << text(boardFont(), 120, 5, SetText);
+    }
+    // Long figures ("1102", "2/3/-1") would run into each other at their
+    // places: each moves right of the one before it, then back left from the
+    // box's right edge as far as needed.
+    constexpr int gap = 3;
+    for (int i = 1; i < row.size(); ++i)
+        if (row[i].Rect.left() < row[i - 1].Rect.right() + gap + 1)
+            row[i].Rect.moveLeft(row[i - 1].Rect.right() + gap + 1);
+    int bound = Right - 4;
+    for (int i = int(row.size()) - 1; i >= 0; --i) {
+        if (row[i].Rect.right() > bound)
+            row[i].Rect.moveRight(bound);
+        bound = row[i].Rect.left() - gap - 1;
+    }
+    return out + row;
+}
+
 void TWochenplanEintragObj::Zeichnen(QPainter& p, bool plan, bool selected) const
 {
     p.save();
@@ -94,23 +140,9 @@ void TWochenplanEintragObj::Zeichnen(QPainter& p, bool plan, bool selected) cons
     p.drawRoundedRect(QRect(QPoint(Left, Top), QPoint(Right - 1, Bottom - 1)), 10, 10);
 
     p.setPen(Qt::black);
-    p.setFont(boardFont());
-    TCanvas c(&p);
-    c.TextAlign = sfCenter | sfBottom;
-    c.TextOut(Left + 70, Bottom - 20, RemarkLine);
-    c.TextOut(Left + 70, Bottom - 5, TimeText);
-    if (TimeText.isEmpty()) {
-        p.setFont(boardFont(10, true));
-        c.TextOut(Left + 15, Bottom - 3, Ueb);
-        p.setFont(boardFont());
-        c.TextOut(Left + 45, Bottom - 5, WhText);
-        c.TextOut(Left + 70, Bottom - 5, MhgText);
-        if (!BwText.isEmpty()) {
-            c.TextOut(Left + 95, Bottom - 5, BwText);
-            c.TextOut(Left + 120, Bottom - 5, SetText);
-        }
-        c.TextAlign = sfLeft | sfBottom;
-        c.TextOut(Left + 60, Bottom - 5, AmktText);
+    for (const TBoxText& t : Texte()) {
+        p.setFont(t.Font);
+        p.drawText(t.Rect, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, t.Text);
     }
     p.restore();
 }

@@ -6,10 +6,20 @@
 // that everything but the painting and the mouse runs without a screen.
 
 #include <QList>
+#include <QFont>
+#include <QRect>
 #include <QString>
+#include <QVector>
 
 class QPainter;
 class TMysqlObj;
+
+// One text of a box as it is drawn, in board coordinates.
+struct TBoxText {
+    QRect Rect;
+    QString Text;
+    QFont Font;
+};
 
 class TWochenplanEintragObj {
 public:
@@ -38,6 +48,10 @@ public:
     // The summary texts of an entry from its Art and Lststbem.
     void EntryTexts();
 
+    // Where the box's texts go: the figures of an entry side by side, moved
+    // apart where long figures would run into each other, and kept within
+    // the box.
+    QVector<TBoxText> Texte() const;
     void Zeichnen(QPainter& p, bool plan, bool selected) const;
 };
 

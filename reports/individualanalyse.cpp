@@ -229,10 +229,18 @@ void TFIndividualanalyse::BTabelleClick()
     if (ui->alle_maz->isChecked() && ui->awmazid->count() > 1)
         ui->awmazid->setCurrentIndex(1);
     WriteSection();
+    // The activation after the report reloads the form state: it must find
+    // the choices of this run, not those of the last closing, or the next
+    // run would quietly use other settings than the ones on screen.
+    SaveFormState(this, kFormSection);
     RunReport([this](TFWndHtml& report) {
         TBusyScope busy(ui->BarWait);
         report.BuildIndividualAnalysisReport();
     });
+    // Selecting the macrocycle again puts in its weeks; a period typed by
+    // hand stays as it was run.
+    ui->wovon->setText(ReadIndividualString(QStringLiteral("wovon")));
+    ui->wobis->setText(ReadIndividualString(QStringLiteral("wobis")));
 }
 
 void TFIndividualanalyse::BSchliessenClick()

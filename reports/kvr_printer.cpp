@@ -80,6 +80,14 @@ THtmlPaginator::THtmlPaginator(const QTextDocument* source, QPrinter* printer) :
     m_doc->rootFrame()->setFrameFormat(root);
     m_doc->documentLayout()->setPaintDevice(printer);
     m_doc->setPageSize(m_body);
+    // A document that cannot shrink to the body's width (fixed table widths,
+    // long numbers that do not break) is laid out on a wider page of the
+    // same proportions and drawn smaller, instead of losing its right edge.
+    const qreal wide = m_doc->documentLayout()->documentSize().width();
+    if (m_body.width() > 0 && wide > m_body.width() + 1) {
+        m_scale = m_body.width() / wide;
+        m_doc->setPageSize(m_body / m_scale);
+    }
     m_pageCount = m_body.height() > 0 ? m_doc->pageCount() : 0;
 }
 
@@ -89,8 +97,10 @@ void THtmlPaginator::DrawPage(QPainter* painter, int index) const
 {
     if (index < 0 || index >= m_pageCount)
         return;
-    const QRectF view(0, index * m_body.height(), m_body.width(), m_body.height());
+    const QSizeF page = m_body / m_scale;
+    const QRectF view(0, index * page.height(), page.width(), page.height());
     painter->save();
+    painter->scale(m_scale, m_scale);
     painter->translate(0, -view.top());
     painter->setClipRect(view);
     QAbstractTextDocumentLayout::PaintContext ctx;

@@ -45,6 +45,9 @@ public:
     QPointF BodyOffset() const { return m_offset; }
     int ResolutionX() const { return m_dpiX; }
     int ResolutionY() const { return m_dpiY; }
+    // Factor the document is drawn with: below 1 when it is wider than the
+    // page body (a table of fixed widths), so its right edge is printed too.
+    qreal Scale() const { return m_scale; }
 
     // Draws page index (0-based) with the body's top left at the painter's
     // origin, in printer pixels.
@@ -64,4 +67,5 @@ private:
     int m_dpiX = 0;
     int m_dpiY = 0;
     int m_pageCount = 0;
+    qreal m_scale = 1;
 };

@@ -80,15 +80,8 @@ bool TMariaDbServer::Start()
                             QStringLiteral("--innodb-buffer-pool-size=16M")};
         if (root)
             args << QStringLiteral("--user=root");
-        m_server.start(findProgram(QStringLiteral("mariadbd")), args);
-        if (!m_server.waitForStarted(10000))
-            continue;
-        for (int i = 0; i < 300 && m_server.state() == QProcess::Running; ++i) {
-            if (QFile::exists(m_dir.path() + QStringLiteral("/sock")) && runClient(QStringLiteral("SELECT 1")))
-                break;
-            QThread::msleep(100);
-        }
-        if (m_server.state() == QProcess::Running)
+        m_args = args;
+        if (waitReady())
             break;
     }
     if (m_server.state() != QProcess::Running) {
@@ -118,6 +111,34 @@ bool TMariaDbServer::Start()
         }
     }
     return true;
+}
+
+bool TMariaDbServer::waitReady()
+{
+    m_server.start(findProgram(QStringLiteral("mariadbd")), m_args);
+    if (!m_server.waitForStarted(10000))
+        return false;
+    for (int i = 0; i < 300 && m_server.state() == QProcess::Running; ++i) {
+        if (QFile::exists(m_dir.path() + QStringLiteral("/sock")) && runClient(QStringLiteral("SELECT 1")))
+            break;
+        QThread::msleep(100);
+    }
+    return m_server.state() == QProcess::Running;
+}
+
+bool TMariaDbServer::Restart()
+{
+    Stop();
+    return !m_args.isEmpty() && waitReady();
+}
+
+bool TMariaDbServer::AddUser(const QString& user, const QString& password)
+{
+    const QString pw = QString(password).replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                           .replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return runClient(QStringLiteral("CREATE USER '%1'@'127.0.0.1' IDENTIFIED BY '%2'; "
+                                    "GRANT ALL ON zudevivid.* TO '%1'@'127.0.0.1';")
+                         .arg(user, pw));
 }
 
 void TMariaDbServer::Stop()

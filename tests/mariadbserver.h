@@ -14,6 +14,10 @@ public:
     ~TMariaDbServer();
     bool Start();
     void Stop();
+    // Starts the stopped server again on its data and port.
+    bool Restart();
+    // A further login with every right on the database.
+    bool AddUser(const QString& user, const QString& password);
 
     QString Host() const;  // "127.0.0.1:<port>"
     QString User = QStringLiteral("coach");
@@ -23,6 +27,8 @@ public:
 
 private:
     bool runClient(const QString& sql);
+    bool waitReady();
+    QStringList m_args;
     QTemporaryDir m_dir;
     QProcess m_server;
 };

@@ -47,6 +47,9 @@ QString TestProgramDir();
 // The configuration file and the two shared connections as the main window
 // sets them up, logged in as "tester".
 bool OpenSharedConnections();
+// The same with a login that a central server also accepts (the embedded
+// server takes any).
+bool OpenSharedConnections(const QString& user, const QString& password);
 void CloseSharedConnections();
 
 // Sets up the scratch folder, the recorder and the embedded server.

@@ -5,6 +5,7 @@
 #include "paintbox.h"
 #include "tedateedit.h"
 #include "testepedit.h"
+#include "tetimeedit.h"
 #include "tewoedit.h"
 
 #include <QClipboard>
@@ -21,15 +22,18 @@ public:
         other = new QLineEdit(this);
         date = new TTeDateEdit(this);
         week = new TTeWoEdit(this);
+        time = new TTeTimeEdit(this);
         l->addWidget(other);
         l->addWidget(date);
         l->addWidget(week);
+        l->addWidget(time);
         show();
         activateWindow();
     }
     QLineEdit* other;
     TTeDateEdit* date;
     TTeWoEdit* week;
+    TTeTimeEdit* time;
 };
 
 // x of a date part: 0 day, 1 month, 2 year
@@ -120,6 +124,34 @@ private slots:
         QApplication::clipboard()->setText("3x1.12/-2020");
         QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(e->text(), QString("31.122020"));
+    }
+
+    // People type the separators themselves; the edit has placed them already.
+    void separatorsAsTyped_data()
+    {
+        QTest::addColumn<int>("edit");  // 0 date, 1 week, 2 time
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("date with its dots") << 0 << "12.01.1995" << "12.01.1995";
+        QTest::newRow("date digits only") << 0 << "12011995" << "12.01.1995";
+        QTest::newRow("short date keeps its own dots") << 0 << "1.2.07" << "1.2.07";
+        QTest::newRow("a dot typed twice is one dot") << 0 << "12..01" << "12.01.";
+        QTest::newRow("week with its slash") << 1 << "05/2007" << "05/2007";
+        QTest::newRow("week digits only") << 1 << "052007" << "05/2007";
+        QTest::newRow("time with its colons") << 2 << "08:30:15" << "08:30:15";
+        QTest::newRow("time digits only") << 2 << "083015" << "08:30:15";
+    }
+    void separatorsAsTyped()
+    {
+        QFETCH(int, edit);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QLineEdit* e = edit == 0 ? static_cast<QLineEdit*>(w->date)
+                                 : edit == 1 ? static_cast<QLineEdit*>(w->week) : static_cast<QLineEdit*>(w->time);
+        e->setFocus();
+        e->clear();
+        QTest::keyClicks(e, typed);
+        QCOMPARE(e->text(), shown);
     }
 
     void dateLeaving_data()

@@ -168,7 +168,9 @@ private slots:
         TTEEintragObj* r = w->Eintraege[0];
         QCOMPARE(r->EUeb->text(), QString("1"));
         QCOMPARE(r->Pos, 1);
-        QCOMPARE(r->LMHG->text(), QString("123 (145)"));
+        // nothing entered, nothing shown
+        for (QLabel* l : {r->LMHG, r->LBW, r->LWH, r->LSGAnz})
+            QCOMPARE(l->text(), QString());
 
         // the first step is preset and written at once
         enter(r->ESg[0]);
@@ -278,6 +280,51 @@ private slots:
         w->Laststufen_Uebernehmen("100/3/2;105/2/1;102,5/1/1");
         QCOMPARE(steps(r), QStringList({"100/3/2/", "105/2/1/", "102,5/1/1/", "///"}));
         QCOMPARE(rows(), QString("1:N:1:100003020;105002010;102501010:0"));
+    }
+
+    // --- a whole unit as a coach records it ---------------------------------------------
+
+    // Only through what is on screen: buttons clicked, numbers picked from the
+    // catalogue, values typed, the window closed by its button.
+    void recordUnitAsUser()
+    {
+        auto w = open("I");
+        auto* tue = w->findChild<QPushButton*>("Bueb_neu");
+        const int nummern[] = {1, 9, 20};
+        for (int n = 0; n < 3; ++n) {
+            QTest::mouseClick(tue, Qt::LeftButton);
+            TTEEintragObj* r = w->Eintraege[n];
+            QVERIFY(r->EUeb->isVisible());
+            PickFromCatalogue(r->EUeb, nummern[n]);
+            QTest::mouseClick(r->EKg[0], Qt::LeftButton);  // focuses it: the first step is preset
+            QTest::keyClick(r->EKg[0], Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(r->EKg[0], QString::number(80 + 10 * n));
+            QTest::mouseClick(r->EKg[1], Qt::LeftButton);
+            QTest::mouseClick(r->EAnz[1], Qt::LeftButton);
+            QTest::keyClick(r->EAnz[1], Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(r->EAnz[1], "2");
+            QVERIFY(r->LWH->isVisible());
+            QVERIFY(!r->LWH->text().isEmpty());
+        }
+        QTest::mouseClick(w->findChild<QPushButton*>("Bamkt_neu"), Qt::LeftButton);
+        TTEEintragObj* a = w->Eintraege[3];
+        PickFromCatalogue(a->EUeb, 33);
+        QTest::mouseClick(a->EText, Qt::LeftButton);
+        TypeText(a->EText, QStringLiteral("Rumpf, Bälle"));
+        QTest::mouseClick(a->EWH, Qt::LeftButton);
+        QTest::keyClick(a->EWH, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(a->EWH, "40");
+        QTest::mouseClick(w->findChild<QPushButton*>("Btext_neu"), Qt::LeftButton);
+        TTEEintragObj* t = w->Eintraege[4];
+        QTest::mouseClick(t->EText, Qt::LeftButton);
+        TypeText(t->EText, QStringLiteral("Müde nach der Schicht"));
+        // a row added and left alone is no entry
+        QTest::mouseClick(w->findChild<QPushButton*>("Bamkt_neu"), Qt::LeftButton);
+        QTest::mouseClick(w->findChild<QPushButton*>("BClose"), Qt::LeftButton);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(rows(), QString("1:N:1:080003010;085003020:0|2:N:9:090003010;095003020:0|"
+                                 "3:N:20:100003010;105003020:0|4:N:33:Rumpf, Bälle;40:1|"
+                                 "5:N:0:Müde nach der Schicht:2"));
     }
 
     // --- AMKT and text rows -------------------------------------------------------------

@@ -176,6 +176,32 @@ private slots:
         QCOMPARE(rows(), QString("1/1/1:N:1:102503020;105002011:0|5/3/99:N:1:102503020;105002010:0"));
     }
 
+    // A new row as a person fills it: day and unit chosen by keyboard in
+    // their combo boxes, a weight typed; it is there after reopening.
+    void newRowAsUser()
+    {
+        {
+            auto w = open("I", 9);
+            QTest::mouseClick(w->findChild<QPushButton*>("Bueb_neu"), Qt::LeftButton);
+            TUebEintragObj* r = w->Eintraege[0];
+            QTest::mouseClick(r->ETag, Qt::LeftButton);
+            QTest::keyClicks(r->ETag, "Di");
+            QTest::mouseClick(r->ETE, Qt::LeftButton);
+            QTest::keyClicks(r->ETE, "2");
+            QCOMPARE(r->ETag->currentText(), QString("Dienstag"));
+            QCOMPARE(r->ETE->currentText(), QString("2. TE"));
+            QTest::mouseClick(r->EKg[0], Qt::LeftButton);
+            QTest::keyClick(r->EKg[0], Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(r->EKg[0], "70");
+            QTest::mouseClick(w->findChild<QPushButton*>("BClose"), Qt::LeftButton);
+        }
+        QCOMPARE(rows(), QString("2/2/99:N:9:070003010:0"));
+        auto w = open("I", 9);
+        QCOMPARE(w->Eintraege.size(), 1);
+        QCOMPARE(w->Eintraege[0]->ETag->currentText(), QString("Dienstag"));
+        QCOMPARE(w->Eintraege[0]->EKg[0]->text(), QString("70"));
+    }
+
     void removingAllStepsLeavesTheOldKeyDeleted()
     {
         entry(2, 1, 2, "I", 1, "100003010");

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QToolButton>
 
@@ -97,7 +98,7 @@ private slots:
         QVERIFY(h.ToolButton("BMaz")->isEnabled());
         QVERIFY(h.MenuItem("MITP")->isEnabled());
         QVERIFY(!h.MenuItem("MITP_Laststufen")->isEnabled());
-        QVERIFY(!h.ToolButton("BTransfer")->isEnabled());
+        QVERIFY(h.ToolButton("BTransfer")->isEnabled());
         QCOMPARE(Mysql->QueryInt("SELECT COUNT(*) FROM user_login WHERE user=\"\""), 1);
         QVERIFY(Messages().Texts.isEmpty());
     }
@@ -208,6 +209,51 @@ private slots:
         // "Grafik/" in the links finds the folder "grafik"
         QCOMPARE(THtmlViewer::ResolvePath(GrafikUrl + "hintergrund.jpg"),
                  TestProgramDir() + "/grafik/hintergrund.jpg");
+    }
+
+    // The page as it is seen: the picture once in the middle, the logos at
+    // the bottom right.
+    void startPageAsSeen()
+    {
+        writeConfig("localhost", "", "");
+        QDir(TestProgramDir()).mkpath("grafik");
+        QImage picture(60, 60, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(TestProgramDir() + "/grafik/hintergrund.jpg", "JPG", 100));
+        QImage logo(100, 40, QImage::Format_RGB32);
+        logo.fill(Qt::green);
+        QVERIFY(logo.save(TestProgramDir() + "/grafik/xelt.gif", "PNG"));
+        QVERIFY(logo.save(TestProgramDir() + "/grafik/qez.gif", "PNG"));
+        TFHaupt h;
+        QVERIFY(h.FormCreate());
+        h.resize(900, 700);
+        h.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h));
+        h.FormActivate();
+        QCoreApplication::processEvents();
+        QWidget* view = h.VHtml()->viewport();
+        const QImage seen = view->grab().toImage();
+        const auto red = [&](int x, int y) {
+            const QColor c = seen.pixelColor(x, y);
+            return c.red() > 200 && c.green() < 80 && c.blue() < 80;
+        };
+        const auto green = [&](int x, int y) {
+            const QColor c = seen.pixelColor(x, y);
+            return c.green() > 200 && c.red() < 80 && c.blue() < 80;
+        };
+        const int w = view->width(), hh = view->height();
+        QVERIFY(red(w / 2, hh / 2));
+        for (const QPoint p : {QPoint(w / 2 - 40, hh / 2), QPoint(5, 5), QPoint(w - 5, 5), QPoint(5, hh - 5)})
+            QVERIFY2(!red(p.x(), p.y()), qPrintable(QString("%1,%2").arg(p.x()).arg(p.y())));
+        int top = 0, bottomRight = 0;
+        for (int y = 0; y < hh; y += 4)
+            for (int x = 0; x < w; x += 4)
+                if (green(x, y))
+                    ++(y < hh / 2 ? top : (x > w / 2 ? bottomRight : top));
+        QCOMPARE(top, 0);
+        QVERIFY(bottomRight > 0);
+        h.close();
+        QFile::remove(TestProgramDir() + "/grafik/hintergrund.jpg");
     }
 
     void remoteLogin()

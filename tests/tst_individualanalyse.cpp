@@ -460,6 +460,42 @@ private slots:
         QVERIFY(IniFile->SectionExists("FIndividualanalyse"));
     }
 
+    // Two runs in a row use what is on screen, also when an earlier closing
+    // stored other choices.
+    void secondRunKeepsTheChoices()
+    {
+        IniFile->EraseSection(kSection);
+        IniFile->EraseSection("FIndividualanalyse");
+        {
+            TFIndividualanalyse w(nullptr);
+            w.show();
+            w.close();  // stores the designed choices
+        }
+        TFIndividualanalyse w(nullptr);
+        w.show();
+        w.findChild<TTeIDComboBox*>("awspid")->SelectID(A);
+        w.findChild<TTeIDComboBox*>("awmazid")->SelectID("M1");
+        auto* wkwo = w.findChild<QCheckBox*>("WKWo");
+        const bool before = wkwo->isChecked();
+        QTest::mouseClick(wkwo, Qt::LeftButton);
+        QCOMPARE(wkwo->isChecked(), !before);
+        auto* wobis = w.findChild<QLineEdit*>("wobis");
+        wobis->selectAll();
+        QTest::keyClicks(wobis, "05/2008");
+        auto* mazwk = w.findChild<QRadioButton*>("mazwk");
+        QTest::mouseClick(mazwk, Qt::LeftButton);
+        for (int run = 0; run < 2; ++run) {
+            whenModal([](QWidget* report) { static_cast<TFWndHtml*>(report)->reject(); });
+            QTest::mouseClick(w.findChild<QPushButton*>("BTabelle"), Qt::LeftButton);
+            QCOMPARE(ReadIndividualString("wkwo"), QString(before ? "0" : "1"));
+            QCOMPARE(ReadIndividualString("wobis"), QString("05/2008"));
+            QCOMPARE(ReadIndividualString("bezug"), QString("wk"));
+            QCOMPARE(wkwo->isChecked(), !before);
+            QCOMPARE(wobis->text(), QString("05/2008"));
+            QVERIFY(mazwk->isChecked());
+        }
+    }
+
     // A second "Tabelle" and closing the window during a build wait for the build.
     void pressAndCloseDuringBuild()
     {

@@ -120,8 +120,59 @@ private slots:
         enter(w, "Abc", "");
         w.BSichernClick();
         QCOMPARE(Messages().Texts, QStringList{QString::fromUtf8("Daten unvollständig!!!")});
-        QCOMPARE(w.findChild<QLineEdit*>("name")->text(), QString());
+        // what was typed stays, to be completed
+        QCOMPARE(w.findChild<QLineEdit*>("name")->text(), QString("Abc"));
         QCOMPARE(rows("sp", "abc_"), 0);
+        QTest::mouseClick(w.findChild<QLineEdit*>("vorname"), Qt::LeftButton);
+        QTest::keyClicks(w.findChild<QLineEdit*>("vorname"), "Def");
+        QTest::mouseClick(w.findChild<QPushButton*>("BSichern"), Qt::LeftButton);
+        QCOMPARE(rows("sp", "abc_def"), 1);
+        QCOMPARE(w.findChild<QLineEdit*>("name")->text(), QString());
+    }
+
+    // Typed and then closed, however: the window asks, saves on Yes, and
+    // stays open when the record cannot be saved.
+    void closingAsksForTypedData_data()
+    {
+        QTest::addColumn<QString>("vorname");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("closeBox");  // else Esc
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("Esc, Yes: saved and closed") << "Def" << true << false << 1 << false;
+        QTest::newRow("close box, No: closed, nothing saved") << "Def" << false << true << 0 << false;
+        QTest::newRow("incomplete, Yes: stays open as typed") << "" << true << true << 0 << true;
+    }
+    void closingAsksForTypedData()
+    {
+        QFETCH(QString, vorname);
+        QFETCH(bool, answer);
+        QFETCH(bool, closeBox);
+        QFETCH(int, saved);
+        QFETCH(bool, open);
+        TFESportler w;
+        w.show();
+        QTest::mouseClick(w.findChild<QLineEdit*>("name"), Qt::LeftButton);
+        QTest::keyClicks(w.findChild<QLineEdit*>("name"), "Abc");
+        QTest::mouseClick(w.findChild<QLineEdit*>("vorname"), Qt::LeftButton);
+        QTest::keyClicks(w.findChild<QLineEdit*>("vorname"), vorname);
+        Messages().Answers << answer;
+        if (closeBox)
+            w.close();
+        else
+            QTest::keyClick(w.findChild<QLineEdit*>("vorname"), Qt::Key_Escape);
+        QCOMPARE(Messages().Questions, QStringList{QString::fromUtf8("Sollen die Änderungen gespeichert werden?")});
+        QCOMPARE(rows("sp", MakeSpid("Abc", vorname)), saved);
+        QCOMPARE(w.isVisible(), open);
+        if (open)
+            QCOMPARE(w.findChild<QLineEdit*>("name")->text(), QString("Abc"));
+        // nothing typed: no question
+        Messages().Clear();
+        TFESportler quiet;
+        quiet.show();
+        quiet.close();
+        QVERIFY(Messages().Questions.isEmpty());
+        Mysql2->Query("DELETE FROM sp WHERE name=\"Abc\"");
     }
 
     void renameMovesEveryRow()
@@ -239,8 +290,10 @@ private slots:
             QCOMPARE(Mysql2->QueryValue("SELECT info_text FROM spinfo WHERE art=\"Ver\""), QString::fromUtf8("SV \"Einheit\" Weiß"));
             // an impossible start date is refused instead of filed under 0000-00-00
             info.findChild<TTeDateEdit*>("von")->setText("");
+            edit->setText("Neu");
             info.BSichernClick();
             QCOMPARE(Messages().Texts, QStringList{QString::fromUtf8("Daten unvollständig!!!")});
+            QCOMPARE(edit->text(), QString("Neu"));  // kept as typed
         }
         // the athlete window shows the newest record of each kind first
         TFESportler w;
@@ -311,7 +364,9 @@ private slots:
             QCOMPARE(kader->count(), 19);
             QCOMPARE(kader->currentText(), QString("alle Sportler"));
             QVERIFY(s.findChild<QRadioButton*>("Challe")->isChecked());
-            QCOMPARE(s.findChild<TTeRadioGroup*>("steigerung_kg")->ItemIndex(), 0);
+            // none stored: the 1,0 kg the entry windows step by
+            QCOMPARE(s.findChild<TTeRadioGroup*>("steigerung_kg")->ItemIndex(), 1);
+            QVERIFY(s.findChild<QRadioButton*>("steigerung_kg1")->isChecked());
             kader->setCurrentIndex(18);
             QCOMPARE(kader->currentText(), QString("Bundeswehr"));
             s.findChild<QRadioButton*>("ChFrau")->setChecked(true);

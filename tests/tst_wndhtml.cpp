@@ -90,6 +90,7 @@ QPointF wordPosition(const QString& file, const QString& word)
 // A test body: the arguments it was built with, the font size the style
 // sheet got, and rows enough for several pages.
 int g_rows = 0;
+bool g_wide = false;
 void testBody(TReportContext& c)
 {
     *HtmlPage << QString("<div>Anfang %1 %2 %3 %4 %5 &#216</div>")
@@ -100,6 +101,8 @@ void testBody(TReportContext& c)
     for (int i = 0; i < g_rows; ++i)
         *HtmlPage << QString("<tr bgcolor=\"#FFFFFF\"><td class=n>Zeile %1</td></tr>").arg(i);
     *HtmlPage << "</table>";
+    if (g_wide)  // a table wider than any paper: its right edge must be printed
+        *HtmlPage << "<table width=2400 cellspacing=0><tr><td width=2300>Links</td><td class=n>Rechts</td></tr></table>";
 }
 
 }  // namespace
@@ -382,6 +385,7 @@ private slots:
         TFWndHtml w(nullptr);
         w.BuildGroupAnalysisReport();
         const QString file = pdfFile("druck.pdf");
+        w.show();  // as the program shows it
         QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
         const TPdfInfo info = pdfInfo(file);
         QCOMPARE(qRound(info.width), qRound(width));
@@ -396,6 +400,34 @@ private slots:
         const double cm = 72.0 / 2.54;
         QVERIFY2(qAbs(at.x() - TextToFloat(left.isEmpty() ? "1" : left) * cm) < 4, qPrintable(QString::number(at.x())));
         QVERIFY2(qAbs(at.y() - TextToFloat(top.isEmpty() ? "1" : top) * cm) < 4, qPrintable(QString::number(at.y())));
+    }
+
+    void widePageKeepsItsRightEdge_data()
+    {
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("portrait") << false;
+        QTest::newRow("landscape") << true;
+    }
+    void widePageKeepsItsRightEdge()
+    {
+        QFETCH(bool, landscape);
+        if (landscape)
+            IniFile->WriteString(kSection, "Querformat", "1");
+        g_rows = 3;
+        g_wide = true;
+        TFWndHtml w(nullptr);
+        w.BuildGroupAnalysisReport();
+        g_wide = false;
+        const QString file = pdfFile("breit.pdf");
+        w.show();  // as the program shows it
+        QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
+        const TPdfInfo info = pdfInfo(file);
+        const QPointF left = wordPosition(file, "Links");
+        const QPointF right = wordPosition(file, "Rechts");
+        const double cm = 72.0 / 2.54;
+        QVERIFY2(right.x() > left.x() && right.x() < info.width - cm,
+                 qPrintable(QString("%1 of %2").arg(right.x()).arg(info.width)));
+        QVERIFY(qAbs(left.x() - cm) < 4);
     }
 
     void widerMarginsGiveMorePages()
@@ -520,6 +552,7 @@ private slots:
             pages = preview->PageBitmaps.size();
             QTest::mouseClick(child<QPushButton>(dlg, "BSchliessen"), Qt::LeftButton);
         });
+        w.show();  // as the program shows it
         QTest::mouseClick(w.findChild<QPushButton*>("BAnsicht"), Qt::LeftButton);
         QCOMPARE(pages, 1);
     }

@@ -13,9 +13,13 @@
 #include "wochenplan.h"
 #include "wochenplanliste.h"
 #include "wochenuebersicht.h"
+#include "zusatzinfo.h"
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTimer>
@@ -358,6 +362,28 @@ private slots:
         run("UPDATE ueb SET bwsganz=2");
         QVERIFY(WeekSummaryHtml(week, target, *Mysql, kSpid, kWeek, "P").join("").contains("<TD class=\"minus\">3/2</TD></TR>"));
         QVERIFY(Messages().Texts.isEmpty());
+    }
+
+    // The daily information of the week with the decimal comma, each
+    // weekday and value on one line.
+    void summaryDailyInformation()
+    {
+        QVERIFY(EnsureZusatzinfoFile());
+        run("DELETE FROM spinfo");
+        run("INSERT spinfo SET spid=\"bauer_anna\",art=\"KG\",von=\"2008-01-29\",del=\"N\",info_zahl=8150");
+        TMazObj week, target;
+        const QString page = WeekSummaryHtml(week, target, *Mysql, kSpid, kWeek, "P").join("\n");
+        QVERIFY2(page.contains(">81,50kg</TD>"), qPrintable(page));
+        QVERIFY(page.contains(">Donnerstag</TD>"));
+        QTextDocument doc;
+        doc.setHtml(page);
+        doc.setTextWidth(300);  // far narrower than the table
+        doc.size();             // lays it out
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            if (b.text() == "Donnerstag" || b.text() == "81,50kg")
+                QVERIFY2(b.layout()->lineCount() == 1,
+                         qPrintable(b.text() + " " + QString::number(b.layout()->lineCount())));
+        run("DELETE FROM spinfo");
     }
 
     // --- the window --------------------------------------------------------------------

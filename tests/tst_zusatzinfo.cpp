@@ -144,11 +144,38 @@ private slots:
         QCOMPARE(Mysql2->Field(1), QString("tester"));
 
         w = open();
-        QCOMPARE(w->Grid->Cell(2, 2), QString("85.50"));
+        QCOMPARE(w->Grid->Cell(2, 2), QString("85,50"));
         // without a chosen cell nothing is written again
         Mysql2->Query("UPDATE spinfo SET user=\"other\"");
         w->BSchliessenClick();
         QCOMPARE(Mysql2->QueryValue("SELECT user FROM spinfo WHERE art=\"KG\""), QString("other"));
+    }
+
+    // Esc and the close box keep what was typed, even a value still in the
+    // editor.
+    void closedAnyWaySaves_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Esc") << true;
+        QTest::newRow("close box") << false;
+    }
+    void closedAnyWaySaves()
+    {
+        QFETCH(bool, escape);
+        auto w = open();
+        enter(*w, 3, 2, "81,5");
+        QVERIFY(w->Grid->SelectCell(4, 2));
+        QTest::keyClicks(w->EClick, "82");
+        if (escape) {
+            QTest::keyClick(w->EClick, Qt::Key_Escape);  // empties the editor
+            QVERIFY(w->isVisible());
+            QTest::keyClick(w->EClick, Qt::Key_Escape);  // an empty editor passes it on: the window closes
+        } else {
+            w->close();
+        }
+        QVERIFY(!w->isVisible());
+        QCOMPARE(liveRows(), escape ? QStringList({"KG|2005-01-12|8150"})
+                                    : QStringList({"KG|2005-01-12|8150", "KG|2005-01-13|8200"}));
     }
 
     void editorRules()
@@ -195,7 +222,7 @@ private slots:
 
         for (int round = 0; round < 2; ++round) {
             w = open();
-            QCOMPARE(w->Grid->Cell(1, 2), QString("12345.6"));
+            QCOMPARE(w->Grid->Cell(1, 2), QString("12345,6"));
             QCOMPARE(w->Grid->Cell(1, 3), QString("1000"));
             // choosing a cell marks the week changed, so it is written again
             QVERIFY(w->Grid->SelectCell(4, 3));
@@ -233,7 +260,7 @@ private slots:
         w->Ewodate->setText("4");
         QCOMPARE(w->Monday(), QString("2005-01-17"));
         w->Ewodate->setText("2/2005");
-        QCOMPARE(w->Grid->Cell(1, 2), QString("70.00"));
+        QCOMPARE(w->Grid->Cell(1, 2), QString("70,00"));
     }
 
     void enterInLastRowMovesToNextDay()
@@ -330,11 +357,11 @@ private slots:
         QTest::addColumn<qint64>("stored");
         QTest::addColumn<int>("decimals");
         QTest::addColumn<QString>("text");
-        QTest::newRow("kg") << qint64(8550) << 2 << "85.50";
+        QTest::newRow("kg") << qint64(8550) << 2 << "85,50";
         QTest::newRow("whole") << qint64(170) << 0 << "170";
-        QTest::newRow("thousands") << qint64(1234567) << 1 << "123456.7";
-        QTest::newRow("small") << qint64(5) << 2 << "0.05";
-        QTest::newRow("negative") << qint64(-25) << 1 << "-2.5";
+        QTest::newRow("thousands") << qint64(1234567) << 1 << "123456,7";
+        QTest::newRow("small") << qint64(5) << 2 << "0,05";
+        QTest::newRow("negative") << qint64(-25) << 1 << "-2,5";
     }
     void helpers()
     {

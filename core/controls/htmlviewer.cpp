@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QPainter>
 #include <QTextDocument>
+#include <QTextFrame>
 
 THtmlViewer::THtmlViewer(QWidget* parent) : QTextBrowser(parent)
 {
@@ -53,7 +55,58 @@ void THtmlViewer::LoadLines(const QStringList& lines, const QString& baseDir)
     m_baseDir = baseDir;
     document()->setMetaInformation(QTextDocument::DocumentUrl, QUrl::fromLocalFile(baseDir).toString());
     setSearchPaths({baseDir});
-    setHtml(NormalizeHtml(lines));
+    QString html = NormalizeHtml(lines);
+    // The document would tile a body background; a picture meant to stand
+    // once is taken out of the page and painted centred by the viewer.
+    static const QRegularExpression picture(QStringLiteral("BACKGROUND-IMAGE\\s*:\\s*url\\(([^)]*)\\)\\s*;?"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression once(QStringLiteral("BACKGROUND-REPEAT\\s*:\\s*no-repeat"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    m_background = QImage();
+    const QRegularExpressionMatch m = picture.match(html);
+    if (m.hasMatch() && once.match(html).hasMatch()) {
+        m_background = qvariant_cast<QImage>(loadResource(QTextDocument::ImageResource, QUrl(m.captured(1).trimmed())));
+        html.remove(m.capturedStart(), m.capturedLength());
+    }
+    viewport()->setAutoFillBackground(m_background.isNull());
+    static const QRegularExpression fullTable(QStringLiteral("<TABLE[^>]*height=\"?100%"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    m_fullHeight = fullTable.match(html).hasMatch();
+    setHtml(html);
+    fullHeightTable();
+}
+
+void THtmlViewer::fullHeightTable()
+{
+    if (!m_fullHeight)
+        return;
+    QTextFrame* root = document()->rootFrame();
+    QTextFrameFormat f = root->frameFormat();
+    f.setTopMargin(0);
+    root->setFrameFormat(f);
+    document()->setTextWidth(viewport()->width());
+    const qreal content = document()->size().height();
+    f.setTopMargin(qMax<qreal>(0, viewport()->height() - content - 1));
+    root->setFrameFormat(f);
+}
+
+void THtmlViewer::resizeEvent(QResizeEvent* e)
+{
+    QTextBrowser::resizeEvent(e);
+    fullHeightTable();
+}
+
+void THtmlViewer::paintEvent(QPaintEvent* e)
+{
+    if (!m_background.isNull()) {
+        QPainter p(viewport());
+        p.fillRect(viewport()->rect(), palette().base());
+        // once, centred in the view as a browser shows "no-repeat" and "center"
+        p.drawImage(QPoint((viewport()->width() - m_background.width()) / 2,
+                           (viewport()->height() - m_background.height()) / 2),
+                    m_background);
+    }
+    QTextBrowser::paintEvent(e);
 }
 
 QVariant THtmlViewer::loadResource(int type, const QUrl& name)

@@ -3,6 +3,7 @@
 // windows: shows a page given as a list of lines, with a base folder for its
 // images.
 
+#include <QImage>
 #include <QStringList>
 #include <QTextBrowser>
 
@@ -24,10 +25,22 @@ public:
     // Resolves a file path, matching each path element without regard to case.
     static QString ResolvePath(const QString& path);
 
+    // The body's background picture when the page asks for it once
+    // ("no-repeat"); the viewer draws it centred instead of tiled.
+    QImage Background() const { return m_background; }
+
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // A table the page wants as high as the page (height="100%") is pushed
+    // down so that what it aligns to its bottom stands at the view's bottom.
+    void fullHeightTable();
+
     QStringList m_lines;
     QString m_baseDir;
+    QImage m_background;
+    bool m_fullHeight = false;
 };

@@ -28,7 +28,8 @@ QToolButton* arrowButton(QWidget* parent, const char* name, const QString& text,
     b->setAutoRaise(true);
     b->setText(text);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setGeometry(x, 3, 22, 20);
+    // as wide as the font in use needs, at least the designed 22 pixels
+    b->setGeometry(x, 3, qMax(22, b->sizeHint().width()), 20);
     return b;
 }
 
@@ -38,13 +39,23 @@ TKalenderPopup::TKalenderPopup(QLineEdit* edit, const QDate& start)
     : QWidget(edit, Qt::Popup), m_edit(edit), m_month(start.month()), m_year(start.year())
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(186, 134);
     BYear_Back = arrowButton(this, "BYear_Back", QStringLiteral("«"), 3);
-    BMonth_Back = arrowButton(this, "BMonth_Back", QStringLiteral("‹"), 25);
-    BMonth_Next = arrowButton(this, "BMonth_Next", QStringLiteral("›"), 139);
-    BYear_Next = arrowButton(this, "BYear_Next", QStringLiteral("»"), 161);
-    LTitel = NewPopupTitle(this, QRect(47, 3, 92, 20));
-    Box = NewPopupBox(this, QRect(5, 134 - 102 - 3, 176, 102));
+    BMonth_Back = arrowButton(this, "BMonth_Back", QStringLiteral("‹"), 3 + BYear_Back->width());
+    BMonth_Next = arrowButton(this, "BMonth_Next", QStringLiteral("›"), 0);
+    BYear_Next = arrowButton(this, "BYear_Next", QStringLiteral("»"), 0);
+    LTitel = NewPopupTitle(this, QRect());
+    // The title holds the longest month name with a year in the font in use;
+    // the popup grows beyond its designed 186 pixels only when it must.
+    int title = 92;
+    for (const char* name : monthNames)
+        title = qMax(title, LTitel->fontMetrics().horizontalAdvance(QString::fromUtf8(name) + QStringLiteral(" 8888")) + 6);
+    const int left = BMonth_Back->x() + BMonth_Back->width();
+    const int width = qMax(186, left + title + BMonth_Next->width() + BYear_Next->width() + 3);
+    setFixedSize(width, 134);
+    BYear_Next->move(width - 3 - BYear_Next->width(), 3);
+    BMonth_Next->move(BYear_Next->x() - BMonth_Next->width(), 3);
+    LTitel->setGeometry(left, 3, BMonth_Next->x() - left, 20);
+    Box = NewPopupBox(this, QRect((width - 176) / 2, 134 - 102 - 3, 176, 102));
     Box->OnPaint = [this](QPainter& p) { BoxPaint(p); };
     Box->OnMouseMove = [this](const QPoint& pos) { BoxMouseMove(pos); };
     Box->OnClick = [this](const QPoint& pos) {

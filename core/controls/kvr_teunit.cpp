@@ -92,13 +92,26 @@ void TBoxMessages::Message(const QString& text, bool plain)
 
 bool TBoxMessages::Question(const QString& text)
 {
+    return ask(text, false);
+}
+
+bool TBoxMessages::SaveQuestion(const QString& text)
+{
+    return ask(text, true);
+}
+
+bool TBoxMessages::ask(const QString& text, bool yesByDefault)
+{
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return false;
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), boxText(text),
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
     box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
-    box.setDefaultButton(QMessageBox::Yes);
+    // Enter must not destroy anything: where Yes removes or overwrites data
+    // it needs a deliberate click or Alt+Y; where No would throw away what
+    // was typed, Enter saves.
+    box.setDefaultButton(yesByDefault ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -21,6 +21,10 @@ class TBoxMessages : public TMessageService {
 public:
     void Message(const QString& text, bool plain) override;
     bool Question(const QString& text) override;
+    bool SaveQuestion(const QString& text) override;
+
+private:
+    bool ask(const QString& text, bool yesByDefault);
 };
 TBoxMessages& BoxMessages();
 

@@ -3,8 +3,17 @@
 #include "kvr_teunit.h"
 #include "teidlistbox.h"
 
+#include "kvr_message.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 TMasterForm::TMasterForm(QWidget* parent) : QDialog(parent) {}
 
@@ -20,11 +29,50 @@ void TMasterForm::InitMaster(const QString& table)
     if (BSchliessen)
         connect(BSchliessen, &QPushButton::clicked, this, &QDialog::reject);
     ApplyFormFX(this);
+    watchChanges();
+}
+
+void TMasterForm::watchChanges()
+{
+    // Only what a person does counts: these signals are not sent when the
+    // window itself loads a record into the controls.
+    auto changed = [this] { m_changed = true; };
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        connect(e, &QLineEdit::textEdited, this, changed);
+    for (QComboBox* c : findChildren<QComboBox*>())
+        connect(c, &QComboBox::activated, this, changed);
+    for (QAbstractButton* b : findChildren<QAbstractButton*>())
+        if (qobject_cast<QRadioButton*>(b) || qobject_cast<QCheckBox*>(b))
+            connect(b, &QAbstractButton::clicked, this, changed);
+    for (QPlainTextEdit* t : findChildren<QPlainTextEdit*>())
+        t->installEventFilter(this);
+}
+
+bool TMasterForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && qobject_cast<QPlainTextEdit*>(watched)) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if (!k->text().isEmpty() || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete)
+            m_changed = true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TMasterForm::done(int result)
+{
+    if (result == QDialog::Rejected && m_changed && BSichern && BSichern->isEnabled()
+        && AskSave(QStringLiteral("Sollen die Änderungen gespeichert werden?"))) {
+        BSichern->click();
+        if (m_changed)
+            return;  // not saved: the window stays open with what was typed
+    }
+    QDialog::done(result);
 }
 
 void TMasterForm::SetNewState()
 {
     m_edit = false;
+    m_changed = false;
     AWListe->setEnabled(true);
     BSichern->setText(QStringLiteral("Hinzufügen"));
     BSichern->setDefault(false);
@@ -34,6 +82,7 @@ void TMasterForm::SetNewState()
 void TMasterForm::SetEditState()
 {
     m_edit = true;
+    m_changed = false;
     AWListe->setEnabled(false);
     BSichern->setText(QStringLiteral("Sichern"));
     BSichern->setDefault(true);

@@ -29,6 +29,13 @@ protected:
     bool IsEdit() const { return m_edit; }
 
     void showEvent(QShowEvent* e) override;
+    // Closing the window in any way (button, Esc, close box) with changes
+    // typed since the last save asks whether to save them first; a save
+    // that is refused (incomplete record) keeps the window open.
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Something was typed or chosen since the record was loaded or saved.
+    bool Changed() const { return m_changed; }
 
     QString Table;
     TTeIDListBox* AWListe = nullptr;
@@ -39,6 +46,9 @@ protected:
     QLabel* Anzahl = nullptr;
 
 private:
+    void watchChanges();
+
     bool m_edit = false;
     bool m_activated = false;
+    bool m_changed = false;
 };

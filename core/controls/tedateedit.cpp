@@ -4,6 +4,7 @@
 #include "kvr_unit.h"
 
 #include <QFontMetrics>
+#include <QRegularExpression>
 #include <QTimer>
 
 TTeDateEdit::TTeDateEdit(QWidget* parent) : TTeStepEdit(parent)
@@ -13,6 +14,7 @@ TTeDateEdit::TTeDateEdit(QWidget* parent) : TTeStepEdit(parent)
     setMaxLength(10);
     setText(DateToStr(QDate::currentDate()));
     addButton(KalenderIcon(false), QStringLiteral("Kalender"));
+    setAutoSeparator(QLatin1Char('.'));
     connect(this, &QLineEdit::textChanged, this, &TTeDateEdit::onTextChanged);
 }
 
@@ -96,7 +98,10 @@ void TTeDateEdit::Leaving()
 
 void TTeDateEdit::onTextChanged(const QString& t)
 {
-    if (t.size() == 2 || t.size() == 5) {
+    // only where the form has its separator: a short form typed with
+    // separators of its own ("1.2.07") is left as typed
+    static const QRegularExpression full(QStringLiteral("^\\d\\d(\\.\\d\\d)?$"));
+    if (full.match(t).hasMatch()) {
         setText(t + QLatin1Char('.'));
         setCursorPosition(text().size());
     }

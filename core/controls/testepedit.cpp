@@ -82,7 +82,9 @@ void TTeStepEdit::keyPressEvent(QKeyEvent* e)
     }
     switch (e->key()) {
     case Qt::Key_Escape:
-        if (m_escEmpties) {
+        // An empty edit has nothing to empty: Esc goes on to the window,
+        // which closes as Esc always does.
+        if (m_escEmpties && !text().isEmpty()) {
             clear();
             e->accept();
         } else {
@@ -105,6 +107,11 @@ void TTeStepEdit::keyPressEvent(QKeyEvent* e)
         if (m_plusMinus && (c == QLatin1Char('+') || c == QLatin1Char('-'))) {
             KeyStep(c == QLatin1Char('+'));
             e->accept();
+            return;
+        }
+        if (c == m_autoSep && !m_autoSep.isNull() && !hasSelectedText() && cursorPosition() > 0
+            && text().at(cursorPosition() - 1) == c) {
+            e->accept();  // the edit has placed it already
             return;
         }
         if (AcceptChar(c))

@@ -37,6 +37,9 @@ protected:
     void setAutoSelectOnEntry(bool on) { m_autoSelect = on; }
     void setEscEmpties(bool on) { m_escEmpties = on; }
     void setPlusMinusSteps(bool on) { m_plusMinus = on; }
+    // The separator the edit places itself while typing: typed again right
+    // behind the one placed, it is absorbed, as people type it anyway.
+    void setAutoSeparator(QChar sep) { m_autoSep = sep; }
     // Adds the button inside the field; clicks call ButtonClick.
     void addButton(const QIcon& icon, const QString& toolTip);
 
@@ -67,6 +70,7 @@ private:
     bool m_autoSelect = true;
     bool m_escEmpties = true;
     bool m_plusMinus = true;
+    QChar m_autoSep;
     bool m_focusByClick = false;
     QAction* m_button = nullptr;
 };

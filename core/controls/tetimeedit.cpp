@@ -1,6 +1,7 @@
 #include "tetimeedit.h"
 
 #include <QFontMetrics>
+#include <QRegularExpression>
 
 TTeTimeEdit::TTeTimeEdit(QWidget* parent) : TTeStepEdit(parent)
 {
@@ -9,6 +10,7 @@ TTeTimeEdit::TTeTimeEdit(QWidget* parent) : TTeStepEdit(parent)
     setEnterPassed(false);
     setMaxLength(8);
     setText(QStringLiteral("00:00:00"));
+    setAutoSeparator(QLatin1Char(':'));
     connect(this, &QLineEdit::textChanged, this, &TTeTimeEdit::onTextChanged);
 }
 
@@ -111,7 +113,10 @@ void TTeTimeEdit::Leaving()
 
 void TTeTimeEdit::onTextChanged(const QString& t)
 {
-    if (t.size() == 2 || t.size() == 5) {
+    // only where the form has its separator: a short form typed with
+    // separators of its own ("1.2.07") is left as typed
+    static const QRegularExpression full(QStringLiteral("^\\d\\d(:\\d\\d)?$"));
+    if (full.match(t).hasMatch()) {
         setText(t + QLatin1Char(':'));
         setCursorPosition(text().size());
     }

@@ -4,7 +4,7 @@
 
 TTeUebEdit::TTeUebEdit(QWidget* parent) : TTeStepEdit(parent)
 {
-    resize(45, height());
+    resize(52, height());  // two bold digits beside the picker button
     setAutoSelectOnEntry(false);
     setMaxLength(2);
     setText(QStringLiteral("1"));
@@ -23,7 +23,7 @@ TFKatalogPopup* TTeUebEdit::OpenKatalog()
 
 TTeAMKTEdit::TTeAMKTEdit(QWidget* parent) : TTeStepEdit(parent)
 {
-    resize(45, height());
+    resize(52, height());  // two bold digits beside the picker button
     setAutoSelectOnEntry(false);
     setText(QStringLiteral("32"));
     setMouseMode(TMouseMode::Ignore);

@@ -4,6 +4,7 @@
 #include "kvr_unit.h"
 
 #include <QFontMetrics>
+#include <QRegularExpression>
 
 TTeWoEdit::TTeWoEdit(QWidget* parent) : TTeStepEdit(parent)
 {
@@ -13,6 +14,7 @@ TTeWoEdit::TTeWoEdit(QWidget* parent) : TTeStepEdit(parent)
     setMaxLength(7);
     setText(WeekOfDate(QDate::currentDate()));
     addButton(KalenderIcon(true), QStringLiteral("Wochenkalender"));
+    setAutoSeparator(QLatin1Char('/'));
     connect(this, &QLineEdit::textChanged, this, &TTeWoEdit::onTextChanged);
 }
 
@@ -68,7 +70,10 @@ void TTeWoEdit::Leaving()
 
 void TTeWoEdit::onTextChanged(const QString& t)
 {
-    if (t.size() == 2) {
+    // only where the form has its separator: a short form typed with
+    // separators of its own ("1.2.07") is left as typed
+    static const QRegularExpression full(QStringLiteral("^\\d\\d$"));
+    if (full.match(t).hasMatch()) {
         setText(t + QLatin1Char('/'));
         setCursorPosition(text().size());
     }

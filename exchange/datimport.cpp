@@ -1,0 +1,100 @@
+#include "datimport.h"
+
+#include "busybar.h"
+#include "formstate.h"
+#include "kvr_teunit.h"
+#include "kvr_message.h"
+#include "kvr_mysqlobj.h"
+#include "ui_datimport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStyle>
+
+namespace {
+const QString kSection = QStringLiteral("FDatenImport");
+}
+
+TFDatImport::TFDatImport(QWidget* parent)
+    : TExchangeDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(new Ui::TFDatImport)
+{
+    ui->setupUi(this);
+    ui->ELW->setText(QDir::homePath() + QLatin1Char('/'));
+    QAction* browse = ui->ELW->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+    browse->setObjectName(QStringLiteral("ELWButton"));
+    browse->setToolTip(QStringLiteral("Datei wählen"));
+    connect(browse, &QAction::triggered, this, &TFDatImport::ELWButtonClick);
+    bindMemo(ui->Memo);
+    FormCreate();
+    connect(ui->BImport, &QPushButton::clicked, this, &TFDatImport::BImportClick);
+    connect(ui->BSchliessen, &QPushButton::clicked, this, &TFDatImport::BSchliessenClick);
+}
+
+TFDatImport::~TFDatImport()
+{
+    FormDestroy();
+    delete ui;
+}
+
+void TFDatImport::FormCreate()
+{
+    ApplyFormFX(this);
+    RestoreFormState(this, kSection);
+}
+
+void TFDatImport::FormDestroy()
+{
+    ui->Memo->clear();
+    SaveFormState(this, kSection);
+}
+
+void TFDatImport::ELWButtonClick()
+{
+    const QFileInfo current(ui->ELW->text());
+    const QString start = current.isDir() ? current.filePath() : current.path();
+    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Datei"), start,
+                                                      QStringLiteral("Trainingsdaten/MAZ/RO (*.bak *.maz)"));
+    if (!file.isEmpty())
+        ui->ELW->setText(file);
+}
+
+void TFDatImport::BSchliessenClick()
+{
+    reject();
+}
+
+void TFDatImport::BImportClick()
+{
+    ui->BarWait->Start();
+    ui->BImport->setEnabled(false);
+    ui->BSchliessen->setEnabled(false);
+    ProgressMemo().Clear();
+    const QString file = ui->ELW->text();
+    if (!file.isEmpty() && QFileInfo::exists(file)) {
+        const bool force = ui->ChNoKorrektur->isChecked();
+        TExchangeResult result;
+        bool connected = true;
+        runWorker([&] {
+            TMysqlObj conn;
+            if (!(connected = ConnectLike(conn, *Mysql)))
+                return;
+            result = ImportFile(conn, &ProgressMemo(), file, force);
+        });
+        if (connected)
+            Mysql->Query(QStringLiteral("UPDATE user_login SET import=NOW(),korrektur=NOW(),korrektur2=NOW() WHERE id=")
+                         + TMysqlObj::Quote(Mysql->LoginId));
+        // the summary after the run: the bar stands still while it is read
+        ui->BarWait->Stop();
+        if (!connected)
+            ShowMsg(QStringLiteral("Keine Verbindung zur Datenbank!"));
+        else if (!result.Summary().isEmpty())
+            ShowMsg(result.Summary());
+    } else {
+        ui->BarWait->Stop();
+        ShowMsg(QStringLiteral("Datei ") + file + QStringLiteral(" existiert nicht!"));
+    }
+    ui->BImport->setEnabled(true);
+    ui->BSchliessen->setEnabled(true);
+}

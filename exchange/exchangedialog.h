@@ -1,0 +1,42 @@
+#pragma once
+// Common ground of the export, import and synchronisation windows: the memo
+// that shows a run's progress lines, and the run itself on a worker thread
+// with connections of its own, during which the window keeps painting and
+// counting but cannot be closed.
+
+#include "kvr_exchange.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+
+class QPlainTextEdit;
+
+class TExchangeDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TExchangeDialog(QWidget* parent, Qt::WindowFlags flags);
+
+    bool Busy() const { return m_busy; }
+    TExchangeMemo& ProgressMemo() { return m_memo; }
+
+    void reject() override;
+
+protected:
+    void bindMemo(QPlainTextEdit* view);
+    void runWorker(const std::function<void()>& work);
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    TExchangeMemo m_memo;
+    QPointer<QPlainTextEdit> m_view;
+    bool m_busy = false;
+};
+
+// The values saved in section; before the first save the window keeps its
+// initial values instead of empty controls.
+void RestoreFormState(QWidget* form, const QString& section);
+
+// The folder a user typed, ending in the separator when not empty.
+QString WithSeparator(const QString& folder);
