@@ -14,7 +14,9 @@
 #include "importlomvira.h"
 #include "individualgrafik.h"
 #include "individualanalyse.h"
+#include "itp_laststufen.h"
 #include "itp_planung.h"
+#include "itpreport.h"
 #include "llaanalyse.h"
 #include "kvr_individualreport.h"
 #include "wochenplanreport.h"
@@ -157,6 +159,8 @@ void TFHaupt::bindActions()
             return OpenAnaAktuell;
         if (item == QLatin1String("MImportLomvira"))
             return showModal<TFImportLomvira>;
+        if (item == QLatin1String("MITP_Laststufen"))
+            return OpenItpLaststufen;
         if (item == QLatin1String("BSportlerGrafik"))
             return showModal<TFIndividualgrafik>;
         if (item == QLatin1String("MDatenexport"))
@@ -243,6 +247,7 @@ bool TFHaupt::FormCreate()
     // report kinds that other windows build without opening their analysis window
     RegisterIndividualAnalysisReport();
     RegisterWeeklyPlanReport();
+    RegisterItpReport();
     RestoreFormPos(this, true);
     m_ready = true;
     return true;

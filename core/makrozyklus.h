@@ -40,6 +40,9 @@ QList<TMazEintrag> SportlerMazListe(TMysqlObj& db, const QString& spid);
 // Every live cycle with at least one live target row of its own, once each:
 // "<von week> - <bis week> <bez> (<Männer|Frauen>)".
 QList<TMazEintrag> RahmenMazListe(TMysqlObj& db);
+// The live cycles of a template athlete, newest end first, in the form of
+// the framework list.
+QList<TMazEintrag> VorlageMazListe(TMysqlObj& db, const QString& spid);
 
 // --- the cycles ------------------------------------------------------------------
 

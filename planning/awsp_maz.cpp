@@ -66,9 +66,7 @@ void TFAWSp_MAZ::FormActivate()
     ui->awspid->setFocus();
 }
 
-namespace {
-
-void fill(TTeIDComboBox* box, const QList<TMazEintrag>& liste)
+void FillMazBox(TTeIDComboBox* box, const QList<TMazEintrag>& liste)
 {
     box->ClearItems();
     for (const TMazEintrag& e : liste)
@@ -76,14 +74,12 @@ void fill(TTeIDComboBox* box, const QList<TMazEintrag>& liste)
     box->setCurrentIndex(box->count() > 0 ? 0 : -1);
 }
 
-} // namespace
-
 void TFAWSp_MAZ::awspidChange()
 {
     const QString spid = ui->awspid->GetID();
     if (spid.isEmpty())
         return;
-    fill(ui->awmazid, SportlerMazListe(*Mysql, spid));
+    FillMazBox(ui->awmazid, SportlerMazListe(*Mysql, spid));
 }
 
 void TFAWSp_MAZ::ChROClick()
@@ -91,7 +87,7 @@ void TFAWSp_MAZ::ChROClick()
     if (ui->ChRO->isChecked()) {
         ui->awspid->setCurrentIndex(-1);
         ui->awspid->setEnabled(false);
-        fill(ui->awmazid, RahmenMazListe(*Mysql));
+        FillMazBox(ui->awmazid, RahmenMazListe(*Mysql));
     } else {
         ui->awspid->setEnabled(true);
     }

@@ -4,6 +4,8 @@
 // section awsp_maz, which the ITP windows read when they open; every opening
 // starts with the section emptied, so a cancelled choice opens nothing.
 
+#include "makrozyklus.h"
+
 #include <QDialog>
 
 namespace Ui {
@@ -35,6 +37,9 @@ private:
     Ui::TFAWSp_MAZ* ui;
     bool m_activated = false;
 };
+
+// Fills a cycle box with the entries and selects the first.
+void FillMazBox(TTeIDComboBox* box, const QList<TMazEintrag>& liste);
 
 // Shows the chooser; true when the user chose a plan, which then stands in
 // section awsp_maz.

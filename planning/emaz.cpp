@@ -7,6 +7,10 @@
 #include "kvr_mysqlobj.h"
 #include "kvr_unit.h"
 #include "makrozyklus.h"
+#include "itp_laststufen.h"
+#include "itp_planung.h"
+#include "itpreportfenster.h"
+#include "kvr_inifile.h"
 #include "maz_export.h"
 #include "teclickedit.h"
 #include "teidcombobox.h"
@@ -41,6 +45,7 @@ TFEMaz::TFEMaz(QWidget* parent) : TMasterForm(parent), ui(new Ui::TFEMaz)
     connect(AWListe, &QListWidget::itemDoubleClicked, this, &TFEMaz::AWListeDblClick);
     connect(ui->BSportler, &QPushButton::clicked, this, &TFEMaz::BSportlerClick);
     connect(ui->BExport, &QPushButton::clicked, this, &TFEMaz::BExportClick);
+    connect(ui->BRO, &QPushButton::clicked, this, &TFEMaz::BROClick);
     connect(ui->bem, &QPlainTextEdit::textChanged, this, [this] {
         const QString t = ui->bem->toPlainText();
         if (t.size() <= kBemLaenge)
@@ -67,9 +72,7 @@ void TFEMaz::setCycleButtons(bool enabled)
 {
     ui->BSportler->setEnabled(enabled);
     ui->BExport->setEnabled(enabled);
-    // the framework plan opens the ITP report or the ITP planning windows,
-    // which are not part of the program yet
-    ui->BRO->setEnabled(false);
+    ui->BRO->setEnabled(enabled);
 }
 
 void TFEMaz::BAbbruchClick()
@@ -143,6 +146,31 @@ void TFEMaz::BSportlerClick()
     {
         TFEMaz_Sp athletes(id, this);
         athletes.exec();
+    }
+    reopen(id);
+}
+
+void TFEMaz::BROClick()
+{
+    if (!MazPrivileged(Mysql->User)) {
+        const QString id = ui->id->text();
+        if (!id.isEmpty())
+            ShowItpReport(this, id, id);
+        return;
+    }
+    if (!saveCycle())
+        return;
+    const QString id = ui->id->text();
+    if (id.isEmpty())
+        return;
+    // the planning windows open the plan of awsp_maz: the cycle's own
+    WriteAwspMaz(IniFile, {id, id});
+    if (AskYesNo(QStringLiteral("Laststufenplanung aufrufen?"))) {
+        TFITP_Laststufen laststufen(this);
+        laststufen.exec();
+    } else {
+        TFITP_Planung planung(this);
+        planung.exec();
     }
     reopen(id);
 }

@@ -22,6 +22,9 @@ public:
     void BLoeschenClick();
     void BSportlerClick();
     void BExportClick();
+    // The cycle's framework plan: privileged users plan it, the others see
+    // its report.
+    void BROClick();
 
 private:
     // Checks and writes the cycle; a new cycle gets its id here. False when

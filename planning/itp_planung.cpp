@@ -1,4 +1,5 @@
 #include "itp_planung.h"
+#include "itp_vorlage.h"
 
 #include "htmlviewer.h"
 #include "itp_planung_grafik.h"
@@ -113,9 +114,6 @@ TFITP_Planung::TFITP_Planung(QWidget* parent)
     Grid->OnEditorExit = [this](QWidget* e, int c, int r) { EditorExit(e, c, r); };
     Grid->OnNavigate = [this](int key, int& c, int& r) { return m_plan.Navigate(key, c, r); };
 
-    // the template window belongs to another part of the program; its button
-    // stays off until that exists
-    BUebernahme->setEnabled(false);
     BAnsicht->setEnabled(bool(ReportBody(rkItp, rvDefault)));
 
     connect(EAWUebung, QOverload<int>::of(&QComboBox::activated), this, [this] { EAWUebungChange(); });
@@ -143,6 +141,7 @@ TFITP_Planung::TFITP_Planung(QWidget* parent)
     connect(Bzurueck, &QPushButton::clicked, this, &TFITP_Planung::BzurueckClick);
     connect(BLoeschen, &QPushButton::clicked, this, &TFITP_Planung::BLoeschenClick);
     connect(BAnsicht, &QPushButton::clicked, this, &TFITP_Planung::BAnsichtClick);
+    connect(BUebernahme, &QPushButton::clicked, this, &TFITP_Planung::BUebernahmeClick);
     connect(BSchliessen, &QPushButton::clicked, this, &TFITP_Planung::BSchliessenClick);
     connect(BChart, &QPushButton::clicked, this, &TFITP_Planung::BChartClick);
 
@@ -410,6 +409,15 @@ void TFITP_Planung::BLoeschenClick()
         ItpDeleteParts(*Mysql, m_spid, start, end, login, false, true, false);
     if (AskYesNo(QStringLiteral("WH/MHG/BW für alle TÜ löschen?")))
         ItpDeleteParts(*Mysql, m_spid, start, end, login, false, false, true);
+    Grid_Laden();
+}
+
+void TFITP_Planung::BUebernahmeClick()
+{
+    Grid->CloseEditor();
+    if (m_plan.Modified() && AskYesNo(QStringLiteral("Sollen die Daten gesichert werden?")))
+        Grid_Sichern();
+    ShowItpVorlage(this, false);
     Grid_Laden();
 }
 

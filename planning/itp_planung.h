@@ -68,6 +68,8 @@ public:
     void BzurueckClick();
     void BLoeschenClick();
     void BAnsichtClick();
+    // "Vorlage": the plan rebuilt from a template, then reloaded.
+    void BUebernahmeClick();
     void BSchliessenClick();
     void OpenChartEditor(int code);
     void BChartClick();

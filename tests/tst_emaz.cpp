@@ -4,7 +4,9 @@
 #include "kvr_inifile.h"
 #include "kvr_mysqlobj.h"
 #include "kvr_unit.h"
+#include "makrozyklus.h"
 #include "maz_export.h"
+#include "wndhtml.h"
 #include "teclickedit.h"
 #include "teidcombobox.h"
 #include "teidlistbox.h"
@@ -264,6 +266,55 @@ private slots:
         type(child<QLineEdit>(&w, "kbez"), "HB26");
         QVERIFY(click(child<QPushButton>(&w, "BSichern")));
         QCOMPARE(value("SELECT CONCAT(COUNT(*),MAX(kbez)) FROM maz"), QString("1HB26"));
+    }
+
+    // The framework button: the others see the plan's report, a privileged
+    // login plans its load levels.
+    void frameworkButton()
+    {
+        run("INSERT maz SET id=\"R1\",del=\"N\",bez=\"Rahmen 27\",kbez=\"R27\",sex=0,von=\"2027-01-04\",bis=\"2027-01-18\"");
+        run("INSERT ueb SET spid=\"R1\",wodate=\"2027-01-04\",ueb=1,spi=\"S\",del=\"N\",wh=20,mhg=700,bw=800");
+        TFEMaz w;
+        w.show();
+        QVERIFY(pick(&w, "R1"));
+        QStringList report;
+        TOnModal shown([&](QWidget* modal) {
+            if (auto* html = qobject_cast<TFWndHtml*>(modal))
+                report = html->CurrentPage();
+            modal->close();
+        });
+        QVERIFY(click(child<QPushButton>(&w, "BRO")));
+        QVERIFY(shown.done);
+        QVERIFY(report.contains("Rahmenorientierung"));
+        QVERIFY(report.contains("<B>80</B>/"));
+        QVERIFY(!IniFile->ReadBool("FEinstellungen_Drucken", "Querformat", true));
+
+        const QString login = Mysql->User;
+        Mysql->User = "qez";
+        QString title;
+        TOnModal planning([&](QWidget* modal) {
+            title = modal->windowTitle();
+            QVERIFY(click(child<QPushButton>(modal, "BSchliessen")));
+        });
+        Messages().Answers << true;
+        QVERIFY(click(child<QPushButton>(&w, "BRO")));
+        Mysql->User = login;
+        QVERIFY(planning.done);
+        QCOMPARE(Messages().Questions, QStringList{"Laststufenplanung aufrufen?"});
+        QCOMPARE(title, QString("Rahmenorientierung Laststufen Rahmen 27"));
+        QCOMPARE(ReadAwspMaz(IniFile).spid, QString("R1"));
+
+        // "No" opens the framework plan's ITP grid
+        Mysql->User = "qez";
+        TOnModal grid([&](QWidget* modal) {
+            title = modal->windowTitle();
+            modal->close();
+        });
+        Messages().Answers << false;
+        QVERIFY(click(child<QPushButton>(&w, "BRO")));
+        Mysql->User = login;
+        QVERIFY(grid.done);
+        QVERIFY2(title.contains("Rahmen 27"), qPrintable(title));
     }
 
     void athleteWindowDeleteAndTakeOver()

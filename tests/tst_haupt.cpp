@@ -97,7 +97,7 @@ private slots:
         QVERIFY(h.MenuItem("MMAZ")->isEnabled());
         QVERIFY(h.ToolButton("BMaz")->isEnabled());
         QVERIFY(h.MenuItem("MITP")->isEnabled());
-        QVERIFY(!h.MenuItem("MITP_Laststufen")->isEnabled());
+        QVERIFY(h.MenuItem("MITP_Laststufen")->isEnabled());
         QVERIFY(h.ToolButton("BTransfer")->isEnabled());
         QCOMPARE(Mysql->QueryInt("SELECT COUNT(*) FROM user_login WHERE user=\"\""), 1);
         QVERIFY(Messages().Texts.isEmpty());

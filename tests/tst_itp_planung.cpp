@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QDialog>
 #include <QPushButton>
 #include <QTimer>
 
@@ -343,6 +344,43 @@ private slots:
         poll.start();
         click(w, col, w.Plan().ChartRow());
         QVERIFY(ran);
+    }
+
+    // "Vorlage": the athlete's plan rebuilt from the cycle's framework plan,
+    // scaled to the athlete's targets, and shown at once.
+    void templateButtonRebuildsThePlan()
+    {
+        run("UPDATE maz_sp SET ziel_rei=1000,ziel_sto=1200 WHERE spid=" + q(kSpid));
+        run("INSERT ueb SET spid=" + q(kMaz) + ",wodate=\"2024-01-01\",ueb=3,spi=\"S\",wh=10,mhg=800,bw=1000,"
+            "bwsg=2,bwsganz=3,del=\"N\"");
+        auto w = open();
+        bool ran = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* v = QApplication::activeModalWidget();
+            if (!v || v == w.get() || !v->isVisible())
+                return;
+            poll.stop();
+            ran = true;
+            auto* ro = v->findChild<QCheckBox*>("ChRO");
+            QTest::mouseClick(ro, Qt::LeftButton, {}, QPoint(6, ro->height() / 2));
+            Messages().Answers = {false, false, true, true};
+            QTest::mouseClick(v->findChild<QPushButton*>("BOK"), Qt::LeftButton);
+            // a template that was not taken must not leave the test waiting
+            if (v->isVisible())
+                static_cast<QDialog*>(v)->reject();
+        });
+        poll.start();
+        QVERIFY(w->BUebernahme->isEnabled());
+        QTest::mouseClick(w->BUebernahme, Qt::LeftButton);
+        QVERIFY(ran);
+        QCOMPARE(Messages().Questions.last(), QString("WH/MHG/BW für TÜ 3 übernehmen?"));
+        QCOMPARE(value("SELECT CONCAT_WS(\"/\",wh,mhg,bw,bwsg,bwsganz) FROM ueb WHERE ueb=3 AND del=\"N\" AND spid="
+                       + q(kSpid)),
+                 QString("10/960/1200/2/3"));
+        // the exercise the framework plan does not hold stays as it was
+        QCOMPARE(value("SELECT wh FROM ueb WHERE ueb=1 AND del=\"N\" AND spid=" + q(kSpid)), QString("20"));
     }
 
     void chartEditorOnAFrameworkPlanAsksTheFrameworkQuestion()

@@ -26,6 +26,8 @@
 #include "individualanalyse.h"
 #include "individualgrafik.h"
 #include "gruppenanalyse.h"
+#include "itp_vorlage.h"
+#include "itp_laststufen.h"
 #include "dattransfer.h"
 #include "edattransfer.h"
 #include "trainingsdaten.h"
@@ -417,7 +419,9 @@ const QList<TWindowCase>& windows()
         {"ITP-Grafik", [] { return new TFITP_Planung_Grafik; }, {}},
         {"ITP-Info", [] { return new TFWndInfo_ITP; }, {}},
         {"Individualgrafik", [] { return new TFIndividualgrafik(nullptr); }, {}},
-        {"Laststufenanalyse", [] { return new TFLLAanalyse(nullptr); }, {}},
+        {"Leistungsaufbau", [] { return new TFLLAanalyse(nullptr); }, {}},
+        {"ITP-Vorlage", [] { return new TFITP_Vorlage(nullptr); }, {}},
+        {"ITP-Laststufen", [] { return new TFITP_Laststufen(nullptr); }, {}},
         {"Import", [] { return new TFImportLomvira(nullptr); }, {}},
         {"Gruppenanalyse", [] { return new TFGruppenanalyse(nullptr); }, {}},
         {"Trainingsdaten", [] { return new TFTrainingsdaten(nullptr); }, {}},
