@@ -2,23 +2,37 @@
 // athlete's 52-week macrocycle with the previous year's macrocycle as
 // comparison, from the keys of section "individualanalyse" to the finished
 // HTML page, in the variants section analysis, summary and load-level
-// analysis (and the two without comparison for reference).
+// analysis (and the two without comparison for reference), the three
+// overviews over all macrocycles of the athlete (one exercise, the complexes,
+// the summary), and the window: from a press of "Tabelle" in the individual
+// analysis window to the report's page painted on the (offscreen) screen.
 //   bench_individualanalyse [program folder] [--athletes N] [--years Y] [--runs R] [--dump FILE]
 // --dump writes the pages of all variants, to compare the results of two builds.
 // The folder (default /tmp/lomviraxp_bench) keeps its generated database, so a
 // second run skips the generation.
 
 #include "bench_support.h"
+#include "htmlviewer.h"
+#include "individualanalyse.h"
 #include "kvr_individualreport.h"
+#include "kvr_start.h"
+#include "teidcombobox.h"
+#include "wndhtml.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
 
 namespace {
 
-void writeKeys(const QString& spid, const QString& maz, const QString& comparison, bool summary, bool levels)
+enum TOverview { ovNone, ovExercise, ovComplexes, ovSummary };
+
+void writeKeys(const QString& spid, const QString& maz, const QString& comparison, bool summary, bool levels,
+               TOverview overview = ovNone)
 {
     const QString s = QStringLiteral("individualanalyse");
     IniFile->BeginUpdate();
@@ -34,19 +48,46 @@ void writeKeys(const QString& spid, const QString& maz, const QString& compariso
     IniFile->WriteString(s, QStringLiteral("spi"), QStringLiteral("I"));
     IniFile->WriteString(s, QStringLiteral("bezug"), QStringLiteral("ziel"));
     IniFile->WriteBool(s, QStringLiteral("zusammenfassung"), summary);
-    IniFile->WriteBool(s, QStringLiteral("alle_maz"), false);
-    IniFile->WriteBool(s, QStringLiteral("maz_komplexe"), false);
-    IniFile->WriteBool(s, QStringLiteral("zusammenfassung_alle_maz"), false);
+    IniFile->WriteBool(s, QStringLiteral("alle_maz"), overview == ovExercise || overview == ovComplexes);
+    IniFile->WriteBool(s, QStringLiteral("maz_komplexe"), overview == ovComplexes);
+    IniFile->WriteBool(s, QStringLiteral("zusammenfassung_alle_maz"), overview == ovSummary);
     IniFile->WriteString(s, QStringLiteral("uebung"), QStringLiteral("1"));
     IniFile->WriteString(s, QStringLiteral("vergleich_spi"), QStringLiteral("I"));
     IniFile->EndUpdate();
+}
+
+// Presses "Tabelle" and waits until the report window has painted its page
+// the first time; the time in ms, the report window closed again.
+double tableToPage(TFIndividualanalyse& window)
+{
+    QElapsedTimer t;
+    double shown = -1;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        // the report window is up once it is the active modal window with its page
+        auto* report = qobject_cast<TFWndHtml*>(QApplication::activeModalWidget());
+        if (!report || !report->isVisible() || report->VHtml->Lines().isEmpty())
+            return;
+        // one more round so the viewer's first paint has happened
+        report->VHtml->viewport()->repaint();
+        shown = t.nsecsElapsed() / 1e6;
+        poll.stop();
+        report->reject();
+    });
+    poll.start();
+    t.start();
+    window.findChild<QPushButton*>(QStringLiteral("BTabelle"))->click();
+    poll.stop();
+    return shown;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const TBenchArgs a = BenchArguments(app);
     const QString& folder = a.folder;
     const TSquadSpec& squad = a.squad;
@@ -73,13 +114,17 @@ int main(int argc, char** argv)
         struct TCase {
             const char* name;
             bool comparison, summary, levels;
+            TOverview overview;
         };
-        const TCase cases[] = {{"section analysis with comparison", true, false, false},
-                               {"section analysis alone", false, false, false},
-                               {"summary with comparison", true, true, false},
-                               {"load-level analysis with comparison", true, false, true}};
+        const TCase cases[] = {{"section analysis with comparison", true, false, false, ovNone},
+                               {"section analysis alone", false, false, false, ovNone},
+                               {"summary with comparison", true, true, false, ovNone},
+                               {"load-level analysis with comparison", true, false, true, ovNone},
+                               {"all macrocycles: one exercise", false, false, false, ovExercise},
+                               {"all macrocycles: complexes", false, false, false, ovComplexes},
+                               {"all macrocycles: summary", false, false, false, ovSummary}};
         for (const TCase& c : cases) {
-            writeKeys(spid, maz, c.comparison ? prev : QString(), c.summary, c.levels);
+            writeKeys(spid, maz, c.comparison ? prev : QString(), c.summary, c.levels, c.overview);
             std::vector<double> times;
             qint64 lines = 0;
             for (int r = 0; r < runs; ++r) {
@@ -94,6 +139,42 @@ int main(int argc, char** argv)
             std::printf("  %-38s %8.1f ms median of %d (first %.1f ms), %lld lines%s\n", c.name, BenchMedian(times), runs,
                         times.front(), lines, c.comparison && !c.summary && !c.levels ? "  (goal < 1000 ms)" : "");
         }
+    }
+    {
+        // the window as a coach uses it, on the program's shared connections
+        Mysql = new TMysqlObj;
+        Mysql2 = new TMysqlObj;
+        Mysql->Connect(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid"), false);
+        Mysql2->Connect(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid"), false);
+        const int athletes = Mysql->QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp"));
+        const int lastYear =
+            Mysql->QueryInt(QStringLiteral("SELECT MAX(SUBSTRING(id,9)) FROM maz WHERE id LIKE \"BENCHMAZ%\""));
+        const QString spid = BenchAthleteId(athletes / 2);
+        const QString maz = BenchMazId(lastYear - 1), prev = BenchMazId(lastYear - 2);
+        // what the main window does after every closed window
+        std::vector<double> activation;
+        for (int r = 0; r < runs; ++r) {
+            QElapsedTimer t;
+            t.start();
+            FillUserTags(*Mysql);
+            activation.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("  %-38s %8.1f ms median of %d (first %.1f ms)  (goal < 20 ms)\n", "activation run (user tags)",
+                    BenchMedian(activation), runs, activation.front());
+
+        writeKeys(spid, maz, prev, false, false);
+        TFIndividualanalyse window(nullptr);
+        window.show();
+        window.findChild<TTeIDComboBox*>(QStringLiteral("vergleich_awmazid"))->SelectID(prev);
+        std::vector<double> times;
+        for (int r = 0; r < runs; ++r)
+            times.push_back(tableToPage(window));
+        std::printf("  %-38s %8.1f ms median of %d (first %.1f ms)  (goal < 400 ms)\n",
+                    "window: \"Tabelle\" to the page shown", BenchMedian(times), runs, times.front());
+        window.close();
+        delete Mysql2;
+        delete Mysql;
+        Mysql = Mysql2 = nullptr;
     }
     StopServer();
     return 0;

@@ -1,7 +1,7 @@
 // The overviews over all macrocycles of an athlete: week tables that align
 // every macrocycle at its competition week, and the side-by-side summary of
 // the selected macrocycles. They re-open the report's engine for each
-// macrocycle.
+// macrocycle, once per overview.
 
 #include "kvr_individualreport.h"
 
@@ -9,6 +9,7 @@
 #include "kvr_mysqlobj.h"
 #include "kvr_unit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -78,65 +79,105 @@ QStringList TIndividualReport::mazList(bool selectedOnly)
 
 void TIndividualReport::AllMazExerciseTable(const QString& key, const QString& exercise, const QString& label)
 {
-    allMazTable(key, exercise, exercise, QStringLiteral("TÜ ") + exercise + QLatin1Char(' ') + label);
+    allMazTables(exercise, {{key, exercise, QStringLiteral("TÜ ") + exercise + QLatin1Char(' ') + label}});
+}
+
+void TIndividualReport::AllMazExerciseTables(const QString& exercise)
+{
+    const QString head = QStringLiteral("TÜ ") + exercise + QLatin1Char(' ');
+    allMazTables(exercise, {{QStringLiteral("wh"), exercise, head + QStringLiteral("Wh")},
+                            {QStringLiteral("mhg"), exercise, head + QStringLiteral("MHG")},
+                            {QStringLiteral("bw"), exercise, head + QStringLiteral("BW")}});
 }
 
 void TIndividualReport::AllMazComplexTable(const QString& key, const QString& code, const QString& label)
 {
-    allMazTable(key, QStringLiteral("0"), code, QStringLiteral("Komplex ") + label);
+    allMazTables(QStringLiteral("0"), {{key, code, QStringLiteral("Komplex ") + label}});
 }
 
-void TIndividualReport::allMazTable(const QString& key, const QString& filter, const QString& param,
-                                    const QString& heading)
+void TIndividualReport::AllMazComplexTables(const QString& key, const QList<QPair<QString, QString>>& groups)
+{
+    std::vector<TAllMazTable> tables;
+    for (const auto& g : groups)
+        tables.push_back({key, g.first, QStringLiteral("Komplex ") + g.second});
+    allMazTables(QStringLiteral("0"), tables);
+}
+
+void TIndividualReport::allMazTables(const QString& filter, const std::vector<TAllMazTable>& tables)
 {
     const int n = WeekColumns;
     const QString athlete = m_maz.spid;
-    Border = 0;
-    m_page << QStringLiteral("<CENTER><TABLE bgColor=#000000 cellspacing=1 cellpadding=1>");
-    beginRow(QStringLiteral("n_fett"));
-    cell(heading, QStringLiteral("g_fett_left"), QStringLiteral("colspan=") + QString::number(n + 1));
-    endRow();
-    beginRow(QStringLiteral("n_fett"));
-    cell(QStringLiteral("Wo->WK"));
-    for (int k = n; k >= 1; --k)
-        cell(QString::number(k), QString(), QStringLiteral("width=35"));
-    endRow();
 
-    bool first = true;
+    // Every table shows the same macrocycles from the same engine load, so
+    // each macrocycle is loaded once for all tables.
+    struct TLine {
+        QString title;
+        QStringList values, plan;
+        bool first = false;  // what was done, and for the weeks to come the plan
+    };
+    std::vector<std::vector<TLine>> lines(tables.size());
+    std::vector<bool> first(tables.size(), true);
     for (const QString& id : mazList(false)) {
-        QStringList plan;
-        if (first) {
+        const bool anyFirst = std::find(first.begin(), first.end(), true) != first.end();
+        std::vector<QStringList> plans(tables.size());
+        if (anyFirst) {
             m_maz.OpenMaz(athlete, filter, QStringLiteral("S"), id, true);
-            m_maz.FirstValue(key, param, 0);
-            plan = m_maz.werteliste;
+            for (size_t t = 0; t < tables.size(); ++t)
+                if (first[t]) {
+                    m_maz.FirstValue(tables[t].key, tables[t].param, 0);
+                    plans[t] = m_maz.werteliste;
+                }
         }
         m_maz.OpenMaz(athlete, filter, QStringLiteral("I"), id, true);
-        m_maz.FirstValue(key, param, 0);
-        QStringList values = m_maz.werteliste;
-
-        beginRow(QStringLiteral("n"));
-        cell(m_maz.MazShortTitle().toHtmlEscaped(), QStringLiteral("n_fett"));
-        if (first) {
-            // what was done, and for the weeks still to come what is planned
-            for (int i = 0; i < values.size(); ++i) {
-                if (!values[i].isEmpty())
-                    cell(values[i], QStringLiteral("n_fett"));
-                else
-                    cell(plan.value(i), QStringLiteral("k"));
-            }
-            first = values.isEmpty();
-        } else {
-            // column k is the k-th week before the macrocycle's competition
-            while (values.size() < n)
-                values.prepend(QString());
-            while (values.size() > n)
-                values.removeFirst();
-            for (const QString& v : values)
-                cell(v);
+        const QString title = m_maz.MazShortTitle().toHtmlEscaped();
+        for (size_t t = 0; t < tables.size(); ++t) {
+            m_maz.FirstValue(tables[t].key, tables[t].param, 0);
+            TLine line;
+            line.title = title;
+            line.values = m_maz.werteliste;
+            line.plan = plans[t];
+            line.first = first[t];
+            if (first[t])
+                first[t] = line.values.isEmpty();
+            lines[t].push_back(std::move(line));
         }
-        endRow();
     }
-    m_page << QStringLiteral("</TABLE></CENTER>");
+
+    Border = 0;
+    for (size_t t = 0; t < tables.size(); ++t) {
+        m_page << QStringLiteral("<CENTER><TABLE bgColor=#000000 cellspacing=1 cellpadding=1>");
+        beginRow(QStringLiteral("n_fett"));
+        cell(tables[t].heading, QStringLiteral("g_fett_left"), QStringLiteral("colspan=") + QString::number(n + 1));
+        endRow();
+        beginRow(QStringLiteral("n_fett"));
+        cell(QStringLiteral("Wo->WK"));
+        for (int k = n; k >= 1; --k)
+            cell(QString::number(k), QString(), QStringLiteral("width=35"));
+        endRow();
+        for (TLine& line : lines[t]) {
+            beginRow(QStringLiteral("n"));
+            cell(line.title, QStringLiteral("n_fett"));
+            QStringList& values = line.values;
+            if (line.first) {
+                for (int i = 0; i < values.size(); ++i) {
+                    if (!values[i].isEmpty())
+                        cell(values[i], QStringLiteral("n_fett"));
+                    else
+                        cell(line.plan.value(i), QStringLiteral("k"));
+                }
+            } else {
+                // column k is the k-th week before the macrocycle's competition
+                while (values.size() < n)
+                    values.prepend(QString());
+                while (values.size() > n)
+                    values.removeFirst();
+                for (const QString& v : values)
+                    cell(v);
+            }
+            endRow();
+        }
+        m_page << QStringLiteral("</TABLE></CENTER>");
+    }
 }
 
 void TIndividualReport::AllMazSummary()

@@ -209,14 +209,13 @@ void TIndividualReport::SectionAnalysis()
         if (ReadIndividualBool(QStringLiteral("maz_komplexe"))) {
             static const char* const groups[][2] = {{"117", "1-7"}, {"115", "1-5"}, {"101", "1"}, {"102", "2"},
                                                     {"103", "3"},   {"104", "4"},   {"105", "5"}, {"106", "6"}};
+            QList<QPair<QString, QString>> codes;
             for (const auto& g : groups)
-                AllMazComplexTable(QStringLiteral("k_wh"), QString::fromLatin1(g[0]), QString::fromLatin1(g[1]));
+                codes.append({QString::fromLatin1(g[0]), QString::fromLatin1(g[1])});
+            AllMazComplexTables(QStringLiteral("k_wh"), codes);
         } else {
             m_maz.ueb = ReadIndividualString(QStringLiteral("uebung"));
-            const QString ex = m_maz.ueb;
-            AllMazExerciseTable(QStringLiteral("wh"), ex, QStringLiteral("Wh"));
-            AllMazExerciseTable(QStringLiteral("mhg"), ex, QStringLiteral("MHG"));
-            AllMazExerciseTable(QStringLiteral("bw"), ex, QStringLiteral("BW"));
+            AllMazExerciseTables(m_maz.ueb);
         }
     } else {
         weekTable();

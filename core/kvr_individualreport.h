@@ -13,7 +13,11 @@
 // IndividualAnalysisPage.
 
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
+
+#include <vector>
 
 class TMazObj;
 class TMysqlObj;
@@ -37,6 +41,10 @@ public:
     void AllMazExerciseTable(const QString& key, const QString& exercise, const QString& label);
     // Week table of one exercise group over all macrocycles.
     void AllMazComplexTable(const QString& key, const QString& code, const QString& label);
+    // The three exercise tables (Wh, MHG, BW) and the tables of several
+    // groups (code, label) as one overview: each macrocycle is loaded once.
+    void AllMazExerciseTables(const QString& exercise);
+    void AllMazComplexTables(const QString& key, const QList<QPair<QString, QString>>& groups);
     // Side by side: one column per selected macrocycle.
     void AllMazSummary();
 
@@ -85,7 +93,10 @@ private:
     void weekMeasureRow(const QString& name, const QString& label, const char* key, const QString& param,
                         int decimals, const TFigure (&figures)[3], bool first);
     void summaryTables();
-    void allMazTable(const QString& key, const QString& filter, const QString& param, const QString& heading);
+    struct TAllMazTable {
+        QString key, param, heading;
+    };
+    void allMazTables(const QString& filter, const std::vector<TAllMazTable>& tables);
     QStringList mazList(bool selectedOnly);
     TMysqlObj& listDb();
 

@@ -1,5 +1,6 @@
 #include "kvr_mysqlobj.h"
 
+#include "kvr_dbthread.h"
 #include "kvr_message.h"
 #include "kvr_unit.h"
 #include "schema_sql.h"
@@ -53,6 +54,16 @@ QByteArray toDb(const QString& s)
 QString fromDb(const char* data, unsigned long length)
 {
     return FromWindows1252(data, qsizetype(length));
+}
+
+// Calls into the embedded server run on the database thread; a connection
+// to another host works on the caller's thread.
+void onServer(bool embedded, const std::function<void()>& work)
+{
+    if (embedded)
+        RunOnDbThread(work);
+    else
+        work();
 }
 
 QString messageDir()
@@ -167,12 +178,16 @@ bool TMysqlObj::Connect(const QString& host, const QString& user, const QString&
         hostBytes = toDb(name);
     }
     const QByteArray u = toDb(user), pw = toDb(password), db = toDb(database);
-    if (!mysql_real_connect(h, hostBytes.isEmpty() ? nullptr : hostBytes.constData(), u.constData(),
-                            pw.constData(), db.constData(), port, nullptr, 0)
-        || mysql_select_db(h, db.constData()) != 0 || mysql_query(h, kSessionSetup) != 0) {
-        mysql_close(h);
+    bool connected = false;
+    onServer(IsEmbeddedHost(host), [&] {
+        connected = mysql_real_connect(h, hostBytes.isEmpty() ? nullptr : hostBytes.constData(), u.constData(),
+                                       pw.constData(), db.constData(), port, nullptr, 0)
+            && mysql_select_db(h, db.constData()) == 0 && mysql_query(h, kSessionSetup) == 0;
+        if (!connected)
+            mysql_close(h);
+    });
+    if (!connected)
         return false;
-    }
     m_handle = h;
     m_reselect = false;
     m_embedded = IsEmbeddedHost(host);
@@ -223,7 +238,7 @@ void TMysqlObj::Disconnect()
         // would reach into the stopped server
         if (!m_embedded || serverStarted) {
             freeResult();
-            mysql_close(m_handle);
+            onServer(m_embedded, [h = m_handle] { mysql_close(h); });
         }
         m_result = nullptr;
         m_row = nullptr;
@@ -245,7 +260,7 @@ void TMysqlObj::StopCapture()
 void TMysqlObj::freeResult()
 {
     if (m_result) {
-        mysql_free_result(m_result);
+        onServer(m_embedded, [r = m_result] { mysql_free_result(r); });
         m_result = nullptr;
     }
     m_row = nullptr;
@@ -281,27 +296,44 @@ void TMysqlObj::Query(const QString& sql)
     // Every statement runs in Database. Selecting it again costs as much as a
     // statement on the embedded server, so it is done only when the previous
     // statement may have changed the current database.
-    if (m_reselect) {
-        if (mysql_select_db(m_handle, toDb(Database).constData()) != 0) {
-            ReportError(QString());
+    const QByteArray database = m_reselect ? toDb(Database) : QByteArray();
+    const QByteArray bytes = toDb(sql);
+    // one trip to the server: the database, the statement and its result
+    enum { sent, noDatabase, failed } outcome = sent;
+    bool hasRows = false;
+    st_mysql_res* result = nullptr;
+    onServer(m_embedded, [&] {
+        if (!database.isNull() && mysql_select_db(m_handle, database.constData()) != 0) {
+            outcome = noDatabase;
             return;
         }
-        m_reselect = false;
+        if (mysql_real_query(m_handle, bytes.constData(), bytes.size()) != 0) {
+            outcome = failed;
+            return;
+        }
+        hasRows = mysql_field_count(m_handle) != 0;
+        if (hasRows)
+            result = Streaming ? mysql_use_result(m_handle) : mysql_store_result(m_handle);
+    });
+    if (outcome == noDatabase) {
+        ReportError(QString());
+        return;
     }
     static const QRegularExpression changesDatabase(
         QStringLiteral("^\\s*USE\\b|\\b(DATABASE|SCHEMA)\\b"), QRegularExpression::CaseInsensitiveOption);
     m_reselect = changesDatabase.match(sql).hasMatch();
-    const QByteArray bytes = toDb(sql);
-    const int failed = mysql_real_query(m_handle, bytes.constData(), bytes.size());
+    // the crash tests end the process here, once the server has run it
     if (AfterStatement)
         AfterStatement();
-    if (failed != 0) {
+    if (outcome == failed) {
         ReportError(QString());
         return;
     }
-    if (mysql_field_count(m_handle) == 0)
+    if (!hasRows)
         return;
-    m_result = Streaming ? mysql_use_result(m_handle) : mysql_store_result(m_handle);
+    // a statement sent from a window event while this one ran left its result
+    freeResult();
+    m_result = result;
     if (!m_result) {
         ReportError(QString());
         return;
@@ -316,7 +348,11 @@ void TMysqlObj::Query(const QString& sql)
 
 bool TMysqlObj::fetchRow()
 {
-    m_row = mysql_fetch_row(m_result);
+    // a streamed result still reads from the server
+    if (m_embedded && Streaming)
+        onServer(true, [this] { m_row = mysql_fetch_row(m_result); });
+    else
+        m_row = mysql_fetch_row(m_result);
     m_lengths = m_row ? mysql_fetch_lengths(m_result) : nullptr;
     return m_row != nullptr;
 }
@@ -717,7 +753,7 @@ namespace {
 
 // Lays down the database from the shipped schema; on any failure the half-made
 // database is dropped again so the next start tries afresh.
-bool createDatabase()
+bool createDatabaseHere()
 {
     MYSQL* h = mysql_init(nullptr);
     if (!h)
@@ -740,6 +776,13 @@ bool createDatabase()
             mysql_query(h, "DROP DATABASE `zudevivid`");
     }
     mysql_close(h);
+    return ok;
+}
+
+bool createDatabase()
+{
+    bool ok = false;
+    RunOnDbThread([&ok] { ok = createDatabaseHere(); });
     return ok;
 }
 
@@ -794,6 +837,9 @@ bool StartServer()
             return false;
         }
         serverStarted = true;
+        // the database thread is a thread of the server library like the one
+        // that started it
+        SetDbThreadHooks([] { mysql_thread_init(); }, [] { mysql_thread_end(); });
     }
     if (!QFileInfo::exists(dataDir + QStringLiteral("/zudevivid")) && !createDatabase()) {
         ShowSystemMsg(QStringLiteral("Can not initiate mysql-server"));
@@ -805,6 +851,8 @@ bool StartServer()
 void StopServer()
 {
     if (serverStarted) {
+        // the server waits at its end for the threads it knows to finish
+        StopDbThread();
         mysql_server_end();
         serverStarted = false;
     }

@@ -47,10 +47,43 @@ bool UpgradeIndex(TMysqlObj& db, const std::function<void(const QString&, const 
     return true;
 }
 
+namespace {
+
+// The count of te_ueb rows without user reads the whole table, which takes
+// most of a second on a large database and runs after every closed window.
+// After a count that found none, te_ueb's table status is kept: as long as
+// the status stays the same and its last change lies in a second before the
+// count began, no row can have changed since, and the count is skipped.
+QString cleanStatus;
+
+QString teUebStatus(TMysqlObj& db)
+{
+    db.Query(QStringLiteral("SHOW TABLE STATUS LIKE \"te_ueb\""));
+    if (!db.Next())
+        return QString();
+    const QString changed = db.FieldByName(QStringLiteral("update_time"));
+    if (changed.isEmpty())
+        return QString();  // an engine that keeps no change time
+    return db.Host + QLatin1Char('|') + db.Database + QLatin1Char('|') + db.FieldByName(QStringLiteral("rows"))
+        + QLatin1Char('|') + db.FieldByName(QStringLiteral("data_length")) + QLatin1Char('|')
+        + db.FieldByName(QStringLiteral("create_time")) + QLatin1Char('|') + changed;
+}
+
+}  // namespace
+
 bool FillUserTags(TMysqlObj& db)
 {
-    if (db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM te_ueb WHERE user is NULL or user=\"\"")) <= 0)
+    const QString status = teUebStatus(db);
+    if (!status.isEmpty() && status == cleanStatus)
         return false;
+    cleanStatus.clear();
+    const QString countStart = db.QueryValue(QStringLiteral("SELECT NOW()"));
+    if (db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM te_ueb WHERE user is NULL or user=\"\"")) <= 0) {
+        // status ends with the change time, in the same form as NOW()
+        if (!status.isEmpty() && !countStart.isEmpty() && status.section(QLatin1Char('|'), -1) < countStart)
+            cleanStatus = status;
+        return false;
+    }
     for (const char* table : {"maz", "maz_sp", "sp", "spinfo", "te", "te_ueb", "ueb", "wk", "wo", "user_login"})
         db.Query(QStringLiteral("UPDATE %1 SET user=\"Qez\" WHERE user is NULL or user=\"\"").arg(QLatin1String(table)));
     return true;

@@ -38,7 +38,8 @@ extern const QString DatabaseName;
 // Returns true when the index was added.
 bool UpgradeIndex(TMysqlObj& db, const std::function<void(const QString&, const QString&, bool)>& info);
 // Writes the institute's tag into empty user columns when te_ueb has any.
-// Returns true when it ran.
+// Returns true when it ran. The look into te_ueb is skipped while the table
+// has not changed since the last one that found nothing.
 bool FillUserTags(TMysqlObj& db);
 // The HTML start page, with the background rule only when the picture exists.
 QStringList StartPageLines();

@@ -6,6 +6,9 @@
 -- korrektur is a TIMESTAMP without ON UPDATE: assigning NULL stores the
 -- current time (with explicit_defaults_for_timestamp off) and it never
 -- changes by itself; korrektur2 and the other dates are plain DATETIMEs.
+-- The index spidkorr2 on (spid, korrektur2) serves the exchange, which asks
+-- for an athlete's rows changed since a time; a database laid down before it
+-- was part of the schema gets it from the main window's upgrade.
 
 CREATE TABLE `sp` (
   `spid` varchar(40) NOT NULL,
@@ -19,7 +22,8 @@ CREATE TABLE `sp` (
   `geb` date DEFAULT NULL,
   `adresse` varchar(300) DEFAULT NULL,
   `telefon` varchar(200) DEFAULT NULL,
-  PRIMARY KEY (`spid`)
+  PRIMARY KEY (`spid`),
+  KEY `spidkorr2` (`spid`,`korrektur2`)
 ) ENGINE=MyISAM DEFAULT CHARSET=latin1;
 
 CREATE TABLE `spinfo` (
@@ -34,7 +38,8 @@ CREATE TABLE `spinfo` (
   `bis` date DEFAULT NULL,
   `info_text` varchar(30) DEFAULT NULL,
   `info_zahl` int(11) DEFAULT NULL,
-  PRIMARY KEY (`spid`,`art`,`von`,`zeit`)
+  PRIMARY KEY (`spid`,`art`,`von`,`zeit`),
+  KEY `spidkorr2` (`spid`,`korrektur2`)
 ) ENGINE=MyISAM DEFAULT CHARSET=latin1;
 
 CREATE TABLE `wk` (
@@ -57,7 +62,8 @@ CREATE TABLE `wk` (
   `sto3` int(11) DEFAULT NULL,
   `zk` int(11) DEFAULT NULL,
   `bem` varchar(40) DEFAULT NULL,
-  PRIMARY KEY (`spid`,`datum`,`zeit`)
+  PRIMARY KEY (`spid`,`datum`,`zeit`),
+  KEY `spidkorr2` (`spid`,`korrektur2`)
 ) ENGINE=MyISAM DEFAULT CHARSET=latin1;
 
 CREATE TABLE `wo` (
@@ -73,7 +79,8 @@ CREATE TABLE `wo` (
   `bem_soll` text DEFAULT NULL,
   `bem_plan` text DEFAULT NULL,
   `bem_ist` text DEFAULT NULL,
-  PRIMARY KEY (`spid`,`wodate`)
+  PRIMARY KEY (`spid`,`wodate`),
+  KEY `spidkorr2` (`spid`,`korrektur2`)
 ) ENGINE=MyISAM DEFAULT CHARSET=latin1;
 
 CREATE TABLE `ueb` (
@@ -90,7 +97,8 @@ CREATE TABLE `ueb` (
   `bw` int(11) DEFAULT NULL,
   `bwsg` int(11) DEFAULT NULL,
   `bwsganz` int(11) DEFAULT NULL,
-  PRIMARY KEY (`spid`,`wodate`,`ueb`,`spi`)
+  PRIMARY KEY (`spid`,`wodate`,`ueb`,`spi`),
+  KEY `spidkorr2` (`spid`,`korrektur2`)
 ) ENGINE=MyISAM DEFAULT CHARSET=latin1;
 
 CREATE TABLE `te` (
@@ -107,7 +115,8 @@ CREATE TABLE `te` (
   `von` time DEFAULT NULL,
   `bis` time DEFAULT NULL,
   `bem` text DEFAULT NULL,
-  PRIMARY KEY (`spid`,`wodate`,`tag`,`te`,`spi`)
+  PRIMARY KEY (`spid`,`wodate`,`tag`,`te`,`spi`),
+  KEY `spidkorr2` (`spid`,`korrektur2`)
 ) ENGINE=MyISAM DEFAULT CHARSET=latin1;
 
 CREATE TABLE `te_ueb` (
@@ -125,7 +134,8 @@ CREATE TABLE `te_ueb` (
   `lststbem` varchar(200) DEFAULT NULL,
   `art` int(11) DEFAULT NULL,
   `kombi` int(11) DEFAULT NULL,
-  PRIMARY KEY (`spid`,`wodate`,`tag`,`te`,`pos`,`spi`)
+  PRIMARY KEY (`spid`,`wodate`,`tag`,`te`,`pos`,`spi`),
+  KEY `spidkorr2` (`spid`,`korrektur2`)
 ) ENGINE=MyISAM DEFAULT CHARSET=latin1;
 
 CREATE TABLE `maz` (

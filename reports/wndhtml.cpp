@@ -48,6 +48,10 @@ TFWndHtml::TFWndHtml(QWidget* owner)
     VHtml->document()->setDefaultFont(QFont(QStringLiteral("Times New Roman")));
     VHtml->document()->setDefaultStyleSheet(QStringLiteral("pre { font-family: \"Courier New\"; }"));
     VHtml->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    // Reports are long pages: a scroll bar that appears after the first
+    // layout narrows the page and makes the viewer lay it out once more,
+    // which for a large report costs a third of a second.
+    VHtml->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     connect(ui->BSchliessen, &QPushButton::clicked, this, &TFWndHtml::BSchliessenClick);
     connect(ui->BAnsicht, &QPushButton::clicked, this, &TFWndHtml::BAnsichtClick);

@@ -71,8 +71,14 @@ private slots:
     void startsOnTheEmbeddedServer()
     {
         writeConfig("localhost", "", "");
+        watch.Shown.clear();
         TFHaupt h;
         QVERIFY(h.FormCreate());
+        // a new database comes with the index: no upgrade, no waiting window
+        h.FormActivate();
+        QVERIFY(watch.Shown.isEmpty());
+        for (const char* t : {"sp", "spinfo", "te", "te_ueb", "ueb", "wk", "wo"})
+            QVERIFY2(indexCount(*Mysql, t) == 2, t);
         QCOMPARE(h.windowTitle(), QString("Trainingsanalyse Gewichtheben des Xelt & Qez Leipzig Version 2.70"));
         QCOMPARE(WorkDir, TestProgramDir() + "/");
         QCOMPARE(GrafikUrl, TestProgramDir() + "/Grafik/");
@@ -161,6 +167,18 @@ private slots:
         QCOMPARE(Mysql->QueryValue("SELECT user FROM te_ueb"), QString("Qez"));
         QCOMPARE(Mysql->QueryValue("SELECT user FROM maz"), QString("Bob"));
         QCOMPARE(Mysql->QueryInt("SELECT COUNT(*) FROM user_login WHERE user=\"\" OR user IS NULL"), 0);
+        // once te_ueb was found clean, a later change to it is still seen:
+        // in the same second as the look and in a later one
+        for (int round = 0; round < 2; ++round) {
+            h.FormActivate();
+            if (round == 1) {
+                const QString before = Mysql->QueryValue("SELECT NOW()");
+                QTRY_VERIFY(Mysql->QueryValue("SELECT NOW()") > before);
+            }
+            Mysql->Query("UPDATE te_ueb SET user=\"\"");
+            h.FormActivate();
+            QCOMPARE(Mysql->QueryValue("SELECT user FROM te_ueb"), QString("Qez"));
+        }
     }
 
 

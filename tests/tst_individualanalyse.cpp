@@ -535,6 +535,10 @@ private slots:
                 QTimer::singleShot(1, poke);
             }
         };
+        // The connection lets events run at most every 20 ms, and a build on
+        // this small fixture may take less: once that time is out, the
+        // build's first statement runs the poke.
+        QTest::qWait(25);
         QTimer::singleShot(0, poke);
         w.findChild<QPushButton*>("BTabelle")->click();
         QVERIFY(sawBuild);

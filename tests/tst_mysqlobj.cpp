@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <cmath>
+#include <thread>
 
 class TestMysqlObj : public QObject {
     Q_OBJECT
@@ -256,6 +258,48 @@ private slots:
             ids << db.Field(1);
         db.Streaming = false;
         QCOMPARE(ids, QStringList({"a", "b", "c"}));
+    }
+
+    // A long statement keeps windows alive: timers fire while it runs, and a
+    // statement sent from one (on another connection) gets its own answer
+    // without disturbing the long one's result. A hold keeps events out.
+    void longStatementLetsEventsRun()
+    {
+        TMysqlObj other;
+        QVERIFY(other.Connect("localhost", "tester", "", "zudevivid", false));
+        int ticks = 0;
+        QString fromTimer;
+        QTimer timer;
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start();
+        // the database thread takes one statement at a time: this one waits
+        // for the long one, and the ticks go on meanwhile
+        QTimer::singleShot(0, [&] { fromTimer = other.QueryValue("SELECT 6*7"); });
+        QCOMPARE(db.QueryValue("SELECT SLEEP(0.3), \"long\""), QString("0"));
+        QCOMPARE(db.Field(2), QString("long"));
+        QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+        QCOMPARE(fromTimer, QString("42"));
+        ticks = 0;
+        {
+            TMessagePumpHold hold;
+            db.QueryValue("SELECT SLEEP(0.1)");
+        }
+        QCOMPARE(ticks, 0);
+        QVERIFY(Messages().Texts.isEmpty());
+    }
+
+    // Connections made and used on a thread other than the main thread.
+    void statementsFromAnotherThread()
+    {
+        int answer = 0;
+        std::thread t([&answer] {
+            TMysqlObj own;
+            if (own.Connect("localhost", "tester", "", "zudevivid", false))
+                answer = own.QueryInt("SELECT 6*7");
+        });
+        t.join();
+        QCOMPARE(answer, 42);
     }
 
     // The defaults and stamps every writer relies on.

@@ -1,0 +1,27 @@
+#pragma once
+// The thread that runs the embedded server's work.
+//
+// The embedded server looks up the stack bounds of the calling thread for
+// every statement. For the program's main thread the C library answers that
+// by reading /proc/self/maps, which costs a tenth of a millisecond and more
+// per statement; for any other thread the answer is at hand. So every call
+// into the embedded server goes to one thread of its own and the caller waits
+// for it: one statement at a time, in the order they are asked for, each
+// connection used by one thread only, as the server's API wants it.
+//
+// While the caller waits longer than a moment, pending window events run
+// (PumpMessages), so long statements leave windows and busy indicators alive.
+
+#include <functional>
+
+// Runs work on the database thread and returns once it is done. Called on
+// the database thread itself (from within work), work runs at once.
+void RunOnDbThread(const std::function<void()>& work);
+
+// The calls the database thread makes at its start and at its end (the
+// server library's per-thread setup); set before the first RunOnDbThread.
+void SetDbThreadHooks(const std::function<void()>& atStart, const std::function<void()>& atEnd);
+
+// Ends the database thread after its last work (before the server stops);
+// a later RunOnDbThread starts a new one.
+void StopDbThread();
