@@ -1,5 +1,5 @@
 #pragma once
-// Takes athletes' data over from the predecessor's table folder: athlete
+// Takes athletes' data over from an old Lomvira table folder: athlete
 // details, information records, competitions, week records, weekly targets,
 // training units and their exercise entries. Each old row is merged on its
 // natural key as a DELETE guarded by the older `korrektur` followed by an

@@ -1,5 +1,5 @@
 #pragma once
-// One table of the predecessor's folder (Paradox ".db" with its memo file
+// One table of an old Lomvira folder (Paradox ".db" with its memo file
 // ".mb"), read record by record as texts: the import needs nothing more, and
 // texts keep it independent of how each column happened to be typed there.
 // Dates read as "dd.mm.yyyy", timestamps as "dd.mm.yyyy hh:mm:ss", numbers

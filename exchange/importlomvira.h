@@ -1,5 +1,5 @@
 #pragma once
-// The import from the predecessor's table folder: folder, athlete (none for
+// The import from an old Lomvira table folder: folder, athlete (none for
 // every live athlete) and, for privileged users, the day from which changed
 // rows are taken. The work itself is the core's (lomviraimport.h); this
 // window only collects its parameters and shows which athlete is running.

@@ -116,7 +116,7 @@ bool writeTable(const QString& folder, const QString& fileName, const QList<TPxF
     return true;
 }
 
-// The predecessor's six tables with a few rows of two old athletes.
+// The old Lomvira folder's six tables with a few rows of two old athletes.
 struct TOldFolder {
     QList<QStringList> sp, spinfo, wk, wo, ueb, te;
 };

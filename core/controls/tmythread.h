@@ -36,5 +36,5 @@ private:
     QPointer<QProgressBar> m_bar;
 };
 
-// The squad report's running ticker (the predecessor import keeps its own).
+// The squad report's running ticker (the Lomvira import keeps its own).
 extern QPointer<TMyThread> MyThread;
