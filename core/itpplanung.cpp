@@ -817,10 +817,13 @@ void ItpDropBackup(TMysqlObj& db)
 void ItpRestoreBackup(TMysqlObj& db, const QString& spid, const QString& start, const QString& end)
 {
     const QString where = periodOf(spid, start, end);
-    db.Query(QStringLiteral("DELETE FROM ueb") + where + QStringLiteral(" AND spi=\"S\""));
-    db.Query(QStringLiteral("DELETE FROM wo") + where);
-    db.Query(QStringLiteral("REPLACE ueb SELECT * FROM bakup_ueb"));
-    db.Query(QStringLiteral("REPLACE wo SELECT * FROM bakup_wo"));
+    // one write (kvr_intent) whose rows are spelled out: the copies are
+    // temporary tables, gone when a crash ends the connection
+    QStringList writes{QStringLiteral("DELETE FROM ueb") + where + QStringLiteral(" AND spi=\"S\""),
+                       QStringLiteral("DELETE FROM wo") + where};
+    writes << RowsAsReplace(db, QStringLiteral("bakup_ueb"), QStringLiteral("ueb"));
+    writes << RowsAsReplace(db, QStringLiteral("bakup_wo"), QStringLiteral("wo"));
+    RunAsOne(db, writes);
 }
 
 bool ItpSwapWeeks(TMysqlObj& db, const QString& spid, const QString& a, const QString& b, bool weekRecords)

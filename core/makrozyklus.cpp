@@ -229,6 +229,7 @@ QStringList MazUebernahme(TMysqlObj& db, TMysqlObj& db2, const QString& mazid)
     while (db.Next())
         kandidaten << db.Field(1);
 
+    QStringList writes, kandidatenNeu;
     for (const QString& spid : kandidaten) {
         if (db2.QueryInt(QStringLiteral("SELECT COUNT(*) FROM ueb WHERE spid=") + q(spid) + QStringLiteral(" AND wodate=")
                          + q(next)
@@ -249,10 +250,13 @@ QStringList MazUebernahme(TMysqlObj& db, TMysqlObj& db2, const QString& mazid)
             + QStringLiteral(",del=\"N\",korrektur=NOW(),korrektur2=NOW(),user=") + q(db2.User) + QStringLiteral(",gew=")
             + gew + QStringLiteral(",ziel_rei=") + ziel(1) + QStringLiteral(",ziel_sto=") + ziel(3)
             + QStringLiteral(",wk_rei=NULL,wk_sto=NULL,auswahl=\"Y\"");
-        db2.Query(QStringLiteral("INSERT maz_sp SET ") + set + QStringLiteral(" ON DUPLICATE KEY UPDATE ") + set);
-        if (db2.LastError.isEmpty())
-            uebernommen << spid;
+        writes << QStringLiteral("INSERT maz_sp SET ") + set + QStringLiteral(" ON DUPLICATE KEY UPDATE ") + set;
+        kandidatenNeu << spid;
     }
+    // one write (kvr_intent): a crash takes over all of them or none; each
+    // statement sets the row to given values, so running it again is harmless
+    if (RunAsOne(db2, writes))
+        uebernommen = kandidatenNeu;
     return uebernommen;
 }
 

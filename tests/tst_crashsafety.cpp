@@ -15,6 +15,7 @@
 #include "kvr_mysqlobj.h"
 #include "kvr_repair.h"
 #include "kvr_unit.h"
+#include "itpplanung.h"
 #include "makrozyklus.h"
 #include "sportlerdaten.h"
 #include "wochenplanliste.h"
@@ -106,9 +107,14 @@ void seed()
     run("INSERT maz SET id=\"M1\",bez=\"Saison\",von=\"2008-01-07\",bis=\"2008-06-30\",del=\"N\"");
     run("INSERT ueb SET spid=\"M1\",wodate=\"" + kMonday + "\",ueb=1,spi=\"S\",del=\"N\",wh=30");
     run("INSERT wo SET spid=\"M1\",wodate=\"" + kMonday + "\",bel=3,del=\"N\"");
+    // a cycle whose last week both athletes end with targets and a competition
+    run("INSERT maz SET id=\"M2\",bez=\"Vorbereitung\",von=\"2008-06-02\",bis=\"2008-06-30\",sex=1,del=\"N\"");
     for (const QString& id : {QStringLiteral("kraft_paul"), QStringLiteral("stark_eva")}) {
         const QString n = id.section('_', 0, 0), v = id.section('_', 1, 1);
-        run("INSERT sp SET spid=\"" + id + "\",name=\"" + n + "\",vorname=\"" + v + "\",adresse=\"Weg 1\"");
+        run("INSERT sp SET spid=\"" + id + "\",name=\"" + n + "\",vorname=\"" + v + "\",adresse=\"Weg 1\",sex=1");
+        run("INSERT ueb SET spid=\"" + id + "\",wodate=\"2008-06-30\",ueb=1,spi=\"S\",del=\"N\",bw=1200");
+        run("INSERT ueb SET spid=\"" + id + "\",wodate=\"2008-06-30\",ueb=3,spi=\"S\",del=\"N\",bw=1500");
+        run("INSERT wo SET spid=\"" + id + "\",wodate=\"2008-06-30\",wklg=\"DM\",del=\"N\"");
         run("INSERT maz_sp SET spid=\"" + id + "\",mazid=\"M1\",del=\"N\"");
         run("INSERT ueb SET spid=\"" + id + "\",wodate=\"" + kMonday + "\",ueb=1,spi=\"S\",del=\"N\",wh=20");
         run("INSERT ueb SET spid=\"" + id + "\",wodate=\"" + kMonday + "\",ueb=2,spi=\"S\",del=\"N\",wh=12");
@@ -165,6 +171,19 @@ void operation(const QString& name)
         RemoveAthlete(*Mysql, "stark_eva");
     } else if (name == "macrocycle-removal") {
         MazLoeschen(*Mysql, "M1");
+    } else if (name == "macrocycle-takeover") {
+        MazUebernahme(*Mysql, *Mysql2, "M2");
+    } else if (name == "itp-undo") {
+        // the copies as the grid made them on opening, before the edits the
+        // seeded tables hold: one target lower, one row that came later
+        const auto counting = TMysqlObj::AfterStatement;
+        TMysqlObj::AfterStatement = nullptr;
+        ItpMakeBackup(*Mysql, "kraft_paul", kMonday, "2008-06-30");
+        run("UPDATE bakup_ueb SET wh=wh-1 WHERE ueb=1");
+        run("DELETE FROM bakup_ueb WHERE ueb=2");
+        run("UPDATE bakup_wo SET bel=1");
+        TMysqlObj::AfterStatement = counting;
+        ItpRestoreBackup(*Mysql, "kraft_paul", kMonday, "2008-06-30");
     } else if (name == "week-removal") {
         RemoveWeek(*Mysql, "kraft_paul", kMonday, "P");
     }
@@ -282,7 +301,7 @@ private slots:
     {
         QTest::addColumn<QString>("operation");
         for (const char* op : {"plan-to-actual", "plan-copy", "board-save", "daily-info", "rename", "removal",
-                               "week-removal", "macrocycle-removal"})
+                               "week-removal", "macrocycle-removal", "macrocycle-takeover", "itp-undo"})
             QTest::newRow(op) << QString(op);
     }
     void killedAtEveryStatement()
