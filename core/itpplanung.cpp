@@ -848,6 +848,31 @@ bool ItpSwapWeeks(TMysqlObj& db, const QString& spid, const QString& a, const QS
             return false;
         }
     }
+    // The moves cannot run twice (a second run swaps back), so a crash is
+    // covered by the swapped rows spelled out (kvr_intent): the next start
+    // deletes both weeks and writes them swapped.
+    QStringList completion;
+    for (const QString& t : tables) {
+        db.Query(QStringLiteral("SELECT * FROM ") + t + QStringLiteral(" LIMIT 0"));
+        QStringList columns;
+        for (const QString& c : db.Columns) {
+            if (c == QLatin1String("wodate"))
+                columns << QStringLiteral("IF(wodate=") + q(a) + QLatin1Char(',') + q(b) + QLatin1Char(',') + q(a)
+                        + QStringLiteral(") AS wodate");
+            else if (c == QLatin1String("korrektur") || c == QLatin1String("korrektur2"))
+                columns << QStringLiteral("NOW() AS ") + c;
+            else
+                columns << QLatin1Char('`') + c + QLatin1Char('`');
+        }
+        const QString both = who + QStringLiteral(" AND (wodate=") + q(a) + QStringLiteral(" OR wodate=") + q(b)
+            + QLatin1Char(')') + cond(t);
+        // the placeholder was empty before: rows a crash left there go too
+        completion << QStringLiteral("DELETE FROM ") + t + who + QStringLiteral(" AND wodate IN (") + q(a) + QLatin1Char(',')
+                + q(b) + QLatin1Char(',') + q(kPlaceholder) + QLatin1Char(')') + cond(t);
+        completion << RowsAsReplace(db, QStringLiteral("(SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ")
+                                            + t + both + QStringLiteral(") AS swapped"),
+                                    t);
+    }
     // MyISAM has no transactions: every move that ran is undone in reverse
     // order when a later one fails, so both weeks stay as they were. Moving
     // back cannot collide: each target week is empty at that point.
@@ -857,19 +882,25 @@ bool ItpSwapWeeks(TMysqlObj& db, const QString& spid, const QString& a, const QS
                  + q(m.to) + who + QStringLiteral(" AND wodate=") + q(m.from) + cond(m.table));
         return db.LastError.isEmpty();
     };
-    for (const QString& t : tables) {
-        const TMove steps[3] = {{t, a, kPlaceholder}, {t, b, a}, {t, kPlaceholder, b}};
-        for (const TMove& m : steps) {
-            // a failed statement may have moved some of its rows: undo it too
-            done.append(m);
-            if (!move(m)) {
-                for (int i = int(done.size()) - 1; i >= 0; --i)
-                    move({done[i].table, done[i].to, done[i].from});
-                return false;
+    bool swapped = true;
+    const bool whole = RunAsOne(db, completion, [&] {
+        for (const QString& t : tables) {
+            const TMove steps[3] = {{t, a, kPlaceholder}, {t, b, a}, {t, kPlaceholder, b}};
+            for (const TMove& m : steps) {
+                // a failed statement may have moved some of its rows: undo it too
+                done.append(m);
+                if (!move(m)) {
+                    swapped = false;
+                    bool undone = true;
+                    for (int i = int(done.size()) - 1; i >= 0; --i)
+                        undone = move({done[i].table, done[i].to, done[i].from}) && undone;
+                    return undone;
+                }
             }
         }
-    }
-    return true;
+        return true;
+    });
+    return whole && swapped;
 }
 
 void ItpDeleteParts(TMysqlObj& db, const QString& spid, const QString& start, const QString& end,

@@ -177,7 +177,8 @@ void ItpRestoreBackup(TMysqlObj& db, const QString& spid, const QString& start, 
 // Swaps every target row (and, with weekRecords, the week records) of the
 // weeks a and b through the placeholder week "1980-01-01". All or nothing:
 // a failure half-way moves back what had moved; an occupied placeholder week
-// swaps nothing. False (with a message) when nothing was swapped.
+// swaps nothing; a crash half-way is completed by the next start
+// (kvr_intent). False (with a message) when nothing was swapped.
 bool ItpSwapWeeks(TMysqlObj& db, const QString& spid, const QString& a, const QString& b, bool weekRecords);
 
 // Deletion by parts, each soft: the week records, the complex targets

@@ -52,24 +52,29 @@ QString PendingWritesDir()
     return ProgramDir() + QStringLiteral("/pending");
 }
 
+bool RunAsOne(TMysqlObj& db, const QStringList& completion, const std::function<bool()>& write)
+{
+    const QString dir = PendingWritesDir();
+    const QString file = dir + QLatin1Char('/') + recordName();
+    if (!QDir().mkpath(dir) || !writeRecord(file, db, completion)) {
+        ShowMsg(QStringLiteral("Die Änderungen konnten nicht gespeichert werden: im Ordner \"%1\" ist kein Platz "
+                               "oder er ist nicht beschreibbar. Es wurde nichts geändert.")
+                    .arg(dir));
+        return false;
+    }
+    if (!write())
+        return false;  // the record stays: the next start completes the write
+    QFile::remove(file);
+    return true;
+}
+
 bool RunAsOne(TMysqlObj& db, const QStringList& statements)
 {
     if (statements.isEmpty())
         return true;
     if (statements.size() == 1)
         return runAll(db, statements);  // one statement is one step already
-    const QString dir = PendingWritesDir();
-    const QString file = dir + QLatin1Char('/') + recordName();
-    if (!QDir().mkpath(dir) || !writeRecord(file, db, statements)) {
-        ShowMsg(QStringLiteral("Die Änderungen konnten nicht gespeichert werden: im Ordner \"%1\" ist kein Platz "
-                               "oder er ist nicht beschreibbar. Es wurde nichts geändert.")
-                    .arg(dir));
-        return false;
-    }
-    if (!runAll(db, statements))
-        return false;  // the record stays: the next start completes the write
-    QFile::remove(file);
-    return true;
+    return RunAsOne(db, statements, [&] { return runAll(db, statements); });
 }
 
 int CompletePendingWrites(TMysqlObj& db)

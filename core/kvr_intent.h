@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TMysqlObj;
 
 // Records the statements, runs them in order on db and removes the record.
@@ -24,6 +26,15 @@ class TMysqlObj;
 // message, when the record cannot be written (a full disk): then nothing has
 // changed. True when every statement ran.
 bool RunAsOne(TMysqlObj& db, const QStringList& statements);
+
+// For a write whose own statements cannot safely run twice (moves through
+// a spare key, undone on failure): records completion, statements that set
+// the write's end state and may run any number of times, then calls write.
+// write returns true when the tables are whole again (written, or undone by
+// itself after a failure); only then the record is removed, otherwise the
+// next start completes the write. Refuses like RunAsOne when the record
+// cannot be written. True when write returned true.
+bool RunAsOne(TMysqlObj& db, const QStringList& completion, const std::function<bool()>& write);
 
 // At start: runs every record left for db's host and database, oldest first.
 // A record whose statements fail again is set aside (renamed to ".failed")

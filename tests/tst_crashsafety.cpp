@@ -184,6 +184,8 @@ void operation(const QString& name)
         run("UPDATE bakup_wo SET bel=1");
         TMysqlObj::AfterStatement = counting;
         ItpRestoreBackup(*Mysql, "kraft_paul", kMonday, "2008-06-30");
+    } else if (name == "itp-week-swap") {
+        ItpSwapWeeks(*Mysql, "kraft_paul", kMonday, kNextMonday, true);
     } else if (name == "week-removal") {
         RemoveWeek(*Mysql, "kraft_paul", kMonday, "P");
     }
@@ -301,7 +303,8 @@ private slots:
     {
         QTest::addColumn<QString>("operation");
         for (const char* op : {"plan-to-actual", "plan-copy", "board-save", "daily-info", "rename", "removal",
-                               "week-removal", "macrocycle-removal", "macrocycle-takeover", "itp-undo"})
+                               "week-removal", "macrocycle-removal", "macrocycle-takeover", "itp-undo",
+                               "itp-week-swap"})
             QTest::newRow(op) << QString(op);
     }
     void killedAtEveryStatement()
