@@ -60,10 +60,7 @@ int main(int argc, char** argv)
     if (!BenchSetup(folder, TBenchLogin()))
         return 1;
     {
-        Mysql = new TMysqlObj;
-        Mysql2 = new TMysqlObj;
-        Mysql->Connect(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid"), false);
-        Mysql2->Connect(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid"), false);
+        BenchOpenShared();
         TMysqlObj& db = *Mysql;
         EnsureBenchSquad(db, squad);
         const qint64 entries = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM te_ueb"));

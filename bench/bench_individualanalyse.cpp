@@ -142,10 +142,7 @@ int main(int argc, char** argv)
     }
     {
         // the window as a coach uses it, on the program's shared connections
-        Mysql = new TMysqlObj;
-        Mysql2 = new TMysqlObj;
-        Mysql->Connect(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid"), false);
-        Mysql2->Connect(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid"), false);
+        BenchOpenShared();
         const int athletes = Mysql->QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp"));
         const int lastYear =
             Mysql->QueryInt(QStringLiteral("SELECT MAX(SUBSTRING(id,9)) FROM maz WHERE id LIKE \"BENCHMAZ%\""));

@@ -56,10 +56,7 @@ int main(int argc, char** argv)
     const int runs = a.Count(QStringLiteral("--runs"), 7);
     if (!BenchSetup(folder, TBenchLogin()))
         return 1;
-    Mysql = new TMysqlObj;
-    Mysql2 = new TMysqlObj;
-    Mysql->Connect(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid"), false);
-    Mysql2->Connect(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid"), false);
+    BenchOpenShared();
     EnsureBenchSquad(*Mysql, squad);
     {
         const int athletes = Mysql->QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp"));

@@ -163,6 +163,16 @@ inline TBenchArgs BenchArguments(const QCoreApplication& app)
     return a;
 }
 
+// The program's two shared connections on the embedded server, as the main
+// window opens them, for benchmarks of code that uses Mysql and Mysql2.
+inline void BenchOpenShared()
+{
+    Mysql = new TMysqlObj;
+    Mysql2 = new TMysqlObj;
+    Mysql->Connect(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid"), false);
+    Mysql2->Connect(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid"), false);
+}
+
 inline QString BenchAthleteId(int i)
 {
     return QStringLiteral("athlet%1_bench").arg(i, 3, 10, QLatin1Char('0'));

@@ -5,6 +5,7 @@
 #include "kvr_konst.h"
 #include "kvr_mysqlobj.h"
 #include "kvr_unit.h"
+#include "sportlerdaten.h"
 
 #include <QDir>
 #include <QProcess>
@@ -433,9 +434,8 @@ TTransferItemResult TTransferRun::TransferItem(const TTransferItem& item)
 QStringList TransferChoices(TMysqlObj& db)
 {
     QStringList items;
-    db.Query(QStringLiteral("SELECT CONCAT(name,\", \",vorname),spid FROM sp WHERE del=\"N\" ORDER BY name,vorname"));
-    while (db.LastError.isEmpty() && db.Next())
-        items << db.Field(1) + QLatin1Char(';') + db.Field(2);
+    for (const auto& athlete : LiveAthletes(db))
+        items << athlete.first + QLatin1Char(';') + athlete.second;
     db.Query(QStringLiteral("SELECT bis,bez,sex,id FROM maz WHERE del=\"N\" ORDER BY bis DESC"));
     while (db.LastError.isEmpty() && db.Next())
         items << db.Field(1) + QLatin1Char(' ') + db.Field(2) + QLatin1Char(' ') + sexName(db.Field(3)) + QLatin1Char(';')

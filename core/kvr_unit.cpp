@@ -146,7 +146,8 @@ QString FloatToDezText(int decimals, double value)
         return QString::number(static_cast<qint64>(t));
     }
     // Eight significant digits first, then rounded half away from zero to the
-    // requested decimals on those digits, as the original number formatting did.
+    // requested decimals on those digits, so that a value held in binary just
+    // below a half (1,005 as 1,00499...) still rounds up.
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.7e", std::fabs(value));
     // buf: d.ddddddde[+-]xx

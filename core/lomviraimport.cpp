@@ -421,12 +421,3 @@ TLomviraImportResult ImportLomvira(const TLomviraImportJob& job, TMysqlObj& shar
     TImport import(job, shared, side);
     return import.run(athlete);
 }
-
-QList<QPair<QString, QString>> LomviraAthletes(TMysqlObj& db)
-{
-    QList<QPair<QString, QString>> items;
-    db.Query(QStringLiteral("SELECT CONCAT(name,\", \",vorname),spid FROM sp WHERE del=\"N\" ORDER BY name,vorname"));
-    while (db.LastError.isEmpty() && db.Next())
-        items.append({db.Field(1), db.Field(2)});
-    return items;
-}

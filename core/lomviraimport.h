@@ -11,8 +11,6 @@
 // names it, and nothing of it has been written then.
 
 #include <QDate>
-#include <QList>
-#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -39,5 +37,3 @@ QStringList LomviraTables();
 TLomviraImportResult ImportLomvira(const TLomviraImportJob& job, TMysqlObj& shared, TMysqlObj& side,
                                    const std::function<void(const QString&)>& athlete = {});
 
-// The live local athletes as ("name, vorname", spid), in name order.
-QList<QPair<QString, QString>> LomviraAthletes(TMysqlObj& db);

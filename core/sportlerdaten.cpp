@@ -35,6 +35,15 @@ QStringList AthleteListItems(TMysqlObj& db)
     return items;
 }
 
+QList<QPair<QString, QString>> LiveAthletes(TMysqlObj& db)
+{
+    QList<QPair<QString, QString>> items;
+    db.Query(QStringLiteral("SELECT CONCAT(name,\", \",vorname),spid FROM sp WHERE del=\"N\" ORDER BY name,vorname"));
+    while (db.LastError.isEmpty() && db.Next())
+        items.append({db.Field(1), db.Field(2)});
+    return items;
+}
+
 void QueryAthlete(TMysqlObj& db, const QString& spid)
 {
     db.Query(QStringLiteral("SELECT * FROM sp WHERE spid=") + TMysqlObj::Quote(spid));

@@ -4,6 +4,8 @@
 // athlete with all their data, and the dated information records (spinfo).
 // The tables keyed by an athlete id are listed once, here.
 
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 class TMysqlObj;
@@ -19,6 +21,9 @@ const QStringList& AthleteTables();
 
 // The live athletes as list items "#L<name>#L<first name>#I<spid>" in name order.
 QStringList AthleteListItems(TMysqlObj& db);
+// The live athletes as ("name, vorname", spid), in name order: the choosers
+// that list every athlete regardless of the squad setting.
+QList<QPair<QString, QString>> LiveAthletes(TMysqlObj& db);
 // Runs the query that reads the athlete's sp row (for the binding to load).
 void QueryAthlete(TMysqlObj& db, const QString& spid);
 // Stores the athlete's sp row from the SET list the window's binding built;

@@ -6,6 +6,7 @@
 #include "kvr_teunit.h"
 #include "kvr_unit.h"
 #include "lomviraimport.h"
+#include "sportlerdaten.h"
 #include "tmythread.h"
 #include "ui_importlomvira.h"
 
@@ -63,7 +64,7 @@ void TFImportLomvira::FormActivate()
     // the empty first item takes every athlete
     ui->awspid->AddItem(QString(), QString());
     if (Mysql)
-        for (const auto& athlete : LomviraAthletes(*Mysql))
+        for (const auto& athlete : LiveAthletes(*Mysql))
             ui->awspid->AddItem(athlete.first, athlete.second);
     ui->awspid->SelectID(chosen);
     const bool privileged = Privileged();

@@ -32,8 +32,8 @@ TFIndividualanalyse::TFIndividualanalyse(QWidget* owner)
 
     connect(ui->awspid, &QComboBox::currentIndexChanged, this, &TFIndividualanalyse::awspidChange);
     connect(ui->awmazid, &QComboBox::currentIndexChanged, this, &TFIndividualanalyse::awmazidChange);
-    // Like the check boxes of the original controls, the option rules follow
-    // every change of a box, also one made by the program.
+    // The option rules follow every change of a box, also one made by the
+    // program (restoring the form state), so the shown options always match.
     connect(ui->Laststufen, &QCheckBox::toggled, this, &TFIndividualanalyse::LaststufenClick);
     connect(ui->zusammenfassung, &QCheckBox::toggled, this, &TFIndividualanalyse::zusammenfassungClick);
     connect(ui->alle_maz, &QCheckBox::toggled, this, &TFIndividualanalyse::alle_mazClick);
