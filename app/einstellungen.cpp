@@ -1,12 +1,12 @@
 #include "einstellungen.h"
 
-#include "kvr_repair.h"
+#include "repair.h"
 
-#include "kvr_inifile.h"
-#include "kvr_konst.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_teunit.h"
-#include "kvr_unit.h"
+#include "inifile.h"
+#include "konst.h"
+#include "mysqlobj.h"
+#include "teunit.h"
+#include "lists.h"
 #include "ui_einstellungen.h"
 #include "ui_verwalten.h"
 
@@ -43,9 +43,9 @@ void TFEinstellungen::FormActivate()
     ui->CKader->ClearItems();
     for (const QString& entry : SquadFilterEntries())
         ui->CKader->AddItem(ListField(entry, 1), ListField(entry, 2));
-    const int index = IniFile->ReadInteger(kSection, QStringLiteral("kader_index"), 0);
+    const int index = IniFile()->ReadInteger(kSection, QStringLiteral("kader_index"), 0);
     ui->CKader->setCurrentIndex(index >= 0 && index < ui->CKader->count() ? index : 0);
-    const QString sex = IniFile->ReadString(kSection, QStringLiteral("sex"), QString());
+    const QString sex = IniFile()->ReadString(kSection, QStringLiteral("sex"), QString());
     if (sex.isEmpty())
         ui->Challe->setChecked(true);
     else if (sex == QLatin1String("0"))
@@ -62,12 +62,12 @@ void TFEinstellungen::BSchliessenClick()
     const QString code = ui->CKader->GetID();
     const QString kader = code == QLatin1String("BW") ? QStringLiteral("%;BW")
                                                        : ui->CKader->currentText() + QLatin1Char(';') + code;
-    IniFile->WriteString(kSection, QStringLiteral("kader"), kader);
-    IniFile->WriteInteger(kSection, QStringLiteral("kader_index"), index);
-    IniFile->WriteString(kSection, QStringLiteral("sex"),
+    IniFile()->WriteString(kSection, QStringLiteral("kader"), kader);
+    IniFile()->WriteInteger(kSection, QStringLiteral("kader_index"), index);
+    IniFile()->WriteString(kSection, QStringLiteral("sex"),
                          ui->Challe->isChecked() ? QString()
                                                  : (ui->ChMann->isChecked() ? QStringLiteral("0") : QStringLiteral("1")));
-    IniFile->WriteInteger(kSection, QStringLiteral("steigerung_kg"), qMax(0, ui->steigerung_kg->ItemIndex()));
+    IniFile()->WriteInteger(kSection, QStringLiteral("steigerung_kg"), qMax(0, ui->steigerung_kg->ItemIndex()));
     accept();
 }
 
@@ -89,27 +89,27 @@ void TFVerwalten::BAktionClick()
     ui->BAktion->setEnabled(false);
     ui->Memo->clear();
     QStringList tables;
-    Mysql->Query(QStringLiteral("SHOW TABLES"));
-    while (Mysql->Next())
-        tables << Mysql->Field(1);
+    Mysql()->Query(QStringLiteral("SHOW TABLES"));
+    while (Mysql()->Next())
+        tables << Mysql()->Field(1);
     const int action = qBound(0, ui->RAktion->ItemIndex(), 3);
     for (const QString& table : tables) {
         if (action == 3) {
             // a repair that fails on a damaged index rebuilds it from the data
             ui->Memo->appendPlainText(QString(71, QLatin1Char('-')));
-            for (const QString& line : RepairTable(*Mysql, table))
+            for (const QString& line : RepairTable(*Mysql(), table))
                 ui->Memo->appendPlainText(line);
             continue;
         }
         // the name comes from the server; quoting keeps any name one identifier
-        Mysql->Query(QLatin1String(kActions[action]) + QuotedTableName(table));
+        Mysql()->Query(QLatin1String(kActions[action]) + QuotedTableName(table));
         ui->Memo->appendPlainText(QString(71, QLatin1Char('-')));
-        if (!Mysql->LastError.isEmpty())
+        if (!Mysql()->LastError.isEmpty())
             continue;
-        while (Mysql->Next()) {
+        while (Mysql()->Next()) {
             QStringList values;
-            for (int i = 1; i <= Mysql->Columns.size(); ++i)
-                values << Mysql->Field(i);
+            for (int i = 1; i <= Mysql()->Columns.size(); ++i)
+                values << Mysql()->Field(i);
             ui->Memo->appendPlainText(values.join(QStringLiteral(" | ")));
         }
     }

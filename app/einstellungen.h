@@ -2,7 +2,7 @@
 // The user settings: the squad filter of every athlete chooser and the
 // weight step of the number edits (section FEinstellungen).
 
-#include "kvr_settings.h"
+#include "settings.h"
 
 #include <QDialog>
 

@@ -18,18 +18,19 @@
 #include "itp_planung.h"
 #include "itpreport.h"
 #include "llaanalyse.h"
-#include "kvr_individualreport.h"
+#include "individualreport.h"
 #include "wochenplanreport.h"
 #include "info.h"
-#include "kvr_forms.h"
-#include "kvr_inifile.h"
-#include "kvr_intent.h"
-#include "kvr_repair.h"
-#include "kvr_message.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_start.h"
-#include "kvr_teunit.h"
-#include "kvr_unit.h"
+#include "forms.h"
+#include "inifile.h"
+#include "intent.h"
+#include "repair.h"
+#include "message.h"
+#include "mysqlobj.h"
+#include "start.h"
+#include "teunit.h"
+#include "lists.h"
+#include "files.h"
 #include "sportler.h"
 #include "trainingsdaten.h"
 #include "wochenplan.h"
@@ -41,7 +42,6 @@
 #include <QStyle>
 #include <QToolButton>
 
-TFHaupt* FHaupt = nullptr;
 
 namespace {
 
@@ -95,15 +95,12 @@ void showModal(QWidget* owner)
 TFHaupt::TFHaupt(QWidget* parent) : QMainWindow(parent), ui(new Ui::TFHaupt)
 {
     ui->setupUi(this);
-    FHaupt = this;
     bindActions();
 }
 
 TFHaupt::~TFHaupt()
 {
     FormDestroy();
-    if (FHaupt == this)
-        FHaupt = nullptr;
     delete ui;
 }
 
@@ -209,7 +206,7 @@ void TFHaupt::bindActions()
 
 void TFHaupt::ApplyRights()
 {
-    const QString user = Mysql ? Mysql->User : QString();
+    const QString user = Mysql() ? Mysql()->User : QString();
     const bool a = InList(UserListA, user);
     const bool b = InList(UserListB, user);
     MenuItem(QStringLiteral("METransfer"))->setVisible(a);
@@ -223,32 +220,29 @@ bool TFHaupt::FormCreate()
     if (const QScreen* screen = this->screen())
         setGeometry(screen->availableGeometry());
     move(0, 0);
-    FXTime = 150;
+    SetFXTime(150);
     ApplyFormFX(this);
-    TeMessage = MessageService();
-    IniFile = new TIniFile(ConfigFileName());
-    SetWorkDir(IniFile->ReadString(QStringLiteral("Arbeitsverzeichnis"), QStringLiteral("Verz"), QDir::currentPath()));
+    SetMainMessages(true);
+    OpenIniFile(ConfigFileName());
+    SetWorkDir(IniFile()->ReadString(QStringLiteral("Arbeitsverzeichnis"), QStringLiteral("Verz"), QDir::currentPath()));
     if (!StartServer())
         return false;
     m_created = true;
-    Mysql = new TMysqlObj;
-    Mysql2 = new TMysqlObj;
-    const TLogin login = ReadLogin(IniFile);
-    if (!Mysql->Connect(login.Host, login.User, login.Password, DatabaseName, true)) {
+    const TLogin login = ReadLogin(IniFile());
+    if (!OpenSharedConnections(login.Host, login.User, login.Password, DatabaseName, true)) {
         ShowMsg(QStringLiteral("Überprüfen Sie die Zugangsdaten!\rProgramm wird beendet!"));
         return false;
     }
-    Mysql2->Connect(Mysql->Host, Mysql->User, Mysql->Password, Mysql->Database, false);
     // after a crash: tables left open are checked and repaired, then writes
     // that were under way are completed, before anything reads them
-    if (IsEmbeddedHost(Mysql->Host))
-        RepairCrashedTables(*Mysql2);
-    CompletePendingWrites(*Mysql2);
+    if (IsEmbeddedHost(Mysql()->Host))
+        RepairCrashedTables(*Mysql2());
+    CompletePendingWrites(*Mysql2());
     setWindowTitle(MainCaption());
     // rights tests and every later user stamp see this name
-    if (Mysql->User.isEmpty()) {
-        Mysql->User = QStringLiteral("xxx");
-        Mysql2->User = QStringLiteral("xxx");
+    if (Mysql()->User.isEmpty()) {
+        Mysql()->User = QStringLiteral("xxx");
+        Mysql2()->User = QStringLiteral("xxx");
     }
     ApplyRights();
     // report kinds that other windows build without opening their analysis window
@@ -262,19 +256,19 @@ bool TFHaupt::FormCreate()
 
 void TFHaupt::FormActivate()
 {
-    if (m_inActivation || !Mysql)
+    if (m_inActivation || !Mysql())
         return;
     m_inActivation = true;
-    UpgradeIndex(*Mysql, [](const QString& l1, const QString& l2, bool show) {
-        if (!FInfo)
+    UpgradeIndex(*Mysql(), [](const QString& l1, const QString& l2, bool show) {
+        if (!FInfo())
             return;
         if (show)
-            FInfo->ShowInfo(l1, l2);
+            FInfo()->ShowInfo(l1, l2);
         else
-            FInfo->HideInfo();
+            FInfo()->HideInfo();
     });
-    FillUserTags(*Mysql);
-    ui->VHtml->LoadLines(StartPageLines(), WorkDir);
+    FillUserTags(*Mysql());
+    ui->VHtml->LoadLines(StartPageLines(), WorkDir());
     m_inActivation = false;
 }
 
@@ -286,11 +280,7 @@ void TFHaupt::FormDestroy()
     // a start that failed never showed the window: keep the stored position
     if (m_ready)
         SaveFormPos(this, true);
-    delete Mysql2;
-    Mysql2 = nullptr;
-    delete Mysql;
-    Mysql = nullptr;
-    delete IniFile;
-    IniFile = nullptr;
-    TeMessage = nullptr;
+    CloseSharedConnections();
+    CloseIniFile();
+    SetMainMessages(false);
 }

@@ -45,4 +45,4 @@ private:
     bool m_inActivation = false;
 };
 
-extern TFHaupt* FHaupt;
+

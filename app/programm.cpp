@@ -2,14 +2,14 @@
 
 #include "haupt.h"
 #include "info.h"
-#include "kvr_inifile.h"
-#include "kvr_instance.h"
-#include "kvr_message.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_start.h"
-#include "kvr_printer.h"
-#include "kvr_teunit.h"
-#include "kvr_unit.h"
+#include "inifile.h"
+#include "instance.h"
+#include "message.h"
+#include "mysqlobj.h"
+#include "start.h"
+#include "printer.h"
+#include "teunit.h"
+#include "files.h"
 #include "textguard.h"
 
 #include <QApplication>
@@ -41,8 +41,8 @@ int RunProgram(int argc, char** argv)
     }
 
     auto haupt = std::make_unique<TFHaupt>();
-    FInfo = new TFInfo(haupt.get());
-    FInfo->hide();
+    SetFInfo(new TFInfo(haupt.get()));
+    FInfo()->hide();
     int rc = 1;
     if (haupt->FormCreate()) {
         haupt->show();

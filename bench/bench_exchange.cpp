@@ -14,10 +14,11 @@
 // The folder's data directory is used by the embedded server first and then
 // by the standalone server, so it must be a copy nobody else uses.
 
-#include "kvr_exchange.h"
-#include "kvr_message.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_unit.h"
+#include "exchange.h"
+#include "message.h"
+#include "mysqlobj.h"
+#include "lists.h"
+#include "files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -94,7 +95,7 @@ int main(int argc, char** argv)
     }
     static TQuietMessages messages;
     SetMessageService(&messages);
-    TeMessage = &messages;
+    SetMainMessages(true);
     const QString folder = QDir(args[1]).absolutePath();
     const qint64 replayRows = args.size() > 2 ? args[2].toLongLong() : 300000;
     QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/bench-exchange-XXXXXX"));

@@ -10,10 +10,10 @@
 // the benchmark sets for the run and sets back for all afterwards.
 
 #include "bench_support.h"
-#include "kvr_currentstate.h"
-#include "kvr_groupreport.h"
-#include "kvr_individualreport.h"
-#include "kvr_squadreport.h"
+#include "currentstate.h"
+#include "groupreport.h"
+#include "individualreport.h"
+#include "squadreport.h"
 
 #include <algorithm>
 #include <vector>
@@ -22,11 +22,11 @@ namespace {
 
 void write(const QString& section, const QList<QPair<QString, QString>>& keys)
 {
-    IniFile->BeginUpdate();
-    IniFile->EraseSection(section);
+    IniFile()->BeginUpdate();
+    IniFile()->EraseSection(section);
     for (const auto& kv : keys)
-        IniFile->WriteString(section, kv.first, kv.second);
-    IniFile->EndUpdate();
+        IniFile()->WriteString(section, kv.first, kv.second);
+    IniFile()->EndUpdate();
 }
 
 // Times a page builder: the median of runs, the first run, the page's lines.
@@ -61,7 +61,7 @@ int main(int argc, char** argv)
         return 1;
     {
         BenchOpenShared();
-        TMysqlObj& db = *Mysql;
+        TMysqlObj& db = *Mysql();
         EnsureBenchSquad(db, squad);
         const qint64 entries = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM te_ueb"));
         const int athletes = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp"));
@@ -117,9 +117,7 @@ int main(int argc, char** argv)
 
         db.Query(QStringLiteral("UPDATE maz_sp SET auswahl=\"Y\" WHERE mazid=") + mazQ + QStringLiteral(" AND spid<>")
                  + mazQ);
-        delete Mysql2;
-        delete Mysql;
-        Mysql = Mysql2 = nullptr;
+                 CloseSharedConnections();
     }
     StopServer();
     return 0;

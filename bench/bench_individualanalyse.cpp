@@ -14,8 +14,8 @@
 #include "bench_support.h"
 #include "htmlviewer.h"
 #include "individualanalyse.h"
-#include "kvr_individualreport.h"
-#include "kvr_start.h"
+#include "individualreport.h"
+#include "start.h"
 #include "teidcombobox.h"
 #include "wndhtml.h"
 
@@ -35,25 +35,25 @@ void writeKeys(const QString& spid, const QString& maz, const QString& compariso
                TOverview overview = ovNone)
 {
     const QString s = QStringLiteral("individualanalyse");
-    IniFile->BeginUpdate();
-    IniFile->WriteString(s, QStringLiteral("spid"), spid);
-    IniFile->WriteString(s, QStringLiteral("mazid"), maz);
-    IniFile->WriteString(s, QStringLiteral("vergleich_mazid"), comparison);
-    IniFile->WriteString(s, QStringLiteral("wovon"), QString());
-    IniFile->WriteString(s, QStringLiteral("wobis"), QString());
-    IniFile->WriteBool(s, QStringLiteral("wkwo"), true);
-    IniFile->WriteBool(s, QStringLiteral("laststufen"), levels);
-    IniFile->WriteString(s, QStringLiteral("ueb_laststufen"), QStringLiteral("1"));
-    IniFile->WriteString(s, QStringLiteral("intvers"), QStringLiteral("0"));
-    IniFile->WriteString(s, QStringLiteral("spi"), QStringLiteral("I"));
-    IniFile->WriteString(s, QStringLiteral("bezug"), QStringLiteral("ziel"));
-    IniFile->WriteBool(s, QStringLiteral("zusammenfassung"), summary);
-    IniFile->WriteBool(s, QStringLiteral("alle_maz"), overview == ovExercise || overview == ovComplexes);
-    IniFile->WriteBool(s, QStringLiteral("maz_komplexe"), overview == ovComplexes);
-    IniFile->WriteBool(s, QStringLiteral("zusammenfassung_alle_maz"), overview == ovSummary);
-    IniFile->WriteString(s, QStringLiteral("uebung"), QStringLiteral("1"));
-    IniFile->WriteString(s, QStringLiteral("vergleich_spi"), QStringLiteral("I"));
-    IniFile->EndUpdate();
+    IniFile()->BeginUpdate();
+    IniFile()->WriteString(s, QStringLiteral("spid"), spid);
+    IniFile()->WriteString(s, QStringLiteral("mazid"), maz);
+    IniFile()->WriteString(s, QStringLiteral("vergleich_mazid"), comparison);
+    IniFile()->WriteString(s, QStringLiteral("wovon"), QString());
+    IniFile()->WriteString(s, QStringLiteral("wobis"), QString());
+    IniFile()->WriteBool(s, QStringLiteral("wkwo"), true);
+    IniFile()->WriteBool(s, QStringLiteral("laststufen"), levels);
+    IniFile()->WriteString(s, QStringLiteral("ueb_laststufen"), QStringLiteral("1"));
+    IniFile()->WriteString(s, QStringLiteral("intvers"), QStringLiteral("0"));
+    IniFile()->WriteString(s, QStringLiteral("spi"), QStringLiteral("I"));
+    IniFile()->WriteString(s, QStringLiteral("bezug"), QStringLiteral("ziel"));
+    IniFile()->WriteBool(s, QStringLiteral("zusammenfassung"), summary);
+    IniFile()->WriteBool(s, QStringLiteral("alle_maz"), overview == ovExercise || overview == ovComplexes);
+    IniFile()->WriteBool(s, QStringLiteral("maz_komplexe"), overview == ovComplexes);
+    IniFile()->WriteBool(s, QStringLiteral("zusammenfassung_alle_maz"), overview == ovSummary);
+    IniFile()->WriteString(s, QStringLiteral("uebung"), QStringLiteral("1"));
+    IniFile()->WriteString(s, QStringLiteral("vergleich_spi"), QStringLiteral("I"));
+    IniFile()->EndUpdate();
 }
 
 // Presses "Tabelle" and waits until the report window has painted its page
@@ -143,9 +143,9 @@ int main(int argc, char** argv)
     {
         // the window as a coach uses it, on the program's shared connections
         BenchOpenShared();
-        const int athletes = Mysql->QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp"));
+        const int athletes = Mysql()->QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp"));
         const int lastYear =
-            Mysql->QueryInt(QStringLiteral("SELECT MAX(SUBSTRING(id,9)) FROM maz WHERE id LIKE \"BENCHMAZ%\""));
+            Mysql()->QueryInt(QStringLiteral("SELECT MAX(SUBSTRING(id,9)) FROM maz WHERE id LIKE \"BENCHMAZ%\""));
         const QString spid = BenchAthleteId(athletes / 2);
         const QString maz = BenchMazId(lastYear - 1), prev = BenchMazId(lastYear - 2);
         // what the main window does after every closed window
@@ -153,7 +153,7 @@ int main(int argc, char** argv)
         for (int r = 0; r < runs; ++r) {
             QElapsedTimer t;
             t.start();
-            FillUserTags(*Mysql);
+            FillUserTags(*Mysql());
             activation.push_back(t.nsecsElapsed() / 1e6);
         }
         std::printf("  %-38s %8.1f ms median of %d (first %.1f ms)  (goal < 20 ms)\n", "activation run (user tags)",
@@ -169,9 +169,7 @@ int main(int argc, char** argv)
         std::printf("  %-38s %8.1f ms median of %d (first %.1f ms)  (goal < 400 ms)\n",
                     "window: \"Tabelle\" to the page shown", BenchMedian(times), runs, times.front());
         window.close();
-        delete Mysql2;
-        delete Mysql;
-        Mysql = Mysql2 = nullptr;
+        CloseSharedConnections();
     }
     StopServer();
     return 0;

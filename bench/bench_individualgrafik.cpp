@@ -10,7 +10,7 @@
 #include "bench_support.h"
 
 #include "individualgrafik.h"
-#include "kvr_chart.h"
+#include "chart.h"
 #include "teclickedit.h"
 #include "teidcombobox.h"
 
@@ -57,11 +57,11 @@ int main(int argc, char** argv)
     if (!BenchSetup(folder, TBenchLogin()))
         return 1;
     BenchOpenShared();
-    EnsureBenchSquad(*Mysql, squad);
+    EnsureBenchSquad(*Mysql(), squad);
     {
-        const int athletes = Mysql->QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp"));
+        const int athletes = Mysql()->QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp"));
         const int lastYear =
-            Mysql->QueryInt(QStringLiteral("SELECT MAX(SUBSTRING(id,9)) FROM maz WHERE id LIKE \"BENCHMAZ%\""));
+            Mysql()->QueryInt(QStringLiteral("SELECT MAX(SUBSTRING(id,9)) FROM maz WHERE id LIKE \"BENCHMAZ%\""));
         const QString spid1 = BenchAthleteId(athletes / 2), spid2 = BenchAthleteId(athletes / 2 + 1);
         const QString maz = BenchMazId(lastYear - 1);
         std::printf("database: %d athletes; athletes %s and %s, macrocycle %s\n", athletes, qPrintable(spid1),
@@ -104,9 +104,7 @@ int main(int argc, char** argv)
         child<QCheckBox>(&w, "wk_regression")->setChecked(true);
         time("competitions of all years with norms", "");
     }
-    delete Mysql2;
-    delete Mysql;
-    Mysql = Mysql2 = nullptr;
+    CloseSharedConnections();
     StopServer();
     return 0;
 }

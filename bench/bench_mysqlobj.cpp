@@ -4,8 +4,8 @@
 //
 //   bench_mysqlobj [folder]      (default: a scratch folder that is removed)
 
-#include "kvr_mysqlobj.h"
-#include "kvr_unit.h"
+#include "mysqlobj.h"
+#include "files.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,11 +6,12 @@
 // exercise entries in the load-step notation, week records and competitions.
 // Header-only so that every bench_*.cpp can include it without build changes.
 
-#include "kvr_inifile.h"
-#include "kvr_mazobj.h"
-#include "kvr_message.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_unit.h"
+#include "inifile.h"
+#include "mazobj.h"
+#include "message.h"
+#include "mysqlobj.h"
+#include "dates.h"
+#include "files.h"
 #include "laststufen.h"
 
 #include <QCoreApplication>
@@ -57,14 +58,14 @@ inline bool BenchSetup(const QString& folder, const TBenchLogin& login)
 {
     static TBenchMessages messages;
     SetMessageService(&messages);
-    TeMessage = &messages;
+    SetMainMessages(true);
     QDir().mkpath(folder);
     SetProgramPath(QDir(folder).absoluteFilePath(QStringLiteral("lomviraxp")));
     SetWorkDir(QDir(folder).absolutePath());
-    IniFile = new TIniFile(ConfigFileName());
-    IniFile->WriteString(QStringLiteral("Login"), QStringLiteral("Host"), login.host);
-    IniFile->WriteString(QStringLiteral("Login"), QStringLiteral("User"), login.user);
-    IniFile->WriteString(QStringLiteral("Login"), QStringLiteral("Password"), login.password);
+    OpenIniFile(ConfigFileName());
+    IniFile()->WriteString(QStringLiteral("Login"), QStringLiteral("Host"), login.host);
+    IniFile()->WriteString(QStringLiteral("Login"), QStringLiteral("User"), login.user);
+    IniFile()->WriteString(QStringLiteral("Login"), QStringLiteral("Password"), login.password);
     if (login.host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return StartServer();
     return true;
@@ -167,10 +168,7 @@ inline TBenchArgs BenchArguments(const QCoreApplication& app)
 // window opens them, for benchmarks of code that uses Mysql and Mysql2.
 inline void BenchOpenShared()
 {
-    Mysql = new TMysqlObj;
-    Mysql2 = new TMysqlObj;
-    Mysql->Connect(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid"), false);
-    Mysql2->Connect(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid"), false);
+    OpenSharedConnections(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid"), false);
 }
 
 inline QString BenchAthleteId(int i)

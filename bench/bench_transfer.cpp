@@ -9,8 +9,8 @@
 
 #include "bench_support.h"
 
-#include "kvr_exchange.h"
-#include "kvr_transfer.h"
+#include "exchange.h"
+#include "transfer.h"
 #include "mariadbserver.h"
 
 #include <QTemporaryDir>

@@ -3,10 +3,10 @@
 #include "busybar.h"
 #include "fillathletes.h"
 #include "formstate.h"
-#include "kvr_teunit.h"
-#include "kvr_message.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_unit.h"
+#include "teunit.h"
+#include "message.h"
+#include "mysqlobj.h"
+#include "files.h"
 #include "ui_datexport.h"
 
 #include <QAction>
@@ -51,8 +51,8 @@ TFDatExport::~TFDatExport()
 void TFDatExport::FormCreate()
 {
     ApplyFormFX(this);
-    if (Mysql)
-        FillAthletes(ui->awspid, *Mysql);
+    if (Mysql())
+        FillAthletes(ui->awspid, *Mysql());
     ui->awspid->setCurrentIndex(-1);
     RestoreFormState(this, kSection);
 }
@@ -103,15 +103,15 @@ void TFDatExport::BExportClick()
         TExchangeResult result;
         bool connected = true;
         if (ui->PageControl->currentWidget() == ui->TabZeitstempel) {
-            ui->FName->setText(ExchangeFileName(folder, Mysql->Database));
-            Mysql->Query(QStringLiteral("UPDATE user_login SET export=NOW(),korrektur=NOW(),korrektur2=NOW() WHERE id=")
-                         + TMysqlObj::Quote(Mysql->LoginId));
+            ui->FName->setText(ExchangeFileName(folder, Mysql()->Database));
+            Mysql()->Query(QStringLiteral("UPDATE user_login SET export=NOW(),korrektur=NOW(),korrektur2=NOW() WHERE id=")
+                         + TMysqlObj::Quote(Mysql()->LoginId));
             const QString since = ui->EKorrvon->text().isEmpty()
                 ? QString()
                 : ui->EKorrvon->text() + QLatin1Char(' ') + ui->EKorrZeitvon->text();
             runWorker([&] {
                 TMysqlObj conn;
-                if (!(connected = ConnectLike(conn, *Mysql)))
+                if (!(connected = ConnectLike(conn, *Mysql())))
                     return;
                 result = ExportTables(conn, &ProgressMemo(), folder, since, kNotExported);
             });
@@ -122,7 +122,7 @@ void TFDatExport::BExportClick()
                 ui->FName->setText(AthleteWeeksFileName(folder, spid, from, to));
                 runWorker([&] {
                     TMysqlObj conn;
-                    if (!(connected = ConnectLike(conn, *Mysql)))
+                    if (!(connected = ConnectLike(conn, *Mysql())))
                         return;
                     result = ExportAthleteWeeks(conn, &ProgressMemo(), folder, spid, from, to);
                 });

@@ -2,9 +2,9 @@
 
 #include "busybar.h"
 #include "formstate.h"
-#include "kvr_teunit.h"
-#include "kvr_message.h"
-#include "kvr_mysqlobj.h"
+#include "teunit.h"
+#include "message.h"
+#include "mysqlobj.h"
 #include "ui_datimport.h"
 
 #include <QAction>
@@ -78,13 +78,13 @@ void TFDatImport::BImportClick()
         bool connected = true;
         runWorker([&] {
             TMysqlObj conn;
-            if (!(connected = ConnectLike(conn, *Mysql)))
+            if (!(connected = ConnectLike(conn, *Mysql())))
                 return;
             result = ImportFile(conn, &ProgressMemo(), file, force);
         });
         if (connected)
-            Mysql->Query(QStringLiteral("UPDATE user_login SET import=NOW(),korrektur=NOW(),korrektur2=NOW() WHERE id=")
-                         + TMysqlObj::Quote(Mysql->LoginId));
+            Mysql()->Query(QStringLiteral("UPDATE user_login SET import=NOW(),korrektur=NOW(),korrektur2=NOW() WHERE id=")
+                         + TMysqlObj::Quote(Mysql()->LoginId));
         // the summary after the run: the bar stands still while it is read
         ui->BarWait->Stop();
         if (!connected)

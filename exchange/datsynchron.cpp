@@ -1,9 +1,10 @@
 #include "datsynchron.h"
 
 #include "formstate.h"
-#include "kvr_message.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_unit.h"
+#include "message.h"
+#include "mysqlobj.h"
+#include "dates.h"
+#include "files.h"
 #include "ui_datsynchron.h"
 
 #include <QDate>
@@ -54,15 +55,15 @@ void TFDatSynchron::BExportClick()
     // internet address is simply the other host
     const QString host = CentralServerHost(ui->ChInternet->isChecked());
     const QString since = ui->EKorrvon->text();
-    const QString local = WorkDir + QStringLiteral("local_");
-    const QString central = WorkDir + QStringLiteral("ip_");
+    const QString local = WorkDir() + QStringLiteral("local_");
+    const QString central = WorkDir() + QStringLiteral("ip_");
     QStringList problems;
     runWorker([&] {
         TMysqlObj remote, here;
         remote.ShowErrors = false;
         here.ShowErrors = false;
-        if (!remote.Connect(host, Mysql->User, Mysql->Password, Mysql->Database, false)
-            || !here.Connect(QStringLiteral("localhost"), Mysql->User, Mysql->Password, Mysql->Database, false))
+        if (!remote.Connect(host, Mysql()->User, Mysql()->Password, Mysql()->Database, false)
+            || !here.Connect(QStringLiteral("localhost"), Mysql()->User, Mysql()->Password, Mysql()->Database, false))
             return;
         // both files first: a failed export must not leave one side updated
         const TExchangeResult outHere = ExportTables(here, &ProgressMemo(), local, since, QString());

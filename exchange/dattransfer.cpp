@@ -1,11 +1,11 @@
 #include "dattransfer.h"
 
 #include "busybar.h"
-#include "kvr_message.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_teunit.h"
-#include "kvr_transfer.h"
-#include "kvr_unit.h"
+#include "message.h"
+#include "mysqlobj.h"
+#include "teunit.h"
+#include "transfer.h"
+#include "files.h"
 #include "ui_dattransfer.h"
 
 #include <QCoreApplication>
@@ -72,15 +72,15 @@ void TFTransfer::BTransferClick()
     };
     runWorker([&] {
         TMysqlObj local, list, central;
-        if (!ConnectLike(local, *Mysql))
+        if (!ConnectLike(local, *Mysql()))
             return;
         // the run's local side must be this folder's own database: another
         // host may be the central server itself
         if (!(embedded = local.Embedded()))
             return;
-        if (!(connected = ConnectCentral(list, central, server, *Mysql)))
+        if (!(connected = ConnectCentral(list, central, server, *Mysql())))
             return;
-        TTransferRun run(local, list, central, WorkDir);
+        TTransferRun run(local, list, central, WorkDir());
         run.ForcedMonday = forced;
         run.Abort = [this] { return m_abort.load(); };
         run.OnCurrent = [&](const QString& text) { post([text](TFTransfer* w) { w->ui->LAktuell->setText(text); }); };

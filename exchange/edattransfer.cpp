@@ -1,9 +1,9 @@
 #include "edattransfer.h"
 
-#include "kvr_binding.h"
-#include "kvr_exchange.h"
-#include "kvr_message.h"
-#include "kvr_transfer.h"
+#include "binding.h"
+#include "exchange.h"
+#include "message.h"
+#include "transfer.h"
 #include "teidcombobox.h"
 #include "teidlistbox.h"
 #include "tewoedit.h"
@@ -48,7 +48,7 @@ void TFETransfer::IPHostChange()
         return;
     const QString host = ui->IPHost->currentText();
     DialUpFor(host);
-    if (!m_db.Connect(host, Mysql->User, Mysql->Password, Mysql->Database, false)) {
+    if (!m_db.Connect(host, Mysql()->User, Mysql()->Password, Mysql()->Database, false)) {
         ShowMsg(QStringLiteral("Keine Verbindung zum Server!"));
         return;
     }

@@ -4,7 +4,7 @@
 // the item, and from which week a forced transfer starts. It works on a
 // connection of its own to the central server chosen in the window.
 
-#include "kvr_mysqlobj.h"
+#include "mysqlobj.h"
 #include "masterform.h"
 
 namespace Ui {

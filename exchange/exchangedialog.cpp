@@ -1,8 +1,7 @@
 #include "exchangedialog.h"
 
 #include "formstate.h"
-#include "kvr_inifile.h"
-#include "kvr_unit.h"
+#include "inifile.h"
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>
@@ -64,6 +63,6 @@ QString WithSeparator(const QString& folder)
 
 void RestoreFormState(QWidget* form, const QString& section)
 {
-    if (IniFile && !IniFile->ReadSection(section).isEmpty())
+    if (IniFile() && !IniFile()->ReadSection(section).isEmpty())
         LoadFormState(form, section);
 }

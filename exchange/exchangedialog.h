@@ -4,7 +4,7 @@
 // with connections of its own, during which the window keeps painting and
 // counting but cannot be closed.
 
-#include "kvr_exchange.h"
+#include "exchange.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,10 +1,11 @@
 #include "importlomvira.h"
 
 #include "formstate.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_start.h"
-#include "kvr_teunit.h"
-#include "kvr_unit.h"
+#include "mysqlobj.h"
+#include "start.h"
+#include "teunit.h"
+#include "dates.h"
+#include "lists.h"
 #include "lomviraimport.h"
 #include "sportlerdaten.h"
 #include "tmythread.h"
@@ -46,7 +47,7 @@ TFImportLomvira::~TFImportLomvira() = default;
 
 bool TFImportLomvira::Privileged()
 {
-    return Mysql && InList(UserListA, Mysql->User);
+    return Mysql() && InList(UserListA, Mysql()->User);
 }
 
 void TFImportLomvira::showEvent(QShowEvent* event)
@@ -63,8 +64,8 @@ void TFImportLomvira::FormActivate()
     ui->awspid->ClearItems();
     // the empty first item takes every athlete
     ui->awspid->AddItem(QString(), QString());
-    if (Mysql)
-        for (const auto& athlete : LiveAthletes(*Mysql))
+    if (Mysql())
+        for (const auto& athlete : LiveAthletes(*Mysql()))
             ui->awspid->AddItem(athlete.first, athlete.second);
     ui->awspid->SelectID(chosen);
     const bool privileged = Privileged();
@@ -90,7 +91,7 @@ void TFImportLomvira::Verz_LomviraButtonClick()
 
 void TFImportLomvira::BImportClick()
 {
-    if (m_running || !Mysql || !Mysql2)
+    if (m_running || !Mysql() || !Mysql2())
         return;
     m_running = true;
     ui->BImport->setEnabled(false);
@@ -104,7 +105,7 @@ void TFImportLomvira::BImportClick()
     if (QDir(job.Folder).exists() && !job.Folder.isEmpty())
         ticker = new TMyThread(5, ui->LZeit, ui->Bar);
     const TLomviraImportResult result =
-        ImportLomvira(job, *Mysql, *Mysql2, [this](const QString& athlete) { ui->LSportler->setText(athlete); });
+        ImportLomvira(job, *Mysql(), *Mysql2(), [this](const QString& athlete) { ui->LSportler->setText(athlete); });
     if (ticker)
         ticker->Stop();
     if (result == TLomviraImportResult::Unreadable)

@@ -1,9 +1,9 @@
 #include "awsp_maz.h"
 
 #include "fillathletes.h"
-#include "kvr_teunit.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_unit.h"
+#include "teunit.h"
+#include "mysqlobj.h"
+#include "inifile.h"
 #include "makrozyklus.h"
 #include "teidcombobox.h"
 #include "ui_awsp_maz.h"
@@ -58,11 +58,11 @@ void TFAWSp_MAZ::FormActivate()
         // filling selects the first athlete on the way; nobody is chosen yet
         const QSignalBlocker still(ui->awspid);
         ui->awspid->ClearItems();
-        FillAthletes(ui->awspid, *Mysql);
+        FillAthletes(ui->awspid, *Mysql());
         ui->awspid->setCurrentIndex(-1);
     }
     ui->awmazid->ClearItems();
-    WriteAwspMaz(IniFile, TAwspMaz());
+    WriteAwspMaz(IniFile(), TAwspMaz());
     ui->awspid->setFocus();
 }
 
@@ -79,7 +79,7 @@ void TFAWSp_MAZ::awspidChange()
     const QString spid = ui->awspid->GetID();
     if (spid.isEmpty())
         return;
-    FillMazBox(ui->awmazid, SportlerMazListe(*Mysql, spid));
+    FillMazBox(ui->awmazid, SportlerMazListe(*Mysql(), spid));
 }
 
 void TFAWSp_MAZ::ChROClick()
@@ -87,7 +87,7 @@ void TFAWSp_MAZ::ChROClick()
     if (ui->ChRO->isChecked()) {
         ui->awspid->setCurrentIndex(-1);
         ui->awspid->setEnabled(false);
-        FillMazBox(ui->awmazid, RahmenMazListe(*Mysql));
+        FillMazBox(ui->awmazid, RahmenMazListe(*Mysql()));
     } else {
         ui->awspid->setEnabled(true);
     }
@@ -99,7 +99,7 @@ void TFAWSp_MAZ::BOKClick()
     wahl.mazid = ui->awmazid->GetID();
     // a framework plan is opened by its cycle's id in both keys
     wahl.spid = ui->ChRO->isChecked() ? wahl.mazid : ui->awspid->GetID();
-    WriteAwspMaz(IniFile, wahl);
+    WriteAwspMaz(IniFile(), wahl);
     accept();
 }
 
@@ -107,5 +107,5 @@ bool ChooseItpPlan(QWidget* owner)
 {
     TFAWSp_MAZ chooser(owner);
     const bool ok = chooser.exec() == QDialog::Accepted;
-    return ok && ReadAwspMaz(IniFile).Gewaehlt();
+    return ok && ReadAwspMaz(IniFile()).Gewaehlt();
 }

@@ -1,7 +1,6 @@
 #include "einstellungen_wochenplan.h"
 
-#include "kvr_inifile.h"
-#include "kvr_unit.h"
+#include "inifile.h"
 #include "ui_einstellungen_wochenplan.h"
 
 #include <QComboBox>
@@ -44,13 +43,13 @@ void TFEinstellungen_Wochenplan::FormActivate()
 
 void TFEinstellungen_Wochenplan::BSchliessenClick()
 {
-    if (IniFile) {
-        IniFile->BeginUpdate();
+    if (IniFile()) {
+        IniFile()->BeginUpdate();
         for (const TUnitTimeKey& k : kUnitTimeKeys) {
             auto* c = findChild<QComboBox*>(QString::fromLatin1(k.name));
-            IniFile->WriteString(QString::fromLatin1(kUnitTimeSection), QString::fromLatin1(k.name), c->currentText());
+            IniFile()->WriteString(QString::fromLatin1(kUnitTimeSection), QString::fromLatin1(k.name), c->currentText());
         }
-        IniFile->EndUpdate();
+        IniFile()->EndUpdate();
     }
     reject();
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The default start and end times of the three training units of a day
 // (section FEinstellungen_Wochenplan): the window that edits them. The
-// readers every other window uses live in the core (kvr_settings.h).
+// readers every other window uses live in the core (settings.h).
 
-#include "kvr_settings.h"
+#include "settings.h"
 
 #include <QDialog>
 #include <QString>

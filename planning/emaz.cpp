@@ -1,16 +1,16 @@
 #include "emaz.h"
 
-#include "einstellungen.h"
+#include "settings.h"
 #include "fillathletes.h"
-#include "kvr_binding.h"
-#include "kvr_message.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_unit.h"
+#include "binding.h"
+#include "message.h"
+#include "mysqlobj.h"
+#include "numbers.h"
 #include "makrozyklus.h"
 #include "itp_laststufen.h"
 #include "itp_planung.h"
 #include "itpreportfenster.h"
-#include "kvr_inifile.h"
+#include "inifile.h"
 #include "maz_export.h"
 #include "teclickedit.h"
 #include "teidcombobox.h"
@@ -79,8 +79,8 @@ void TFEMaz::BAbbruchClick()
 {
     SetNewState();
     setCycleButtons(false);
-    ClearFields(*Mysql, Table, this);
-    FillList(MazListe(*Mysql));
+    ClearFields(*Mysql(), Table, this);
+    FillList(MazListe(*Mysql()));
     ui->bez->setFocus();
 }
 
@@ -88,7 +88,7 @@ void TFEMaz::loadCycle(const QString& id)
 {
     SetEditState();
     setCycleButtons(true);
-    LoadRecord(*Mysql, Table, id, this);
+    LoadRecord(*Mysql(), Table, id, this);
 }
 
 void TFEMaz::AWListeDblClick()
@@ -108,7 +108,7 @@ bool TFEMaz::saveCycle()
     const bool neu = ui->id->text().isEmpty();
     if (neu)
         ui->id->setText(TMysqlObj::NewID());
-    if (!MazSchreiben(*Mysql, ui->id->text(), BuildSetList(*Mysql, Table, this), neu)) {
+    if (!MazSchreiben(*Mysql(), ui->id->text(), BuildSetList(*Mysql(), Table, this), neu)) {
         if (neu)
             ui->id->clear();
         return false;
@@ -125,7 +125,7 @@ void TFEMaz::BSichernClick()
 void TFEMaz::BLoeschenClick()
 {
     if (AskYesNo(kLoeschen))
-        MazLoeschen(*Mysql, ui->id->text());
+        MazLoeschen(*Mysql(), ui->id->text());
     BAbbruchClick();
 }
 
@@ -152,7 +152,7 @@ void TFEMaz::BSportlerClick()
 
 void TFEMaz::BROClick()
 {
-    if (!MazPrivileged(Mysql->User)) {
+    if (!MazPrivileged(Mysql()->User)) {
         const QString id = ui->id->text();
         if (!id.isEmpty())
             ShowItpReport(this, id, id);
@@ -164,7 +164,7 @@ void TFEMaz::BROClick()
     if (id.isEmpty())
         return;
     // the planning windows open the plan of awsp_maz: the cycle's own
-    WriteAwspMaz(IniFile, {id, id});
+    WriteAwspMaz(IniFile(), {id, id});
     if (AskYesNo(QStringLiteral("Laststufenplanung aufrufen?"))) {
         TFITP_Laststufen laststufen(this);
         laststufen.exec();
@@ -210,10 +210,10 @@ TFEMaz_Sp::~TFEMaz_Sp()
 
 void TFEMaz_Sp::FormActivate()
 {
-    setWindowTitle(MazBez(*Mysql, ui->mazid->text()));
-    ui->BAutomatik->setVisible(MazPrivileged(Mysql->User));
+    setWindowTitle(MazBez(*Mysql(), ui->mazid->text()));
+    ui->BAutomatik->setVisible(MazPrivileged(Mysql()->User));
     ui->spid->ClearItems();
-    FillAthletes(ui->spid, *Mysql);
+    FillAthletes(ui->spid, *Mysql());
     const QString step = FloatToDezText(1, WeightStep());
     for (TTeClickEdit* e : {ui->ziel_rei, ui->ziel_sto, ui->wk_rei, ui->wk_sto})
         e->SetClkDiff(step);
@@ -224,10 +224,10 @@ void TFEMaz_Sp::BAbbruchClick()
 {
     SetNewState();
     const QString mazid = ui->mazid->text();
-    ClearFields(*Mysql, Table, this);
+    ClearFields(*Mysql(), Table, this);
     ui->mazid->setText(mazid);
     ui->auswahl->setChecked(true);
-    FillList(MazSpListe(*Mysql, mazid));
+    FillList(MazSpListe(*Mysql(), mazid));
     ui->spid->setFocus();
 }
 
@@ -237,8 +237,8 @@ void TFEMaz_Sp::AWListeDblClick()
     if (spid.isEmpty())
         return;
     SetEditState();
-    MazSpAbfragen(*Mysql, ui->mazid->text(), spid);
-    LoadRecord(*Mysql, Table, QString(), this);
+    MazSpAbfragen(*Mysql(), ui->mazid->text(), spid);
+    LoadRecord(*Mysql(), Table, QString(), this);
 }
 
 void TFEMaz_Sp::BSichernClick()
@@ -248,21 +248,21 @@ void TFEMaz_Sp::BSichernClick()
         ShowMsg(kUnvollstaendig);
         return;
     }
-    if (MazSpSpeichern(*Mysql, BuildSetList(*Mysql, Table, this)))
+    if (MazSpSpeichern(*Mysql(), BuildSetList(*Mysql(), Table, this)))
         BAbbruchClick();
 }
 
 void TFEMaz_Sp::BLoeschenClick()
 {
     if (AskYesNo(kLoeschen))
-        MazSpLoeschen(*Mysql, ui->mazid->text(), ui->spid->GetID());
+        MazSpLoeschen(*Mysql(), ui->mazid->text(), ui->spid->GetID());
     BAbbruchClick();
 }
 
 void TFEMaz_Sp::BAutomatikClick()
 {
-    if (!MazPrivileged(Mysql->User))
+    if (!MazPrivileged(Mysql()->User))
         return;
-    MazUebernahme(*Mysql, *Mysql2, ui->mazid->text());
+    MazUebernahme(*Mysql(), *Mysql2(), ui->mazid->text());
     BAbbruchClick();
 }

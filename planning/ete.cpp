@@ -1,12 +1,11 @@
 #include "ete.h"
 
 #include "einstellungen_wochenplan.h"
-#include "kvr_konst.h"
-#include "kvr_mazobj.h"
-#include "kvr_message.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_teunit.h"
-#include "kvr_unit.h"
+#include "konst.h"
+#include "mazobj.h"
+#include "message.h"
+#include "mysqlobj.h"
+#include "teunit.h"
 #include "teclickedit.h"
 #include "teuebedit.h"
 #include "ui_ete.h"
@@ -117,9 +116,9 @@ void TTEEintragObj::Sichern(bool schreiben)
     const QString text = Kodieren();
     const TLoadStepSummary s = LoadStepSummary(text, TSummaryVariant::EntryRow);
 
-    if (schreiben && Mysql2) {
+    if (schreiben && Mysql2()) {
         const TUnitKey key = m_ete->UnitKey();
-        if (StoredEntry(*Mysql2, key, Pos) != nr + QLatin1Char(';') + text) {
+        if (StoredEntry(*Mysql2(), key, Pos) != nr + QLatin1Char(';') + text) {
             // an entry whose steps were all removed stays as deleted row
             TTeUebRow row;
             row.key = key;
@@ -129,7 +128,7 @@ void TTEEintragObj::Sichern(bool schreiben)
             row.ueb = nr;
             row.lststbem = text;
             row.art = row.kombi = QStringLiteral("0");
-            WriteTeUeb(*Mysql2, row);
+            WriteTeUeb(*Mysql2(), row);
         }
     }
 
@@ -226,7 +225,7 @@ void TFETE::FormActivate()
     ChartAktualisieren = false;
 
     TTeRow unit;
-    ReadTe(*Mysql, UnitKey(), unit);
+    ReadTe(*Mysql(), UnitKey(), unit);
     const QString von = unit.von, bis = unit.bis, bem = unit.bem;
     // each time on its own: a stored start keeps its value when only the end is missing
     zeitWaehlen(QStringLiteral("von"), von, te, true);
@@ -236,7 +235,7 @@ void TFETE::FormActivate()
     ui->Bem->setPlainText(bem);
     m_bemGezeigt = ui->Bem->toPlainText();
 
-    for (const TTeUebRow& e : ReadUnitEntries(*Mysql, UnitKey())) {
+    for (const TTeUebRow& e : ReadUnitEntries(*Mysql(), UnitKey())) {
         const int pos = e.pos;
         m_maxPos = qMax(m_maxPos, pos);
         const QString& ueb = e.ueb;
@@ -350,7 +349,7 @@ bool TFETE::FormClose()
         row.lststbem = text;
         row.art = QString::number(art);
         row.kombi = QStringLiteral("0");
-        WriteTeUeb(*Mysql, row);
+        WriteTeUeb(*Mysql(), row);
     };
     for (TTEEintragObj* r : Eintraege) {
         if (r->Art == 0 || r->Unveraendert())
@@ -367,9 +366,9 @@ bool TFETE::FormClose()
             if (r->EText->text().trimmed().isEmpty() && r->EWH->text().trimmed().isEmpty())
                 continue;
             const QString nr = QString::number(ueb);
-            if (StoredEntry(*Mysql, key, r->Pos) != nr + QLatin1Char(';') + text)
+            if (StoredEntry(*Mysql(), key, r->Pos) != nr + QLatin1Char(';') + text)
                 replace(r->Pos, nr, text, 1);
-        } else if (!text.isEmpty() && StoredEntryText(*Mysql, key, r->Pos) != text) {
+        } else if (!text.isEmpty() && StoredEntryText(*Mysql(), key, r->Pos) != text) {
             replace(r->Pos, QStringLiteral("0"), text, 2);
         }
     }
@@ -386,7 +385,7 @@ bool TFETE::FormClose()
     unit.von = ui->von->currentText();
     unit.bis = ui->bis->currentText();
     unit.bem = bem;
-    WriteTe(*Mysql, unit);
+    WriteTe(*Mysql(), unit);
     m_closed = true;
     return true;
 }

@@ -1,11 +1,13 @@
 #include "eueb.h"
 
 #include "htmlviewer.h"
-#include "kvr_konst.h"
-#include "kvr_mazobj.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_teunit.h"
-#include "kvr_unit.h"
+#include "konst.h"
+#include "mazobj.h"
+#include "mysqlobj.h"
+#include "teunit.h"
+#include "numbers.h"
+#include "lists.h"
+#include "files.h"
 #include "teclickedit.h"
 #include "teidcombobox.h"
 #include "ui_eueb.h"
@@ -77,10 +79,10 @@ void TUebEintragObj::Sichern(bool schreiben)
     const QString text = Kodieren();
     const TLoadStepSummary s = LoadStepSummary(text, TSummaryVariant::EntryRow);
 
-    if (schreiben && Mysql2 && (tag != STag || te != STe || text != SText)) {
+    if (schreiben && Mysql2() && (tag != STag || te != STe || text != SText)) {
         const QString user = TLaststufenFenster::LoginName();
         if (STag > 0 && STe > 0 && SPos > 0)
-            SoftDeleteTeUeb(*Mysql2, m_ueb->UnitKey(STag, STe), SPos, user);
+            SoftDeleteTeUeb(*Mysql2(), m_ueb->UnitKey(STag, STe), SPos, user);
         const int pos = (SPos < 1 || tag != STag || te != STe) ? m_ueb->FreiePosition(tag, te, this) : SPos;
         if (!text.isEmpty()) {
             TTeUebRow row;
@@ -90,7 +92,7 @@ void TUebEintragObj::Sichern(bool schreiben)
             row.ueb = QString::number(m_ueb->ueb);
             row.lststbem = text;
             row.art = row.kombi = QStringLiteral("0");
-            WriteTeUeb(*Mysql2, row);
+            WriteTeUeb(*Mysql2(), row);
         }
         STag = tag;
         STe = te;
@@ -148,7 +150,7 @@ void TFEUeb::Zeilen_Anordnen()
 int TFEUeb::FreiePosition(int tag, int te, const TUebEintragObj* row) const
 {
     int pos = 99;
-    const int max = MaxEntryPosition(*Mysql2, UnitKey(tag, te));
+    const int max = MaxEntryPosition(*Mysql2(), UnitKey(tag, te));
     if (max > 0)
         pos = qMax(pos, max + 1);
     // a row of this window may hold a key there that carries no entry yet
@@ -169,13 +171,13 @@ void TFEUeb::FormActivate()
     ChartAktualisieren = false;
 
     QStringList levels;
-    for (const TTeUebRow& e : ReadWeekEntries(*Mysql, {spid, wodate, QStringLiteral("S")}, ueb, true))
+    for (const TTeUebRow& e : ReadWeekEntries(*Mysql(), {spid, wodate, QStringLiteral("S")}, ueb, true))
         levels << e.lststbem;
     ITPStufen.clear();
     for (const QString& step : levels.join(QLatin1Char(';')).split(QLatin1Char(';'), Qt::SkipEmptyParts))
         ITPStufen << DecodeLoadSteps(step);
 
-    for (const TTeUebRow& e : ReadWeekEntries(*Mysql, {spid, wodate, spi}, ueb)) {
+    for (const TTeUebRow& e : ReadWeekEntries(*Mysql(), {spid, wodate, spi}, ueb)) {
         TUebEintragObj* r = Zeile_Neu();
         r->STag = e.key.tag;
         r->STe = e.key.te;
@@ -248,7 +250,7 @@ void TFEUeb::Laststufen_ITP_Zeigen()
         page << QStringLiteral("<FONT class=\"gr10 fett left\">&nbsp;&nbsp;&nbsp;") + t + QStringLiteral("</FONT>");
     }
     page << QStringLiteral("</BODY></HTML>");
-    ui->VHtml->LoadLines(page, WorkDir);
+    ui->VHtml->LoadLines(page, WorkDir());
 }
 
 void TFEUeb::Bueb_neuClick()

@@ -1,11 +1,12 @@
 #include "ewettkampf.h"
 
 #include "fillathletes.h"
-#include "kvr_binding.h"
-#include "kvr_inifile.h"
-#include "kvr_message.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_unit.h"
+#include "binding.h"
+#include "inifile.h"
+#include "message.h"
+#include "mysqlobj.h"
+#include "numbers.h"
+#include "lists.h"
 #include "te_dezlabel.h"
 #include "teclickedit.h"
 #include "tedateedit.h"
@@ -82,11 +83,11 @@ void TFEWettkampf::FormActivate()
     m_ready = false;
     ui->spid->ClearItems();
     ui->wkart->ClearItems();
-    FillAthletes(ui->spid, *Mysql);
+    FillAthletes(ui->spid, *Mysql());
     for (int i = 0; i < int(std::size(kKinds)); ++i)
         ui->wkart->AddItem(QString::fromUtf8(kKinds[i]), QString::number(i));
     m_settingsStep =
-        !IniFile || IniFile->ReadBool(QStringLiteral("FEinstellungen"), QStringLiteral("steigerung_kg"), true) ? 1.0 : 2.5;
+        !IniFile() || IniFile()->ReadBool(QStringLiteral("FEinstellungen"), QStringLiteral("steigerung_kg"), true) ? 1.0 : 2.5;
     setStep(m_settingsStep);
     BAbbruchClick();
 }
@@ -97,9 +98,9 @@ void TFEWettkampf::BAbbruchClick()
     SetNewState();
     m_loadedDate.clear();
     const QString athlete = ui->spid->GetID();
-    ClearFields(*Mysql, Table, this);
+    ClearFields(*Mysql(), Table, this);
     ui->spid->SelectID(athlete);
-    FillList(athlete.isEmpty() ? QStringList() : CompetitionListItems(*Mysql, athlete));
+    FillList(athlete.isEmpty() ? QStringList() : CompetitionListItems(*Mysql(), athlete));
     m_ready = true;
     ui->spid->setFocus();
 }
@@ -119,8 +120,8 @@ void TFEWettkampf::AWListeDblClick()
     SetEditState();
     const QString spid = SepField(QLatin1Char(';'), id, 1);
     const QString datum = SepField(QLatin1Char(';'), id, 2);
-    if (CompetitionSelect(*Mysql, spid, datum)) {
-        LoadRecord(*Mysql, Table, QString(), this);
+    if (CompetitionSelect(*Mysql(), spid, datum)) {
+        LoadRecord(*Mysql(), Table, QString(), this);
         m_loadedDate = datum;
     }
     m_ready = true;
@@ -133,8 +134,8 @@ void TFEWettkampf::BSichernClick()
     if (spid.isEmpty() || datum.isEmpty() || ui->wkart->GetID().isEmpty()) {
         ShowMsg(QStringLiteral("Daten unvollständig!!!"));
     } else {
-        const TCompetitionSave r = CompetitionSave(*Mysql, spid, datum, IsEdit() ? m_loadedDate : QString(),
-                                                   BuildSetList(*Mysql, Table, this));
+        const TCompetitionSave r = CompetitionSave(*Mysql(), spid, datum, IsEdit() ? m_loadedDate : QString(),
+                                                   BuildSetList(*Mysql(), Table, this));
         if (r == TCompetitionSave::DayTaken) {
             ShowMsg(QStringLiteral("Für ") + ui->datum->text()
                     + QStringLiteral(" ist bereits ein Wettkampf erfasst. Es wurde nichts gespeichert!!!"));
@@ -150,7 +151,7 @@ void TFEWettkampf::BLoeschenClick()
     if (AskYesNo(QStringLiteral("Sie wollen wirklich einen Datensatz löschen?"))) {
         // the competition loaded, even when its day was edited meanwhile
         const QString datum = m_loadedDate.isEmpty() ? sqlDate() : m_loadedDate;
-        CompetitionDelete(*Mysql, ui->spid->GetID(), datum);
+        CompetitionDelete(*Mysql(), ui->spid->GetID(), datum);
     }
     BAbbruchClick();
 }

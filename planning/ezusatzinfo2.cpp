@@ -1,9 +1,9 @@
 #include "ezusatzinfo2.h"
 
-#include "kvr_konst.h"
-#include "kvr_message.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_unit.h"
+#include "konst.h"
+#include "message.h"
+#include "mysqlobj.h"
+#include "dates.h"
 #include "tegrid.h"
 #include "teclickedit.h"
 #include "tewoedit.h"
@@ -104,8 +104,8 @@ void TFEZusatzinfo2::EwodateChange()
 
 void TFEZusatzinfo2::loadWeek()
 {
-    if (Mysql)
-        setWindowTitle(Mysql->QueryValue(QStringLiteral("SELECT CONCAT(name,\", \",vorname) FROM sp WHERE spid=\"")
+    if (Mysql())
+        setWindowTitle(Mysql()->QueryValue(QStringLiteral("SELECT CONCAT(name,\", \",vorname) FROM sp WHERE spid=\"")
                                          + TMysqlObj::Escape(Spid) + QLatin1Char('"')));
     Grid->SetColCount(8);
     Grid->SetRowCount(m_defs.size() + 2);
@@ -119,9 +119,9 @@ void TFEZusatzinfo2::loadWeek()
     }
     for (int i = 0; i < m_defs.size(); ++i)
         Grid->SetCell(0, i + 2, m_defs[i].Name);
-    if (!Mysql)
+    if (!Mysql())
         return;
-    const TZusatzinfoWeek week = LoadZusatzinfoWeek(*Mysql, Spid, m_monday, m_defs);
+    const TZusatzinfoWeek week = LoadZusatzinfoWeek(*Mysql(), Spid, m_monday, m_defs);
     for (int i = 0; i < week.size(); ++i)
         for (int d = 0; d < 7; ++d)
             Grid->SetCell(d + 1, i + 2, week[i][d]);
@@ -132,12 +132,12 @@ void TFEZusatzinfo2::SaveWeek()
     Grid->CloseEditor();
     if (!m_changed)
         return;
-    if (Mysql && !Spid.isEmpty() && !m_monday.isEmpty()) {
+    if (Mysql() && !Spid.isEmpty() && !m_monday.isEmpty()) {
         TZusatzinfoWeek week(m_defs.size(), QStringList(7, QString()));
         for (int i = 0; i < m_defs.size(); ++i)
             for (int d = 0; d < 7; ++d)
                 week[i][d] = Grid->Cell(d + 1, i + 2).trimmed();
-        SaveZusatzinfoWeek(*Mysql, Spid, m_monday, m_defs, week, Mysql->User);
+        SaveZusatzinfoWeek(*Mysql(), Spid, m_monday, m_defs, week, Mysql()->User);
     }
     m_changed = false;
 }

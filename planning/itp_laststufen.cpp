@@ -2,13 +2,13 @@
 
 #include "awsp_maz.h"
 #include "itp_vorlage.h"
-#include "kvr_forms.h"
-#include "kvr_individualreport.h"
-#include "kvr_inifile.h"
-#include "kvr_mazobj.h"
-#include "kvr_message.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_teunit.h"
+#include "forms.h"
+#include "individualreport.h"
+#include "inifile.h"
+#include "mazobj.h"
+#include "message.h"
+#include "mysqlobj.h"
+#include "teunit.h"
 #include "makrozyklus.h"
 #include "tegrid.h"
 #include "teclickedit.h"
@@ -32,7 +32,7 @@ TFITP_Laststufen::TFITP_Laststufen(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint), ui(new Ui::TFITP_Laststufen)
 {
     ui->setupUi(this);
-    const TAwspMaz wahl = ReadAwspMaz(IniFile);
+    const TAwspMaz wahl = ReadAwspMaz(IniFile());
     m_spid = wahl.spid;
     m_mazid = wahl.mazid;
     m_maz = std::make_unique<TMazObj>();
@@ -112,7 +112,7 @@ void TFITP_Laststufen::Laststufen_Laden(const TItpVorlageWahl* vorlage)
         ui->Grid->CloseEditor();
     m_edit->hide();
     m_ueb = ui->Eueb->text().trimmed();
-    const TLaststufenKopf kopf = LaststufenLaden(*m_maz, *Mysql, m_spid, m_mazid, m_ueb, m_tabelle, vorlage);
+    const TLaststufenKopf kopf = LaststufenLaden(*m_maz, *Mysql(), m_spid, m_mazid, m_ueb, m_tabelle, vorlage);
     setWindowTitle(kopf.Titel);
     m_changed = false;
     zeigen();
@@ -123,7 +123,7 @@ void TFITP_Laststufen::Laststufen_Sichern()
 {
     if (m_ueb.isEmpty())
         return;
-    TMysqlObj& db = Mysql2 ? *Mysql2 : *Mysql;
+    TMysqlObj& db = Mysql2() ? *Mysql2() : *Mysql();
     LaststufenSichern(*m_maz, db, m_spid, m_mazid, m_ueb, m_tabelle);
 }
 
@@ -283,15 +283,15 @@ void TFITP_Laststufen::BAnsichtClick()
 {
     if (m_changed)
         Laststufen_Sichern();
-    if (IniFile) {
+    if (IniFile()) {
         const QString s = QStringLiteral("individualanalyse");
-        IniFile->WriteString(s, QStringLiteral("spid"), m_spid);
-        IniFile->WriteString(s, QStringLiteral("mazid"), m_mazid);
-        IniFile->WriteBool(s, QStringLiteral("wkwo"), true);
-        IniFile->WriteBool(s, QStringLiteral("laststufen"), true);
-        IniFile->WriteString(s, QStringLiteral("ueb_laststufen"), m_ueb);
-        IniFile->WriteString(s, QStringLiteral("spi"), QStringLiteral("S"));
-        IniFile->WriteString(s, QStringLiteral("bezug"), QStringLiteral("ziel"));
+        IniFile()->WriteString(s, QStringLiteral("spid"), m_spid);
+        IniFile()->WriteString(s, QStringLiteral("mazid"), m_mazid);
+        IniFile()->WriteBool(s, QStringLiteral("wkwo"), true);
+        IniFile()->WriteBool(s, QStringLiteral("laststufen"), true);
+        IniFile()->WriteString(s, QStringLiteral("ueb_laststufen"), m_ueb);
+        IniFile()->WriteString(s, QStringLiteral("spi"), QStringLiteral("S"));
+        IniFile()->WriteString(s, QStringLiteral("bezug"), QStringLiteral("ziel"));
     }
     RegisterIndividualAnalysisReport();
     {
@@ -299,8 +299,8 @@ void TFITP_Laststufen::BAnsichtClick()
         report.BuildIndividualAnalysisReport();
         report.exec();
     }
-    if (IniFile)
-        IniFile->WriteBool(QStringLiteral("FEinstellungen_Drucken"), QStringLiteral("Querformat"), false);
+    if (IniFile())
+        IniFile()->WriteBool(QStringLiteral("FEinstellungen_Drucken"), QStringLiteral("Querformat"), false);
 }
 
 void TFITP_Laststufen::BLoeschenClick()
@@ -323,7 +323,7 @@ void TFITP_Laststufen::BUebernahmeClick()
     if (m_changed && AskYesNo(QStringLiteral("Sollen die Daten gesichert werden?")))
         Laststufen_Sichern();
     ShowItpVorlage(this, true);
-    const TItpVorlageWahl vorlage = TakeItpVorlage(IniFile);
+    const TItpVorlageWahl vorlage = TakeItpVorlage(IniFile());
     if (vorlage.Gewaehlt()) {
         Laststufen_Laden(&vorlage);
         m_changed = true;

@@ -3,13 +3,13 @@
 
 #include "htmlviewer.h"
 #include "itp_planung_grafik.h"
-#include "kvr_forms.h"
-#include "kvr_inifile.h"
-#include "kvr_mazobj.h"
-#include "kvr_message.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_report.h"
-#include "kvr_unit.h"
+#include "forms.h"
+#include "inifile.h"
+#include "mazobj.h"
+#include "message.h"
+#include "mysqlobj.h"
+#include "report.h"
+#include "files.h"
 #include "tebeledit.h"
 #include "teclickedit.h"
 #include "tegrid.h"
@@ -146,10 +146,10 @@ TFITP_Planung::TFITP_Planung(QWidget* parent)
     connect(BChart, &QPushButton::clicked, this, &TFITP_Planung::BChartClick);
 
     // FormCreate: the plan, the weight step, the engine and the undo copies
-    if (IniFile) {
-        m_spid = IniFile->ReadString(QStringLiteral("awsp_maz"), QStringLiteral("spid"), QString());
-        m_mazid = IniFile->ReadString(QStringLiteral("awsp_maz"), QStringLiteral("mazid"), QString());
-        m_step25 = !IniFile->ReadBool(QStringLiteral("FEinstellungen"), QStringLiteral("steigerung_kg"), true);
+    if (IniFile()) {
+        m_spid = IniFile()->ReadString(QStringLiteral("awsp_maz"), QStringLiteral("spid"), QString());
+        m_mazid = IniFile()->ReadString(QStringLiteral("awsp_maz"), QStringLiteral("mazid"), QString());
+        m_step25 = !IniFile()->ReadBool(QStringLiteral("FEinstellungen"), QStringLiteral("steigerung_kg"), true);
     }
     m_engine = std::make_unique<TMazObj>();
     m_engine->OpenMaz(m_spid, QStringLiteral("0"), QStringLiteral("S"), m_mazid, true);
@@ -171,9 +171,9 @@ TFITP_Planung::~TFITP_Planung()
     Grid->OnDrawCell = nullptr;
     if (m_backup)
         ItpDropBackup(m_engine->db1);
-    if (IniFile && EAWUebung->count() >= 5)
+    if (IniFile() && EAWUebung->count() >= 5)
         for (int i = 0; i < 5; ++i)
-            IniFile->WriteString(kSection, QString::number(i), EAWUebung->itemText(i));
+            IniFile()->WriteString(kSection, QString::number(i), EAWUebung->itemText(i));
     SaveFormPos(this, true);
 }
 
@@ -201,7 +201,7 @@ void TFITP_Planung::FormShow()
     const QStringList defaults = ItpDefaultGroups();
     EAWUebung->clear();
     for (int i = 0; i < 5; ++i)
-        EAWUebung->addItem(IniFile ? IniFile->ReadString(kSection, QString::number(i), defaults[i]) : defaults[i]);
+        EAWUebung->addItem(IniFile() ? IniFile()->ReadString(kSection, QString::number(i), defaults[i]) : defaults[i]);
     EAWUebung->addItem(ItpComplexGroup);
     EAWUebung->setCurrentIndex(0);
     m_info = new TFWndInfo_ITP(this);
@@ -246,7 +246,7 @@ void TFITP_Planung::refreshCells()
     // position, which the viewer cannot do; the memo has its own label.
     QStringList page = m_plan.KeyFigureHtml;
     page.removeIf([](const QString& line) { return line.contains(QLatin1String(">Bemerkung</FONT>")); });
-    VHtml->LoadLines(page, WorkDir);
+    VHtml->LoadLines(page, WorkDir());
     Get_Diagramm();
 }
 
@@ -278,7 +278,7 @@ bool TFITP_Planung::Grid_Sichern()
         return true;
     if (m_plan.Framework() && !AskYesNo(ItpFrameworkQuestion))
         return false;
-    return m_plan.Save(*Mysql, Mysql->User);
+    return m_plan.Save(*Mysql(), Mysql()->User);
 }
 
 void TFITP_Planung::GridDrawCell(QPainter& p, int col, int row, const QRect& rect)
@@ -402,13 +402,13 @@ void TFITP_Planung::BLoeschenClick()
 {
     Grid->CloseEditor();
     const QString start = m_plan.Start(), end = m_plan.End();
-    const QString login = Mysql->User;
+    const QString login = Mysql()->User;
     if (AskYesNo(QStringLiteral("a/g/m/h und WK/LG löschen?")))
-        ItpDeleteParts(*Mysql, m_spid, start, end, login, true, false, false);
+        ItpDeleteParts(*Mysql(), m_spid, start, end, login, true, false, false);
     if (AskYesNo(QStringLiteral("WH für K 1-5 und K 1-7 löschen?")))
-        ItpDeleteParts(*Mysql, m_spid, start, end, login, false, true, false);
+        ItpDeleteParts(*Mysql(), m_spid, start, end, login, false, true, false);
     if (AskYesNo(QStringLiteral("WH/MHG/BW für alle TÜ löschen?")))
-        ItpDeleteParts(*Mysql, m_spid, start, end, login, false, false, true);
+        ItpDeleteParts(*Mysql(), m_spid, start, end, login, false, false, true);
     Grid_Laden();
 }
 
@@ -424,14 +424,14 @@ void TFITP_Planung::BUebernahmeClick()
 void TFITP_Planung::BAnsichtClick()
 {
     Grid_Sichern();
-    IniFile->WriteBool(QStringLiteral("FEinstellungen_Drucken"), QStringLiteral("Querformat"), true);
-    IniFile->WriteString(QStringLiteral("itp"), QStringLiteral("awuebung"), EAWUebung->currentText());
+    IniFile()->WriteBool(QStringLiteral("FEinstellungen_Drucken"), QStringLiteral("Querformat"), true);
+    IniFile()->WriteString(QStringLiteral("itp"), QStringLiteral("awuebung"), EAWUebung->currentText());
     {
         TFWndHtml w(this);
         w.BuildItpReport(m_engine.get());
         w.exec();
     }
-    IniFile->WriteBool(QStringLiteral("FEinstellungen_Drucken"), QStringLiteral("Querformat"), false);
+    IniFile()->WriteBool(QStringLiteral("FEinstellungen_Drucken"), QStringLiteral("Querformat"), false);
     Grid_Laden();
 }
 

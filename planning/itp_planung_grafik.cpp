@@ -1,11 +1,11 @@
 #include "itp_planung_grafik.h"
 
-#include "kvr_chart.h"
-#include "kvr_konst.h"
-#include "kvr_mazobj.h"
-#include "kvr_message.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_unit.h"
+#include "chart.h"
+#include "konst.h"
+#include "mazobj.h"
+#include "message.h"
+#include "mysqlobj.h"
+#include "numbers.h"
 #include "teidcombobox.h"
 #include "ui_itp_planung_grafik.h"
 
@@ -187,15 +187,15 @@ void TFITP_Planung_Grafik::Grafik_Laden(TMazObj* engine)
     Chart->setCursor(Qt::PointingHandCursor);
     Chart->setVisible(true);
 
-    if (AWMazID->count() == 0 && Mysql) {
+    if (AWMazID->count() == 0 && Mysql()) {
         m_filling = true;
         AWMazID->AddItem(QString(), QString());
-        Mysql->Query(QStringLiteral("SELECT von,bis,bez,kbez,sex,maz.id FROM maz LEFT JOIN maz_sp ON "
+        Mysql()->Query(QStringLiteral("SELECT von,bis,bez,kbez,sex,maz.id FROM maz LEFT JOIN maz_sp ON "
                                     "(maz.id=maz_sp.mazid AND maz_sp.del=\"N\") WHERE spid=")
                      + TMysqlObj::Quote(engine->spid) + QStringLiteral(" ORDER BY bis DESC"));
-        while (Mysql->Next())
-            AWMazID->AddItem(TMysqlObj::SqlToWeek(Mysql->Field(2)) + QLatin1Char(' ') + Mysql->Field(3),
-                             Mysql->Field(6));
+        while (Mysql()->Next())
+            AWMazID->AddItem(TMysqlObj::SqlToWeek(Mysql()->Field(2)) + QLatin1Char(' ') + Mysql()->Field(3),
+                             Mysql()->Field(6));
         AWMazID->setCurrentIndex(0);
         m_filling = false;
     }
@@ -419,13 +419,13 @@ void TFITP_Planung_Grafik::done(int r)
     // FormClose: the moved and added points are written only when confirmed
     if (!m_closing && m_engine) {
         m_closing = true;
-        const QString login = Mysql ? Mysql->User : QString();
+        const QString login = Mysql() ? Mysql()->User : QString();
         const QStringList sql = ItpChartSaveStatements(m_engine->spid, m_code, m_wodates, Points(m_wh), Points(m_mhg),
                                                        Points(m_bw), login);
-        if (!sql.isEmpty() && Mysql && AskYesNo(QStringLiteral("Sollen alle Änderungen übernommen werden?"))
+        if (!sql.isEmpty() && Mysql() && AskYesNo(QStringLiteral("Sollen alle Änderungen übernommen werden?"))
             && (!ItpIsFramework(m_engine->spid, m_engine->mazid) || AskYesNo(ItpFrameworkQuestion)))
             for (const QString& s : sql)
-                Mysql->Query(s);
+                Mysql()->Query(s);
     }
     QDialog::done(r);
 }

@@ -3,9 +3,9 @@
 #include "awsp_maz.h"
 #include "fillathletes.h"
 #include "itpvorlage.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_teunit.h"
-#include "kvr_unit.h"
+#include "mysqlobj.h"
+#include "teunit.h"
+#include "inifile.h"
 #include "makrozyklus.h"
 #include "teidcombobox.h"
 #include "ui_itp_vorlage.h"
@@ -56,10 +56,10 @@ void TFITP_Vorlage::FormActivate()
     {
         const QSignalBlocker still(ui->vorlage_spid);
         ui->vorlage_spid->ClearItems();
-        FillAthletes(ui->vorlage_spid, *Mysql);
+        FillAthletes(ui->vorlage_spid, *Mysql());
         ui->vorlage_spid->setCurrentIndex(-1);
     }
-    const TAwspMaz ziel = ReadAwspMaz(IniFile);
+    const TAwspMaz ziel = ReadAwspMaz(IniFile());
     m_spid = ziel.spid;
     m_mazid = ziel.mazid;
     if (ui->ChRO->isChecked())
@@ -72,7 +72,7 @@ void TFITP_Vorlage::vorlage_spidChange()
     const QString spid = ui->vorlage_spid->GetID();
     if (spid.isEmpty())
         return;
-    FillMazBox(ui->vorlage_mazid, VorlageMazListe(*Mysql, spid));
+    FillMazBox(ui->vorlage_mazid, VorlageMazListe(*Mysql(), spid));
 }
 
 void TFITP_Vorlage::ChROClick()
@@ -86,7 +86,7 @@ void TFITP_Vorlage::ChROClick()
         ui->vorlage_spid->setCurrentIndex(-1);
     }
     ui->vorlage_spid->setEnabled(false);
-    FillMazBox(ui->vorlage_mazid, RahmenMazListe(*Mysql));
+    FillMazBox(ui->vorlage_mazid, RahmenMazListe(*Mysql()));
     // the target cycle's own framework plan is the usual template
     for (int i = 0; i < ui->vorlage_mazid->count(); ++i)
         if (ui->vorlage_mazid->IdAt(i) == m_mazid)
@@ -99,13 +99,13 @@ void TFITP_Vorlage::BOKClick()
     wahl.spid = ui->ChRO->isChecked() ? ItpVorlageRahmen : ui->vorlage_spid->GetID();
     wahl.mazid = ui->vorlage_mazid->GetID();
     if (StoreOnly) {
-        WriteItpVorlage(IniFile, wahl);
+        WriteItpVorlage(IniFile(), wahl);
         accept();
         return;
     }
     if (!wahl.Gewaehlt())
         return;
-    if (ItpAusVorlage(*Mysql, m_spid, m_mazid, wahl) == TItpVorlageErgebnis::Erstellt)
+    if (ItpAusVorlage(*Mysql(), m_spid, m_mazid, wahl) == TItpVorlageErgebnis::Erstellt)
         accept();
 }
 

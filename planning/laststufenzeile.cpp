@@ -1,9 +1,9 @@
 #include "laststufenzeile.h"
 
-#include "kvr_mazobj.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_settings.h"
-#include "kvr_unit.h"
+#include "mazobj.h"
+#include "mysqlobj.h"
+#include "settings.h"
+#include "numbers.h"
 #include "teclickedit.h"
 #include "wndinfo.h"
 
@@ -390,7 +390,7 @@ void TLaststufenFenster::resizeEvent(QResizeEvent* event)
 
 QString TLaststufenFenster::LoginName()
 {
-    return Mysql ? Mysql->User : QString();
+    return Mysql() ? Mysql()->User : QString();
 }
 
 TLaststufenZeile* TLaststufenFenster::AktuelleZeile() const

@@ -1,10 +1,9 @@
 #include "maz_export.h"
 
 #include "formstate.h"
-#include "kvr_message.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_teunit.h"
-#include "kvr_unit.h"
+#include "message.h"
+#include "mysqlobj.h"
+#include "teunit.h"
 #include "makrozyklus.h"
 #include "ui_maz_export.h"
 
@@ -47,8 +46,8 @@ void TFMaz_Export::FormActivate()
     LoadFormState(this, kSection);
     if (ui->ELW->text().isEmpty())
         ui->ELW->setText(QDir::homePath());
-    setWindowTitle(MazExportTitel(*Mysql, m_mazid));
-    ui->EFilename->setText(MazExportName(*Mysql, m_mazid));
+    setWindowTitle(MazExportTitel(*Mysql(), m_mazid));
+    ui->EFilename->setText(MazExportName(*Mysql(), m_mazid));
 }
 
 void TFMaz_Export::ELWButtonClick()
@@ -64,7 +63,7 @@ void TFMaz_Export::BExportClick()
     ui->BExport->setEnabled(false);
     ui->BClose->setEnabled(false);
     const QString file = MazExportDatei(ui->ELW->text(), ui->EFilename->text());
-    if (!MazExportSchreiben(*Mysql, m_mazid, file))
+    if (!MazExportSchreiben(*Mysql(), m_mazid, file))
         ShowMsg(file.isEmpty() ? QStringLiteral("Bitte Verzeichnis und Dateinamen angeben!")
                                : QStringLiteral("Die Datei \"") + file + QStringLiteral("\" konnte nicht geschrieben werden!"));
     ui->BExport->setEnabled(true);

@@ -1,11 +1,11 @@
 #include "sportler.h"
 
 #include "formstate.h"
-#include "kvr_binding.h"
-#include "kvr_konst.h"
-#include "kvr_message.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_unit.h"
+#include "binding.h"
+#include "konst.h"
+#include "message.h"
+#include "mysqlobj.h"
+#include "dates.h"
 #include "sportlerdaten.h"
 #include "teidlistbox.h"
 #include "ui_esportler.h"
@@ -59,9 +59,9 @@ void TFESportler::FormActivate()
 void TFESportler::BAbbruchClick()
 {
     SetNewState();
-    ClearFields(*Mysql, Table, this);
+    ClearFields(*Mysql(), Table, this);
     ui->CAlter->clear();
-    FillList(AthleteListItems(*Mysql));
+    FillList(AthleteListItems(*Mysql()));
     for (const QString& kind : Kinds)
         kindList(kind)->clear();
     ui->name->setFocus();
@@ -70,8 +70,8 @@ void TFESportler::BAbbruchClick()
 void TFESportler::loadAthlete(const QString& id)
 {
     SetEditState();
-    QueryAthlete(*Mysql, id);
-    LoadRecord(*Mysql, Table, QString(), this);
+    QueryAthlete(*Mysql(), id);
+    LoadRecord(*Mysql(), Table, QString(), this);
     if (!ui->spid->text().isEmpty())
         SpInfo_Laden();
 }
@@ -89,7 +89,7 @@ void TFESportler::SpInfo_Laden()
     for (const QString& kind : Kinds) {
         QComboBox* box = kindList(kind);
         box->clear();
-        box->addItems(AthleteInfoLines(*Mysql, id, kind));
+        box->addItems(AthleteInfoLines(*Mysql(), id, kind));
         box->setCurrentIndex(box->count() > 0 ? 0 : -1);
     }
 }
@@ -100,7 +100,7 @@ bool TFESportler::saveAthlete()
     const QString oldId = ui->spid->text();
     // REPLACE would put a new athlete in the place of a stored one whose id
     // the server takes as equal (letter case and trailing blanks ignored)
-    if (oldId.isEmpty() && AthleteIdTaken(*Mysql, newId, QString())) {
+    if (oldId.isEmpty() && AthleteIdTaken(*Mysql(), newId, QString())) {
         ShowMsg(QStringLiteral("Ein Sportler mit der Kennung \"") + newId
                 + QStringLiteral("\" existiert bereits. Es wurde nichts geändert!!!"));
         return false;
@@ -108,17 +108,17 @@ bool TFESportler::saveAthlete()
     if (!oldId.isEmpty() && oldId != newId) {
         // Moving the rows onto another athlete's id would mix two athletes'
         // training data beyond repair.
-        if (AthleteIdTaken(*Mysql, newId, oldId)) {
+        if (AthleteIdTaken(*Mysql(), newId, oldId)) {
             ShowMsg(QStringLiteral("Ein Sportler mit der Kennung \"") + newId
                     + QStringLiteral("\" existiert bereits. Es wurde nichts geändert!!!"));
             return false;
         }
         ShowMsg(QStringLiteral("Alle spid werden geändert!!!"));
         ui->spid->setText(newId);
-        return RenameAndSaveAthlete(*Mysql, oldId, newId, Mysql->User, BuildSetList(*Mysql, Table, this));
+        return RenameAndSaveAthlete(*Mysql(), oldId, newId, Mysql()->User, BuildSetList(*Mysql(), Table, this));
     }
     ui->spid->setText(newId);
-    return SaveAthlete(*Mysql, BuildSetList(*Mysql, Table, this));
+    return SaveAthlete(*Mysql(), BuildSetList(*Mysql(), Table, this));
 }
 
 void TFESportler::BSichernClick()
@@ -137,7 +137,7 @@ void TFESportler::BLoeschenClick()
 {
     const QString id = ui->spid->text();
     if (!id.isEmpty() && AskYesNo(QStringLiteral("Sie wollen wirklich einen Sportler mit allen dazugehörigen Daten löschen?"))) {
-        RemoveAthlete(*Mysql, id);
+        RemoveAthlete(*Mysql(), id);
     }
     BAbbruchClick();
 }
@@ -174,8 +174,8 @@ void TFESportler::gebChange()
         ui->CAlter->clear();
         return;
     }
-    const int now = Mysql2 && Mysql2->Connected()
-        ? ServerYear(*Mysql2)
+    const int now = Mysql2() && Mysql2()->Connected()
+        ? ServerYear(*Mysql2())
         : QDate::currentDate().year();
     ui->CAlter->setText(QStringLiteral("AK: ") + QString::number(now - year));
 }
@@ -236,11 +236,11 @@ void TFESportlerInfo::BAbbruchClick()
 {
     SetNewState();
     const QString spid = ui->spid->text(), art = ui->art->text();
-    ClearFields(*Mysql, Table, this);
+    ClearFields(*Mysql(), Table, this);
     ui->spid->setText(spid);
     ui->art->setText(art);
     ui->von->setText(DateToStr(QDate::currentDate()));
-    FillList(AthleteInfoItems(*Mysql, spid, art));
+    FillList(AthleteInfoItems(*Mysql(), spid, art));
     ui->von->setFocus();
 }
 
@@ -250,8 +250,8 @@ void TFESportlerInfo::AWListeDblClick()
     if (von.isEmpty())
         return;
     SetEditState();
-    QueryAthleteInfo(*Mysql, ui->spid->text(), ui->art->text(), von);
-    LoadRecord(*Mysql, Table, QString(), this);
+    QueryAthleteInfo(*Mysql(), ui->spid->text(), ui->art->text(), von);
+    LoadRecord(*Mysql(), Table, QString(), this);
 }
 
 void TFESportlerInfo::BSichernClick()
@@ -262,14 +262,14 @@ void TFESportlerInfo::BSichernClick()
         ShowMsg(QStringLiteral("Daten unvollständig!!!"));
         return;  // kept as typed, to be completed
     }
-    SaveAthleteInfo(*Mysql, BuildSetList(*Mysql, Table, this));
-    if (Mysql->LastError.isEmpty())
+    SaveAthleteInfo(*Mysql(), BuildSetList(*Mysql(), Table, this));
+    if (Mysql()->LastError.isEmpty())
         BAbbruchClick();
 }
 
 void TFESportlerInfo::BLoeschenClick()
 {
     if (AskYesNo(QStringLiteral("Sie wollen wirklich einen Datensatz löschen?")))
-        RemoveAthleteInfo(*Mysql, ui->spid->text(), ui->art->text(), TMysqlObj::DateToSql(ui->von->text()));
+        RemoveAthleteInfo(*Mysql(), ui->spid->text(), ui->art->text(), TMysqlObj::DateToSql(ui->von->text()));
     BAbbruchClick();
 }

@@ -1,11 +1,10 @@
 #include "wndinfo.h"
 
-#include "kvr_chart.h"
-#include "kvr_forms.h"
-#include "kvr_inifile.h"
-#include "kvr_unit.h"
-#include "kvr_mazobj.h"
-#include "kvr_mysqlobj.h"
+#include "chart.h"
+#include "forms.h"
+#include "inifile.h"
+#include "mazobj.h"
+#include "mysqlobj.h"
 #include "laststufenzeile.h"
 #include "teidlistbox.h"
 #include "ui_wndinfo2.h"
@@ -25,7 +24,7 @@ constexpr Qt::WindowFlags kCompanion = Qt::Tool | Qt::WindowTitleHint | Qt::Wind
 // chart at the top and the history under it, inside the screen.
 void besideOwner(QWidget* companion, QWidget* owner, int slot)
 {
-    if (!owner || (IniFile && IniFile->ValueExists(companion->objectName(), QStringLiteral("Left"))))
+    if (!owner || (IniFile() && IniFile()->ValueExists(companion->objectName(), QStringLiteral("Left"))))
         return;
     const QRect o = owner->frameGeometry();
     const QRect screen = owner->screen() ? owner->screen()->availableGeometry() : QRect(0, 0, 1600, 1000);
@@ -84,8 +83,8 @@ void TFWndInfo2::Historie_Laden(const QString& spid, int ueb, int aufrufer)
     m_ueb = ueb;
     setWindowTitle(QStringLiteral("Anwendung TÜ ") + QString::number(ueb) + QStringLiteral(" (Ist)"));
     ui->AWListe->clear();
-    if (Mysql)
-        ui->AWListe->addItems(ExerciseHistoryItems(*Mysql, spid, ueb));
+    if (Mysql())
+        ui->AWListe->addItems(ExerciseHistoryItems(*Mysql(), spid, ueb));
 }
 
 void TFWndInfo2::AWListeDblClick()

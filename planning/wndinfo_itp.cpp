@@ -1,7 +1,7 @@
 #include "wndinfo_itp.h"
 
-#include "kvr_chart.h"
-#include "kvr_forms.h"
+#include "chart.h"
+#include "forms.h"
 #include "ui_wndinfo_itp.h"
 
 TFWndInfo_ITP::TFWndInfo_ITP(QWidget* parent) : QWidget(parent), ui(new Ui::TFWndInfo_ITP)

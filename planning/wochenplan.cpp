@@ -6,14 +6,16 @@
 #include "ezusatzinfo2.h"
 #include "fillathletes.h"
 #include "htmlviewer.h"
-#include "kvr_forms.h"
-#include "kvr_html.h"
-#include "kvr_inifile.h"
-#include "kvr_mazobj.h"
-#include "kvr_message.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_settings.h"
-#include "kvr_unit.h"
+#include "forms.h"
+#include "html.h"
+#include "inifile.h"
+#include "mazobj.h"
+#include "message.h"
+#include "mysqlobj.h"
+#include "settings.h"
+#include "dates.h"
+#include "files.h"
+#include "stopwatch.h"
 #include "teidcombobox.h"
 #include "terows.h"
 #include "tewoedit.h"
@@ -168,7 +170,7 @@ void TFWochenplan::newList()
 
 QString TFWochenplan::login() const
 {
-    return Mysql ? Mysql->User : QString();
+    return Mysql() ? Mysql()->User : QString();
 }
 
 void TFWochenplan::showEvent(QShowEvent* e)
@@ -182,11 +184,11 @@ void TFWochenplan::showEvent(QShowEvent* e)
 
 void TFWochenplan::FormShow()
 {
-    if (Mysql)
-        FillAthletes(Espid, *Mysql);
-    const QString spid = IniFile ? IniFile->ReadString(kSection, QStringLiteral("spid"), QString()) : QString();
+    if (Mysql())
+        FillAthletes(Espid, *Mysql());
+    const QString spid = IniFile() ? IniFile()->ReadString(kSection, QStringLiteral("spid"), QString()) : QString();
     Espid->SelectID(spid);
-    const QString week = IniFile ? IniFile->ReadString(kSection, QStringLiteral("wodate"), QString()) : QString();
+    const QString week = IniFile() ? IniFile()->ReadString(kSection, QStringLiteral("wodate"), QString()) : QString();
     Ewodate->setText(week.isEmpty() ? WeekOfDate(QDate::currentDate()) : week);
     Loaded = true;
     ResizeOn = true;
@@ -210,9 +212,9 @@ void TFWochenplan::done(int result)
 void TFWochenplan::FormClose()
 {
     Woche_Sichern();
-    if (IniFile) {
-        IniFile->WriteString(kSection, QStringLiteral("spid"), Espid->GetID());
-        IniFile->WriteString(kSection, QStringLiteral("wodate"), Ewodate->text());
+    if (IniFile()) {
+        IniFile()->WriteString(kSection, QStringLiteral("spid"), Espid->GetID());
+        IniFile()->WriteString(kSection, QStringLiteral("wodate"), Ewodate->text());
     }
     SaveFormPos(this, true);
 }
@@ -224,11 +226,11 @@ void TFWochenplan::Woche_Laden()
     Loaded = false;
     Spid = Espid->GetID();
     Spi = RPlan->isChecked() ? QStringLiteral("P") : QStringLiteral("I");
-    if (!Spid.isEmpty() && !Ewodate->text().isEmpty() && Mysql) {
+    if (!Spid.isEmpty() && !Ewodate->text().isEmpty() && Mysql()) {
         Wodate = TMysqlObj::WeekToSql(Ewodate->text());
         Boxes->Clear();
         DragBox = DropBox = nullptr;
-        const int units = CountUnits(*Mysql, {Spid, Wodate, Spi}, 3);
+        const int units = CountUnits(*Mysql(), {Spid, Wodate, Spi}, 3);
         if (units >= 1) {
             Ch3TE->setChecked(true);
             Ch3TE->hide();
@@ -237,18 +239,18 @@ void TFWochenplan::Woche_Laden()
         } else {
             Ch3TE->show();
         }
-        Boxes->Laden(*Mysql, Spid, Wodate, Spi);
+        Boxes->Laden(*Mysql(), Spid, Wodate, Spi);
 
-        Mysql->Query(QStringLiteral("SELECT bel,wklg,IFNULL(verletzt,0) as verletzt,bem_soll,bem_plan,bem_ist "
+        Mysql()->Query(QStringLiteral("SELECT bel,wklg,IFNULL(verletzt,0) as verletzt,bem_soll,bem_plan,bem_ist "
                                     "FROM wo WHERE spid=")
                      + TMysqlObj::Quote(Spid) + QStringLiteral(" AND wodate=") + TMysqlObj::Quote(Wodate) + QStringLiteral(" AND del=\"N\" "));
-        if (Mysql->Next()) {
-            Bel = Mysql->FieldByName(QStringLiteral("bel"));
-            Wklg = Mysql->FieldByName(QStringLiteral("wklg"));
-            Verletzt = Mysql->FieldIntByName(QStringLiteral("verletzt")) != 0;
-            BemSoll = Mysql->FieldByName(QStringLiteral("bem_soll"));
-            BemPlan = Mysql->FieldByName(QStringLiteral("bem_plan"));
-            BemIst = Mysql->FieldByName(QStringLiteral("bem_ist"));
+        if (Mysql()->Next()) {
+            Bel = Mysql()->FieldByName(QStringLiteral("bel"));
+            Wklg = Mysql()->FieldByName(QStringLiteral("wklg"));
+            Verletzt = Mysql()->FieldIntByName(QStringLiteral("verletzt")) != 0;
+            BemSoll = Mysql()->FieldByName(QStringLiteral("bem_soll"));
+            BemPlan = Mysql()->FieldByName(QStringLiteral("bem_plan"));
+            BemIst = Mysql()->FieldByName(QStringLiteral("bem_ist"));
         } else {
             Bel.clear();  // no record: no load, not "gesenkt"
             Wklg.clear();
@@ -269,10 +271,10 @@ void TFWochenplan::Woche_Laden()
 
 void TFWochenplan::Woche_Sichern()
 {
-    if (Spid.isEmpty() || Wodate.isEmpty() || Spi.isEmpty() || !Mysql)
+    if (Spid.isEmpty() || Wodate.isEmpty() || Spi.isEmpty() || !Mysql())
         return;
     const QString user = login();
-    Boxes->SichernAlsEins(*Mysql, Spid, Wodate, Spi, user);
+    Boxes->SichernAlsEins(*Mysql(), Spid, Wodate, Spi, user);
 
     const QString memo = bem->toPlainText();
     if (verletzt->isChecked() == Verletzt && memo == m_bemShown)
@@ -288,7 +290,7 @@ void TFWochenplan::Woche_Sichern()
         BemPlan = text;
     bool ok = false;
     const int bel = Bel.toInt(&ok);
-    Mysql->Query(QStringLiteral("REPLACE INTO wo VALUES(") + TMysqlObj::Quote(Spid) + QLatin1Char(',') + TMysqlObj::Quote(Wodate)
+    Mysql()->Query(QStringLiteral("REPLACE INTO wo VALUES(") + TMysqlObj::Quote(Spid) + QLatin1Char(',') + TMysqlObj::Quote(Wodate)
                  + QStringLiteral(",\"N\",NOW(),NOW(),") + TMysqlObj::Quote(user) + QLatin1Char(',')
                  + (ok ? QString::number(bel) : QStringLiteral("NULL")) + QLatin1Char(',')
                  + (Wklg.isNull() ? QStringLiteral("NULL") : TMysqlObj::Quote(Wklg)) + QLatin1Char(',')
@@ -301,8 +303,8 @@ void TFWochenplan::Woche_Sichern()
 
 void TFWochenplan::Wochenuebersicht_Html()
 {
-    const QStringList page = WeekSummaryHtml(*WeekMaz, *TargetMaz, *Mysql, Spid, Wodate, Spi);
-    VHtml->LoadLines(page, WorkDir);
+    const QStringList page = WeekSummaryHtml(*WeekMaz, *TargetMaz, *Mysql(), Spid, Wodate, Spi);
+    VHtml->LoadLines(page, WorkDir());
     VHtml->verticalScrollBar()->setValue(0);
 }
 
@@ -429,8 +431,8 @@ void TFWochenplan::spidwoChange()
     Woche_Sichern();
     Woche_Laden();
     Lms->setText(Stopwatch(true, watch));
-    if (!Wodate.isEmpty() && Mysql
-        && Mysql->QueryBool(QStringLiteral("SELECT IF(TO_DAYS(") + TMysqlObj::Quote(Wodate)
+    if (!Wodate.isEmpty() && Mysql()
+        && Mysql()->QueryBool(QStringLiteral("SELECT IF(TO_DAYS(") + TMysqlObj::Quote(Wodate)
                             + QStringLiteral(")+0<TO_DAYS(Now()),\"Y\",\"N\")"))) {
         RIst->show();
     } else {
@@ -495,9 +497,9 @@ void TFWochenplan::BPlanKopierenClick()
     CopyWodate = Wodate;
     CopySpi = Spi;
     QString hint;
-    Mysql->Query(QStringLiteral("SELECT name FROM sp WHERE spid=") + TMysqlObj::Quote(Spid));
-    if (Mysql->Next())
-        hint = QStringLiteral("Plan einfügen: ") + Mysql->Field(1) + QLatin1Char(' ');
+    Mysql()->Query(QStringLiteral("SELECT name FROM sp WHERE spid=") + TMysqlObj::Quote(Spid));
+    if (Mysql()->Next())
+        hint = QStringLiteral("Plan einfügen: ") + Mysql()->Field(1) + QLatin1Char(' ');
     hint += QLatin1Char(' ') + TMysqlObj::SqlToWeek(Wodate)
         + (Spi == QLatin1String("I") ? QStringLiteral(" (Ist)") : QStringLiteral(" (Plan)"));
     // the athlete's name is stored text: shown as it stands, never as markup
@@ -510,10 +512,10 @@ void TFWochenplan::BPlanEinfuegenClick()
     const TPlanSource source{CopySpid, CopyWodate, CopySpi};
     if (!source.Set() || Spid.isEmpty() || Wodate.isEmpty())
         return;
-    if (PlanEntryCount(*Mysql, Spid, Wodate, QStringLiteral("P")) != 0
+    if (PlanEntryCount(*Mysql(), Spid, Wodate, QStringLiteral("P")) != 0
         && !AskYesNo(QStringLiteral("Vorhandene Daten werden überschrieben!!!")))
         return;
-    InsertPlan(*Mysql, source, Spid, Wodate, WeightStep() == 1.0 ? 10 : 25);
+    InsertPlan(*Mysql(), source, Spid, Wodate, WeightStep() == 1.0 ? 10 : 25);
     Woche_Laden();
 }
 
@@ -521,10 +523,10 @@ void TFWochenplan::BUebernahmeClick()
 {
     if (Spid.isEmpty() || Wodate.isEmpty())
         return;
-    if (PlanEntryCount(*Mysql, Spid, Wodate, QStringLiteral("I")) > 0
+    if (PlanEntryCount(*Mysql(), Spid, Wodate, QStringLiteral("I")) > 0
         && !AskYesNo(QStringLiteral("Vorhandene Wochendaten (Ist) löschen?")))
         return;
-    TransferPlanToActual(*Mysql, Spid, Wodate);
+    TransferPlanToActual(*Mysql(), Spid, Wodate);
     Woche_Laden();
 }
 
@@ -532,7 +534,7 @@ void TFWochenplan::BSichernClick()
 {
     if (Spid.isEmpty() || Wodate.isEmpty() || Spi.isEmpty())
         return;
-    StampWeek(*Mysql, Spid, Wodate, Spi, login());
+    StampWeek(*Mysql(), Spid, Wodate, Spi, login());
 }
 
 void TFWochenplan::BLoeschen_localClick()
@@ -541,7 +543,7 @@ void TFWochenplan::BLoeschen_localClick()
         return;
     if (!AskYesNo(QStringLiteral("Daten werden komplett entfernt!!!")))
         return;
-    RemoveWeek(*Mysql, Spid, Wodate, Spi);
+    RemoveWeek(*Mysql(), Spid, Wodate, Spi);
     Woche_Laden();
 }
 

@@ -1,9 +1,9 @@
 #include "wochenplanliste.h"
 
 #include "einstellungen_wochenplan.h"
-#include "kvr_intent.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_unit.h"
+#include "intent.h"
+#include "mysqlobj.h"
+#include "lists.h"
 #include "laststufen.h"
 #include "terows.h"
 

@@ -105,7 +105,7 @@ public:
     // are kept live).
     int Sichern(TMysqlObj& db, const QString& spid, const QString& wodate, const QString& spi,
                 const QString& user);
-    // Sichern with its writes collected and run as one (kvr_intent): a crash
+    // Sichern with its writes collected and run as one (intent): a crash
     // in the middle of a move leaves the entry where it was or where it went,
     // never in both places. False when a statement failed (the rest is
     // completed by the next start).

@@ -1,11 +1,10 @@
 #include "anaaktuell.h"
 
 #include "fillathletes.h"
-#include "kvr_currentstate.h"
-#include "kvr_inifile.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_teunit.h"
-#include "kvr_unit.h"
+#include "currentstate.h"
+#include "inifile.h"
+#include "mysqlobj.h"
+#include "teunit.h"
 #include "ui_anaaktuell.h"
 #include "wndhtml.h"
 
@@ -34,32 +33,32 @@ void TFAnaAktuell::FormActivate()
     const QString athlete = ui->awspid->GetID();
     const QString maz = ui->awmazid->GetID();
     ui->awspid->ClearItems();
-    if (Mysql)
-        FillAthletes(ui->awspid, *Mysql);
+    if (Mysql())
+        FillAthletes(ui->awspid, *Mysql());
     ui->awspid->SelectID(athlete);
     ui->awmazid->SelectID(maz);
-    if (IniFile) {
-        ui->wovon->SetSqlDate(IniFile->ReadString(kSection, QStringLiteral("wovon"), QString()));
-        ui->wobis->SetSqlDate(IniFile->ReadString(kSection, QStringLiteral("wobis"), QString()));
+    if (IniFile()) {
+        ui->wovon->SetSqlDate(IniFile()->ReadString(kSection, QStringLiteral("wovon"), QString()));
+        ui->wobis->SetSqlDate(IniFile()->ReadString(kSection, QStringLiteral("wobis"), QString()));
     }
 }
 
 void TFAnaAktuell::awspidChange()
 {
     const QString athlete = ui->awspid->GetID();
-    if (athlete.isEmpty() || !Mysql)
+    if (athlete.isEmpty() || !Mysql())
         return;
     ui->awmazid->ClearItems();
     ui->awmazid->AddItem(QString(), QString());
-    for (const TIdItem& item : AthleteMazItems(*Mysql, athlete))
+    for (const TIdItem& item : AthleteMazItems(*Mysql(), athlete))
         ui->awmazid->AddItem(item.text, item.id);
 }
 
 void TFAnaAktuell::WriteSection()
 {
-    if (!IniFile)
+    if (!IniFile())
         return;
-    TIniFile& ini = *IniFile;
+    TIniFile& ini = *IniFile();
     ini.BeginUpdate();
     ini.WriteString(kSection, QStringLiteral("spid"), ui->awspid->GetID());
     ini.WriteString(kSection, QStringLiteral("mazid"), ui->awmazid->GetID());

@@ -1,7 +1,7 @@
 #pragma once
 // The current training state window: an athlete, one of his macrocycles and
 // a period of weeks; "Tabelle" writes them into section "trainingsstand"
-// and shows the report (see kvr_currentstate.h). Only the period is
+// and shows the report (see currentstate.h). Only the period is
 // restored from the section when the window opens.
 
 #include "reportdialog.h"

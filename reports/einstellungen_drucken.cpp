@@ -1,9 +1,8 @@
 #include "einstellungen_drucken.h"
 
-#include "kvr_html.h"
-#include "kvr_inifile.h"
-#include "kvr_printer.h"
-#include "kvr_unit.h"
+#include "html.h"
+#include "inifile.h"
+#include "printer.h"
 #include "ui_einstellungen_drucken.h"
 
 #include <QAbstractButton>
@@ -72,35 +71,35 @@ void TFEinstellungen_Drucken::LoadSettings()
     // A key that is not stored keeps the control's value from the layout,
     // which is the default its readers assume; an empty text or an unchecked
     // box would otherwise be stored on "Schliessen" and change every report.
-    if (!IniFile)
+    if (!IniFile())
         return;
     for (const char* name : kControls) {
         const QString key = QString::fromLatin1(name);
-        if (!IniFile->ValueExists(kSection, key))
+        if (!IniFile()->ValueExists(kSection, key))
             continue;
         QObject* c = findChild<QObject*>(key);
         if (auto* edit = qobject_cast<QLineEdit*>(c))
-            edit->setText(IniFile->ReadString(kSection, key, QString()));
+            edit->setText(IniFile()->ReadString(kSection, key, QString()));
         else if (auto* button = qobject_cast<QAbstractButton*>(c))
-            button->setChecked(IniFile->ReadBool(kSection, key, false));
+            button->setChecked(IniFile()->ReadBool(kSection, key, false));
     }
-    SetTEColour(HtmlToColor(IniFile->ReadString(kSection, QStringLiteral("Color_TE"), QStringLiteral("#FFFFFF"))));
+    SetTEColour(HtmlToColor(IniFile()->ReadString(kSection, QStringLiteral("Color_TE"), QStringLiteral("#FFFFFF"))));
 }
 
 void TFEinstellungen_Drucken::SaveSettings()
 {
-    if (!IniFile)
+    if (!IniFile())
         return;
-    IniFile->EraseSection(kSection);
+    IniFile()->EraseSection(kSection);
     for (const char* name : kControls) {
         const QString key = QString::fromLatin1(name);
         QObject* c = findChild<QObject*>(key);
         if (auto* edit = qobject_cast<QLineEdit*>(c))
-            IniFile->WriteString(kSection, key, edit->text());
+            IniFile()->WriteString(kSection, key, edit->text());
         else if (auto* button = qobject_cast<QAbstractButton*>(c))
-            IniFile->WriteBool(kSection, key, button->isChecked());
+            IniFile()->WriteBool(kSection, key, button->isChecked());
     }
-    IniFile->WriteString(kSection, QStringLiteral("Color_TE"), ColorToHtml(m_teColour));
+    IniFile()->WriteString(kSection, QStringLiteral("Color_TE"), ColorToHtml(m_teColour));
 }
 
 void TFEinstellungen_Drucken::BSchliessenClick()

@@ -2,11 +2,10 @@
 
 #include "busybar.h"
 #include "formstate.h"
-#include "kvr_groupreport.h"
-#include "kvr_inifile.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_teunit.h"
-#include "kvr_unit.h"
+#include "groupreport.h"
+#include "inifile.h"
+#include "mysqlobj.h"
+#include "teunit.h"
 #include "ui_gruppenanalyse.h"
 #include "wndhtml.h"
 
@@ -41,11 +40,11 @@ TFGruppenanalyse::~TFGruppenanalyse() = default;
 void TFGruppenanalyse::FormActivate()
 {
     ui->awmazid->ClearItems();
-    if (Mysql)
-        for (const TIdItem& item : GroupMazItems(*Mysql))
+    if (Mysql())
+        for (const TIdItem& item : GroupMazItems(*Mysql()))
             ui->awmazid->AddItem(item.text, item.id);
     // the first opening keeps the designed initial values
-    if (IniFile && IniFile->SectionExists(kFormSection))
+    if (IniFile() && IniFile()->SectionExists(kFormSection))
         LoadFormState(this, kFormSection);
     // with a restored evaluation its rule, else only that of "Komplexe"
     if (ui->RAuswertung->ItemIndex() >= 0)
@@ -79,11 +78,11 @@ void TFGruppenanalyse::RAuswertungClick()
 
 void TFGruppenanalyse::WriteSection()
 {
-    if (!IniFile)
+    if (!IniFile())
         return;
     static const char* const references[] = {"ziel", "wk", "kg"};
     static const char* const kinds[] = {"gesamt", "umfang", "intensitaet"};
-    TIniFile& ini = *IniFile;
+    TIniFile& ini = *IniFile();
     ini.BeginUpdate();
     ini.WriteString(kSection, QStringLiteral("mazid"), ui->awmazid->GetID());
     ini.WriteBool(kSection, QStringLiteral("wkwo"), ui->WKWo->isChecked());

@@ -2,7 +2,7 @@
 // The group analysis window: a macrocycle, the kind of evaluation, the
 // exercise or the complexes, the reference mode and the data kind. "Tabelle"
 // writes the choices into section "gruppenanalyse" (the parameter channel of
-// the report builder, see kvr_groupreport.h) and shows the report in the
+// the report builder, see groupreport.h) and shows the report in the
 // report window, with the busy indicator running during the build.
 
 #include "reportdialog.h"

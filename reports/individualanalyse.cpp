@@ -3,13 +3,14 @@
 #include "busybar.h"
 #include "fillathletes.h"
 #include "formstate.h"
-#include "kvr_individualreport.h"
-#include "kvr_inifile.h"
-#include "kvr_konst.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_start.h"
-#include "kvr_teunit.h"
-#include "kvr_unit.h"
+#include "individualreport.h"
+#include "inifile.h"
+#include "konst.h"
+#include "mysqlobj.h"
+#include "start.h"
+#include "teunit.h"
+#include "numbers.h"
+#include "lists.h"
 #include "ui_individualanalyse.h"
 #include "wndhtml.h"
 
@@ -49,7 +50,7 @@ TFIndividualanalyse::~TFIndividualanalyse() = default;
 bool TFIndividualanalyse::Privileged()
 {
     // the same names as the main window's first list of privileged users
-    return Mysql && InList(UserListA, Mysql->User);
+    return Mysql() && InList(UserListA, Mysql()->User);
 }
 
 void TFIndividualanalyse::FormActivate()
@@ -57,11 +58,11 @@ void TFIndividualanalyse::FormActivate()
     if (Privileged())
         ui->Zusammenfassung_alle_maz->show();
     // the first opening keeps the designed initial values
-    if (IniFile && IniFile->SectionExists(kFormSection))
+    if (IniFile() && IniFile()->SectionExists(kFormSection))
         LoadFormState(this, kFormSection);
     ui->awspid->ClearItems();
-    if (Mysql)
-        FillAthletes(ui->awspid, *Mysql);
+    if (Mysql())
+        FillAthletes(ui->awspid, *Mysql());
     ui->awspid->SelectID(ReadIndividualString(QStringLiteral("spid")));
     ui->awmazid->SelectID(ReadIndividualString(QStringLiteral("mazid")));
 }
@@ -74,18 +75,18 @@ void TFIndividualanalyse::FormClose()
 void TFIndividualanalyse::awspidChange()
 {
     const QString athlete = ui->awspid->GetID();
-    if (athlete.isEmpty() || !Mysql)
+    if (athlete.isEmpty() || !Mysql())
         return;
     struct TRow {
         QString bis, bez, sex, id;
     };
     QList<TRow> rows;
-    Mysql->Query(QStringLiteral("SELECT von,bis,bez,kbez,sex,maz.id FROM maz LEFT JOIN maz_sp ON "
+    Mysql()->Query(QStringLiteral("SELECT von,bis,bez,kbez,sex,maz.id FROM maz LEFT JOIN maz_sp ON "
                                 "(maz.id=maz_sp.mazid AND maz_sp.del=\"N\") WHERE spid=")
                  + TMysqlObj::Quote(athlete) + QStringLiteral(" ORDER BY bis DESC"));
-    if (Mysql->LastError.isEmpty())
-        while (Mysql->Next())
-            rows.append({Mysql->Field(2), Mysql->Field(3), Mysql->Field(5), Mysql->Field(6)});
+    if (Mysql()->LastError.isEmpty())
+        while (Mysql()->Next())
+            rows.append({Mysql()->Field(2), Mysql()->Field(3), Mysql()->Field(5), Mysql()->Field(6)});
     ui->awmazid->ClearItems();
     ui->vergleich_awmazid->ClearItems();
     ui->awmazid->AddItem(QString(), QString());
@@ -101,10 +102,10 @@ void TFIndividualanalyse::awspidChange()
 void TFIndividualanalyse::awmazidChange()
 {
     const QString maz = ui->awmazid->GetID();
-    if (maz.isEmpty() || !Mysql)
+    if (maz.isEmpty() || !Mysql())
         return;
-    ui->wovon->setText(TMysqlObj::SqlToWeek(Mysql->QueryValue(QStringLiteral("SELECT von FROM maz WHERE id=") + TMysqlObj::Quote(maz))));
-    ui->wobis->setText(TMysqlObj::SqlToWeek(Mysql->QueryValue(QStringLiteral("SELECT bis FROM maz WHERE id=") + TMysqlObj::Quote(maz))));
+    ui->wovon->setText(TMysqlObj::SqlToWeek(Mysql()->QueryValue(QStringLiteral("SELECT von FROM maz WHERE id=") + TMysqlObj::Quote(maz))));
+    ui->wobis->setText(TMysqlObj::SqlToWeek(Mysql()->QueryValue(QStringLiteral("SELECT bis FROM maz WHERE id=") + TMysqlObj::Quote(maz))));
 }
 
 void TFIndividualanalyse::LaststufenClick()
@@ -182,9 +183,9 @@ void TFIndividualanalyse::Zusammenfassung_alle_mazClick()
 
 void TFIndividualanalyse::WriteSection()
 {
-    if (!IniFile)
+    if (!IniFile())
         return;
-    TIniFile& ini = *IniFile;
+    TIniFile& ini = *IniFile();
     ini.BeginUpdate();
     ini.WriteString(kSection, QStringLiteral("spid"), ui->awspid->GetID());
     ini.WriteString(kSection, QStringLiteral("mazid"), ui->awmazid->GetID());

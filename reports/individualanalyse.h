@@ -2,7 +2,7 @@
 // The individual analysis window: athlete, macrocycle or run of weeks, data
 // kind, reference, an optional comparison macrocycle and the variant of the
 // report. "Tabelle" writes every option into section "individualanalyse"
-// (the parameter channel of the report builder, see kvr_individualreport.h)
+// (the parameter channel of the report builder, see individualreport.h)
 // and shows the report in the report window.
 //
 // The report is built in the main thread, and every statement lets pending

@@ -2,15 +2,15 @@
 
 #include "fillathletes.h"
 #include "htmlviewer.h"
-#include "kvr_chart.h"
-#include "kvr_forms.h"
-#include "kvr_grafikdaten.h"
-#include "kvr_mazobj.h"
-#include "kvr_message.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_printer.h"
-#include "kvr_teunit.h"
-#include "kvr_unit.h"
+#include "chart.h"
+#include "forms.h"
+#include "grafikdaten.h"
+#include "mazobj.h"
+#include "message.h"
+#include "mysqlobj.h"
+#include "printer.h"
+#include "teunit.h"
+#include "files.h"
 #include "ui_individualgrafik.h"
 
 #include <QDir>
@@ -135,16 +135,16 @@ void TFIndividualgrafik::FormActivate()
 {
     // the choosers are filled once; a second activation would list every
     // athlete twice
-    if (m_gefuellt || !Mysql)
+    if (m_gefuellt || !Mysql())
         return;
     m_gefuellt = true;
     ui->spid_1->AddItem(QStringLiteral("Rahmenorientierung"), FrameworkPlanId);
     ui->spid_2->AddItem(QStringLiteral("Rahmenorientierung"), FrameworkPlanId);
-    FillAthletes(ui->spid_1, *Mysql);
-    FillAthletes(ui->spid_2, *Mysql);
-    FillAthletes(ui->spid_wk, *Mysql);
+    FillAthletes(ui->spid_1, *Mysql());
+    FillAthletes(ui->spid_2, *Mysql());
+    FillAthletes(ui->spid_wk, *Mysql());
     // the years the competitions cover, not a fixed span
-    const TJahrBereich jahre = WettkampfJahre(*Mysql);
+    const TJahrBereich jahre = WettkampfJahre(*Mysql());
     for (TTeClickEdit* e : {ui->von, ui->bis}) {
         e->SetMinimum(jahre.von);
         e->SetMaximum(jahre.bis);
@@ -167,7 +167,7 @@ QCPAbstractPlottable* TFIndividualgrafik::Serie(const QString& rolle) const
 
 QString TFIndividualgrafik::BildDatei()
 {
-    return WorkDir + QStringLiteral("grafik/dia1.png");
+    return WorkDir() + QStringLiteral("grafik/dia1.png");
 }
 
 // --- choosers ----------------------------------------------------------------------
@@ -175,7 +175,7 @@ QString TFIndividualgrafik::BildDatei()
 bool TFIndividualgrafik::mazFuellen(TTeIDComboBox* spid, TTeIDComboBox* maz, QRadioButton* itp)
 {
     const QString id = spid->GetID();
-    if (!m_bereit || id.isEmpty() || !Mysql)
+    if (!m_bereit || id.isEmpty() || !Mysql())
         return false;
     // the kind and the list change without a rebuild of their own
     m_bereit = false;
@@ -184,7 +184,7 @@ bool TFIndividualgrafik::mazFuellen(TTeIDComboBox* spid, TTeIDComboBox* maz, QRa
     {
         const QSignalBlocker block(maz);
         maz->ClearItems();
-        for (const TGrafikMaz& m : GrafikMazListe(*Mysql, id))
+        for (const TGrafikMaz& m : GrafikMazListe(*Mysql(), id))
             maz->AddItem(m.caption, m.id);
         maz->setCurrentIndex(maz->count() > 0 ? 0 : -1);
     }
@@ -353,7 +353,7 @@ void TFIndividualgrafik::wettkampfGrafik()
     // the boxes in the order of the kind codes
     p.filter = WkArtFilter({ui->ChNT->isChecked(), ui->ChDM->isChecked(), ui->ChIT->isChecked(), ui->ChBL->isChecked(),
                             ui->ChEM->isChecked(), ui->ChWM->isChecked(), ui->ChOS->isChecked()});
-    if (!p.Gueltig() || !Mysql || !Mysql2)
+    if (!p.Gueltig() || !Mysql() || !Mysql2())
         return;
 
     TKvrChart* c = ui->Chart;
@@ -362,7 +362,7 @@ void TFIndividualgrafik::wettkampfGrafik()
     c->Achse_Jahre(p.von, p.bis);
     c->yAxis->setVisible(false);
     c->yAxis2->setVisible(ui->ChNorm->isChecked());
-    const TWkSerien s = WettkampfSerienLaden(*Mysql, p);
+    const TWkSerien s = WettkampfSerienLaden(*Mysql(), p);
     const bool trend = ui->wk_regression->isChecked();
     const auto gelberTrend = [c, trend](QCPGraph* serie) {
         if (!serie || !trend)
@@ -406,7 +406,7 @@ void TFIndividualgrafik::wettkampfGrafik()
     }
     if (ui->ChNorm->isChecked()) {
         // computed here, once per rebuild, not at every drawing
-        const TNormDaten n = NormDatenLaden(*Mysql2, p);
+        const TNormDaten n = NormDatenLaden(*Mysql2(), p);
         benennen(c->Serie_Marken(n.normMarken, false, 5, c->yAxis2), QStringLiteral("Normen"));
         benennen(c->Serie_Marken(n.fortschritt, false, -20), QStringLiteral("Fortschritt"));
         const TAchsenBereich b =
@@ -443,7 +443,7 @@ void TFIndividualgrafik::BDruckenClick()
     const double platz = (seite.height() - kBildObenMm - 1) / kBildBreiteMm * breite;
     if (platz > 0 && hoehe > platz)
         hoehe = int(platz);
-    QDir(WorkDir).mkpath(QStringLiteral("grafik"));
+    QDir(WorkDir()).mkpath(QStringLiteral("grafik"));
     if (!ui->Chart->savePng(BildDatei(), breite, hoehe, 2.0)) {
         ShowMsg(QStringLiteral("Die Grafik konnte nicht gespeichert werden:\r") + BildDatei());
         return;
@@ -456,9 +456,9 @@ void TFIndividualgrafik::BDruckenClick()
                       QStringLiteral("<div style=\"margin-left:%1px;margin-top:%2px;\">")
                           .arg(qRound(mmPx(kBildLinksMm)))
                           .arg(qRound(mmPx(kBildObenMm))),
-                      QStringLiteral("<img src=\"") + GrafikUrl + QStringLiteral("dia1.png\" width=")
+                      QStringLiteral("<img src=\"") + GrafikUrl() + QStringLiteral("dia1.png\" width=")
                           + QString::number(qRound(mmPx(kBildBreiteMm))) + QLatin1Char('>'),
                       QStringLiteral("</div>"), QStringLiteral("</body>"), QStringLiteral("</html>")},
-                     WorkDir);
+                     WorkDir());
     THtmlPaginator(vhtml->document(), printer).Print();
 }

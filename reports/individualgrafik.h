@@ -3,7 +3,7 @@
 // beside a second athlete, macrocycle or framework plan (tabs "1" and "2"),
 // and an athlete's competitions over years with the squad norms (tab
 // "Wettkampf"). Every change of a tab's controls rebuilds the chart of the
-// visible tab; the data come from kvr_grafikdaten, this window only draws.
+// visible tab; the data come from grafikdaten, this window only draws.
 //
 // "Drucken" writes the chart as "dia1.png" into the folder grafik of the
 // working directory and prints that picture in landscape.

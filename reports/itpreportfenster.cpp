@@ -1,16 +1,16 @@
 #include "itpreportfenster.h"
 
 #include "itpreport.h"
-#include "kvr_inifile.h"
-#include "kvr_mazobj.h"
+#include "inifile.h"
+#include "mazobj.h"
 #include "wndhtml.h"
 
 void ShowItpReport(QWidget* owner, const QString& spid, const QString& mazid)
 {
     RegisterItpReport();
     const QString druck = QStringLiteral("FEinstellungen_Drucken");
-    if (IniFile)
-        IniFile->WriteBool(druck, QStringLiteral("Querformat"), true);
+    if (IniFile())
+        IniFile()->WriteBool(druck, QStringLiteral("Querformat"), true);
     {
         TMazObj maz;
         maz.OpenMaz(spid, QStringLiteral("0"), QStringLiteral("S"), mazid, true);
@@ -18,6 +18,6 @@ void ShowItpReport(QWidget* owner, const QString& spid, const QString& mazid)
         report.BuildItpReport(&maz);
         report.exec();
     }
-    if (IniFile)
-        IniFile->WriteBool(druck, QStringLiteral("Querformat"), false);
+    if (IniFile())
+        IniFile()->WriteBool(druck, QStringLiteral("Querformat"), false);
 }

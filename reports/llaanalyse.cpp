@@ -1,9 +1,9 @@
 #include "llaanalyse.h"
 
 #include "formstate.h"
-#include "kvr_llaanalyse.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_teunit.h"
+#include "llaworkbook.h"
+#include "mysqlobj.h"
+#include "teunit.h"
 #include "teidlistbox.h"
 #include "ui_llaanalyse.h"
 
@@ -47,8 +47,8 @@ void TFLLAanalyse::FormActivate()
 {
     LoadFormState(this, kSection);
     ui->AWSportler1->clear();
-    if (Mysql)
-        ui->AWSportler1->addItems(LlaAthleteItems(*Mysql));
+    if (Mysql())
+        ui->AWSportler1->addItems(LlaAthleteItems(*Mysql()));
 }
 
 void TFLLAanalyse::FormClose()
@@ -79,7 +79,7 @@ void TFLLAanalyse::awsportlerDblClick()
 
 void TFLLAanalyse::BTabelleClick()
 {
-    if (m_writing || !Mysql)
+    if (m_writing || !Mysql())
         return;
     m_writing = true;
     ui->BTabelle->setEnabled(false);
@@ -89,7 +89,7 @@ void TFLLAanalyse::BTabelleClick()
         athletes.append({caption(item), TTeIDListBox::ItemID(item)});
     }
     WriteLongTermWorkbook(
-        *Mysql, athletes,
+        *Mysql(), athletes,
         [this](const QString& text) {
             ui->LInfo->setText(text);
             QCoreApplication::processEvents();

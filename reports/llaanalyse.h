@@ -1,7 +1,7 @@
 #pragma once
 // The long-term analysis window: athletes chosen by double click from the
 // list of all athletes with a birth date; "Tabelle" writes the workbook
-// (kvr_llaanalyse.h) and shows it in the spreadsheet program. Only the
+// (llaanalyse.h) and shows it in the spreadsheet program. Only the
 // chosen list is kept between openings.
 
 #include <QDialog>

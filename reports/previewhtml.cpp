@@ -2,8 +2,8 @@
 
 #include "einstellungen_drucken.h"
 #include "htmlviewer.h"
-#include "kvr_printer.h"
-#include "kvr_unit.h"
+#include "printer.h"
+#include "numbers.h"
 #include "ui_previewhtml.h"
 
 #include <QMouseEvent>

@@ -1,10 +1,9 @@
 #include "trainingsdaten.h"
 
-#include "kvr_inifile.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_squadreport.h"
-#include "kvr_teunit.h"
-#include "kvr_unit.h"
+#include "inifile.h"
+#include "mysqlobj.h"
+#include "squadreport.h"
+#include "teunit.h"
 #include "tmythread.h"
 #include "ui_trainingsdaten.h"
 #include "wndhtml.h"
@@ -32,16 +31,16 @@ TFTrainingsdaten::~TFTrainingsdaten() = default;
 
 void TFTrainingsdaten::FormActivate()
 {
-    if (!Mysql)
+    if (!Mysql())
         return;
-    const TSquadPeriod period = DefaultSquadPeriod(*Mysql);
+    const TSquadPeriod period = DefaultSquadPeriod(*Mysql());
     ui->wovon->setText(period.from);
     ui->wobis->setText(period.to);
 }
 
 void TFTrainingsdaten::WriteSection()
 {
-    if (!IniFile)
+    if (!IniFile())
         return;
     const QString code = ui->CKader->GetID();
     QString kader = ui->CKader->currentIndex() >= 0 ? ui->CKader->currentText() : QString();
@@ -53,7 +52,7 @@ void TFTrainingsdaten::WriteSection()
         sex = QStringLiteral("0");
     else if (ui->ChFrau->isChecked())
         sex = QStringLiteral("1");
-    TIniFile& ini = *IniFile;
+    TIniFile& ini = *IniFile();
     ini.BeginUpdate();
     ini.WriteString(kSection, QStringLiteral("kader"), kader + QLatin1Char(';') + code);
     ini.WriteString(kSection, QStringLiteral("sex"), sex);
@@ -69,13 +68,13 @@ void TFTrainingsdaten::BTabelleClick()
     WriteSection();
     const bool trainingData = ui->RTrainingsdaten->isChecked();
     RunReport([this, trainingData](TFWndHtml& report) {
-        MyThread = new TMyThread(5, ui->LZeit, ui->Bar);
+        QPointer<TMyThread> ticker = new TMyThread(5, ui->LZeit, ui->Bar);
         if (trainingData)
             report.BuildTrainingDataReport();
         else
             report.BuildCompetitionsReport();
-        if (MyThread)
-            MyThread->Stop();
+        if (ticker)
+            ticker->Stop();
     });
 }
 

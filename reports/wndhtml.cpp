@@ -3,12 +3,12 @@
 #include "einstellungen_drucken.h"
 #include "htmlviewer.h"
 #include "info.h"
-#include "kvr_forms.h"
-#include "kvr_html.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_printer.h"
-#include "kvr_teunit.h"
-#include "kvr_unit.h"
+#include "forms.h"
+#include "html.h"
+#include "mysqlobj.h"
+#include "printer.h"
+#include "teunit.h"
+#include "files.h"
 #include "previewhtml.h"
 #include "ui_wndhtml.h"
 
@@ -25,12 +25,12 @@ namespace {
 // an empty text hides the window again.
 void showWaiting(const QString& text)
 {
-    if (!FInfo)
+    if (!FInfo())
         return;
     if (text.isEmpty())
-        FInfo->HideInfo();
+        FInfo()->HideInfo();
     else
-        FInfo->ShowInfo(text, QString());
+        FInfo()->ShowInfo(text, QString());
 }
 
 }  // namespace
@@ -118,7 +118,7 @@ void TFWndHtml::RunBuild(quint8 kind, int variant, TMazObj* callerMaz)
     HtmlPage = page;
     HtmlFoot();
 
-    VHtml->LoadLines(*page, WorkDir);
+    VHtml->LoadLines(*page, WorkDir());
     VHtml->verticalScrollBar()->setValue(0);
 
     if (ownEngine) {

@@ -7,9 +7,9 @@
 // to Pages and shown, so a rebuild after a change of the print settings
 // shows the new page while the earlier ones stay until the window is freed.
 // The bodies of the six report kinds are registered by their builder units
-// (kvr_report.h); a kind without a registered body yields an empty page.
+// (report.h); a kind without a registered body yields an empty page.
 
-#include "kvr_report.h"
+#include "report.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "busybar.h"
 
-#include "kvr_unit.h"
+#include "numbers.h"
 
 TBusyThread::TBusyThread(TBusyBar* bar) : TElapsedTicker(TBusyBar::IntervalMs, bar), m_bar(bar)
 {

@@ -1,8 +1,8 @@
 #include "fillathletes.h"
 
-#include "kvr_inifile.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_unit.h"
+#include "inifile.h"
+#include "mysqlobj.h"
+#include "lists.h"
 #include "teidcombobox.h"
 
 void FillAthletes(TTeIDComboBox* box, TMysqlObj& db)
@@ -10,9 +10,9 @@ void FillAthletes(TTeIDComboBox* box, TMysqlObj& db)
     if (!box)
         return;
     QString kader, sex;
-    if (IniFile) {
-        kader = IniFile->ReadString(QStringLiteral("FEinstellungen"), QStringLiteral("kader"), QString());
-        sex = IniFile->ReadString(QStringLiteral("FEinstellungen"), QStringLiteral("sex"), QString());
+    if (IniFile()) {
+        kader = IniFile()->ReadString(QStringLiteral("FEinstellungen"), QStringLiteral("kader"), QString());
+        sex = IniFile()->ReadString(QStringLiteral("FEinstellungen"), QStringLiteral("sex"), QString());
     }
     const QString label = ListField(kader, 1);
     const QString code = ListField(kader, 2);

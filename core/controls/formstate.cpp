@@ -1,7 +1,7 @@
 #include "formstate.h"
 
-#include "kvr_inifile.h"
-#include "kvr_unit.h"
+#include "inifile.h"
+#include "numbers.h"
 #include "teidcombobox.h"
 #include "teradiogroup.h"
 
@@ -72,14 +72,14 @@ QStringList memoLines(const QString& text)
 void writeItems(const QString& section, const QString& name, const QStringList& items)
 {
     for (int i = 0; i < items.size(); ++i)
-        IniFile->WriteString(section, name + QString::number(i), items[i]);
+        IniFile()->WriteString(section, name + QString::number(i), items[i]);
 }
 
 QStringList readItems(const QString& section, const QString& name)
 {
     QStringList items;
     for (int n = 0;; ++n) {
-        const QString v = IniFile->ReadString(section, name + QString::number(n), QString());
+        const QString v = IniFile()->ReadString(section, name + QString::number(n), QString());
         if (v.isEmpty())
             break;
         items << v;
@@ -94,7 +94,7 @@ void saveCombo(QComboBox* c, const QString& section, const QString& name)
         c->addItem(text);
     c->setCurrentIndex(text.isEmpty() ? c->currentIndex()
                                       : c->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    IniFile->WriteInteger(section, name, c->currentIndex());
+    IniFile()->WriteInteger(section, name, c->currentIndex());
     QStringList items;
     for (int i = 0; i < c->count(); ++i)
         items << c->itemText(i);
@@ -105,7 +105,7 @@ void loadCombo(QComboBox* c, const QString& section, const QString& name)
 {
     c->clear();
     c->addItems(readItems(section, name));
-    const int index = IniFile->ReadInteger(section, name, -1);
+    const int index = IniFile()->ReadInteger(section, name, -1);
     c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
 }
 
@@ -116,10 +116,10 @@ void saveList(QListWidget* l, const QString& section, const QString& name)
         for (int i = 0; i < l->count(); ++i)
             if (l->item(i)->isSelected())
                 sel << l->item(i)->text();
-        IniFile->WriteString(section, name + kMultiSelect, sel.join(QLatin1Char(';')));
+        IniFile()->WriteString(section, name + kMultiSelect, sel.join(QLatin1Char(';')));
     } else {
         const QList<QListWidgetItem*> sel = l->selectedItems();
-        IniFile->WriteInteger(section, name + kItemIndex, sel.isEmpty() ? -1 : l->row(sel.first()));
+        IniFile()->WriteInteger(section, name + kItemIndex, sel.isEmpty() ? -1 : l->row(sel.first()));
     }
     QStringList items;
     for (int i = 0; i < l->count(); ++i)
@@ -133,7 +133,7 @@ void loadList(QListWidget* l, const QString& section, const QString& name)
     l->addItems(readItems(section, name));
     if (isMultiSelect(l)) {
         const QStringList sel =
-            IniFile->ReadString(section, name + kMultiSelect, QString()).split(QLatin1Char(';'));
+            IniFile()->ReadString(section, name + kMultiSelect, QString()).split(QLatin1Char(';'));
         for (const QString& s : sel) {
             if (s.isEmpty())
                 continue;
@@ -145,7 +145,7 @@ void loadList(QListWidget* l, const QString& section, const QString& name)
             }
         }
     } else {
-        const int index = IniFile->ReadInteger(section, name + kItemIndex, -1);
+        const int index = IniFile()->ReadInteger(section, name + kItemIndex, -1);
         if (index >= 0 && index < l->count())
             l->setCurrentRow(index);
         else
@@ -157,59 +157,59 @@ void loadList(QListWidget* l, const QString& section, const QString& name)
 
 void SaveFormState(QWidget* form, const QString& section)
 {
-    if (!form || !IniFile)
+    if (!form || !IniFile())
         return;
-    IniFile->BeginUpdate();
-    IniFile->EraseSection(section);
+    IniFile()->BeginUpdate();
+    IniFile()->EraseSection(section);
     for (QWidget* w : stateControls(form)) {
         const QString name = w->objectName();
         if (auto* id = qobject_cast<TTeIDComboBox*>(w)) {
-            IniFile->WriteString(section, name, id->GetID());
+            IniFile()->WriteString(section, name, id->GetID());
         } else if (auto* c = qobject_cast<QComboBox*>(w)) {
             saveCombo(c, section, name);
         } else if (auto* l = qobject_cast<QListWidget*>(w)) {
             saveList(l, section, name);
         } else if (auto* cb = qobject_cast<QCheckBox*>(w)) {
-            IniFile->WriteBool(section, name, cb->isChecked());
+            IniFile()->WriteBool(section, name, cb->isChecked());
         } else if (auto* rg = qobject_cast<TTeRadioGroup*>(w)) {
-            IniFile->WriteInteger(section, name, rg->ItemIndex());
+            IniFile()->WriteInteger(section, name, rg->ItemIndex());
         } else if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
             writeItems(section, name, memoLines(m->toPlainText()));
         } else if (auto* t = qobject_cast<QTextEdit*>(w)) {
             writeItems(section, name, memoLines(t->toPlainText()));
         } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-            IniFile->WriteString(section, name, e->text());
+            IniFile()->WriteString(section, name, e->text());
         } else if (auto* sb = qobject_cast<QSpinBox*>(w)) {
-            IniFile->WriteInteger(section, name, sb->value());
+            IniFile()->WriteInteger(section, name, sb->value());
         } else if (auto* ds = qobject_cast<QDoubleSpinBox*>(w)) {
-            IniFile->WriteString(section, name, FloatToDezText(ds->decimals(), ds->value()));
+            IniFile()->WriteString(section, name, FloatToDezText(ds->decimals(), ds->value()));
         } else if (auto* rb = qobject_cast<QRadioButton*>(w)) {
-            IniFile->WriteBool(section, name, rb->isChecked());
+            IniFile()->WriteBool(section, name, rb->isChecked());
         }
     }
-    IniFile->EndUpdate();
+    IniFile()->EndUpdate();
 }
 
 void LoadFormState(QWidget* form, const QString& section)
 {
-    if (!form || !IniFile)
+    if (!form || !IniFile())
         return;
     for (QWidget* w : stateControls(form)) {
         const QString name = w->objectName();
         if (auto* id = qobject_cast<TTeIDComboBox*>(w)) {
-            id->SelectID(IniFile->ReadString(section, name, QString()));
+            id->SelectID(IniFile()->ReadString(section, name, QString()));
         } else if (auto* c = qobject_cast<QComboBox*>(w)) {
             loadCombo(c, section, name);
         } else if (auto* l = qobject_cast<QListWidget*>(w)) {
             loadList(l, section, name);
         } else if (auto* cb = qobject_cast<QCheckBox*>(w)) {
-            cb->setChecked(IniFile->ReadBool(section, name, false));
+            cb->setChecked(IniFile()->ReadBool(section, name, false));
         } else if (auto* rg = qobject_cast<TTeRadioGroup*>(w)) {
-            rg->SetItemIndex(IniFile->ReadInteger(section, name, 0));
+            rg->SetItemIndex(IniFile()->ReadInteger(section, name, 0));
         } else if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)) {
             QStringList lines;
             for (int i = 0;; ++i) {
-                const QString v = IniFile->ReadString(section, name + QString::number(i), kMemoEnd);
+                const QString v = IniFile()->ReadString(section, name + QString::number(i), kMemoEnd);
                 if (v == kMemoEnd)
                     break;
                 lines << v;
@@ -220,13 +220,13 @@ void LoadFormState(QWidget* form, const QString& section)
             else
                 static_cast<QTextEdit*>(w)->setPlainText(text);
         } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-            e->setText(IniFile->ReadString(section, name, QString()));
+            e->setText(IniFile()->ReadString(section, name, QString()));
         } else if (auto* sb = qobject_cast<QSpinBox*>(w)) {
-            sb->setValue(IniFile->ReadInteger(section, name, sb->value()));
+            sb->setValue(IniFile()->ReadInteger(section, name, sb->value()));
         } else if (auto* ds = qobject_cast<QDoubleSpinBox*>(w)) {
-            ds->setValue(IniFile->ReadFloat(section, name, ds->value()));
+            ds->setValue(IniFile()->ReadFloat(section, name, ds->value()));
         } else if (auto* rb = qobject_cast<QRadioButton*>(w)) {
-            rb->setChecked(IniFile->ReadBool(section, name, false));
+            rb->setChecked(IniFile()->ReadBool(section, name, false));
         }
     }
 }

@@ -4,7 +4,19 @@
 
 #include <QApplication>
 
-TFInfo* FInfo = nullptr;
+namespace {
+TFInfo* waitingWindow = nullptr;
+}
+
+TFInfo* FInfo()
+{
+    return waitingWindow;
+}
+
+void SetFInfo(TFInfo* window)
+{
+    waitingWindow = window;
+}
 
 TFInfo::TFInfo(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), ui(new Ui::TFInfo)
 {
@@ -13,8 +25,8 @@ TFInfo::TFInfo(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOn
 
 TFInfo::~TFInfo()
 {
-    if (FInfo == this)
-        FInfo = nullptr;
+    if (waitingWindow == this)
+        waitingWindow = nullptr;
     delete ui;
 }
 

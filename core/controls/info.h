@@ -26,5 +26,7 @@ private:
     Ui::TFInfo* ui;
 };
 
-// The one waiting window of the program (null before start-up made it).
-extern TFInfo* FInfo;
+// The one waiting window of the program (null before start-up made it);
+// it stays registered until it is destroyed.
+TFInfo* FInfo();
+void SetFInfo(TFInfo* window);

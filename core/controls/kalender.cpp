@@ -1,6 +1,6 @@
 #include "kalender.h"
 
-#include "kvr_unit.h"
+#include "dates.h"
 #include "paintbox.h"
 #include "tedateedit.h"
 #include "testepedit.h"

@@ -1,9 +1,9 @@
 #include "masterform.h"
 
-#include "kvr_teunit.h"
+#include "teunit.h"
 #include "teidlistbox.h"
 
-#include "kvr_message.h"
+#include "message.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

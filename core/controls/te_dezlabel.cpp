@@ -1,6 +1,6 @@
 #include "te_dezlabel.h"
 
-#include "kvr_unit.h"
+#include "numbers.h"
 
 TTe_DezLabel::TTe_DezLabel(QWidget* parent) : QLabel(parent)
 {

@@ -1,6 +1,6 @@
 #include "teclickedit.h"
 
-#include "kvr_unit.h"
+#include "numbers.h"
 
 #include <QApplication>
 

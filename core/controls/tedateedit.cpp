@@ -1,7 +1,7 @@
 #include "tedateedit.h"
 
 #include "kalender.h"
-#include "kvr_unit.h"
+#include "dates.h"
 
 #include <QFontMetrics>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "teidcombobox.h"
 
-#include "kvr_unit.h"
+#include "lists.h"
 
 #include <QKeyEvent>
 #include <QSignalBlocker>

@@ -1,6 +1,7 @@
 #include "teidlistbox.h"
 
-#include "kvr_unit.h"
+#include "lists.h"
+#include "html.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "tewoedit.h"
 
 #include "kalender.h"
-#include "kvr_unit.h"
+#include "dates.h"
 
 #include <QFontMetrics>
 #include <QRegularExpression>

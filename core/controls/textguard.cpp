@@ -1,7 +1,7 @@
 #include "textguard.h"
 
-#include "kvr_message.h"
-#include "kvr_unit.h"
+#include "message.h"
+#include "windows1252.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,11 +1,9 @@
 #include "tmythread.h"
 
-#include "kvr_unit.h"
+#include "numbers.h"
 
 #include <QLabel>
 #include <QProgressBar>
-
-QPointer<TMyThread> MyThread;
 
 TMyThread::TMyThread(int cycleSeconds, QLabel* label, QProgressBar* bar)
     : TElapsedTicker(IntervalMs, nullptr), m_label(label), m_bar(bar)

@@ -35,6 +35,3 @@ private:
     QPointer<QLabel> m_label;
     QPointer<QProgressBar> m_bar;
 };
-
-// The squad report's running ticker (the Lomvira import keeps its own).
-extern QPointer<TMyThread> MyThread;

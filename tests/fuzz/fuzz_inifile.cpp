@@ -2,7 +2,7 @@
 // value and reading it again keeps every other value and the written one.
 
 #include "fuzz_input.h"
-#include "kvr_inifile.h"
+#include "inifile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

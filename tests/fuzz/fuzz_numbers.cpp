@@ -2,7 +2,9 @@
 // fields, and the database's code page.
 
 #include "fuzz_input.h"
-#include "kvr_unit.h"
+#include "numbers.h"
+#include "lists.h"
+#include "windows1252.h"
 #include "zusatzinfo.h"
 
 #include <cstdlib>

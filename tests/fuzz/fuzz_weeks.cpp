@@ -2,8 +2,8 @@
 // that converts to a date gives a date the database can hold.
 
 #include "fuzz_input.h"
-#include "kvr_mysqlobj.h"
-#include "kvr_unit.h"
+#include "mysqlobj.h"
+#include "dates.h"
 
 #include <cstdlib>
 

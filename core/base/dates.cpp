@@ -1,0 +1,97 @@
+#include "dates.h"
+
+#include <QStringList>
+
+// --- weeks -------------------------------------------------------------------
+
+QDate Week1Monday(int year)
+{
+    const QDate jan1(year, 1, 1);
+    const int dow = jan1.dayOfWeek();  // 1 Monday .. 7 Sunday
+    if (dow <= 4)
+        return jan1.addDays(1 - dow);
+    return jan1.addDays(8 - dow);  // Friday +3, Saturday +2, Sunday +1
+}
+
+QString WeekOfDate(const QDate& date)
+{
+    if (!date.isValid())
+        return QString();
+    int year = date.year();
+    const QDate m = Week1Monday(year);
+    qint64 n;
+    if (date >= m) {
+        n = m.daysTo(date) / 7 + 1;
+        if (n == 53) {
+            const QDate m2 = Week1Monday(year + 1);
+            if (date >= m2) {
+                n = m2.daysTo(date) / 7 + 1;
+                year += 1;
+            }
+        }
+    } else {
+        year -= 1;
+        n = Week1Monday(year).daysTo(date) / 7 + 1;
+    }
+    return QStringLiteral("%1/%2").arg(n, 2, 10, QLatin1Char('0')).arg(year, 4, 10, QLatin1Char('0'));
+}
+
+QString WeekOfDate(const QDateTime& dateTime)
+{
+    return WeekOfDate(dateTime.date());
+}
+
+QDateTime WeekToDate(const QString& week)
+{
+    const int slash = week.indexOf(QLatin1Char('/'));
+    // the slash must stand after a one- or two-digit week
+    if (slash != 1 && slash != 2)
+        return QDateTime::currentDateTime();
+    bool ok1 = false, ok2 = false;
+    const int w = week.left(slash).toInt(&ok1);
+    int y = week.mid(slash + 1, 4).toInt(&ok2);
+    if (!ok1 || !ok2)
+        return QDateTime::currentDateTime();
+    if (y < 100)
+        y += 1900;
+    // weeks 1 to 53 only (53 of a year with 52 is the first of the next):
+    // week 99 of 9999 would lie beyond the dates the database and every loop
+    // over weeks can reach
+    if (w < 1 || w > 53 || y < 1000)
+        return QDateTime::currentDateTime();
+    const QDate monday = Week1Monday(y).addDays(7 * (qint64(w) - 1));
+    if (!monday.isValid())
+        return QDateTime::currentDateTime();
+    return QDateTime(monday, QTime(0, 0));
+}
+
+// --- dates -------------------------------------------------------------------
+
+QString DateToStr(const QDate& date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+QString DateTimeToStr(const QDateTime& dt)
+{
+    return dt.isValid() ? dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) : QString();
+}
+
+QDate StrToDate(const QString& text)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
+    if (parts.size() != 3)
+        return QDate();
+    bool ok[3];
+    const int d = parts[0].toInt(&ok[0]);
+    const int m = parts[1].toInt(&ok[1]);
+    int y = parts[2].toInt(&ok[2]);
+    if (!ok[0] || !ok[1] || !ok[2] || parts[2].isEmpty())
+        return QDate();
+    if (parts[2].size() <= 2)
+        y += (y < 50) ? 2000 : 1900;
+    // four-digit years only: the database's dates end with 9999
+    if (y < 1000 || y > 9999)
+        return QDate();
+    return QDate(y, m, d);
+}

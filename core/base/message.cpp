@@ -1,0 +1,67 @@
+#include "message.h"
+
+#include <cstdio>
+
+namespace {
+class TConsoleMessages : public TMessageService {
+public:
+    void Message(const QString& text, bool) override
+    {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    }
+    bool Question(const QString& text) override
+    {
+        std::fprintf(stderr, "%s (no)\n", text.toLocal8Bit().constData());
+        return false;
+    }
+};
+TConsoleMessages consoleMessages;
+TMessageService* service = &consoleMessages;
+}  // namespace
+
+namespace {
+// the main window's message component is in use
+bool mainMessages = false;
+}  // namespace
+
+void SetMainMessages(bool inUse)
+{
+    mainMessages = inUse;
+}
+
+TMessageService* MessageService()
+{
+    return service;
+}
+
+void SetMessageService(TMessageService* s)
+{
+    service = s ? s : &consoleMessages;
+}
+
+void ShowMsg(const QString& text)
+{
+    if (mainMessages)
+        service->Message(text, false);
+    else
+        service->Message(text, true);
+}
+
+bool AskYesNo(const QString& text)
+{
+    if (!mainMessages)
+        return false;
+    return service->Question(text);
+}
+
+bool AskSave(const QString& text)
+{
+    if (!mainMessages)
+        return false;
+    return service->SaveQuestion(text);
+}
+
+void ShowSystemMsg(const QString& text)
+{
+    service->Message(text, true);
+}

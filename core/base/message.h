@@ -1,0 +1,36 @@
+#pragma once
+// Message and question boxes. Every box of the program goes through one
+// service so that tests can record the texts and give the answers instead of
+// a person. The widget library installs the real boxes at start-up.
+
+#include <QString>
+
+class TMessageService {
+public:
+    virtual ~TMessageService() = default;
+    // A box with the text and an OK button. plain: the system's own box, used
+    // before the main window exists.
+    virtual void Message(const QString& text, bool plain) = 0;
+    // A warning-kind question with Yes and No; true only for Yes.
+    virtual bool Question(const QString& text) = 0;
+    // The same for a question whose No throws away what was typed ("save
+    // the changes?"): there Yes is what Enter answers. Services without a
+    // default of their own answer it as any question.
+    virtual bool SaveQuestion(const QString& text) { return Question(text); }
+};
+
+// The service in use (never null: a console fallback until one is installed).
+TMessageService* MessageService();
+void SetMessageService(TMessageService* service);
+
+// Whether the main window's message component is in use (from the main
+// window's creation to its end). Until then ShowMsg uses the plain box and
+// AskYesNo asks nothing.
+void SetMainMessages(bool inUse);
+
+void ShowMsg(const QString& text);
+bool AskYesNo(const QString& text);
+// A question whose No discards typed data; Enter answers Yes.
+bool AskSave(const QString& text);
+// The plain system message box, for start-up failures before any window.
+void ShowSystemMsg(const QString& text);

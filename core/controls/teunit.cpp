@@ -1,0 +1,134 @@
+#include "teunit.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMessageBox>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QWidget>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+int fxTime = 100;
+}
+
+int FXTime()
+{
+    return fxTime;
+}
+
+void SetFXTime(int milliseconds)
+{
+    fxTime = milliseconds;
+}
+
+namespace {
+// The embedded server sends the process's standard error into its log file;
+// message texts keep going to the console the program was started from.
+int consoleFd = -1;
+}
+
+void KeepConsole()
+{
+    if (consoleFd < 0)
+        consoleFd = dup(2);
+}
+
+
+namespace {
+
+class TFormFX : public QObject {
+public:
+    using QObject::QObject;
+    int Time = 0;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        if (ev->type() == QEvent::Show && Time > 0) {
+            auto* w = static_cast<QWidget*>(obj);
+            if (w->isWindow()) {
+                auto* anim = new QPropertyAnimation(w, "windowOpacity", w);
+                anim->setDuration(Time);
+                anim->setStartValue(0.0);
+                anim->setEndValue(1.0);
+                anim->start(QAbstractAnimation::DeleteWhenStopped);
+            }
+        }
+        return false;
+    }
+};
+
+// the question's text with carriage returns shown as line breaks
+QString boxText(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
+}  // namespace
+
+void ApplyFormFX(QWidget* form)
+{
+    if (!form)
+        return;
+    // TFormFX has no meta object of its own, so it is found by name and type
+    TFormFX* fx = nullptr;
+    for (QObject* child : form->children())
+        if (child->objectName() == QLatin1String("FormFX") && (fx = dynamic_cast<TFormFX*>(child)))
+            break;
+    if (!fx) {
+        fx = new TFormFX(form);
+        fx->setObjectName(QStringLiteral("FormFX"));
+        form->installEventFilter(fx);
+    }
+    fx->Time = FXTime() > 0 ? FXTime() : 0;
+}
+
+void TBoxMessages::Message(const QString& text, bool plain)
+{
+    const QByteArray line = boxText(text).toLocal8Bit() + '\n';
+    if (write(consoleFd >= 0 ? consoleFd : 2, line.constData(), size_t(line.size())) < 0) {
+        // nowhere to report it; the box below still shows it
+    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    QMessageBox box(QMessageBox::NoIcon, plain ? QApplication::applicationName() : QString(), boxText(text),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box.exec();
+}
+
+bool TBoxMessages::Question(const QString& text)
+{
+    return ask(text, false);
+}
+
+bool TBoxMessages::SaveQuestion(const QString& text)
+{
+    return ask(text, true);
+}
+
+bool TBoxMessages::ask(const QString& text, bool yesByDefault)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), boxText(text),
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
+    // Enter must not destroy anything: where Yes removes or overwrites data
+    // it needs a deliberate click or Alt+Y; where No would throw away what
+    // was typed, Enter saves.
+    box.setDefaultButton(yesByDefault ? QMessageBox::Yes : QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+TBoxMessages& BoxMessages()
+{
+    static TBoxMessages boxes;
+    return boxes;
+}

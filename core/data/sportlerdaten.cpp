@@ -1,0 +1,149 @@
+#include "sportlerdaten.h"
+
+#include "intent.h"
+#include "mysqlobj.h"
+
+QString MakeSpid(const QString& name, const QString& vorname)
+{
+    const auto lower = [](QString s) {
+        for (QChar& c : s)
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                c = QChar(c.unicode() + ('a' - 'A'));
+        return s;
+    };
+    // '#' marks the segments of the athlete lists' items: an id holding one
+    // would be read back cut and open an empty record
+    QString id = lower(name) + QLatin1Char('_') + lower(vorname);
+    return id.remove(QLatin1Char('#'));
+}
+
+const QStringList& AthleteTables()
+{
+    static const QStringList tables = {QStringLiteral("sp"), QStringLiteral("maz_sp"), QStringLiteral("spinfo"),
+                                       QStringLiteral("te"), QStringLiteral("te_ueb"), QStringLiteral("ueb"),
+                                       QStringLiteral("wk"), QStringLiteral("wo")};
+    return tables;
+}
+
+QStringList AthleteListItems(TMysqlObj& db)
+{
+    QStringList items;
+    db.Query(QStringLiteral("SELECT name,vorname,spid FROM sp WHERE del=\"N\" ORDER BY name,vorname"));
+    while (db.Next())
+        items << QStringLiteral("#L") + db.Field(1) + QStringLiteral("#L") + db.Field(2) + QStringLiteral("#I")
+                + db.Field(3);
+    return items;
+}
+
+QList<QPair<QString, QString>> LiveAthletes(TMysqlObj& db)
+{
+    QList<QPair<QString, QString>> items;
+    db.Query(QStringLiteral("SELECT CONCAT(name,\", \",vorname),spid FROM sp WHERE del=\"N\" ORDER BY name,vorname"));
+    while (db.LastError.isEmpty() && db.Next())
+        items.append({db.Field(1), db.Field(2)});
+    return items;
+}
+
+void QueryAthlete(TMysqlObj& db, const QString& spid)
+{
+    db.Query(QStringLiteral("SELECT * FROM sp WHERE spid=") + TMysqlObj::Quote(spid));
+}
+
+bool SaveAthlete(TMysqlObj& db, const QString& setList)
+{
+    db.Query(QStringLiteral("REPLACE sp SET ") + setList);
+    return db.LastError.isEmpty();
+}
+
+bool AthleteIdTaken(TMysqlObj& db, const QString& newId, const QString& oldId)
+{
+    return db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp WHERE spid=") + TMysqlObj::Quote(newId)
+                       + QStringLiteral(" AND spid<>") + TMysqlObj::Quote(oldId))
+        > 0;
+}
+
+namespace {
+
+QStringList renameStatements(const QString& oldId, const QString& newId, const QString& user)
+{
+    QStringList writes;
+    for (const QString& table : AthleteTables())
+        writes << QStringLiteral("UPDATE ") + table + QStringLiteral(" SET spid=") + TMysqlObj::Quote(newId)
+                + QStringLiteral(",korrektur=NOW(),korrektur2=NOW(),user=") + TMysqlObj::Quote(user)
+                + QStringLiteral(" WHERE spid=") + TMysqlObj::Quote(oldId);
+    return writes;
+}
+
+}  // namespace
+
+// Renaming and removing touch eight tables: each runs as one write
+// (intent), so a crash leaves the athlete whole under one id.
+void RenameAthlete(TMysqlObj& db, const QString& oldId, const QString& newId, const QString& user)
+{
+    RunAsOne(db, renameStatements(oldId, newId, user));
+}
+
+bool RenameAndSaveAthlete(TMysqlObj& db, const QString& oldId, const QString& newId, const QString& user,
+                          const QString& setList)
+{
+    return RunAsOne(db, renameStatements(oldId, newId, user) << QStringLiteral("REPLACE sp SET ") + setList);
+}
+
+void RemoveAthlete(TMysqlObj& db, const QString& spid)
+{
+    // the athlete's own row goes last, so a removal that failed half way
+    // still shows the athlete to remove again
+    QStringList writes;
+    const QStringList& tables = AthleteTables();
+    for (auto t = tables.crbegin(); t != tables.crend(); ++t)
+        writes << QStringLiteral("DELETE FROM ") + *t + QStringLiteral(" WHERE spid=") + TMysqlObj::Quote(spid);
+    RunAsOne(db, writes);
+}
+
+QStringList AthleteInfoLines(TMysqlObj& db, const QString& spid, const QString& art)
+{
+    QStringList lines;
+    db.Query(QStringLiteral("SELECT CONCAT(DATE_FORMAT(von,\"%d.%m.%Y\"),\"  \",info_text,\" \","
+                            "IFNULL(CONCAT(\"-\",DATE_FORMAT(bis,\"%d.%m.%Y\")),\"\")) FROM spinfo WHERE spid=")
+             + TMysqlObj::Quote(spid) + QStringLiteral(" AND art=") + TMysqlObj::Quote(art)
+             + QStringLiteral(" AND del=\"N\" ORDER BY von DESC"));
+    while (db.Next())
+        lines << db.Field(1);
+    return lines;
+}
+
+QStringList AthleteInfoItems(TMysqlObj& db, const QString& spid, const QString& art)
+{
+    QStringList items;
+    db.Query(QStringLiteral("SELECT CONCAT(DATE_FORMAT(von,\"%d.%m.%Y\"),IFNULL(CONCAT(\" - \","
+                            "DATE_FORMAT(bis,\"%d.%m.%Y\")),\"\")),info_text,von FROM spinfo WHERE spid=")
+             + TMysqlObj::Quote(spid) + QStringLiteral(" AND art=") + TMysqlObj::Quote(art)
+             + QStringLiteral(" AND del=\"N\" ORDER BY von DESC"));
+    while (db.Next())
+        items << QStringLiteral("#L") + db.Field(1) + QStringLiteral("#L") + db.Field(2) + QStringLiteral("#I")
+                + db.Field(3);
+    return items;
+}
+
+void QueryAthleteInfo(TMysqlObj& db, const QString& spid, const QString& art, const QString& von)
+{
+    db.Query(QStringLiteral("SELECT * FROM spinfo WHERE spid=") + TMysqlObj::Quote(spid) + QStringLiteral(" AND art=")
+             + TMysqlObj::Quote(art) + QStringLiteral(" AND von=") + TMysqlObj::Quote(von));
+}
+
+void SaveAthleteInfo(TMysqlObj& db, const QString& setList)
+{
+    db.Query(QStringLiteral("REPLACE spinfo SET ") + setList);
+}
+
+void RemoveAthleteInfo(TMysqlObj& db, const QString& spid, const QString& art, const QString& von)
+{
+    db.Query(QStringLiteral("UPDATE spinfo SET del=\"Y\",korrektur=NULL WHERE spid=") + TMysqlObj::Quote(spid)
+             + QStringLiteral(" AND art=") + TMysqlObj::Quote(art) + QStringLiteral(" AND von=")
+             + TMysqlObj::Quote(von));
+}
+
+int ServerYear(TMysqlObj& db)
+{
+    return db.QueryInt(QStringLiteral("SELECT DATE_FORMAT(NOW(),\"%Y\")"));
+}

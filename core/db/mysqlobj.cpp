@@ -1,0 +1,898 @@
+#include "mysqlobj.h"
+
+#include "dbthread.h"
+#include "message.h"
+#include "dates.h"
+#include "numbers.h"
+#include "windows1252.h"
+#include "files.h"
+#include "schema_sql.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QStorageInfo>
+#include <QUuid>
+
+#include <mysql.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+std::function<void()> TMysqlObj::AfterStatement;
+qint64 TMysqlObj::MinFreeBytes = 16 * 1024 * 1024;
+int TMysqlObj::ConnectTimeout = 15;
+int TMysqlObj::ReadTimeout = 60;
+
+namespace {
+std::unique_ptr<TMysqlObj> sharedFirst;
+std::unique_ptr<TMysqlObj> sharedSecond;
+}  // namespace
+
+TMysqlObj* Mysql()
+{
+    return sharedFirst.get();
+}
+
+TMysqlObj* Mysql2()
+{
+    return sharedSecond.get();
+}
+
+bool OpenSharedConnections(const QString& host, const QString& user, const QString& password,
+                           const QString& database, bool logLogin)
+{
+    CloseSharedConnections();
+    sharedFirst = std::make_unique<TMysqlObj>();
+    sharedSecond = std::make_unique<TMysqlObj>();
+    if (!sharedFirst->Connect(host, user, password, database, logLogin))
+        return false;
+    sharedSecond->Connect(host, user, password, database, false);
+    return true;
+}
+
+void CloseSharedConnections()
+{
+    // the second first: the first's login row records the session's end
+    sharedSecond.reset();
+    sharedFirst.reset();
+}
+
+namespace {
+
+bool serverStarted = false;
+int gateDepth = 0;
+bool gateTripped = false;
+
+// Session options every connection needs, embedded or remote: the program's
+// statements rely on MySQL's old forgiving behaviour (quoted numbers, empty
+// texts into numeric columns, double-quoted strings) and on a NULL assigned
+// to korrektur storing the current time.
+const char* const kSessionSetup =
+    "SET SESSION sql_mode='', SESSION explicit_defaults_for_timestamp=OFF, NAMES latin1";
+
+
+// The connection's character set "latin1" is Windows-1252 on the server.
+QByteArray toDb(const QString& s)
+{
+    return ToWindows1252(s);
+}
+
+QString fromDb(const char* data, unsigned long length)
+{
+    return FromWindows1252(data, qsizetype(length));
+}
+
+// Calls into the embedded server run on the database thread; a connection
+// to another host works on the caller's thread.
+void onServer(bool embedded, const std::function<void()>& work)
+{
+    if (embedded)
+        RunOnDbThread(work);
+    else
+        work();
+}
+
+QString messageDir()
+{
+    for (const char* dir : {"/usr/share/mysql", "/usr/share/mariadb"})
+        if (QFile::exists(QString::fromLatin1(dir) + QStringLiteral("/english/errmsg.sys")))
+            return QString::fromLatin1(dir);
+    return QStringLiteral("/usr/share/mysql");
+}
+
+}  // namespace
+
+namespace {
+int g_pumpHeld = 0;
+}
+
+TMessagePumpHold::TMessagePumpHold()
+{
+    ++g_pumpHeld;
+}
+
+TMessagePumpHold::~TMessagePumpHold()
+{
+    --g_pumpHeld;
+}
+
+void PumpMessages()
+{
+    static QElapsedTimer last;
+    const QCoreApplication* app = QCoreApplication::instance();
+    // worker threads have no windows to keep alive
+    if (!app || QThread::currentThread() != app->thread() || g_pumpHeld > 0)
+        return;
+    if (last.isValid() && last.elapsed() < 20)
+        return;
+    last.start();
+    QCoreApplication::processEvents();
+}
+
+bool IsWriteStatement(const QString& sql)
+{
+    static const QRegularExpression reading(QStringLiteral("^\\s*\\(?\\s*(SELECT|SHOW|DESCRIBE|EXPLAIN|CHECK|SET|USE|FLUSH)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return !reading.match(sql).hasMatch();
+}
+
+namespace {
+
+// Free space of the data folder, looked at no more than every 50 ms: a
+// bulk write of thousands of statements asks the file system a few times.
+bool dataDiskHasRoom()
+{
+    static QElapsedTimer last;
+    static bool room = true;
+    if (!last.isValid() || last.elapsed() >= 50 || !room) {
+        last.start();
+        QStorageInfo disk(ProgramDir() + QStringLiteral("/data"));
+        room = !disk.isValid() || disk.bytesAvailable() < 0 || disk.bytesAvailable() >= TMysqlObj::MinFreeBytes;
+    }
+    return room;
+}
+
+}  // namespace
+
+bool IsEmbeddedHost(const QString& host)
+{
+    return host.trimmed().isEmpty() || host.trimmed().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+}
+
+TMysqlObj::TMysqlObj() = default;
+
+TMysqlObj::~TMysqlObj()
+{
+    Disconnect();
+}
+
+bool TMysqlObj::Connect(const QString& host, const QString& user, const QString& password,
+                        const QString& database, bool logLogin)
+{
+    if (!Database.isEmpty() || m_handle)
+        Disconnect();
+    MYSQL* h = mysql_init(nullptr);
+    if (!h) {
+        ShowSystemMsg(QStringLiteral("Initialisierungsfehler!"));
+        return false;
+    }
+    mysql_options(h, MYSQL_SET_CHARSET_NAME, "latin1");
+    QByteArray hostBytes;
+    unsigned int port = 0;
+    if (IsEmbeddedHost(host)) {
+        mysql_options(h, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
+    } else {
+        mysql_options(h, MYSQL_OPT_USE_REMOTE_CONNECTION, nullptr);
+        // A host that takes the connection and never answers, or stops
+        // answering, must end in an error the user sees instead of a window
+        // that waits for ever.
+        const unsigned connectSecs = unsigned(qMax(1, ConnectTimeout));
+        const unsigned readSecs = unsigned(qMax(1, ReadTimeout));
+        mysql_options(h, MYSQL_OPT_CONNECT_TIMEOUT, &connectSecs);
+        mysql_options(h, MYSQL_OPT_READ_TIMEOUT, &readSecs);
+        mysql_options(h, MYSQL_OPT_WRITE_TIMEOUT, &readSecs);
+        QString name = host;
+        const int colon = name.lastIndexOf(QLatin1Char(':'));
+        if (colon > 0) {
+            bool ok = false;
+            const uint p = name.mid(colon + 1).toUInt(&ok);
+            if (ok && p > 0 && p < 65536) {
+                port = p;
+                name = name.left(colon);
+            }
+        }
+        hostBytes = toDb(name);
+    }
+    const QByteArray u = toDb(user), pw = toDb(password), db = toDb(database);
+    bool connected = false;
+    onServer(IsEmbeddedHost(host), [&] {
+        connected = mysql_real_connect(h, hostBytes.isEmpty() ? nullptr : hostBytes.constData(), u.constData(),
+                                       pw.constData(), db.constData(), port, nullptr, 0)
+            && mysql_select_db(h, db.constData()) == 0 && mysql_query(h, kSessionSetup) == 0;
+        if (!connected)
+            mysql_close(h);
+    });
+    if (!connected)
+        return false;
+    m_handle = h;
+    m_reselect = false;
+    m_embedded = IsEmbeddedHost(host);
+    Host = host;
+    User = user;
+    Password = password;
+    Database = database;
+    StartTime = QDateTime::currentDateTime();
+    LoginId = NewID();
+    Streaming = false;
+    LogLogin = logLogin;
+    if (LogLogin)
+        writeLoginRow(false);
+    return true;
+}
+
+void TMysqlObj::writeLoginRow(bool closing)
+{
+    Query(QStringLiteral("SELECT * FROM user_login WHERE 1<>1"));
+    const bool hasKorrektur2 = Columns.contains(QStringLiteral("korrektur2"));
+    QString sql;
+    if (!closing) {
+        sql = QStringLiteral("INSERT user_login SET id=\"") + LoginId + QStringLiteral("\",user=\"")
+            + Escape(User) + QStringLiteral("\",zeit=NOW(),korrektur=NOW()");
+    } else {
+        // the time-of-day part of the duration, as the long time format shows it
+        const qint64 secs = StartTime.secsTo(QDateTime::currentDateTime()) % 86400;
+        const QString dauer = QTime(0, 0).addSecs(int(secs)).toString(QStringLiteral("hh:mm:ss"));
+        sql = QStringLiteral("UPDATE user_login SET dauer=\"") + dauer + QStringLiteral("\",korrektur=NOW()");
+    }
+    if (hasKorrektur2)
+        sql += QStringLiteral(",korrektur2=NOW()");
+    if (closing)
+        sql += QStringLiteral(" WHERE id=\"") + Escape(LoginId) + QLatin1Char('"');
+    Query(sql);
+}
+
+void TMysqlObj::Disconnect()
+{
+    if (LogLogin && m_handle && (!m_embedded || serverStarted))
+        writeLoginRow(true);
+    if (m_handle) {
+        Database.clear();
+        Host.clear();
+        User.clear();
+        LogLogin = false;
+        // an embedded connection dies with its server; closing it afterwards
+        // would reach into the stopped server
+        if (!m_embedded || serverStarted) {
+            freeResult();
+            onServer(m_embedded, [h = m_handle] { mysql_close(h); });
+        }
+        m_result = nullptr;
+        m_row = nullptr;
+        m_lengths = nullptr;
+        m_handle = nullptr;
+    }
+}
+
+void TMysqlObj::StartCapture(QStringList* sink)
+{
+    m_capture = sink;
+}
+
+void TMysqlObj::StopCapture()
+{
+    m_capture = nullptr;
+}
+
+void TMysqlObj::freeResult()
+{
+    if (m_result) {
+        onServer(m_embedded, [r = m_result] { mysql_free_result(r); });
+        m_result = nullptr;
+    }
+    m_row = nullptr;
+    m_lengths = nullptr;
+}
+
+void TMysqlObj::Query(const QString& sql)
+{
+    LastSql = sql;
+    PumpMessages();
+    freeResult();
+    LastError.clear();
+    if (gateTripped) {
+        // an earlier statement of this build failed and was reported
+        LastError = QStringLiteral("0 - abgebrochen nach einem Datenbankfehler");
+        return;
+    }
+    if (m_capture) {
+        // recorded to be run later as one write (see intent)
+        m_capture->append(sql);
+        return;
+    }
+    if (!m_handle) {
+        ReportError(QStringLiteral("0 - keine Verbindung zur Datenbank"));
+        return;
+    }
+    // The embedded server waits without a word for space when the disk is
+    // full, with the window frozen: a write is refused beforehand instead.
+    if (m_embedded && MinFreeBytes > 0 && !dataDiskHasRoom() && IsWriteStatement(sql)) {
+        ReportError(QStringLiteral("0 - Der Datenträger ist voll. Es wurde nichts gespeichert; bitte Platz schaffen."));
+        return;
+    }
+    // Every statement runs in Database. Selecting it again costs as much as a
+    // statement on the embedded server, so it is done only when the previous
+    // statement may have changed the current database.
+    const QByteArray database = m_reselect ? toDb(Database) : QByteArray();
+    const QByteArray bytes = toDb(sql);
+    // one trip to the server: the database, the statement and its result
+    enum { sent, noDatabase, failed } outcome = sent;
+    bool hasRows = false;
+    st_mysql_res* result = nullptr;
+    onServer(m_embedded, [&] {
+        if (!database.isNull() && mysql_select_db(m_handle, database.constData()) != 0) {
+            outcome = noDatabase;
+            return;
+        }
+        if (mysql_real_query(m_handle, bytes.constData(), bytes.size()) != 0) {
+            outcome = failed;
+            return;
+        }
+        hasRows = mysql_field_count(m_handle) != 0;
+        if (hasRows)
+            result = Streaming ? mysql_use_result(m_handle) : mysql_store_result(m_handle);
+    });
+    if (outcome == noDatabase) {
+        ReportError(QString());
+        return;
+    }
+    static const QRegularExpression changesDatabase(
+        QStringLiteral("^\\s*USE\\b|\\b(DATABASE|SCHEMA)\\b"), QRegularExpression::CaseInsensitiveOption);
+    m_reselect = changesDatabase.match(sql).hasMatch();
+    // the crash tests end the process here, once the server has run it
+    if (AfterStatement)
+        AfterStatement();
+    if (outcome == failed) {
+        ReportError(QString());
+        return;
+    }
+    if (!hasRows)
+        return;
+    // a statement sent from a window event while this one ran left its result
+    freeResult();
+    m_result = result;
+    if (!m_result) {
+        ReportError(QString());
+        return;
+    }
+    const unsigned n = mysql_num_fields(m_result);
+    const MYSQL_FIELD* fields = mysql_fetch_fields(m_result);
+    Columns.clear();
+    Columns.reserve(int(n));
+    for (unsigned i = 0; i < n; ++i)
+        Columns << QString::fromLatin1(fields[i].name).toLower();
+}
+
+bool TMysqlObj::fetchRow()
+{
+    // a streamed result still reads from the server
+    if (m_embedded && Streaming)
+        onServer(true, [this] { m_row = mysql_fetch_row(m_result); });
+    else
+        m_row = mysql_fetch_row(m_result);
+    m_lengths = m_row ? mysql_fetch_lengths(m_result) : nullptr;
+    return m_row != nullptr;
+}
+
+bool TMysqlObj::Next()
+{
+    PumpMessages();
+    if (!m_result) {
+        ReportError(QStringLiteral("Keine Ergebnismenge"));
+        return false;
+    }
+    return fetchRow();
+}
+
+qint64 TMysqlObj::AffectedRows() const
+{
+    if (!m_handle)
+        return 0;
+    if (m_result && !Streaming)
+        return qint64(mysql_num_rows(m_result));
+    return qint64(mysql_affected_rows(m_handle));
+}
+
+int TMysqlObj::columnIndex(const QString& name) const
+{
+    for (int i = 0; i < Columns.size(); ++i)
+        if (Columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString TMysqlObj::FieldByName(const QString& name)
+{
+    PumpMessages();
+    if (!m_result)
+        return QString();
+    if (!m_row && !fetchRow())
+        return QString();
+    const int i = columnIndex(name);
+    if (i < 0 || i >= int(mysql_num_fields(m_result)) || !m_row[i])
+        return QString();
+    return fromDb(m_row[i], m_lengths[i]);
+}
+
+QString TMysqlObj::Field(int i)
+{
+    PumpMessages();
+    if (!m_result)
+        return QString();
+    if (!m_row && !fetchRow())
+        return QString();
+    if (i < 1 || i > int(mysql_num_fields(m_result)) || !m_row[i - 1])
+        return QString();
+    return fromDb(m_row[i - 1], m_lengths[i - 1]);
+}
+
+namespace {
+int toInt(const QString& s)
+{
+    bool ok = false;
+    const int v = s.toInt(&ok);
+    if (ok)
+        return v;
+    // decimals from SUM/AVG ("12.0000") read as their integer part
+    return int(std::trunc(TextToFloat(s)));
+}
+}  // namespace
+
+int TMysqlObj::FieldInt(int i)
+{
+    const QString s = Field(i);
+    return s.isEmpty() ? -1 : toInt(s);
+}
+
+double TMysqlObj::FieldFloat(int i)
+{
+    const QString s = Field(i);
+    return s.isEmpty() ? NaN : TextToFloat(s);
+}
+
+int TMysqlObj::FieldIntByName(const QString& name)
+{
+    const QString s = FieldByName(name);
+    return s.isEmpty() ? -1 : toInt(s);
+}
+
+bool TMysqlObj::FieldBoolByName(const QString& name)
+{
+    return FieldByName(name) == QLatin1String("Y");
+}
+
+QString TMysqlObj::QueryValue(const QString& sql)
+{
+    Query(sql);
+    if (!Next())
+        return QString();
+    return Field(1);
+}
+
+int TMysqlObj::QueryInt(const QString& sql)
+{
+    const QString s = QueryValue(sql);
+    return s.isEmpty() ? 0 : toInt(s);
+}
+
+double TMysqlObj::QueryFloat(const QString& sql)
+{
+    const QString s = QueryValue(sql);
+    return s.isEmpty() ? NaN : TextToFloat(s);
+}
+
+bool TMysqlObj::QueryBool(const QString& sql)
+{
+    const QString s = QueryValue(sql);
+    return s == QLatin1String("Y") || s == QLatin1String("1");
+}
+
+void TMysqlObj::ReportError(const QString& message)
+{
+    QString msg = message;
+    if (msg.isEmpty() && m_handle)
+        msg = QStringLiteral("%1 - %2").arg(mysql_errno(m_handle)).arg(QString::fromLatin1(mysql_error(m_handle)));
+    LastError = msg;
+    // a connection that expects errors (ShowErrors off) does not end a build
+    const bool silent = gateTripped;
+    if (gateDepth > 0 && ShowErrors)
+        gateTripped = true;
+    if (ShowErrors && !silent)
+        ShowMsg(msg + QLatin1Char('\r') + LastSql);
+}
+
+int TMysqlObj::FieldCount() const
+{
+    return m_result ? int(mysql_num_fields(m_result)) : 0;
+}
+
+bool TMysqlObj::FieldIsNull(int i) const
+{
+    return !m_row || i < 1 || i > FieldCount() || !m_row[i - 1];
+}
+
+const char* TMysqlObj::FieldData(int i, unsigned long* length) const
+{
+    if (FieldIsNull(i)) {
+        *length = 0;
+        return nullptr;
+    }
+    *length = m_lengths[i - 1];
+    return m_row[i - 1];
+}
+
+bool TMysqlObj::FetchRow()
+{
+    return m_result && fetchRow();
+}
+
+bool TMysqlObj::Execute(const QByteArray& sql, qint64* affected, qint64* duplicates)
+{
+    if (duplicates)
+        *duplicates = -1;
+    LastSql = QString::fromLatin1(sql);
+    freeResult();
+    LastError.clear();
+    if (affected)
+        *affected = 0;
+    if (!m_handle) {
+        ReportError(QStringLiteral("0 - keine Verbindung zur Datenbank"));
+        return false;
+    }
+    if (m_reselect) {
+        if (mysql_select_db(m_handle, toDb(Database).constData()) != 0) {
+            ReportError(QString());
+            return false;
+        }
+        m_reselect = false;
+    }
+    if (mysql_real_query(m_handle, sql.constData(), (unsigned long)sql.size()) != 0) {
+        ReportError(QString());
+        return false;
+    }
+    if (mysql_field_count(m_handle) != 0) {
+        // not meant for statements with rows; drop them so the connection stays usable
+        if (MYSQL_RES* r = mysql_store_result(m_handle))
+            mysql_free_result(r);
+        return true;
+    }
+    if (affected)
+        *affected = qint64(mysql_affected_rows(m_handle));
+    if (duplicates) {
+        // "Records: 3  Duplicates: 1  Warnings: 0"
+        const char* info = mysql_info(m_handle);
+        const char* d = info ? std::strstr(info, "Duplicates: ") : nullptr;
+        *duplicates = d ? std::strtoll(d + 12, nullptr, 10) : -1;
+    }
+    return true;
+}
+
+void TMysqlObj::AppendEscaped(QByteArray& out, const char* data, unsigned long length)
+{
+    const qsizetype start = out.size();
+    out.resize(start + qsizetype(length) * 2 + 1);
+    char* end = EscapeInto(out.data() + start, data, length);
+    out.resize(end - out.constData());
+}
+
+// The escapes of mysql_escape_string for a single-byte character set, done
+// here because exports run them on every byte of a database.
+char* TMysqlObj::EscapeInto(char* out, const char* data, unsigned long length)
+{
+    static const struct TTable {
+        char code[256] = {};
+        TTable()
+        {
+            code[0] = '0';
+            code[int('\n')] = 'n';
+            code[int('\r')] = 'r';
+            code[int('\\')] = '\\';
+            code[int('\'')] = '\'';
+            code[int('"')] = '"';
+            code[0x1A] = 'Z';
+        }
+    } table;
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(data);
+    const unsigned char* end = in + length;
+    for (; in < end; ++in) {
+        const char c = table.code[*in];
+        if (c) {
+            *out++ = '\\';
+            *out++ = c;
+        } else {
+            *out++ = char(*in);
+        }
+    }
+    return out;
+}
+
+std::unique_ptr<TRowSet> TMysqlObj::StoreRows(const QString& sql)
+{
+    const bool streaming = Streaming;
+    Streaming = false;
+    Query(sql);
+    Streaming = streaming;
+    if (!LastError.isEmpty() || !m_result)
+        return nullptr;
+    std::unique_ptr<TRowSet> rows(new TRowSet);
+    rows->m_result = m_result;
+    rows->m_fields = int(mysql_num_fields(m_result));
+    m_result = nullptr;
+    m_row = nullptr;
+    m_lengths = nullptr;
+    return rows;
+}
+
+TRowSet::~TRowSet()
+{
+    if (m_result)
+        mysql_free_result(m_result);
+}
+
+bool TRowSet::FetchRow()
+{
+    m_row = m_result ? mysql_fetch_row(m_result) : nullptr;
+    m_lengths = m_row ? mysql_fetch_lengths(m_result) : nullptr;
+    return m_row != nullptr;
+}
+
+qint64 TRowSet::RowCount() const
+{
+    return m_result ? qint64(mysql_num_rows(m_result)) : 0;
+}
+
+void TMysqlObj::ThreadInit()
+{
+    mysql_thread_init();
+}
+
+void TMysqlObj::ThreadEnd()
+{
+    mysql_thread_end();
+}
+
+TMysqlErrorGate::TMysqlErrorGate()
+{
+    if (gateDepth++ == 0)
+        gateTripped = false;
+}
+
+TMysqlErrorGate::~TMysqlErrorGate()
+{
+    if (--gateDepth == 0)
+        gateTripped = false;
+}
+
+bool TMysqlErrorGate::Tripped()
+{
+    return gateTripped;
+}
+
+QString TMysqlObj::NewID()
+{
+    return QUuid::createUuid().toString(QUuid::Id128).toUpper();
+}
+
+QString TMysqlObj::Escape(const QString& text)
+{
+    // NUL is escaped like any other byte: the text after it is kept
+    const QByteArray in = toDb(text);
+    std::vector<char> out(size_t(in.size()) * 2 + 1);
+    const unsigned long n = mysql_escape_string(out.data(), in.constData(), static_cast<unsigned long>(in.size()));
+    return fromDb(out.data(), n);
+}
+
+QString TMysqlObj::Quote(const QString& text)
+{
+    return QLatin1Char('"') + Escape(text) + QLatin1Char('"');
+}
+
+// --- date and week conversions --------------------------------------------------
+
+QString TMysqlObj::DateToSql(const QString& date)
+{
+    if (date.size() == 10)
+        return date.mid(6, 4) + QLatin1Char('-') + date.mid(3, 2) + QLatin1Char('-') + date.left(2);
+    if (date.size() == 8) {
+        const QString century = date[6].digitValue() >= 0 && date[6].digitValue() < 5 ? QStringLiteral("20")
+                                                                                          : QStringLiteral("19");
+        return century + date.mid(6, 2) + QLatin1Char('-') + date.mid(3, 2) + QLatin1Char('-') + date.left(2);
+    }
+    return QString();
+}
+
+QString TMysqlObj::WeekToSql(const QString& week)
+{
+    return DateToSql(DateToStr(WeekToDate(week).date()));
+}
+
+QString TMysqlObj::SqlToDate(const QString& sql)
+{
+    if (sql.size() < 10)
+        return QString();
+    return sql.mid(8, 2) + QLatin1Char('.') + sql.mid(5, 2) + QLatin1Char('.') + sql.left(4);
+}
+
+QString TMysqlObj::SqlToWeek(const QString& sql)
+{
+    return WeekOfDate(StrToDate(SqlToDate(sql)));
+}
+
+QString TMysqlObj::SqlToDateTime(const QString& sql)
+{
+    if (sql.size() != 19)
+        return sql;
+    return SqlToDate(sql) + sql.mid(10);
+}
+
+QString TMysqlObj::DateTimeToSql(const QString& text)
+{
+    if (text.size() < 10)
+        return QString();
+    const QString date = DateToSql(text.left(10));
+    if (text.size() <= 10)
+        return date + QStringLiteral(" 00:00:00");
+    return date + QLatin1Char(' ') + text.mid(11).trimmed();
+}
+
+QString TMysqlObj::NextWeek(const QString& dateOrWeek)
+{
+    const QString d = dateOrWeek.contains(QLatin1Char('/')) ? WeekToSql(dateOrWeek) : dateOrWeek;
+    return QueryValue(QStringLiteral("SELECT ADDDATE(\"") + Escape(d) + QStringLiteral("\", interval 7 day)"));
+}
+
+QString TMysqlObj::PrevWeek(const QString& dateOrWeek)
+{
+    const QString d = dateOrWeek.contains(QLatin1Char('/')) ? WeekToSql(dateOrWeek) : dateOrWeek;
+    return QueryValue(QStringLiteral("SELECT ADDDATE(\"") + Escape(d) + QStringLiteral("\", interval -7 day)"));
+}
+
+// --- the embedded server ------------------------------------------------------------
+
+QStringList SchemaStatements()
+{
+    QStringList out;
+    QString current;
+    const QStringList lines = QString::fromLatin1(kSchemaSql).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        if (line.trimmed().startsWith(QLatin1String("--")))
+            continue;
+        current += line + QLatin1Char('\n');
+        if (line.trimmed().endsWith(QLatin1Char(';'))) {
+            out << current.trimmed().chopped(1);
+            current.clear();
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// Lays down the database from the shipped schema; on any failure the half-made
+// database is dropped again so the next start tries afresh.
+bool createDatabaseHere()
+{
+    MYSQL* h = mysql_init(nullptr);
+    if (!h)
+        return false;
+    mysql_options(h, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
+    mysql_options(h, MYSQL_SET_CHARSET_NAME, "latin1");
+    bool ok = mysql_real_connect(h, nullptr, "", "", nullptr, 0, nullptr, 0) != nullptr
+        && mysql_query(h, kSessionSetup) == 0
+        && mysql_query(h, "CREATE DATABASE `zudevivid` DEFAULT CHARACTER SET latin1") == 0
+        && mysql_select_db(h, "zudevivid") == 0;
+    if (ok) {
+        for (const QString& stmt : SchemaStatements()) {
+            const QByteArray b = toDb(stmt);
+            if (mysql_real_query(h, b.constData(), b.size()) != 0) {
+                ok = false;
+                break;
+            }
+        }
+        if (!ok)
+            mysql_query(h, "DROP DATABASE `zudevivid`");
+    }
+    mysql_close(h);
+    return ok;
+}
+
+bool createDatabase()
+{
+    bool ok = false;
+    RunOnDbThread([&ok] { ok = createDatabaseHere(); });
+    return ok;
+}
+
+}  // namespace
+
+bool StartServer()
+{
+    const QString d = ProgramDir();
+    const QString dataDir = d + QStringLiteral("/data");
+    if (!serverStarted) {
+        if (!QDir().mkpath(dataDir)) {
+            ShowSystemMsg(QStringLiteral("Can not initiate mysql-server"));
+            return false;
+        }
+        // The server's temporary table files live in the program folder: a
+        // folder of its own (each server empties it at start, and the lock
+        // on the data folder keeps a second server away), and one the
+        // system's temp cleaners leave alone while the program runs.
+        const QString tmpDir = d + QStringLiteral("/tmp");
+        if (!QDir().mkpath(tmpDir)) {
+            ShowSystemMsg(QStringLiteral("Can not initiate mysql-server"));
+            return false;
+        }
+        QList<QByteArray> args = {
+            QByteArray(""),
+            ("--basedir=" + d).toLocal8Bit(),
+            ("--datadir=" + dataDir).toLocal8Bit(),
+            ("--lc-messages-dir=" + messageDir()).toLocal8Bit(),
+            QByteArray("--skip-innodb"),
+            ("--log-error=" + d + "/mysql.err").toLocal8Bit(),
+            // InnoDB is off, so MyISAM must be the default for tables the
+            // program creates, temporary ones included
+            QByteArray("--default-storage-engine=MyISAM"),
+            QByteArray("--default-tmp-storage-engine=MyISAM"),
+            QByteArray("--character-set-server=latin1"),
+            QByteArray("--collation-server=latin1_swedish_ci"),
+            QByteArray("--sql-mode="),
+            QByteArray("--explicit-defaults-for-timestamp=OFF"),
+        };
+        args << ("--tmpdir=" + tmpDir).toLocal8Bit();
+        static std::vector<QByteArray> keep;
+        keep.assign(args.begin(), args.end());
+        std::vector<char*> argv;
+        for (QByteArray& a : keep)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        // an option group of our own keeps the system's server option files out
+        static char group[] = "lomviraxp_embedded";
+        static char* groups[] = {group, nullptr};
+        if (mysql_server_init(int(argv.size() - 1), argv.data(), groups) != 0) {
+            ShowSystemMsg(QStringLiteral("Can not initiate mysql-server"));
+            return false;
+        }
+        serverStarted = true;
+        // the database thread is a thread of the server library like the one
+        // that started it
+        SetDbThreadHooks([] { mysql_thread_init(); }, [] { mysql_thread_end(); });
+    }
+    if (!QFileInfo::exists(dataDir + QStringLiteral("/zudevivid")) && !createDatabase()) {
+        ShowSystemMsg(QStringLiteral("Can not initiate mysql-server"));
+        return false;
+    }
+    return true;
+}
+
+void StopServer()
+{
+    if (serverStarted) {
+        // the server waits at its end for the threads it knows to finish
+        StopDbThread();
+        mysql_server_end();
+        serverStarted = false;
+    }
+}
+
+bool ServerStarted()
+{
+    return serverStarted;
+}

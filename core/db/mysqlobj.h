@@ -1,0 +1,225 @@
+#pragma once
+// One connection to a MySQL-compatible server with the result of its last
+// statement: the only way the program talks to a database. Values travel as
+// text (NULL reads as the empty text); the database's "latin1" is
+// Windows-1252 and the conversion to QString happens here.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <functional>
+
+struct st_mysql;
+
+// "localhost" (any letter case) or an empty host: the embedded server.
+bool IsEmbeddedHost(const QString& host);
+// Whether a statement may change stored data (anything but SELECT, SHOW and
+// the other reading or session statements).
+bool IsWriteStatement(const QString& sql);
+struct st_mysql_res;
+
+class TMysqlObj {
+public:
+    TMysqlObj();
+    ~TMysqlObj();
+    TMysqlObj(const TMysqlObj&) = delete;
+    TMysqlObj& operator=(const TMysqlObj&) = delete;
+
+    // "localhost" (any letter case) or an empty host is the embedded server;
+    // any other host is reached over TCP, "host:port" naming a port.
+    bool Connect(const QString& host, const QString& user, const QString& password,
+                 const QString& database, bool logLogin);
+    void Disconnect();
+    bool Connected() const { return m_handle != nullptr; }
+    // The connection goes to the embedded server of this program folder:
+    // the local side of every exchange, whatever the host was spelt like.
+    bool Embedded() const { return m_handle != nullptr && m_embedded; }
+
+    void Query(const QString& sql);
+    bool Next();
+    qint64 AffectedRows() const;
+    QString FieldByName(const QString& name);
+    QString Field(int i);
+    int FieldInt(int i);
+    double FieldFloat(int i);
+    int FieldIntByName(const QString& name);
+    bool FieldBoolByName(const QString& name);
+    QString QueryValue(const QString& sql);
+    int QueryInt(const QString& sql);
+    double QueryFloat(const QString& sql);
+    bool QueryBool(const QString& sql);
+    void ReportError(const QString& message);
+
+    // Raw access for the exchange scripts, which must carry every byte the
+    // server holds (NUL included) and tell NULL from the empty text. The
+    // field functions read the current row without fetching one.
+    int FieldCount() const;
+    bool FieldIsNull(int i) const;  // i from 1, like Field
+    // The value's bytes; null for NULL. Valid until the next fetch.
+    const char* FieldData(int i, unsigned long* length) const;
+    // Fetches the next row of the current result without letting window
+    // events run (for loops on worker threads and tight export loops).
+    bool FetchRow();
+    // Runs one statement that returns no rows, bytes as they stand; false on
+    // failure with LastError set (and shown when ShowErrors is on). affected
+    // receives the rows the server reports as changed, duplicates the rows
+    // of a multi-row INSERT that met an existing key (-1 when the server
+    // reports none, as for a single row).
+    bool Execute(const QByteArray& sql, qint64* affected = nullptr, qint64* duplicates = nullptr);
+    // Appends the escaped form of the bytes (NUL, quotes, backslash, CR, LF
+    // and Ctrl-Z as backslash sequences), so the value fits on one line.
+    static void AppendEscaped(QByteArray& out, const char* data, unsigned long length);
+    // The same into out, which has room for twice the length; the end.
+    static char* EscapeInto(char* out, const char* data, unsigned long length);
+    // Runs a statement with rows and hands its whole result over: it stays
+    // readable (on any thread) while this connection runs the next
+    // statement. Null on failure, with LastError set.
+    std::unique_ptr<class TRowSet> StoreRows(const QString& sql);
+
+    // A thread other than the main thread must announce itself before it
+    // opens a connection and sign off after closing it.
+    static void ThreadInit();
+    static void ThreadEnd();
+
+    static QString NewID();
+    static QString Escape(const QString& text);
+    // The escaped text in double quotes, as every value in the program's SQL.
+    static QString Quote(const QString& text);
+
+    static QString DateToSql(const QString& date);
+    static QString WeekToSql(const QString& week);
+    static QString SqlToDate(const QString& sql);
+    static QString SqlToWeek(const QString& sql);
+    static QString SqlToDateTime(const QString& sql);
+    static QString DateTimeToSql(const QString& text);
+    QString NextWeek(const QString& dateOrWeek);
+    QString PrevWeek(const QString& dateOrWeek);
+
+
+    // While a sink is set, statements are appended to it instead of being
+    // run (they succeed with no result): a save records its writes to run
+    // them as one (intent). Only for code that reads nothing it wrote.
+    void StartCapture(QStringList* sink);
+    void StopCapture();
+    bool Capturing() const { return m_capture != nullptr; }
+
+    // Called after every statement the server ran, on any connection: the
+    // crash tests end the process there.
+    static std::function<void()> AfterStatement;
+    // A write on the embedded server is refused with a message when the data
+    // folder's disk has less room than this (0: no check).
+    static qint64 MinFreeBytes;
+
+    // Seconds a remote connection waits for its server: to connect, and for
+    // each answer while a statement runs (the client library tries a read
+    // three times). The embedded server needs none.
+    static int ConnectTimeout;
+    static int ReadTimeout;
+
+    // Fields other parts of the program read or set directly.
+    QString LastSql;
+    QStringList Columns;
+    QString Database, Host, User, Password;
+    QString LoginId;
+    QDateTime StartTime;
+    bool Streaming = false;
+    bool LogLogin = false;
+    QString LastError;
+    bool ShowErrors = true;
+
+private:
+    void freeResult();
+    bool fetchRow();
+    int columnIndex(const QString& name) const;
+    void writeLoginRow(bool closing);
+
+    QStringList* m_capture = nullptr;
+    st_mysql* m_handle = nullptr;
+    bool m_embedded = false;
+    bool m_reselect = true;
+    st_mysql_res* m_result = nullptr;
+    char** m_row = nullptr;
+    unsigned long* m_lengths = nullptr;
+};
+
+// A result detached from its connection (see TMysqlObj::StoreRows).
+class TRowSet {
+public:
+    ~TRowSet();
+    TRowSet(const TRowSet&) = delete;
+    TRowSet& operator=(const TRowSet&) = delete;
+    bool FetchRow();
+    qint64 RowCount() const;
+    int FieldCount() const { return m_fields; }
+    // i from 1; null for NULL. Valid until the next fetch.
+    const char* FieldData(int i, unsigned long* length) const
+    {
+        if (!m_row || i < 1 || i > m_fields || !m_row[i - 1]) {
+            *length = 0;
+            return nullptr;
+        }
+        *length = m_lengths[i - 1];
+        return m_row[i - 1];
+    }
+
+private:
+    friend class TMysqlObj;
+    TRowSet() = default;
+    st_mysql_res* m_result = nullptr;
+    char** m_row = nullptr;
+    unsigned long* m_lengths = nullptr;
+    int m_fields = 0;
+};
+
+// While one lives, the first failed statement of any connection is reported
+// as usual and every later statement fails at once without a message: a
+// long build that lost its temporary folder or its server ends with one box
+// instead of one per statement. Gates nest; the outermost one counts.
+class TMysqlErrorGate {
+public:
+    TMysqlErrorGate();
+    ~TMysqlErrorGate();
+    TMysqlErrorGate(const TMysqlErrorGate&) = delete;
+    TMysqlErrorGate& operator=(const TMysqlErrorGate&) = delete;
+    // Whether a statement failed since the outermost gate opened.
+    static bool Tripped();
+};
+
+// Starts the embedded server with its data below the program's folder and
+// lays down the database "zudevivid" when the data directory has none.
+// On failure shows "Can not initiate mysql-server" and yields false.
+bool StartServer();
+void StopServer();
+bool ServerStarted();
+
+// Lets pending window events run during long database work; throttled so
+// that row loops are not slowed by it.
+void PumpMessages();
+
+// While one lives, database work lets no window events run: for statements
+// sent from destructors, where a repaint or a click would reach a window
+// that is half torn down.
+class TMessagePumpHold {
+public:
+    TMessagePumpHold();
+    ~TMessagePumpHold();
+    TMessagePumpHold(const TMessagePumpHold&) = delete;
+    TMessagePumpHold& operator=(const TMessagePumpHold&) = delete;
+};
+
+// The statements of the shipped schema, one per element.
+QStringList SchemaStatements();
+
+// The two shared connections (opened by the main window): Mysql with a
+// login row, Mysql2 with the same credentials for side statements while
+// Mysql still holds a result. Null while closed.
+TMysqlObj* Mysql();
+TMysqlObj* Mysql2();
+// Opens both with one login; only the first writes a login row when logLogin
+// is set. False when the first cannot connect (both stay open, the first
+// unconnected, as the main window reports and ends).
+bool OpenSharedConnections(const QString& host, const QString& user, const QString& password,
+                           const QString& database, bool logLogin = true);
+void CloseSharedConnections();

@@ -1,0 +1,63 @@
+#include "repair.h"
+
+#include "mysqlobj.h"
+
+namespace {
+
+// Runs a table statement and collects its result rows; true when the last
+// row is the status row with "OK" (CHECK and REPAIR end with it).
+bool tableStatement(TMysqlObj& db, const QString& sql, QStringList& lines)
+{
+    const bool show = db.ShowErrors;
+    // a damaged table is expected here: its errors are results, not boxes
+    db.ShowErrors = false;
+    db.Query(sql);
+    db.ShowErrors = show;
+    if (!db.LastError.isEmpty()) {
+        lines << db.LastError;
+        return false;
+    }
+    QString type, text;
+    while (db.Next()) {
+        QStringList values;
+        for (int i = 1; i <= db.Columns.size(); ++i)
+            values << db.Field(i);
+        lines << values.join(QStringLiteral(" | "));
+        type = db.FieldByName(QStringLiteral("msg_type"));
+        text = db.FieldByName(QStringLiteral("msg_text"));
+    }
+    return type.compare(QLatin1String("status"), Qt::CaseInsensitive) == 0
+        && (text == QLatin1String("OK") || text.startsWith(QLatin1String("Table is already up to date")));
+}
+
+}  // namespace
+
+QString QuotedTableName(const QString& table)
+{
+    return QLatin1Char('`') + QString(table).replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
+}
+
+QStringList RepairTable(TMysqlObj& db, const QString& table)
+{
+    QStringList lines;
+    if (!tableStatement(db, QStringLiteral("REPAIR TABLE ") + QuotedTableName(table), lines))
+        tableStatement(db, QStringLiteral("REPAIR TABLE ") + QuotedTableName(table) + QStringLiteral(" USE_FRM"), lines);
+    return lines;
+}
+
+QStringList RepairCrashedTables(TMysqlObj& db)
+{
+    QStringList tables;
+    db.Query(QStringLiteral("SHOW TABLES"));
+    while (db.Next())
+        tables << db.Field(1);
+    QStringList repaired;
+    for (const QString& table : tables) {
+        QStringList lines;
+        if (tableStatement(db, QStringLiteral("CHECK TABLE ") + QuotedTableName(table) + QStringLiteral(" FAST QUICK"), lines))
+            continue;
+        RepairTable(db, table);
+        repaired << table;
+    }
+    return repaired;
+}

@@ -1,0 +1,133 @@
+#include "currentstate.h"
+
+#include "html.h"
+#include "inifile.h"
+#include "konst.h"
+#include "mazobj.h"
+#include "mysqlobj.h"
+#include "reportengine.h"
+
+namespace {
+
+const QString kSection = QStringLiteral("trainingsstand");
+
+QString titleRow(const QString& cls, const QString& text)
+{
+    return QStringLiteral("<TR><TD class=") + cls + QLatin1Char('>') + text + QStringLiteral("</TD></TR>");
+}
+
+// The last three entries of a list, oldest first (fewer when it is shorter).
+QStringList lastThree(const QStringList& list)
+{
+    return list.mid(std::max(0, int(list.size()) - 3));
+}
+
+}  // namespace
+
+QString ReadStateString(const QString& key)
+{
+    return IniFile() ? IniFile()->ReadString(kSection, key, QString()) : QString();
+}
+
+TCurrentStateReport::TCurrentStateReport(TMazObj& plan, QStringList& page) : m_plan(plan), m_page(page) {}
+
+void TCurrentStateReport::Build()
+{
+    const QString spid = ReadStateString(QStringLiteral("spid"));
+    const QString mazid = ReadStateString(QStringLiteral("mazid"));
+    const QString from = ReadStateString(QStringLiteral("wovon"));
+    const QString to = ReadStateString(QStringLiteral("wobis"));
+    const QString all = QStringLiteral("0");
+
+    TMazObj actual, period;
+    m_plan.OpenMaz(spid, all, QStringLiteral("S"), mazid, true);
+    actual.Open(spid, all, QStringLiteral("I"), from, to);
+    period.Open(spid, all, QStringLiteral("S"), from, to);
+
+    auto mainLifts = [](TMazObj& maz) {
+        return maz.KeyFigureInt(QStringLiteral("maxbw"), QStringLiteral("1"))
+            + maz.KeyFigureInt(QStringLiteral("maxbw"), QStringLiteral("3"));
+    };
+    const int ist = mainLifts(actual);
+    const int target = mainLifts(m_plan);
+
+    m_page << QStringLiteral("<CENTER><TABLE class=border_1_1 border=0 cellspacing=1 cellpadding=4 width=450>");
+    m_page << titleRow(QStringLiteral("g_fett"), QStringLiteral("Aktueller Trainingsstand"));
+    m_page << titleRow(QStringLiteral("n_fett"), m_plan.FullName().toHtmlEscaped());
+    m_page << titleRow(QStringLiteral("n_fett"), m_plan.MazTitle().toHtmlEscaped());
+    m_page << titleRow(QStringLiteral("n_fett"), TMysqlObj::SqlToWeek(from) + QStringLiteral(" - ")
+                                                     + TMysqlObj::SqlToWeek(to));
+    m_page << titleRow(QStringLiteral("g_fett"), QStringLiteral("IST: ") + QString::number(ist)
+                                                     + QStringLiteral("kg / MAZ-Ziel: ") + QString::number(target)
+                                                     + QStringLiteral("kg / <FONT color=Red>")
+                                                     + QString::number(ist - target) + QStringLiteral("kg</FONT>"));
+    m_page << QStringLiteral("</TABLE></CENTER>") << QStringLiteral("<BR>");
+
+    // per planned exercise: best load and highest weekly mean load
+    m_page << QStringLiteral("<CENTER><TABLE width=600 bgColor=#000000 cellspacing=1 cellpadding=1>");
+    m_page << QStringLiteral("<TR class=n_fett bgColor=#FFFFFF><TD>TÜ</TD><TD colspan=4>BW</TD>"
+                             "<TD colspan=4>MHG</TD></TR>");
+    m_page << THtmlRow(QStringLiteral("n_fett"))
+                  .Cell(QString())
+                  .Cells({QStringLiteral("IST"), QStringLiteral("ITP"), QStringLiteral("Differenz"),
+                          QStringLiteral("MAZ-ITP"), QStringLiteral("IST"), QStringLiteral("ITP"),
+                          QStringLiteral("Differenz"), QStringLiteral("MAZ-ITP")})
+                  .Line();
+    const QStringList exercises = m_plan.uebliste;
+    for (const QString& ex : exercises) {
+        THtmlRow row(QStringLiteral("n"));
+        row.Cell(ex);
+        for (const char* figure : {"maxbw", "maxmhg"}) {
+            const QString name = QString::fromLatin1(figure);
+            const int done = actual.KeyFigureInt(name, ex);
+            const int planned = period.KeyFigureInt(name, ex);
+            row.Cell(QString::number(done))
+                .Cell(QString::number(planned))
+                .Cell(SignedHtml(0, done - planned))
+                .Cell(m_plan.KeyFigureText(name, ex, 0));
+        }
+        m_page << row.Line();
+    }
+    m_page << QStringLiteral("</TABLE></CENTER>") << QStringLiteral("<BR>");
+
+    // the volume of the period's last three weeks
+    actual.FirstValue(QStringLiteral("wo"), QString(), 0);
+    const QStringList weeks = lastThree(actual.werteliste);
+    actual.FirstValue(QStringLiteral("k_wh"), QStringLiteral("117"), 0);
+    const QStringList k17 = lastThree(actual.werteliste);
+    actual.FirstValue(QStringLiteral("k_wh"), QStringLiteral("115"), 0);
+    const QStringList k15 = lastThree(actual.werteliste);
+    m_page << QStringLiteral("<CENTER><TABLE width=300 bgColor=#000000 cellspacing=1 cellpadding=1>");
+    m_page << THtmlRow(QStringLiteral("n_fett"))
+                  .Cells({QStringLiteral("Woche"), QStringLiteral("K1-7"), QStringLiteral("K1-5")})
+                  .Line();
+    for (int i = 0; i < weeks.size(); ++i)
+        m_page << THtmlRow(QStringLiteral("n")).Cells({weeks[i], k17.value(i), k15.value(i)}).Line();
+    m_page << QStringLiteral("</TABLE></CENTER>");
+}
+
+void RegisterCurrentStateReport()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    InstallReportEngine();
+    RegisterReportBody(rkCurrentState, rvDefault, [](TReportContext& context) {
+        if (context.Maz && HtmlPage)
+            TCurrentStateReport(*context.Maz, *HtmlPage).Build();
+    });
+}
+
+QStringList CurrentStatePage()
+{
+    RegisterCurrentStateReport();
+    return ReportPage(rkCurrentState);
+}
+
+QVector<TIdItem> AthleteMazItems(TMysqlObj& db, const QString& spid)
+{
+    return MazItems(db, QStringLiteral("SELECT von,bis,bez,kbez,sex,maz.id FROM maz LEFT JOIN maz_sp ON (maz.id=maz_sp.mazid AND "
+                            "maz_sp.del=\"N\") WHERE spid=")
+             + TMysqlObj::Quote(spid) + QStringLiteral(" ORDER BY bis DESC"));
+}

@@ -1,0 +1,503 @@
+#include "individualreport.h"
+
+#include "html.h"
+#include "inifile.h"
+#include "mazobj.h"
+#include "mysqlobj.h"
+#include "report.h"
+#include "reportengine.h"
+#include "numbers.h"
+#include "lists.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kSection = QStringLiteral("individualanalyse");
+
+const QString kGridOpen = QStringLiteral("<BR><CENTER><TABLE bgColor=#000000 cellspacing=1 cellpadding=1>");
+const QString kGridClose = QStringLiteral("</TABLE></CENTER>");
+const QString kTitleOpen =
+    QStringLiteral("<CENTER><TABLE class=border_1_1 border=0 cellspacing=1 cellpadding=4 width=450>");
+
+// The groups of the section analysis and of the summary, in their order.
+const char* const kGroups[] = {"101", "102", "103", "104", "105", "106", "107", "1", "3", "115", "117"};
+
+QString html(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString titleRow(const QString& cls, const QString& text)
+{
+    return QStringLiteral("<TR><TD class=") + cls + QLatin1Char('>') + text + QStringLiteral("</TD></TR>");
+}
+
+}  // namespace
+
+bool ReadIndividualBool(const QString& key)
+{
+    return IniFile() ? IniFile()->ReadBool(kSection, key, false) : false;
+}
+
+QString ReadIndividualString(const QString& key)
+{
+    return IniFile() ? IniFile()->ReadString(kSection, key, QString()) : QString();
+}
+
+TIndividualReport::TIndividualReport(TMazObj& maz, QStringList& page) : m_maz(maz), m_page(page) {}
+
+// --- helpers -----------------------------------------------------------------------
+
+bool TIndividualReport::hasComparison() const
+{
+    return m_maz.vergleich != nullptr;
+}
+
+bool TIndividualReport::comparisonIsPlan() const
+{
+    return hasComparison() && m_maz.vergleich->spi == QLatin1String("S");
+}
+
+bool TIndividualReport::eitherIsPlan() const
+{
+    return m_maz.spi == QLatin1String("S") || comparisonIsPlan();
+}
+
+void TIndividualReport::beginRow(const QString& rowClass)
+{
+    m_row = QStringLiteral("<TR class=") + rowClass + QStringLiteral(" bgColor=#FFFFFF>");
+}
+
+void TIndividualReport::endRow()
+{
+    m_page << m_row + QStringLiteral("</TR>");
+    m_row.clear();
+}
+
+void TIndividualReport::cell(const QString& text, const QString& cls, const QString& extra)
+{
+    m_row += QStringLiteral("<TD");
+    if (!cls.isEmpty())
+        m_row += QStringLiteral(" class=") + cls;
+    if (!extra.isEmpty())
+        m_row += QLatin1Char(' ') + extra;
+    m_row += HtmlBorderStyle(Border, QString()) + QLatin1Char('>') + text + QStringLiteral("</TD>");
+}
+
+void TIndividualReport::emptyCells(int count)
+{
+    for (int i = 0; i < count; ++i)
+        cell(QString());
+}
+
+void TIndividualReport::ownSeriesCells(const QString& key, const QString& param, int decimals)
+{
+    while (m_maz.NextValue(key, param))
+        cell(m_maz.ValueText(decimals));
+}
+
+QString TIndividualReport::ComplexName(const QString& code)
+{
+    const int c = code.toInt();
+    if (c == 1)
+        return QStringLiteral("Reissen");
+    if (c == 3)
+        return QStringLiteral("Stossen");
+    if (c >= 101 && c <= 107)
+        return QStringLiteral("K ") + QString::number(c - 100);
+    if (c == 115)
+        return QStringLiteral("K 1-5");
+    if (c == 117)
+        return QStringLiteral("K 1-7");
+    return code;
+}
+
+bool TIndividualReport::complexShown(const QString& code)
+{
+    if (std::isnan(m_maz.KeyFigure(QStringLiteral("sumk_wh"), code)))
+        return false;
+    if (hasComparison() && std::isnan(m_maz.vergleich->KeyFigure(QStringLiteral("sumk_wh"), code)))
+        return false;
+    return true;
+}
+
+// --- cell writers ------------------------------------------------------------------
+
+void TIndividualReport::WeekSeriesCells(const QString& key, const QString& param, int decimals)
+{
+    const bool diff = hasComparison();
+    while (m_maz.NextValue(key, param))
+        cell(diff ? m_maz.DiffHtml(decimals) : m_maz.ValueText(decimals));
+}
+
+void TIndividualReport::KeyFigureCell(const QString& name, const QString& param, int decimals)
+{
+    cell(hasComparison() ? m_maz.KeyFigureDiffHtml(name, param, decimals) : m_maz.KeyFigureText(name, param, decimals));
+}
+
+void TIndividualReport::KeyFigureCompareCell(const QString& name, const QString& param, int decimals)
+{
+    QString text;
+    if (hasComparison())
+        text = m_maz.KeyFigureDiffHtml(name, param, decimals) + QStringLiteral("<BR><FONT class=k>");
+    else
+        text = QStringLiteral("<FONT class=n>");
+    text += m_maz.KeyFigureText(name, param, decimals) + QStringLiteral("</FONT>");
+    cell(text);
+}
+
+// --- the build -----------------------------------------------------------------------
+
+void TIndividualReport::Build()
+{
+    m_maz.wkwo = ReadIndividualBool(QStringLiteral("wkwo"));
+    m_maz.bezug = ReadIndividualString(QStringLiteral("bezug"));
+    const QString spid = ReadIndividualString(QStringLiteral("spid"));
+    const QString spi = ReadIndividualString(QStringLiteral("spi"));
+    const QString mazid = ReadIndividualString(QStringLiteral("mazid"));
+    // the period only: "99" matches no exercise
+    if (!mazid.isEmpty())
+        m_maz.OpenMaz(spid, QStringLiteral("99"), spi, mazid, m_maz.wkwo);
+    else
+        m_maz.Open(spid, QStringLiteral("99"), spi, ReadIndividualString(QStringLiteral("wovon")),
+                   ReadIndividualString(QStringLiteral("wobis")));
+    const QString comparison = ReadIndividualString(QStringLiteral("vergleich_mazid"));
+    if (!comparison.isEmpty())
+        m_maz.SetComparison(comparison, ReadIndividualString(QStringLiteral("vergleich_spi")));
+    else
+        m_maz.Open(m_maz.spid, QStringLiteral("0"), m_maz.spi, m_maz.wovon, m_maz.wobis);
+
+    Border = 0;
+    if (ReadIndividualBool(QStringLiteral("laststufen")))
+        LoadLevelAnalysis();
+    else
+        SectionAnalysis();
+}
+
+void TIndividualReport::title(bool periodLine)
+{
+    m_page << kTitleOpen;
+    m_page << titleRow(QStringLiteral("g_fett"), QStringLiteral("Abschnittsanalyse"));
+    m_page << titleRow(QStringLiteral("n_fett"), html(m_maz.FullName()));
+    if (periodLine) {
+        const int training = m_maz.WeekCount(QStringLiteral("k17"));
+        const int all = m_maz.WeekCount(QStringLiteral("ges"));
+        const QString units = m_maz.KeyFigureText(QStringLiteral("anzte"), QString(), 1);
+        m_page << titleRow(QStringLiteral("n_fett"),
+                           html(m_maz.MazTitle()) + QStringLiteral(" (") + m_maz.DataKindText() + QLatin1Char(' ')
+                               + QString::number(training) + QLatin1Char('/') + QString::number(all)
+                               + QStringLiteral(" Wochen ") + units + QStringLiteral(" TE)"));
+    }
+    if (hasComparison())
+        m_page << titleRow(QStringLiteral("n_fett"), QStringLiteral("Vergleich ") + html(m_maz.vergleich->MazTitle())
+                                                         + QStringLiteral(" (") + m_maz.vergleich->DataKindText()
+                                                         + QLatin1Char(')'));
+    m_page << QStringLiteral("</TABLE></CENTER>");
+}
+
+void TIndividualReport::SectionAnalysis()
+{
+    const bool summaryAll = ReadIndividualBool(QStringLiteral("zusammenfassung_alle_maz"));
+    title(!summaryAll);
+    m_page << QStringLiteral("<BR>");
+    if (ReadIndividualBool(QStringLiteral("zusammenfassung"))) {
+        summaryTables();
+    } else if (summaryAll) {
+        AllMazSummary();
+    } else if (ReadIndividualBool(QStringLiteral("alle_maz"))) {
+        WeekColumns = m_maz.WeekCount(QStringLiteral("ges"));
+        if (ReadIndividualBool(QStringLiteral("maz_komplexe"))) {
+            static const char* const groups[][2] = {{"117", "1-7"}, {"115", "1-5"}, {"101", "1"}, {"102", "2"},
+                                                    {"103", "3"},   {"104", "4"},   {"105", "5"}, {"106", "6"}};
+            QList<QPair<QString, QString>> codes;
+            for (const auto& g : groups)
+                codes.append({QString::fromLatin1(g[0]), QString::fromLatin1(g[1])});
+            AllMazComplexTables(QStringLiteral("k_wh"), codes);
+        } else {
+            m_maz.ueb = ReadIndividualString(QStringLiteral("uebung"));
+            AllMazExerciseTables(m_maz.ueb);
+        }
+    } else {
+        weekTable();
+    }
+}
+
+// --- the section analysis proper ------------------------------------------------------
+
+void TIndividualReport::weekTable()
+{
+    m_page << kGridOpen;
+    TMazObj* cmp = m_maz.vergleich.get();
+
+    // week numbers, competition and injury marks, week loads
+    const char* const heads[] = {"wo", "wklg", "bel"};
+    for (int r = 0; r < 3; ++r) {
+        beginRow(QStringLiteral("n_fett"));
+        Border = 0;
+        cell(r == 0 ? QStringLiteral("TÜ") : QString());
+        Border = sfRight;
+        cell(r == 0 ? QStringLiteral("Wo.") : QString());
+        Border = 0;
+        ownSeriesCells(QString::fromLatin1(heads[r]), QString(), 0);
+        Border = sfLeft;
+        if (r == 2) {
+            cell(QStringLiteral("1)"), QStringLiteral("k"));
+            Border = 0;
+            cell(QStringLiteral("2)"), QStringLiteral("k"));
+            cell(QStringLiteral("3)"), QStringLiteral("k"));
+        } else {
+            cell(QString());
+            Border = 0;
+            emptyCells(2);
+        }
+        endRow();
+    }
+    // the comparison's marks and loads, when it is another macrocycle
+    if (cmp && cmp->mazid != m_maz.mazid) {
+        for (const char* key : {"wklg", "bel"}) {
+            beginRow(QStringLiteral("n"));
+            Border = 0;
+            cell(QString());
+            Border = sfRight;
+            cell(QString());
+            Border = 0;
+            while (cmp->NextValue(QString::fromLatin1(key), QString()))
+                cell(cmp->ValueText(0));
+            Border = sfLeft;
+            cell(QString());
+            Border = 0;
+            emptyCells(2);
+            endRow();
+        }
+    }
+
+    for (const QString& ex : m_maz.uebliste) {
+        if (cmp && !cmp->uebliste.contains(ex))
+            continue;
+        exerciseWeekRows(ex);
+    }
+    for (const char* code : kGroups)
+        ComplexWeekRows(QString::fromLatin1(code));
+    Border = 0;
+    m_page << kGridClose;
+
+    m_page << QStringLiteral("<FONT class=k>");
+    m_page << QStringLiteral("<BR> Wh: 1) Gesamtumfang; 2) Wh pro Wo; 3) durchschnittl. Zuwachs von Woche zu Woche "
+                             "(Regression)");
+    m_page << QStringLiteral("<BR> Mhg: 1) max. Wo.-Mhg; 2) Abschnitts-Mhg; 3) durchschnittl. Zuwachs von Woche zu "
+                             "Woche (Regression)");
+    m_page << QStringLiteral("<BR> BW: 1) max. BW; 2) Mhg der 30 höchsten Versuche; 3) durchschnittl. Zuwachs von "
+                             "Woche zu Woche (Regression)");
+    m_page << QStringLiteral("<BR> SG: 1) durchschn. Satzgröße insges.; 2) durchschn. Satzgröße der 30 höchsten "
+                             "Versuche; 3) Anzahl der ungültigen Versuche");
+    m_page << QStringLiteral("</FONT>");
+}
+
+int TIndividualReport::startWeekRow(const QString& name, const QString& label, bool first)
+{
+    // the name (or an empty cell) and the row label; the first row of an
+    // exercise or group has a line over all its cells
+    const int top = first ? int(sfTop) : 0;
+    beginRow(QStringLiteral("n"));
+    Border = top;
+    cell(first ? name : QString(), QStringLiteral("n_fett_left"));
+    Border = top | sfRight;
+    cell(label, QStringLiteral("n_right"));
+    Border = top;
+    return top;
+}
+
+void TIndividualReport::weekMeasureRow(const QString& name, const QString& label, const char* key,
+                                       const QString& param, int decimals, const TFigure (&figures)[3], bool first)
+{
+    const int top = startWeekRow(name, label, first);
+    WeekSeriesCells(QString::fromLatin1(key), param, decimals);
+    for (int i = 0; i < 3; ++i) {
+        Border = top | (i == 0 ? int(sfLeft) : 0);
+        KeyFigureCell(QString::fromLatin1(figures[i].name), param, figures[i].decimals);
+    }
+    endRow();
+}
+
+void TIndividualReport::exerciseWeekRows(const QString& ex)
+{
+    const QString name = QLatin1Char(' ') + ex + QLatin1Char(' ');
+    bool first = true;
+    auto measure = [&](const QString& label, const char* key, int decimals, const TFigure (&figures)[3]) {
+        weekMeasureRow(name, label, key, ex, decimals, figures, first);
+        first = false;
+    };
+
+    if (!comparisonIsPlan())
+        measure(QStringLiteral("Wh"), "wh", 0, {{"sumwh", 0}, {"avgwh", 0}, {"regwh", 1}});
+    measure(QStringLiteral("Mhg"), "mhg", 0, {{"maxmhg", 0}, {"avgmhg", 0}, {"regmhg", 1}});
+    measure(QStringLiteral("BW"), "bw", -1, {{"maxbw", -1}, {"bw30", 0}, {"regbw", 1}});
+
+    if (!eitherIsPlan()) {
+        const int top = startWeekRow(name, QStringLiteral("SG/Anz"), first);
+        while (m_maz.NextValue(QStringLiteral("bwsg_anz_ug"), ex)) {
+            const QString v = m_maz.ValueText(0);
+            QString text;
+            if (!v.isEmpty()) {
+                text = ListField(v, 1);
+                if (ListFieldInt(v, 2) > 1)
+                    text += QLatin1Char('/') + ListField(v, 2);
+                if (ListFieldInt(v, 3) > 0)
+                    text += QStringLiteral("/-") + ListField(v, 3);
+            }
+            cell(text);
+        }
+        Border = top | sfLeft;
+        cell(m_maz.KeyFigureText(QStringLiteral("avgsg"), ex, 1));
+        Border = top;
+        cell(m_maz.KeyFigureText(QStringLiteral("sg30"), ex, 1));
+        cell(QLatin1Char('-') + m_maz.KeyFigureText(QStringLiteral("ug"), ex, 0));
+        endRow();
+        first = false;
+    }
+
+    if (ex == QLatin1String("1") || ex == QLatin1String("3")) {
+        const QString key = ex == QLatin1String("1") ? QStringLiteral("wkrei") : QStringLiteral("wksto");
+        const int top = startWeekRow(name, QStringLiteral("WK"), first);
+        ownSeriesCells(key, QString(), 0);
+        Border = top | sfLeft;
+        cell(m_maz.KeyFigureText(key, QString(), 0), QStringLiteral("n_fett"));
+        Border = top;
+        if (ex == QLatin1String("3")) {
+            cell(m_maz.KeyFigureText(QStringLiteral("wkzk"), QString(), 0), QStringLiteral("n_fett"));
+            emptyCells(1);
+        } else {
+            emptyCells(2);
+        }
+        endRow();
+    }
+    Border = 0;
+}
+
+void TIndividualReport::ComplexWeekRows(const QString& code)
+{
+    if (!complexShown(code))
+        return;
+    const int c = code.toInt();
+    const QString name = ComplexName(code);
+    bool first = true;
+    auto row = [&](const QString& label, const char* key, int decimals, const TFigure (&figures)[3]) {
+        weekMeasureRow(name, label, key, code, decimals, figures, first);
+        first = false;
+    };
+    row(QStringLiteral("Wh"), "k_wh", 0, {{"sumk_wh", 0}, {"avgk_wh", 0}, {"regk_wh", 1}});
+    if (!eitherIsPlan()) {
+        row(QStringLiteral("MHG"), "k_mhg", 0, {{"maxk_mhg", 0}, {"avgk_mhg", 0}, {"regk_mhg", 1}});
+        row(QStringLiteral("t"), "k_t", 1, {{"sumk_t", 0}, {"avgk_t", 1}, {"regk_t", 1}});
+    }
+    if (c == 1 || c == 3 || (c >= 101 && c <= 105))
+        row(QStringLiteral("K 1-5"), "k_ant15", 0, {{"maxk_ant15", 0}, {"avgk_ant15", 0}, {"regk_ant15", 1}});
+    if (c != 115 && c != 117)
+        row(QStringLiteral("K 1-7"), "k_ant17", 0, {{"maxk_ant17", 0}, {"avgk_ant17", 0}, {"regk_ant17", 1}});
+    Border = 0;
+}
+
+// --- the summary per exercise -----------------------------------------------------------
+
+void TIndividualReport::summaryTables()
+{
+    Border = 0;
+    m_page << kGridOpen;
+    m_page << QStringLiteral("<TR class=n_fett bgColor=#FFFFFF><TD rowspan=2> TÜ </TD><TD colspan=2>Anw</TD><TD "
+                             "colspan=3>Wh</TD><TD colspan=4>Mhg</TD><TD colspan=6>BW</TD><TD colspan=10>BW/SG</TD></TR>");
+    beginRow(QStringLiteral("n_fett"));
+    for (const char* h : {"ges", "Wo", "ges", "Wo", "Reg", "Ab", "Reg", "SG", "Max", "Ab", "30", "SG", "Max", "SG", "Reg"})
+        cell(QString::fromLatin1(h));
+    for (int n = 10; n >= 1; --n)
+        cell(QString::number(n));
+    endRow();
+
+    static const TFigure columns[] = {{"sumanw", 0}, {"avganw", 1}, {"sumwh", 0},  {"avgwh", 0},   {"regwh", 1},
+                                      {"avgmhg", 0}, {"regmhg", 1}, {"avgsg", 1},  {"maxmhg", 0},  {"avgbw", 0},
+                                      {"bw30", 0},   {"sg30", 1},   {"maxbw", -1}, {"maxbwsg", 0}, {"regbw", 1}};
+    TMazObj* cmp = m_maz.vergleich.get();
+    for (const QString& ex : m_maz.uebliste) {
+        beginRow(QStringLiteral("n"));
+        cell(QLatin1Char(' ') + ex + QLatin1Char(' '), QStringLiteral("n_fett"));
+        for (const TFigure& f : columns)
+            KeyFigureCompareCell(QString::fromLatin1(f.name), ex, f.decimals);
+        for (int n = 10; n >= 1; --n) {
+            const QString param = ex + QLatin1Char(';') + QString::number(n);
+            const double own = m_maz.KeyFigure(QStringLiteral("bwsg"), param);
+            if (!cmp) {
+                cell(FloatToDezText(0, own), QStringLiteral("n"));
+                continue;
+            }
+            QString text;
+            if (!std::isnan(own)) {
+                const double other = cmp->KeyFigure(QStringLiteral("bwsg"), param);
+                if (!std::isnan(other))
+                    text = SignedHtml(1, own - other) + QStringLiteral("<BR>");
+                text += FloatToDezText(0, own);
+            }
+            cell(text, QStringLiteral("k"));
+        }
+        endRow();
+    }
+    m_page << kGridClose;
+
+    m_page << kGridOpen;
+    m_page << QStringLiteral("<TR class=n_fett bgColor=#FFFFFF><TD rowspan=2>Komplex</TD><TD colspan=3 "
+                             "width=100>Anw</TD><TD colspan=3 width=100>Wh</TD><TD colspan=4 width=100>Ant</TD><TD "
+                             "colspan=3 width=100>t</TD><TD colspan=2 width=100>MHG</TD></TR>");
+    beginRow(QStringLiteral("n_fett"));
+    for (const char* h :
+         {"TÜ", "ges", "Wo", "ges", "Wo", "Reg", "K1-5", "Reg", "K1-7", "Reg", "ges", "Wo", "Reg", "Ab", "Reg"})
+        cell(QString::fromUtf8(h));
+    endRow();
+    for (const char* code : kGroups)
+        ComplexSummaryRow(QString::fromLatin1(code));
+    m_page << kGridClose;
+}
+
+void TIndividualReport::ComplexSummaryRow(const QString& code)
+{
+    if (!complexShown(code))
+        return;
+    static const TFigure columns[] = {{"anzk_ueb", 0},  {"sumk_anw", 0},   {"avgk_anw", 1},   {"sumk_wh", 0},
+                                      {"avgk_wh", 0},   {"regk_wh", 1},    {"avgk_ant15", 0}, {"regk_ant15", 1},
+                                      {"avgk_ant17", 0}, {"regk_ant17", 1}, {"sumk_t", 0},     {"avgk_t", 1},
+                                      {"regk_t", 1},    {"avgk_mhg", 0},   {"regk_mhg", 1}};
+    beginRow(QStringLiteral("n"));
+    cell(ComplexName(code), QStringLiteral("n_fett_left"));
+    for (const TFigure& f : columns)
+        KeyFigureCompareCell(QString::fromLatin1(f.name), code, f.decimals);
+    endRow();
+}
+
+// --- registration --------------------------------------------------------------------------
+
+void RegisterIndividualAnalysisReport()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    InstallReportEngine();
+    RegisterReportBody(rkIndividualAnalysis, rvDefault, [](TReportContext& context) {
+        if (context.Maz && HtmlPage)
+            TIndividualReport(*context.Maz, *HtmlPage).Build();
+    });
+}
+
+QStringList IndividualAnalysisPage()
+{
+    QStringList page;
+    QStringList* previous = HtmlPage;
+    HtmlPage = &page;
+    HtmlHead();
+    {
+        TMazObj maz;
+        TIndividualReport(maz, page).Build();
+    }
+    HtmlPage = &page;
+    HtmlFoot();
+    HtmlPage = previous;
+    return page;
+}

@@ -1,0 +1,287 @@
+#include "wochenplanreport.h"
+
+#include "html.h"
+#include "inifile.h"
+#include "konst.h"
+#include "mazobj.h"
+#include "mysqlobj.h"
+#include "start.h"
+#include "lists.h"
+#include "files.h"
+
+#include <memory>
+
+
+namespace {
+
+const QString kSection = QStringLiteral("FEinstellungen_Drucken");
+
+struct TLayout {
+    QString trainer;
+    bool logo = false;
+    bool kennziffern = true;
+    int leer1 = 0, leer2 = 0, leer3 = 0;
+    QString colorTe = QStringLiteral("#FFFFFF");
+    bool variante1 = true;
+    bool teBemZentriert = true;
+    bool woBemZentriert = true;
+};
+
+TLayout readLayout()
+{
+    TLayout l;
+    if (!IniFile())
+        return l;
+    l.trainer = IniFile()->ReadString(kSection, QStringLiteral("Trainer"), QString());
+    l.logo = IniFile()->ReadBool(kSection, QStringLiteral("Logo"), false);
+    l.kennziffern = IniFile()->ReadBool(kSection, QStringLiteral("Kennziffern"), true);
+    // blank lines as the print settings allow them, 0 to 9
+    l.leer1 = qBound(0, IniFile()->ReadInteger(kSection, QStringLiteral("Leer_1"), 0), 9);
+    l.leer2 = qBound(0, IniFile()->ReadInteger(kSection, QStringLiteral("Leer_2"), 0), 9);
+    l.leer3 = qBound(0, IniFile()->ReadInteger(kSection, QStringLiteral("Leer_3"), 0), 9);
+    l.colorTe = ColorToHtml(HtmlToColor(IniFile()->ReadString(kSection, QStringLiteral("Color_TE"), QStringLiteral("#FFFFFF"))));
+    l.variante1 = IniFile()->ReadBool(kSection, QStringLiteral("Variante1"), true);
+    l.teBemZentriert = IniFile()->ReadBool(kSection, QStringLiteral("TEBem_zentriert"), true);
+    l.woBemZentriert = IniFile()->ReadBool(kSection, QStringLiteral("WoBem_zentriert"), true);
+    return l;
+}
+
+// A cell's border attribute for the side flags (32 bottom, 36 right and
+// bottom, 37 left, right and bottom, 40 top and bottom, 41 left, top and
+// bottom, 44 right, top and bottom, 45 all four), in black.
+QString border(int flags)
+{
+    return HtmlBorderStyle(flags, QString());
+}
+
+
+// Memo lines as one report cell text.
+QString remarkHtml(const QString& text)
+{
+    QString t = HtmlText(text);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t.split(QLatin1Char('\n')).join(QStringLiteral("<BR>"));
+}
+
+void repeat(QStringList& page, int times, const QString& line)
+{
+    for (int i = 0; i < times; ++i)
+        page << line;
+}
+
+// The exercises of the complexes K1 to K7.
+const int kComplexFirst[7] = {1, 6, 13, 15, 18, 22, 27};
+const int kComplexLast[7] = {5, 12, 14, 17, 21, 26, 29};
+
+void header(QStringList& p, TMazObj& maz, const TLayout& l)
+{
+    p << QStringLiteral("<TABLE width=100% border=0 cellspacing=2 cellpadding=2>") << QStringLiteral("<TR>")
+      << QStringLiteral("<TD class=\"k_left\" width=35%>Trainer: ") + HtmlText(l.trainer) + QStringLiteral("</TD>")
+      << QStringLiteral("<TD class=\"g_fett\" rowspan=3>WOCHENPLAN</TD>");
+    if (l.logo)
+        p << QStringLiteral("<TD rowspan=3 align=right valign=middle width=20%><IMG src=\"") + GrafikUrl()
+                + QStringLiteral("wplogo.jpg\" width=100>") + QStringLiteral("</TD>");
+    else
+        p << QStringLiteral("<TD rowspan=3>&nbsp;</TD>");
+    p << QStringLiteral("<TD class=\"k_right\" width=15%>Qez ") + InstituteTown + QStringLiteral("/Xelt</TD></TR>")
+      << QStringLiteral("<TR>") << QStringLiteral("<TD>&nbsp;</TD><TD>&nbsp;</TD></TR>") << QStringLiteral("<TR>")
+      << QStringLiteral("<TD class=\"n_fett_left\">") + HtmlText(maz.FullName()) + QStringLiteral("</TD>")
+      << QStringLiteral("<TD class=\"n_fett_right\">Woche:") + maz.wovon + QStringLiteral("</TD></TR>")
+      << QStringLiteral("</TABLE>");
+}
+
+void keyFigures(QStringList& p, TMazObj& maz)
+{
+    const QString k = maz.KeyFigureText(QStringLiteral("sumk_wh"), QStringLiteral("117"), 0);
+    p << QStringLiteral("<CENTER>") << QStringLiteral("<TABLE width=100% border=0 cellspacing=0 cellpadding=2>")
+      << QStringLiteral("<TR>");
+    // an empty figure leaves its cell open until the next cell begins
+    p << QStringLiteral("<TD class=\"n_fett_left\" ") + border(41) + QLatin1Char('>');
+    // "K1-7:&nbsp;2530Wh/112kg/283,4t " and the like for a complex code
+    const auto complexLine = [&p, &maz](const QString& label, const QString& code, const QString& wh) {
+        if (!wh.isEmpty())
+            p << label + QStringLiteral(":&nbsp;") + wh + QStringLiteral("Wh/")
+                    + maz.KeyFigureText(QStringLiteral("avgk_mhg"), code, 0) + QStringLiteral("kg/")
+                    + maz.KeyFigureText(QStringLiteral("sumk_t"), code, 1) + QStringLiteral("t ")
+                    + QStringLiteral("</TD>");
+    };
+    complexLine(QStringLiteral("K1-7"), QStringLiteral("117"), k);
+    p << QStringLiteral("<TD class=\"n_fett\" ") + border(40) + QLatin1Char('>');
+    complexLine(QStringLiteral("K1-5"), QStringLiteral("115"),
+                maz.KeyFigureText(QStringLiteral("sumk_wh"), QStringLiteral("115"), 0));
+    p << QStringLiteral("<TD class=\"n_fett\" ") + border(40) + QLatin1Char('>');
+    const QString amkt = maz.KeyFigureText(QStringLiteral("sumk_wh"), QStringLiteral("120"), 0);
+    if (!amkt.isEmpty())
+        p << QStringLiteral("AMKT: ") + amkt + QStringLiteral("</TD>");
+    p << QStringLiteral("<TD class=\"n_fett\" ") + border(40) + QLatin1Char('>');
+    const QString bel = maz.FirstValue(QStringLiteral("bel"), QString(), 0);
+    if (!bel.isEmpty())
+        p << QStringLiteral("Bel.: ") + bel + QStringLiteral("</TD>");
+    p << QStringLiteral("<TD class=\"n_fett_right\" ") + border(44) + QLatin1Char('>')
+            + HtmlText(maz.FirstValue(QStringLiteral("wklg"), QString(), 0)) + QStringLiteral("</TD>");
+    p << QStringLiteral("</TR></TABLE>");
+    if (k.isEmpty()) {
+        p << QStringLiteral("</CENTER>");
+        return;
+    }
+    p << QStringLiteral("<TABLE width=100% cellspacing=0 cellpadding=1>") << QStringLiteral("<TR>");
+    for (int c = 1; c <= 7; ++c)
+        p << QStringLiteral("<TD class=\"n_fett\" width=136 ") + border(c == 1 ? 37 : 36) + QStringLiteral(">K")
+                + QString::number(c) + QStringLiteral(": ")
+                + maz.KeyFigureText(QStringLiteral("sumk_wh"), QString::number(100 + c), 0)
+                + (c == 7 ? QStringLiteral("</TD></TR>") : QStringLiteral("</TD>"));
+    p << QStringLiteral("<TR>");
+    for (int c = 0; c < 7; ++c) {
+        p << QStringLiteral("<TD valign=top ") + border(c == 0 ? 37 : 36) + QLatin1Char('>')
+          << QStringLiteral("<TABLE width=100% cellspacing=0 cellpadding=0>");
+        for (int n = kComplexFirst[c]; n <= kComplexLast[c]; ++n) {
+            const QString row = WeeklyPlanExerciseRow(maz, n);
+            if (!row.isEmpty())
+                p << row;
+        }
+        p << QStringLiteral("</TABLE></TD>");
+    }
+    p << QStringLiteral("</TR></TABLE></CENTER>");
+}
+
+void entryRow(QStringList& p, TMysqlObj& db, const TLayout& l)
+{
+    const QString text = db.FieldByName(QStringLiteral("lststbem"));
+    const int art = db.FieldByName(QStringLiteral("art")).toInt();
+    p << QStringLiteral("<TR><TD class=n_fett ") + border(37) + QLatin1Char('>') + HtmlText(db.FieldByName(QStringLiteral("ueb")))
+            + QStringLiteral("</TD>");
+    const QString figureCell = QStringLiteral("<TD class=n ") + border(36) + QStringLiteral(" WIDTH=30px>");
+    switch (art) {
+    case 0: {
+        p << QStringLiteral("<TD class=n_left ") + border(36) + QLatin1Char('>')
+          << QStringLiteral("<TABLE cellspacing=0 cellpadding=0><TR>");
+        const QVector<TLoadStep> steps = DecodeLoadSteps(text);
+        for (const TLoadStep& s : steps)
+            WeeklyPlanStepCell(p, s, l.variante1);
+        p << QStringLiteral("</TR></TABLE>");
+        const TLoadStepSummary sum = LoadStepSummary(steps, TSummaryVariant::WeekBox);
+        p << figureCell + sum.whText + QStringLiteral("</TD>") + figureCell + sum.mhgText + QStringLiteral("</TD>")
+                + figureCell + sum.bwText + QStringLiteral("</TD></TR>");
+        break;
+    }
+    case 1:
+        p << QStringLiteral("<TD class=n_left ") + border(36) + QLatin1Char('>') + HtmlText(ListField(text, 1))
+                + QStringLiteral("</TD>") + figureCell + HtmlText(ListField(text, 2)) + QStringLiteral("</TD>") + figureCell
+                + QStringLiteral("&nbsp;</TD>") + figureCell + QStringLiteral("&nbsp;</TD></TR>");
+        break;
+    case 2:
+        p << QStringLiteral("<TD class=n_left ") + border(36) + QLatin1Char('>') + HtmlText(text) + QStringLiteral("</TD>")
+                + figureCell + QStringLiteral("&nbsp;</TD>") + figureCell + QStringLiteral("&nbsp;</TD>") + figureCell
+                + QStringLiteral("&nbsp;</TD></TR>");
+        break;
+    default:
+        break;
+    }
+}
+
+void units(QStringList& p, const TReportContext& c, const TLayout& l)
+{
+    p << QStringLiteral("<TABLE width=100% cellspacing=0 cellpadding=0>");
+    const QString week = QStringLiteral(" WHERE spid=") + TMysqlObj::Quote(c.WeekSpid) + QStringLiteral(" AND wodate=")
+        + TMysqlObj::Quote(c.WeekWodate);
+    const QString kind = QStringLiteral(" AND spi=") + TMysqlObj::Quote(c.WeekSpi);
+    const QString empty = QStringLiteral("<TR><TD class=\"n\" colspan=5>&nbsp;</TD></TR>");
+    if (Mysql() && Mysql2()) {
+        Mysql()->Query(QStringLiteral("SELECT tag,te,art,von,bis,bem FROM te") + week + kind
+                     + QStringLiteral(" AND del=\"N\" ORDER BY tag,te"));
+        while (Mysql()->LastError.isEmpty() && Mysql()->Next()) {
+            const int tag = Mysql()->FieldByName(QStringLiteral("tag")).toInt();
+            const int te = Mysql()->FieldByName(QStringLiteral("te")).toInt();
+            const QString head = QStringLiteral("<TD class=k_fett ") + border(44) + QStringLiteral(" WIDTH=30px>");
+            p << QStringLiteral("<TR style=\"background-color:") + l.colorTe + QStringLiteral("\">")
+                    + QStringLiteral("<TD class=k_fett ") + border(45) + QStringLiteral(" WIDTH=30px>TÜ</TD>")
+                    + QStringLiteral("<TD class=n_fett ") + border(44) + QLatin1Char('>') + WeekdayNames.value(tag - 1)
+                    + QLatin1Char(' ') + Mysql()->FieldByName(QStringLiteral("von")).left(5) + QStringLiteral(" Uhr")
+                    + QStringLiteral("</TD>") + head + QStringLiteral("WH</TD>") + head + QStringLiteral("MHG</TD>")
+                    + head + QStringLiteral("BW</TD></TR>");
+            Mysql2()->Query(QStringLiteral("SELECT tag,te,pos,IF(ueb>0,ueb,\"\") as ueb,IFNULL(lststbem,\"\") as "
+                                         "lststbem,IFNULL(art,-1) as art ,IFNULL(kombi,-1) as kombi FROM te_ueb")
+                          + week + kind + QStringLiteral(" AND tag=") + QString::number(tag)
+                          + QStringLiteral(" AND te=") + QString::number(te)
+                          + QStringLiteral(" AND del=\"N\" ORDER BY pos"));
+            while (Mysql2()->LastError.isEmpty() && Mysql2()->Next())
+                entryRow(p, *Mysql2(), l);
+            const QString remark = remarkHtml(Mysql()->FieldByName(QStringLiteral("bem")));
+            if (!remark.isEmpty())
+                p << (l.teBemZentriert ? QStringLiteral("<TR><TD class=\"n\" ") : QStringLiteral("<TR><TD class=\"n_left\" "))
+                        + border(37) + QStringLiteral(" colspan=5>") + remark + QStringLiteral("</TD></TR>");
+            repeat(p, l.leer2, empty);
+        }
+    }
+    repeat(p, l.leer3, empty);
+    if (Mysql2()) {
+        // the plan remark of the week, whichever data kind is printed
+        const QString remark = remarkHtml(
+            Mysql2()->QueryValue(QStringLiteral("SELECT bem_plan FROM wo") + week + QStringLiteral(" AND del=\"N\" ")));
+        if (!remark.isEmpty())
+            p << (l.woBemZentriert ? QStringLiteral("<TR><TD class=\"n\" colspan=5>")
+                                   : QStringLiteral("<TR><TD class=\"n_left\" colspan=5>"))
+                    + remark + QStringLiteral("</TD></TR>");
+    }
+    p << QStringLiteral("</TABLE>");
+}
+
+}  // namespace
+
+QString WeeklyPlanExerciseRow(TMazObj& maz, int exercise)
+{
+    const QString n = QString::number(exercise);
+    const QString wh = maz.KeyFigureText(QStringLiteral("sumwh"), n, 0);
+    if (wh.isEmpty())
+        return QString();
+    return QStringLiteral("<TR><TD class=\"n_fett\">") + n + QStringLiteral("</TD><TD class=\"k\">") + wh
+        + QStringLiteral("</TD><TD class=\"k\">") + maz.KeyFigureText(QStringLiteral("avgmhg"), n, 0)
+        + QStringLiteral("</TD><TD class=\"k\">") + maz.KeyFigureText(QStringLiteral("maxbw"), n, -1)
+        + QStringLiteral("</TD><TD class=\"k\">") + maz.KeyFigureText(QStringLiteral("maxbwsg"), n, 0)
+        + QStringLiteral("</TD></TR>");
+}
+
+void WeeklyPlanStepCell(QStringList& lines, const TLoadStep& step, bool variante1)
+{
+    const QString kg = QString::number(step.kg / 10);
+    if (variante1) {
+        lines << QStringLiteral("<TD><TABLE cellspacing=0 cellpadding=2><TR><TD class=\"k\">") + kg + QLatin1Char('/')
+                + QString::number(step.sg);
+        if (step.anz > 1)
+            lines << QLatin1Char('/') + QString::number(step.anz);
+        lines << QStringLiteral("</TD><TD width=30px>&nbsp;</TD></TR></TABLE></TD>");
+        return;
+    }
+    lines << QStringLiteral("<TD><TABLE cellspacing=0 cellpadding=0><TR><TD class=\"k\" ") + border(32)
+            + QLatin1Char('>') + kg + QStringLiteral("</TD>");
+    if (step.anz > 1)
+        lines << QStringLiteral("<TD class=\"k\" rowspan=2>") + QString::number(step.anz) + QStringLiteral("</TD>");
+    lines << QStringLiteral("<TD class=\"k\" rowspan=2 width=40px>&nbsp;</TD></TR>")
+          << QStringLiteral("<TR><TD class=k>") + QString::number(step.sg) + QStringLiteral("</TD></TR></TABLE></TD>");
+}
+
+void WeeklyPlanReportBody(TReportContext& context)
+{
+    if (!HtmlPage)
+        return;
+    std::unique_ptr<TMazObj> own;
+    TMazObj* maz = context.Maz;
+    if (!maz) {
+        own = std::make_unique<TMazObj>();
+        maz = own.get();
+    }
+    const TLayout layout = readLayout();
+    maz->Open(context.WeekSpid, QStringLiteral("0"), context.WeekSpi, context.WeekWodate, context.WeekWodate);
+    QStringList& p = *HtmlPage;
+    header(p, *maz, layout);
+    if (layout.kennziffern)
+        keyFigures(p, *maz);
+    repeat(p, layout.leer1, QStringLiteral("<FONT class=n>&nbsp;<BR></FONT>"));
+    units(p, context, layout);
+}
+
+void RegisterWeeklyPlanReport()
+{
+    RegisterReportBody(rkWeeklyPlan, rvDefault, WeeklyPlanReportBody);
+}

@@ -1,0 +1,548 @@
+#include "testsupport.h"
+
+#include "exchange.h"
+#include "mysqlobj.h"
+#include "makrozyklus.h"
+#include "mariadbserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kOld = QStringLiteral("2021-06-01 11:00:00");
+const QString kNow = QStringLiteral("2021-06-01 12:00:00");
+const QString kNew = QStringLiteral("2021-06-01 13:00:00");
+
+// A text with everything that could break a line or a literal: quotes, a
+// backslash, CR, LF, Ctrl-Z, umlauts, the Windows-1252 bytes 0x80..0x9F the
+// connection stores as they are, and a NUL, as an SQL literal.
+QString trickyLiteral(const QString& lead)
+{
+    QString s = lead + QStringLiteral(" \"Jo\" 'x' \\ Weiß äöüÄÖÜ\r\nzwei\rdrei\nvier") + QChar(0x1A);
+    for (int c : {0x80, 0x81, 0x8A, 0x9C, 0x9F, 0xA0, 0xFF})
+        s += QChar(c);
+    return QLatin1Char('"') + TMysqlObj::Escape(s) + QStringLiteral("\\0Ende\"");
+}
+
+void put(TMysqlObj& db, const QString& table, const QString& sets)
+{
+    db.Query(QStringLiteral("INSERT ") + table + QStringLiteral(" SET ") + sets);
+    QVERIFY2(db.LastError.isEmpty(), qPrintable(db.LastError));
+}
+
+// Rows in every table, NULL and the empty text side by side.
+void fillEveryTable(TMysqlObj& db)
+{
+    const QString k = QStringLiteral(",korrektur=\"2020-01-02 03:04:05\",korrektur2=\"2020-01-02 03:04:05\"");
+    const QString t = trickyLiteral(QStringLiteral("T"));
+    put(db, "sp", "spid=\"müller_jö\",user=\"tester\",name=" + t + ",vorname=\"\",sex=0,geb=NULL,adresse=" + t + k);
+    put(db, "sp", "spid=\"b_a\",del=\"Y\",name=\"B\",vorname=\"A\",sex=1,geb=\"1990-05-06\",telefon=\"\"" + k);
+    put(db, "spinfo", "spid=\"müller_jö\",art=\"GEW\",von=\"2020-01-06\",info_text=" + t + ",info_zahl=81" + k);
+    put(db, "wk", "spid=\"müller_jö\",datum=\"2020-03-01\",wkart=2,wk=" + t + ",ort=\"\",rei1=-100,bem=NULL" + k);
+    put(db, "wo", "spid=\"müller_jö\",wodate=\"2020-01-06\",bel=2,bem_soll=" + t + ",bem_plan=\"\",bem_ist=NULL" + k);
+    put(db, "ueb", "spid=\"müller_jö\",wodate=\"2020-01-06\",ueb=3,wh=120,mhg=NULL" + k);
+    put(db, "te", "spid=\"müller_jö\",wodate=\"2020-01-06\",tag=1,te=1,spi=\"I\",von=\"09:30:00\",bem=" + t + k);
+    put(db, "te_ueb", "spid=\"müller_jö\",wodate=\"2020-01-06\",tag=1,te=1,pos=1,spi=\"I\",ueb=3,lststbem="
+                          "\"70/3 80/2 2x 90/1\"" + k);
+    put(db, "te_ueb", "spid=\"müller_jö\",wodate=\"2020-01-06\",tag=1,te=1,pos=2,spi=\"\",ueb=4,lststbem=\"\"" + k);
+    put(db, "maz", "id=\"M1\",bez=" + t + ",von=\"2020-01-06\",sex=0,bem=\"\"" + k);
+    put(db, "maz_sp", "mazid=\"M1\",spid=\"müller_jö\",gew=81,bem=" + t + k);
+    put(db, "user_login", "id=\"L1\",user=\"tester\",zeit=\"2020-01-02 03:04:05\"" + k);
+    put(db, "transfer", "gruppe=\"G\",spid=\"müller_jö\",senden=\"Y\"" + k);
+    put(db, "normen", "sex=0,akl=1,gkl=2,gklbez=\"-81\",zk=300");
+}
+
+QStringList tables(TMysqlObj& db)
+{
+    QStringList out;
+    db.Query(QStringLiteral("SHOW TABLES"));
+    while (db.Next())
+        out << db.Field(1);
+    return out;
+}
+
+void clearAll(TMysqlObj& db)
+{
+    for (const QString& t : tables(db))
+        db.Query(QStringLiteral("DELETE FROM ") + t);
+}
+
+// Every row of a table byte for byte (QUOTE tells NULL from the empty text
+// and shows NUL and the line breaks), korrektur2 left out: the receiver sets
+// it to its own time.
+QStringList dump(TMysqlObj& db, const QString& table)
+{
+    db.Query(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 1<>1"));
+    QStringList quoted;
+    for (const QString& c : std::as_const(db.Columns))
+        if (c != QLatin1String("korrektur2"))
+            quoted << QStringLiteral("QUOTE(`") + c + QStringLiteral("`)");
+    QStringList rows;
+    db.Query(QStringLiteral("SELECT CONCAT_WS('|',") + quoted.join(QLatin1Char(',')) + QStringLiteral(") FROM ") + table);
+    while (db.Next())
+        rows << db.Field(1);
+    rows.sort();
+    return rows;
+}
+
+QMap<QString, QStringList> dumpAll(TMysqlObj& db)
+{
+    QMap<QString, QStringList> all;
+    for (const QString& t : tables(db))
+        all[t] = dump(db, t);
+    return all;
+}
+
+QByteArray readFile(const QString& name)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void writeFile(const QString& name, const QByteArray& bytes)
+{
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+}  // namespace
+
+class TestExchange : public QObject {
+    Q_OBJECT
+    TMysqlObj db;   // the embedded "zudevivid"
+    TMysqlObj db2;  // a second embedded database, the other installation
+    TMariaDbServer server;
+    TMysqlObj remote;
+    QString dir;
+
+    QString path(const QString& name) const { return dir + QLatin1Char('/') + name; }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(db.Connect("localhost", "tester", "", "zudevivid", false));
+        db.Query("CREATE DATABASE IF NOT EXISTS zudevivid2 DEFAULT CHARACTER SET latin1");
+        QVERIFY(db2.Connect("localhost", "tester", "", "zudevivid2", false));
+        for (const QString& stmt : SchemaStatements())
+            db2.Query(stmt);
+        QVERIFY2(server.Start(), qPrintable(server.Error));
+        QVERIFY(remote.Connect(server.Host(), server.User, server.Password, "zudevivid", false));
+        dir = TestProgramDir() + QStringLiteral("/exchange");
+        QDir().mkpath(dir);
+    }
+
+    void init()
+    {
+        Messages().Clear();
+        for (TMysqlObj* c : {&db, &db2, &remote})
+            clearAll(*c);
+    }
+
+    // embedded -> real server -> second embedded database, byte for byte;
+    // the replays run on worker threads with connections of their own
+    void roundTripKeepsEveryByte()
+    {
+        fillEveryTable(db);
+        TExchangeMemo memo;
+        const TExchangeResult out = ExportTables(db, &memo, dir + "/", "", "");
+        QVERIFY2(out.Ok, qPrintable(out.Error));
+        QCOMPARE(out.FileName, path("zudevivid.bak"));
+        QStringList lines = memo.Lines();
+        QCOMPARE(lines.first(), QString("Daten werden aus localhost exportiert!"));
+        QCOMPARE(lines.last(), QString("Datenexport beendet!!!"));
+        QVERIFY(lines.contains("te_ueb: 2"));
+        QVERIFY(lines.filter("normen").isEmpty());
+        const QByteArray file = readFile(out.FileName);
+        QVERIFY(!file.contains("normen"));
+        QVERIFY(file.endsWith("\r\n"));
+        // every statement on its line: the line breaks are all CR LF ones
+        QCOMPARE(file.count('\n'), file.count("\r\n"));
+        QCOMPARE(file.count("INSERT IGNORE INTO"), int(out.Rows));
+        QVERIFY(file.contains("INSERT IGNORE INTO te_ueb VALUES (\"m\xfcller_j\xf6\",\"2020-01-06\",\"1\",\"1\",\"2\",\"\","));
+
+        TExchangeResult in;
+        RunInWorker([&] {
+            TMysqlObj conn;
+            if (ConnectLike(conn, remote))
+                in = ImportFile(conn, nullptr, out.FileName, false);
+        });
+        QVERIFY2(in.Ok && in.FailedStatements == 0, qPrintable(in.Summary()));
+        QCOMPARE(in.Inserted, out.Rows);
+        QCOMPARE(in.Changed, 0);
+        const auto source = dumpAll(db);
+        auto onServer = dumpAll(remote);
+        QCOMPARE(onServer.take("normen"), QStringList());
+        for (auto it = onServer.cbegin(); it != onServer.cend(); ++it)
+            QCOMPARE(it.value(), source.value(it.key()));
+        QVERIFY(!source.value("sp").join("").contains("\\\\0Ende") && source.value("sp").join("").contains("\\0Ende"));
+
+        const TExchangeResult back = ExportTables(remote, nullptr, path("vom_server.bak"), "", "");
+        QVERIFY2(back.Ok, qPrintable(back.Error));
+        QCOMPARE(readFile(back.FileName), file);
+        TExchangeResult in2;
+        RunInWorker([&] {
+            TMysqlObj conn;
+            if (ConnectLike(conn, db2))
+                in2 = ImportFile(conn, nullptr, back.FileName, false);
+        });
+        QVERIFY2(in2.Ok && in2.FailedStatements == 0, qPrintable(in2.Summary()));
+        auto second = dumpAll(db2);
+        for (auto it = second.cbegin(); it != second.cend(); ++it)
+            if (it.key() != "normen")
+                QCOMPARE(it.value(), source.value(it.key()));
+
+        // a second replay changes nothing, not even korrektur2
+        const QString stamps = db2.QueryValue("SELECT GROUP_CONCAT(korrektur2 ORDER BY spid) FROM sp");
+        const TExchangeResult again = ImportFile(db2, nullptr, back.FileName, false);
+        QCOMPARE(again.Processed, in2.Processed);
+        QCOMPARE(again.Changed, 0);
+        QCOMPARE(again.Inserted, 0);
+        QCOMPARE(dumpAll(db2), second);
+        QCOMPARE(db2.QueryValue("SELECT GROUP_CONCAT(korrektur2 ORDER BY spid) FROM sp"), stamps);
+    }
+
+    // the stock client replays the same file (one ';' per line is all it
+    // needs besides) into the server and ends with the same tables
+    void stockClientReplaysTheFile()
+    {
+        fillEveryTable(db);
+        const TExchangeResult out = ExportTables(db, nullptr, path("stock.bak"), "", "normen");
+        QVERIFY(out.Ok);
+        QByteArray script;
+        for (const QByteArray& line : readFile(out.FileName).split('\n'))
+            if (!line.trimmed().isEmpty())
+                script += line.trimmed() + ";\n";
+        QProcess client;
+        QString program = QStandardPaths::findExecutable("mariadb");
+        client.start(program, {"--no-defaults", "-h127.0.0.1", QString("-P%1").arg(server.Port), "-u" + server.User,
+                               "-p" + server.Password, "--default-character-set=latin1", "--binary-mode", "zudevivid"});
+        QVERIFY(client.waitForStarted());
+        client.write(script);
+        client.closeWriteChannel();
+        QVERIFY(client.waitForFinished(60000));
+        QVERIFY2(client.exitCode() == 0, client.readAllStandardError().constData());
+        const auto source = dumpAll(db);
+        for (const QString& t : tables(remote))
+            if (t != "normen")
+                QCOMPARE(dump(remote, t), source.value(t));
+    }
+
+    void korrekturDecides_data()
+    {
+        QTest::addColumn<QString>("receiver");  // korrektur of the receiving copy, empty: no copy
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<bool>("incomingWins");
+        QTest::addColumn<int>("changed");
+        QTest::addColumn<int>("inserted");
+        QTest::newRow("missing row is inserted") << QString() << false << true << 0 << 1;
+        QTest::newRow("older copy is replaced") << kOld << false << true << 1 << 0;
+        QTest::newRow("equal copy stays") << kNow << false << false << 0 << 0;
+        QTest::newRow("newer copy stays") << kNew << false << false << 0 << 0;
+        QTest::newRow("force: missing row") << QString() << true << true << 0 << 1;
+        QTest::newRow("force: older copy") << kOld << true << true << 1 << 0;
+        QTest::newRow("force: equal copy") << kNow << true << true << 1 << 0;
+        QTest::newRow("force: newer copy overwritten") << kNew << true << true << 1 << 0;
+    }
+
+    void korrekturDecides()
+    {
+        QFETCH(QString, receiver);
+        QFETCH(bool, force);
+        QFETCH(bool, incomingWins);
+        QFETCH(int, changed);
+        QFETCH(int, inserted);
+        put(db, "wo", "spid=\"x_y\",wodate=\"2005-07-04\",bem_ist=\"von dort\",korrektur=\"" + kNow
+                          + "\",korrektur2=NOW()");
+        // and a row the receiver lacks, in the same statement
+        put(db, "wo", "spid=\"x_y\",wodate=\"2005-07-11\",korrektur=\"" + kNow + "\",korrektur2=NOW()");
+        const TExchangeResult out = ExportTables(db, nullptr, path("k.bak"), "05.07.2005", "");
+        QCOMPARE(out.Rows, 2);
+        if (!receiver.isEmpty())
+            put(db2, "wo", "spid=\"x_y\",wodate=\"2005-07-04\",bem_ist=\"von hier\",korrektur=\"" + receiver
+                               + "\",korrektur2=\"2001-01-01 00:00:00\"");
+        const TExchangeResult in = ImportFile(db2, nullptr, path("k.bak"), force);
+        QVERIFY2(in.Ok && in.FailedStatements == 0, qPrintable(in.Summary()));
+        QCOMPARE(in.Processed, 4);
+        QCOMPARE(in.Changed, changed);
+        QCOMPARE(in.Inserted, inserted + 1);
+        QCOMPARE(db2.QueryInt("SELECT COUNT(*) FROM wo"), 2);
+        db2.Query("SELECT bem_ist, korrektur, korrektur2 FROM wo WHERE wodate=\"2005-07-04\"");
+        QCOMPARE(db2.Field(1), incomingWins ? QString("von dort") : QString("von hier"));
+        QCOMPARE(db2.Field(2), incomingWins ? kNow : receiver);
+        // a kept copy is not touched at all; a received one counts as changed here
+        if (incomingWins)
+            QVERIFY(db2.Field(3) > QString("2020"));
+        else
+            QCOMPARE(db2.Field(3), QString("2001-01-01 00:00:00"));
+    }
+
+    void sinceAndExclusions()
+    {
+        put(db, "sp", "spid=\"alt\",korrektur=\"2005-07-04 10:00:00\",korrektur2=\"2005-07-04 23:59:59\"");
+        put(db, "sp", "spid=\"neu\",korrektur=\"2005-07-04 10:00:00\",korrektur2=\"2005-07-05 00:00:00\"");
+        put(db, "transfer", "gruppe=\"G\",spid=\"neu\",korrektur=NULL,korrektur2=NOW()");
+        put(db, "user_login", "id=\"L\",korrektur=NULL,korrektur2=NOW()");
+        TExchangeMemo memo;
+        const TExchangeResult out =
+            ExportTables(db, &memo, path("since.bak"), "05.07.2005", "katalog;transfer;user_login");
+        QCOMPARE(out.Rows, 1);
+        const QByteArray file = readFile(out.FileName);
+        QVERIFY(file.contains("\"neu\"") && !file.contains("\"alt\""));
+        QVERIFY(!file.contains("transfer") && !file.contains("user_login"));
+        QVERIFY(memo.Lines().contains("sp: 1"));
+        QVERIFY(memo.Lines().filter("transfer").isEmpty());
+        // the synchronisation excludes nothing
+        QCOMPARE(ExportTables(db, nullptr, path("all.bak"), "", "").Rows, 4);
+    }
+
+    // a line the program does not write is refused with its number; the
+    // lines before it ran, nothing after it runs
+    void foreignLineRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bad");
+        QTest::newRow("other statement") << QByteArray("DROP TABLE sp");
+        QTest::newRow("second statement behind") << QByteArray("INSERT IGNORE INTO sp VALUES (\"z\");DROP TABLE sp");
+        QTest::newRow("subquery as value") << QByteArray("INSERT IGNORE INTO sp VALUES (\"z\",(SELECT 1))");
+        QTest::newRow("other database") << QByteArray("INSERT IGNORE INTO mysql.user VALUES (\"z\")");
+        QTest::newRow("open literal") << QByteArray("INSERT IGNORE INTO sp VALUES (\"z)");
+        QTest::newRow("comment") << QByteArray("REPLACE sp VALUES (\"z\") /* x */");
+        QTest::newRow("free update") << QByteArray("UPDATE ueb SET del=\"Y\"");
+        QTest::newRow("update with other condition")
+            << QByteArray("UPDATE ueb SET del=\"Y\",korrektur=NOW(),korrektur2=NOW(),user=\"u\" WHERE spid=\"a\" OR 1");
+        QTest::newRow("delete without its insert")
+            << QByteArray("DELETE FROM sp WHERE spid=\"a\" AND korrektur<\"2020-01-01 00:00:00\"");
+        QTest::newRow("delete with another key")
+            << QByteArray("DELETE FROM sp WHERE spid=\"b\" AND korrektur<\"2020-01-01 00:00:00\"\r\n"
+                          "INSERT IGNORE INTO sp VALUES (\"a\",\"N\",\"2020-01-01 00:00:00\",NOW(),NULL,NULL,NULL,NULL,"
+                          "NULL,NULL,NULL)");
+    }
+
+    void foreignLineRefused()
+    {
+        QFETCH(QByteArray, bad);
+        writeFile(path("bad.bak"), "INSERT IGNORE INTO sp VALUES (\"davor\",\"N\",\"2020-01-01 00:00:00\",NOW(),NULL,"
+                                   "NULL,NULL,NULL,NULL,NULL,NULL)\r\n\r\n"
+                                   + bad + "\r\nINSERT IGNORE INTO sp VALUES (\"danach\",\"N\",\"2020-01-01 00:00:00\","
+                                           "NOW(),NULL,NULL,NULL,NULL,NULL,NULL,NULL)\r\n");
+        TExchangeMemo memo;
+        const TExchangeResult in = ImportFile(db, &memo, path("bad.bak"), false);
+        QVERIFY(!in.Ok);
+        QCOMPARE(in.RefusedLine, 3);
+        QVERIFY(in.Summary().contains("Zeile 3"));
+        QCOMPARE(memo.Lines().last(), QString("Datenimport abgebrochen!"));
+        QCOMPARE(tables(db).contains("sp"), true);
+        db.Query("SELECT GROUP_CONCAT(spid) FROM sp");
+        QCOMPARE(db.Field(1), QString("davor"));
+        QVERIFY(Messages().Texts.isEmpty());
+    }
+
+    // the macrocycle file's forms run as they stand; force changes nothing
+    // there; an older file's empty values written as NULL still replay
+    void macrocycleFormsReplay()
+    {
+        put(db, "sp", "spid=\"a_b\",korrektur=NULL");
+        put(db, "maz_sp", "mazid=\"M\",spid=\"weg_da\",korrektur=NULL");
+        put(db, "maz_sp", "mazid=\"M\",spid=\"M\",korrektur=NULL");
+        put(db, "ueb", "spid=\"M\",wodate=\"2020-01-06\",ueb=1,wh=5,korrektur=NULL");
+        writeFile(path("zyklus.maz"),
+                  "REPLACE maz VALUES (\"M\",\"N\",\"2020-01-01 00:00:00\",NOW(),\"u\",\"Zyklus \\\"A\\\"\",NULL,"
+                  "\"2020-01-06\",NULL,NULL,NULL,\"0\",NULL)\r\n"
+                  "REPLACE maz_sp VALUES (\"M\",\"a_b\",\"N\",\"2020-01-01 00:00:00\",NOW(),\"u\",\"81\",NULL,NULL,"
+                  "NULL,NULL,NULL,NULL)\r\n"
+                  "DELETE maz_sp FROM maz_sp LEFT JOIN sp ON (maz_sp.del=\"N\" AND sp.del=\"N\" AND "
+                  "maz_sp.spid=sp.spid) WHERE mazid=\"M\" AND mazid<>maz_sp.spid AND sp.spid is NULL\r\n"
+                  "UPDATE ueb SET del=\"Y\",korrektur=NOW(),korrektur2=NOW(),user=\"u\" WHERE spid=\"M\"\r\n"
+                  "REPLACE ueb VALUES (\"M\",\"2020-01-13\",\"2\",\"S\",\"N\",\"2020-01-01 00:00:00\",NOW(),\"u\","
+                  "\"7\",NULL,NULL,NULL,NULL)\r\n");
+        for (bool force : {false, true}) {
+            const TExchangeResult in = ImportFile(db, nullptr, path("zyklus.maz"), force);
+            QVERIFY2(in.Ok && in.FailedStatements == 0, qPrintable(in.Summary()));
+            QCOMPARE(in.Processed, 5);
+            QCOMPARE(db.QueryValue("SELECT bez FROM maz"), QString("Zyklus \"A\""));
+            QCOMPARE(db.QueryValue("SELECT GROUP_CONCAT(spid ORDER BY spid) FROM maz_sp"), QString("a_b,M"));
+            QCOMPARE(db.QueryValue("SELECT GROUP_CONCAT(CONCAT(ueb,del) ORDER BY ueb) FROM ueb"), QString("1Y,2N"));
+        }
+    }
+
+    // a file of the macrocycle export replays as written, remarks with quotes
+    // and line breaks included
+    void macrocycleWriterFileReplays()
+    {
+        const QString k = ",korrektur=NULL,korrektur2=NOW()";
+        put(db, "maz", "id=\"Z\",bez=\"Sommer \\\"A\\\"\",von=\"2020-01-06\",sex=0,bem=\"zwei\\r\\nZeilen\"" + k);
+        put(db, "maz_sp", "mazid=\"Z\",spid=\"a_b\",gew=81" + k);
+        put(db, "maz_sp", "mazid=\"Z\",spid=\"Z\"" + k);
+        put(db, "ueb", "spid=\"Z\",wodate=\"2020-01-06\",ueb=1,wh=900" + k);
+        put(db, "wo", "spid=\"Z\",wodate=\"2020-01-06\",bem_plan=\"Plan\"" + k);
+        put(db, "te_ueb", "spid=\"Z\",wodate=\"2020-01-06\",tag=1,te=1,pos=1,spi=\"P\",lststbem=\"70/3 80/2\"" + k);
+        put(db2, "sp", "spid=\"a_b\",korrektur=NULL");
+        put(db2, "ueb", "spid=\"Z\",wodate=\"2020-01-13\",ueb=2,wh=5,korrektur=NULL");
+        QVERIFY(MazExportSchreiben(db, "Z", path("Sommer.maz")));
+        const TExchangeResult in = ImportFile(db2, nullptr, path("Sommer.maz"), false);
+        QVERIFY2(in.Ok && in.FailedStatements == 0, qPrintable(in.Summary()));
+        for (const char* t : {"maz", "maz_sp", "wo", "te_ueb"})
+            QCOMPARE(dump(db2, t), dump(db, t));
+        QCOMPARE(db2.QueryValue("SELECT GROUP_CONCAT(CONCAT(ueb,del,wh) ORDER BY ueb) FROM ueb"), QString("1N900,2Y5"));
+    }
+
+    // a DELETE whose INSERT fails leaves the old row: here the receiver's
+    // table has a column more, so the INSERT cannot run
+    void failedInsertKeepsRow()
+    {
+        put(db, "wo", "spid=\"x_y\",wodate=\"2005-07-04\",bem_ist=\"neu\",korrektur=\"" + kNew + "\"");
+        put(db, "wo", "spid=\"x_y\",wodate=\"2005-07-11\",bem_ist=\"auch neu\",korrektur=\"" + kNew + "\"");
+        ExportTables(db, nullptr, path("w.bak"), "", "");
+        put(db2, "wo", "spid=\"x_y\",wodate=\"2005-07-04\",bem_ist=\"alt\",korrektur=\"" + kOld + "\"");
+        db2.Query("ALTER TABLE wo ADD COLUMN extra INT");
+        const TExchangeResult in = ImportFile(db2, nullptr, path("w.bak"), false);
+        db2.Query("ALTER TABLE wo DROP COLUMN extra");
+        QVERIFY(in.Ok);
+        QCOMPARE(in.FailedStatements, 2);
+        QCOMPARE(in.Processed, 4);
+        QVERIFY(in.Summary().contains("2 Anweisung(en)"));
+        QVERIFY(in.Summary().contains("Zeile 2: 1136"));
+        QCOMPARE(db2.QueryValue("SELECT GROUP_CONCAT(bem_ist) FROM wo"), QString("alt"));
+        QVERIFY(Messages().Texts.isEmpty());
+    }
+
+    // a replay cut off anywhere (between a DELETE and its INSERT too) and
+    // run again ends with every row
+    void interruptedReplayConverges()
+    {
+        fillEveryTable(db);
+        const TExchangeResult out = ExportTables(db, nullptr, path("full.bak"), "", "");
+        // the receiver holds older copies, so the pairs matter
+        ImportFile(db2, nullptr, out.FileName, false);
+        db2.Query("UPDATE sp SET korrektur=\"2019-01-01 00:00:00\",name=\"alt\"");
+        db2.Query("UPDATE te SET korrektur=\"2019-01-01 00:00:00\",bem=\"alt\"");
+        const QByteArray file = readFile(out.FileName);
+        const int cut = file.indexOf("\r\nINSERT IGNORE INTO te ") + 2;
+        QVERIFY(cut > 2);
+        writeFile(path("half.bak"), file.left(cut));
+        const TExchangeResult half = ImportFile(db2, nullptr, path("half.bak"), false);
+        QVERIFY(!half.Ok);
+        QCOMPARE(db2.QueryValue("SELECT bem FROM te"), QString("alt"));
+        QVERIFY(db2.QueryValue("SELECT name FROM sp WHERE spid=\"b_a\"") == "B");
+        const TExchangeResult full = ImportFile(db2, nullptr, out.FileName, false);
+        QVERIFY2(full.Ok && full.FailedStatements == 0, qPrintable(full.Summary()));
+        for (const QString& t : tables(db))
+            if (t != "normen")
+                QCOMPARE(dump(db2, t), dump(db, t));
+    }
+
+    // tables larger than one read slice come out whole, each row once, and
+    // the incremental filter holds across the slices
+    void largeTableInSlices()
+    {
+        db.Query("INSERT INTO te_ueb (spid,wodate,tag,te,pos,spi,lststbem,korrektur,korrektur2) "
+                 "SELECT \"x_y\",\"2020-01-06\",seq DIV 1000,1,seq MOD 1000,\"I\",CONCAT(\"r\",seq),NULL,"
+                 "IF(seq MOD 3=0,\"2001-01-01 00:00:00\",NOW()) FROM seq_0_to_44999");
+        QVERIFY2(db.LastError.isEmpty(), qPrintable(db.LastError));
+        TExchangeMemo memo;
+        const TExchangeResult all = ExportTables(db, &memo, path("gross.bak"), "", "");
+        QCOMPARE(all.Rows, 45000);
+        QVERIFY(memo.Lines().contains("te_ueb: 45000"));
+        const TExchangeResult in = ImportFile(db2, nullptr, all.FileName, false);
+        QCOMPARE(in.Inserted, 45000);
+        QCOMPARE(dump(db2, "te_ueb"), dump(db, "te_ueb"));
+        const TExchangeResult since = ExportTables(db, nullptr, path("neu.bak"), "01.01.2010", "");
+        QCOMPARE(since.Rows, 30000);
+        QCOMPARE(readFile(since.FileName).count("INSERT IGNORE INTO te_ueb"), 30000);
+    }
+
+    // a view offers no HANDLER: its rows come from one SELECT, and without a
+    // key they travel without a guarded DELETE
+    void viewWithoutHandler()
+    {
+        put(db, "sp", "spid=\"a_b\",korrektur=\"2020-01-01 00:00:00\",korrektur2=NOW()");
+        db.Query("CREATE VIEW sp_sicht AS SELECT spid,korrektur,korrektur2 FROM sp");
+        TExchangeMemo memo;
+        const TExchangeResult out = ExportTables(db, &memo, path("sicht.bak"), "", "sp");
+        db.Query("DROP VIEW sp_sicht");
+        QVERIFY2(out.Ok, qPrintable(out.Error));
+        QVERIFY(memo.Lines().contains("sp_sicht: 1"));
+        QCOMPARE(readFile(out.FileName), QByteArray("INSERT IGNORE INTO sp_sicht VALUES (\"a_b\",\"2020-01-01 00:00:00\",NOW())\r\n"));
+    }
+
+    void fileNames_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("expected");
+        const QString d = TestProgramDir();
+        QDir().mkpath(d + "/sich.erung");
+        QTest::newRow("folder with separator") << d + "/" << d + "/zudevivid.bak";
+        QTest::newRow("folder with a dot") << d + "/sich.erung/" << d + "/sich.erung/zudevivid.bak";
+        QTest::newRow("existing folder with a dot, no separator") << d + "/sich.erung" << d + "/sich.erung/zudevivid.bak";
+        QTest::newRow("prefix") << d + "/local_" << d + "/local_zudevivid.bak";
+        QTest::newRow("name with extension") << d + "/sich.erung/x.bak" << d + "/sich.erung/x.bak";
+    }
+
+    void fileNames()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, expected);
+        QCOMPARE(ExchangeFileName(given, "zudevivid"), expected);
+    }
+
+    void unwritableTargetWritesNothing()
+    {
+        // a file standing where the folder should be
+        writeFile(path("kein_ordner"), "x");
+        TExchangeMemo memo;
+        const TExchangeResult out = ExportTables(db, &memo, path("kein_ordner/"), "", "");
+        QVERIFY(!out.Ok);
+        QVERIFY(out.Error.contains("kein_ordner/zudevivid.bak"));
+        QCOMPARE(memo.Lines().last(), QString("Datenexport abgebrochen!"));
+        const TExchangeResult missing = ImportFile(db, nullptr, path("fehlt.bak"), false);
+        QVERIFY(!missing.Ok);
+        QCOMPARE(missing.Error, "Datei " + path("fehlt.bak") + " nicht vorhanden!");
+    }
+
+    void athleteWeeks()
+    {
+        const QString k = ",korrektur=NULL,korrektur2=NOW()";
+        put(db, "sp", "spid=\"x_y\",del=\"Y\",name=\"X\"" + k);
+        put(db, "wo", "spid=\"x_y\",wodate=\"2005-07-04\",bem_ist=\"drin\"" + k);
+        put(db, "wo", "spid=\"x_y\",wodate=\"2005-07-25\",bem_ist=\"letzte\"" + k);
+        put(db, "wo", "spid=\"x_y\",wodate=\"2005-08-01\",bem_ist=\"danach\"" + k);
+        put(db, "wo", "spid=\"x_y\",wodate=\"2005-07-11\",del=\"Y\",bem_ist=\"geloescht\"" + k);
+        put(db, "te", "spid=\"x_y\",wodate=\"2005-07-04\",tag=1,te=1,spi=\"I\"" + k);
+        put(db, "wk", "spid=\"x_y\",datum=\"2005-07-31\",wk=\"Sonntag\"" + k);
+        put(db, "wo", "spid=\"a_b\",wodate=\"2005-07-04\",bem_ist=\"anderer\"" + k);
+        QCOMPARE(AthleteWeeksFileName(dir + "/sich.erung", "x_y", "27/2005", "30/2005"),
+                 dir + "/sich.erung/x_y_27-2005_30-2005.bak");
+        TExchangeMemo memo;
+        TExchangeResult out = ExportAthleteWeeks(db, &memo, dir, "x_y", "27/2005", "30/2005");
+        QVERIFY(out.Ok);
+        QCOMPARE(memo.Lines(), QStringList({"sp: 1", "spinfo: 0", "te: 1", "te_ueb: 0", "ueb: 0", "wk: 1", "wo: 2"}));
+        QByteArray file = readFile(path("x_y_27-2005_30-2005.bak"));
+        QVERIFY(file.contains("drin") && file.contains("letzte") && file.contains("Sonntag"));
+        QVERIFY(!file.contains("danach") && !file.contains("geloescht") && !file.contains("anderer"));
+        // weeks the wrong way round: the athlete's own row only
+        out = ExportAthleteWeeks(db, nullptr, dir, "x_y", "30/2005", "27/2005");
+        QCOMPARE(out.Rows, 1);
+        file = readFile(out.FileName);
+        QCOMPARE(file.count("\r\n"), 2);
+        QVERIFY(file.startsWith("DELETE FROM sp WHERE spid=\"x_y\" AND korrektur<\""));
+        // the file replays like every exchange script
+        const TExchangeResult in = ImportFile(db2, nullptr, path("x_y_27-2005_30-2005.bak"), false);
+        QVERIFY2(in.Ok && in.FailedStatements == 0, qPrintable(in.Summary()));
+        QCOMPARE(db2.QueryInt("SELECT COUNT(*) FROM wo"), 2);
+    }
+
+    void cleanupTestCase()
+    {
+        remote.Disconnect();
+        server.Stop();
+        db2.Query("DROP DATABASE zudevivid2");
+    }
+};
+
+LOM_TEST_MAIN(TestExchange)
+#include "tst_exchange.moc"

@@ -1,0 +1,95 @@
+#include "testsupport.h"
+
+#include "inifile.h"
+
+#include <QFile>
+
+class TestIniFile : public QObject {
+    Q_OBJECT
+    QString path() const { return TestProgramDir() + "/test.ini"; }
+
+private slots:
+    void init() { QFile::remove(path()); }
+
+    void windowsRules()
+    {
+        TIniFile ini(path());
+        QVERIFY(ini.WriteString("Login", "Host", "server.example"));
+        QVERIFY(ini.WriteString("FEinstellungen", "Key with blanks", "a = b; \"c\" \\d"));
+        QVERIFY(ini.WriteInteger("FHaupt", "Left", -12));
+        QVERIFY(ini.WriteBool("X", "Flag", true));
+
+        TIniFile again(path());
+        QCOMPARE(again.ReadString("LOGIN", "host", ""), QString("server.example"));
+        QCOMPARE(again.ReadString("feinstellungen", "KEY WITH BLANKS", ""), QString("a = b; \"c\" \\d"));
+        QCOMPARE(again.ReadInteger("fhaupt", "left", 0), -12);
+        QCOMPARE(again.ReadBool("x", "flag", false), true);
+        QCOMPARE(again.ReadString("Login", "Missing", "def"), QString("def"));
+        QCOMPARE(again.ReadInteger("Login", "Host", 7), 7);  // not a number: the default
+
+        // writing a key again keeps one entry under its first spelling
+        QVERIFY(again.WriteString("login", "HOST", "other"));
+        QCOMPARE(TIniFile(path()).ReadSection("Login"), QStringList{"Host"});
+        QCOMPARE(TIniFile(path()).ReadString("Login", "Host", ""), QString("other"));
+
+        QVERIFY(again.EraseSection("FEINSTELLUNGEN"));
+        TIniFile third(path());
+        QVERIFY(!third.SectionExists("FEinstellungen"));
+        QVERIFY(third.SectionExists("Login"));
+        QVERIFY(third.DeleteKey("login", "host"));
+        QVERIFY(!TIniFile(path()).ValueExists("Login", "Host"));
+    }
+
+    void readsHandMadeLatin1File()
+    {
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Login]\r\nUser = M\xfcller \r\n; comment\r\nHost=localhost\r\n[Empty]\r\n");
+        f.close();
+        TIniFile ini(path());
+        QCOMPARE(ini.ReadString("Login", "User", ""), QString::fromUtf8("Müller"));
+        QCOMPARE(ini.ReadSections(), QStringList({"Login", "Empty"}));
+        QCOMPARE(ini.ReadSectionValues("Login"), QStringList({QString::fromUtf8("User=Müller"), "Host=localhost"}));
+    }
+
+    void commentLinesSurviveAWrite()
+    {
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("; Lomvira XP, set up by the club\r\n[Login]\r\n; the club's server\r\nHost=localhost\r\n"
+                "User=coach\r\n[Arbeitsverzeichnis]\r\n;Verz=/alt\r\nVerz=/neu\r\n");
+        f.close();
+        {
+            TIniFile ini(path());
+            QVERIFY(ini.WriteString("Login", "User", "anna"));
+            QVERIFY(ini.DeleteKey("Arbeitsverzeichnis", "Verz"));
+            QCOMPARE(ini.ReadSection("Login"), QStringList({"Host", "User"}));
+        }
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        for (const char* line : {"; Lomvira XP, set up by the club", "; the club's server", ";Verz=/alt", "User=anna"})
+            QVERIFY2(text.contains(line), qPrintable(text));
+        QVERIFY(text.indexOf("; the club's server") < text.indexOf("Host=localhost"));
+        QCOMPARE(TIniFile(path()).ReadString("Arbeitsverzeichnis", "Verz", "leer"), QString("leer"));
+    }
+
+    void fileIsPrivate()
+    {
+        // the file holds the login password
+        TIniFile ini(path());
+        QVERIFY(ini.WriteString("Login", "Password", "secret"));
+        const auto perms = QFile::permissions(path());
+        QVERIFY(perms & QFile::ReadOwner);
+        QVERIFY(!(perms & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther)));
+    }
+
+    void unwritableFolderReportsFailure()
+    {
+        TIniFile ini("/proc/lomviraxp-no-such-folder/x.ini");
+        QVERIFY(!ini.WriteString("A", "b", "c"));
+        QCOMPARE(ini.ReadString("A", "b", ""), QString("c"));  // kept in memory for this run
+    }
+};
+
+LOM_TEST_MAIN(TestIniFile)
+#include "tst_inifile.moc"

@@ -1,0 +1,673 @@
+#include "testsupport.h"
+
+#include "mazobj.h"
+#include "mysqlobj.h"
+#include "laststufen.h"
+
+#include <cmath>
+
+// Mondays of 2008: week 5 is 2008-01-28.
+static const char* const W4 = "2008-01-21";
+static const char* const W5 = "2008-01-28";
+static const char* const W6 = "2008-02-04";
+static const char* const W7 = "2008-02-11";
+static const char* const W8 = "2008-02-18";
+static const char* const W9 = "2008-02-25";
+
+class TestMazObj : public QObject {
+    Q_OBJECT
+
+    TMysqlObj db;
+
+    void run(const QString& sql)
+    {
+        db.Query(sql);
+        QVERIFY2(db.LastError.isEmpty(), qPrintable(db.LastError + " " + sql));
+    }
+    void entry(const QString& spid, const QString& wodate, int tag, int te, int pos, const QString& spi, int ueb,
+               const QString& text, int art = 0, const QString& del = "N")
+    {
+        run(QString("INSERT te_ueb VALUES(\"%1\",\"%2\",%3,%4,%5,\"%6\",\"%7\",NOW(),NOW(),\"t\",%8,\"%9\",%10,0)")
+                .arg(spid, wodate)
+                .arg(tag)
+                .arg(te)
+                .arg(pos)
+                .arg(spi, del)
+                .arg(ueb)
+                .arg(TMysqlObj::Escape(text))
+                .arg(art));
+    }
+    void target(const QString& spid, const QString& wodate, int ueb, int wh, int mhg = 0, int bw = 0)
+    {
+        run(QString("INSERT ueb VALUES(\"%1\",\"%2\",%3,\"S\",\"N\",NOW(),NOW(),\"t\",%4,%5,%6,2,3)")
+                .arg(spid, wodate)
+                .arg(ueb)
+                .arg(wh)
+                .arg(mhg)
+                .arg(bw));
+    }
+    void maz(const QString& id, const QString& von, const QString& bis, const QString& abp = "",
+             const QString& lap = "")
+    {
+        run(QString("INSERT maz SET id=\"%1\",bez=\"Titel %1\",kbez=\"K%1\",von=\"%2\",bis=\"%3\",abp_von=\"%4\","
+                    "lap_von=\"%5\"")
+                .arg(id, von, bis, abp, lap));
+    }
+    void mazsp(const QString& mazid, const QString& spid, const QString& refs)
+    {
+        run(QString("INSERT maz_sp SET mazid=\"%1\",spid=\"%2\",del=\"N\",%3").arg(mazid, spid, refs));
+    }
+    void competition(const QString& spid, const QString& datum, const QString& attempts)
+    {
+        run(QString("INSERT wk SET spid=\"%1\",datum=\"%2\",del=\"N\",%3").arg(spid, datum, attempts));
+    }
+    QString rows(TMazObj& e, const QString& sql)
+    {
+        e.db1.Query(sql);
+        QStringList out;
+        while (e.db1.Next()) {
+            QStringList r;
+            for (int i = 1; i <= e.db1.Columns.size(); ++i)
+                r << e.db1.Field(i);
+            out << r.join(',');
+        }
+        return out.join('|');
+    }
+    QStringList series(TMazObj& e, const QString& key, const QString& param, int decimals = 0)
+    {
+        e.FirstValue(key, param, decimals);
+        return e.werteliste;
+    }
+
+    // The key-figure fixture: exercise 1 in 3 of 4 training weeks with WH 30, 40, 50.
+    void keyFigureFixture()
+    {
+        const QString a = "kf_a";
+        entry(a, W5, 1, 1, 1, "I", 1, "080005060");
+        entry(a, W5, 2, 1, 1, "I", 4, "060010010");
+        entry(a, W5, 2, 1, 2, "I", 2, "070004030");
+        entry(a, W5, 3, 1, 1, "I", 6, "110004011;100003010");
+        entry(a, W5, 3, 1, 2, "I", 31, "Liegestütz;25", 1);
+        entry(a, W6, 1, 1, 1, "I", 1, "085004100");
+        entry(a, W6, 1, 1, 2, "I", 4, "060010020");
+        entry(a, W6, 2, 1, 1, "I", 2, "120008010");
+        entry(a, W7, 1, 1, 1, "I", 3, "100005020");
+        entry(a, W7, 2, 1, 1, "I", 4, "060010030");
+        entry(a, W8, 1, 1, 1, "I", 1, "090005100");
+        entry(a, W8, 1, 1, 2, "P", 1, "200001010");              // plan: another data kind
+        entry(a, W8, 1, 1, 3, "I", 1, "250001010", 0, "Y");      // deleted
+        competition(a, "2008-02-09", "rei1=1000,rei2=1025,rei3=-1050,sto1=1200,sto2=1250,sto3=1300,zk=2325");
+        competition(a, "2008-02-17", "rei1=1050,rei2=0,rei3=0,sto1=0,sto2=0,sto3=0,zk=0");  // a Sunday: week 7
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(db.Connect("localhost", "", "", "zudevivid", false));
+        QVERIFY(OpenTestConnections());
+    }
+    void cleanupTestCase()
+    {
+        CloseTestConnections();
+    }
+    void init()
+    {
+        for (const char* t : {"te_ueb", "ueb", "wo", "wk", "maz", "maz_sp", "sp"})
+            run(QString("DELETE FROM %1").arg(t));
+        Messages().Clear();
+    }
+    void cleanup()
+    {
+        QVERIFY2(Messages().Texts.isEmpty(), qPrintable(Messages().Texts.join(" | ")));
+    }
+
+    void loadsStepsAndAggregates()
+    {
+        const QString a = "a_x";
+        entry(a, W6, 1, 1, 1, "I", 1, "100003020;102502011");
+        entry(a, W6, 1, 1, 2, "I", 1, "");                        // no steps
+        entry(a, W6, 1, 1, 3, "I", 2, "120000000");               // load-level placeholder
+        entry(a, W6, 1, 1, 4, "I", 31, "Liegestütz;25", 1);
+        entry(a, W6, 1, 1, 5, "I", 32, "Text;", 1);               // empty WH counts 0
+        entry(a, W6, 1, 1, 6, "I", 1, "200001010", 0, "Y");
+        entry(a, W6, 1, 1, 7, "P", 1, "200001010");
+        entry(a, W6, 1, 1, 8, "I", 3, "1x0003020;\"),(9");        // damaged text: read, not pasted
+        TMazObj e;
+        e.Open(a, "0", "I", "05/2008", "07/2008");
+        QCOMPARE(rows(e, "SELECT id,wodate,ueb,kg,sg,anz,ug FROM tmp WHERE ueb=1 ORDER BY id"),
+                 QString("1,2008-02-04,1,1000,3,2,0|2,2008-02-04,1,1025,2,1,1"));
+        QCOMPARE(rows(e, "SELECT COUNT(*) FROM tmp"), QString("4"));
+        QCOMPARE(rows(e, "SELECT ueb,wodate,wh,anz,t,mhg,bw,bwsg,bwsganz,bwug FROM tmp_zf WHERE ueb=1"),
+                 QString("1,2008-02-04,7,3,702.5,100.4,102.5,2,1,1"));
+        QCOMPARE(rows(e, "SELECT COUNT(*) FROM tmp_zf WHERE ueb=2"), QString("0"));
+        QCOMPARE(rows(e, "SELECT ueb,wh,anz FROM tmp_zf WHERE ueb>30 ORDER BY ueb"), QString("31,25,0|32,0,0"));
+        QCOMPARE(rows(e, "SELECT COUNT(*) FROM tmp_zf2"), rows(e, "SELECT COUNT(*) FROM tmp_zf"));
+        QCOMPARE(e.uebliste.join(';'), QString("1;3;31;32"));
+        QCOMPARE(rows(e, "SELECT wodate,wo,nr FROM tmp_wo ORDER BY wodate"),
+                 QString("2008-01-28,05/2008,3|2008-02-04,06/2008,2|2008-02-11,07/2008,1"));
+        QCOMPARE(e.MazTitle(), QString("05/2008 - 07/2008"));
+        QCOMPARE(e.WeekCount("ges"), 3);
+        QCOMPARE(e.WeekCount("k17"), 1);
+        QCOMPARE(e.WeekCount("xyz"), 0);
+        QStringList weights;
+        e.DistinctWeights(weights, "1");
+        e.DistinctWeights(weights, "1");
+        QCOMPARE(weights.join(';'), QString("1025;1000"));
+
+        // the same period given as Mondays, and with an exercise filter
+        e.Open(a, "3", "I", W5, W7);
+        QCOMPARE(e.wovon, QString("05/2008"));
+        QCOMPARE(e.datbis, QString(W7));
+        QCOMPARE(rows(e, "SELECT ueb,kg,sg FROM tmp"), QString("3,1,3"));
+        QCOMPARE(rows(e, "SELECT COUNT(*) FROM tmp_zf WHERE ueb=31"), QString("1"));  // AMKT without filter
+    }
+
+    // The engine's aggregates and the notation's engine variant agree.
+    void aggregatesMatchSummary_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("worked example") << "100003020;102502011";
+        QTest::newRow("half kilogram best, set of the whole kilogram") << "100501010;100003010";
+        QTest::newRow("SG compared as text") << "090010010;090009010";
+        QTest::newRow("failed and valid") << "110001011;105002022;100003011";
+        QTest::newRow("mean rounds half up") << "100001010;100101010";
+        QTest::newRow("many sets") << "060005050;070004040;080003030;085002020;090001010";
+        QTest::newRow("ug picks the largest") << "100003011;100003012";
+    }
+    void aggregatesMatchSummary()
+    {
+        QFETCH(QString, text);
+        entry("sum_a", W6, 1, 1, 1, "I", 5, text);
+        TMazObj e;
+        e.Open("sum_a", "0", "I", W6, W6);
+        const TLoadStepSummary s = LoadStepSummary(text, TSummaryVariant::Engine);
+        const QString expected = QString("%1,%2,%3,%4,%5,%6,%7,%8")
+                                     .arg(s.wh)
+                                     .arg(s.sets)
+                                     .arg(s.t)
+                                     .arg(s.mhg)
+                                     .arg(s.bw)
+                                     .arg(s.bwsg)
+                                     .arg(s.bwsganz)
+                                     .arg(s.bwug);
+        QCOMPARE(rows(e, "SELECT wh,anz,t,mhg,bw,bwsg,bwsganz,bwug FROM tmp_zf WHERE ueb=5"), expected);
+    }
+
+    void itpTargets()
+    {
+        const QString a = "itp_a";
+        target(a, W5, 1, 30, 800, 900);
+        target(a, W5, 3, 40, 1000, 1100);
+        target(a, W5, 4, 20, 1000, 1000);
+        target(a, W5, 101, 100);
+        target(a, W5, 115, 200);
+        entry(a, W5, 1, 1, 1, "S", 1, "120000000");
+        TMazObj e;
+        e.Open(a, "0", "S", W5, W6);
+        QCOMPARE(rows(e, "SELECT kg,sg FROM tmp"), QString("1200,0"));
+        QCOMPARE(rows(e, "SELECT ueb,wh,t,mhg,bw,bwsg,bwsganz FROM tmp_zf WHERE ueb=1"),
+                 QString("1,30,2400,80,90,2,3"));
+        QCOMPARE(rows(e, "SELECT GROUP_CONCAT(ueb ORDER BY ueb) FROM tmp_zf"), QString("1,3,4,101,115"));
+        QCOMPARE(e.uebliste.join(';'), QString("1;3;4"));
+        QCOMPARE(e.KeyFigure("sumk_wh", "3"), 60.0);   // the clean-and-jerk exercises' targets
+        QCOMPARE(e.KeyFigure("sumk_wh", "101"), 100.0);  // the complex's own target
+        QCOMPARE(e.KeyFigure("sumk_wh", "115"), 200.0);
+        QVERIFY(std::isnan(e.KeyFigure("sumk_wh", "102")));
+        QCOMPARE(series(e, "k_wh", "101"), QStringList({"100", ""}));
+        QCOMPARE(series(e, "k_wh", "1"), QStringList({"30", ""}));
+        QCOMPARE(series(e, "k_ant15", "101"), QStringList({"50", ""}));
+        QCOMPARE(e.DataKindText(), QString("ITP"));
+    }
+
+    void macrocycleReferences()
+    {
+        maz("M1", W5, W9, W6, W8);
+        TMazObj e;
+        e.OpenMaz("ref_a", "99", "I", "M1", true);
+        QCOMPARE(QList<int>({e.ziel_rei, e.ziel_sto, e.wk_rei, e.wk_sto}), QList<int>({1000, 1000, 1000, 1000}));
+        QCOMPARE(e.WeekCount("ges"), 5);
+        QCOMPARE(e.WeekCount("glp"), 1);
+        QCOMPARE(e.WeekCount("abp"), 2);
+        QCOMPARE(e.WeekCount("lap"), 2);
+        QCOMPARE(e.MazTitle(), QString("Titel M1"));
+        QCOMPARE(e.MazShortTitle(), QString("KM1"));
+        QCOMPARE(e.MazAt("07/2008"), QString("M1"));
+
+        mazsp("M1", "ref_a", "ziel_rei=1200,ziel_sto=1500,wk_rei=1100,wk_sto=0");
+        e.OpenMaz("ref_a", "99", "I", "M1", true);
+        QCOMPARE(QList<int>({e.ziel_rei, e.ziel_sto, e.wk_rei, e.wk_sto}), QList<int>({1200, 1500, 1100, 1000}));
+
+        TMazObj f;  // a plain period finds the macrocycle through the athlete's row
+        f.Open("ref_a", "99", "I", W5, W6);
+        QCOMPARE(f.MazAt("2008-02-13"), QString("M1"));
+        QCOMPARE(f.MazAt("06/2008"), QString("M1"));
+        QCOMPARE(f.MazAt("2008-03-10"), QString());
+        QCOMPARE(f.MazAt(""), QString());
+        f.spid = "o\"ther";  // escaped, finds nothing
+        QCOMPARE(f.MazAt("06/2008"), QString());
+        QVERIFY(Mysql()->LastSql.contains("maz_sp.del"));  // asked on the shared connection
+
+        // an engine's end is a statement on the shared connection
+        {
+            TMazObj g;
+        }
+        QCOMPARE(Mysql()->LastSql, QString("SELECT NOW()"));
+    }
+
+    void competitionWeekAndEmptyPeriods()
+    {
+        maz("M2", W5, W9);
+        entry("cw_a", W9, 1, 1, 1, "I", 1, "100005010");
+        entry("cw_a", W8, 1, 1, 1, "I", 1, "090005010");
+        TMazObj e;
+        e.OpenMaz("cw_a", "0", "I", "M2", false);
+        QCOMPARE(e.WeekCount("ges"), 5);
+        QCOMPARE(series(e, "wh", "1"), QStringList({"", "", "", "5", ""}));
+        QCOMPARE(series(e, "wo", ""), QStringList({"05.", "06.", "07.", "08.", "09."}));
+        e.OpenMaz("cw_a", "0", "I", "M2", true);
+        QCOMPARE(series(e, "wh", "1"), QStringList({"", "", "", "5", "5"}));
+
+        // five weeks: five steps, then false, then the first week again
+        int steps = 0;
+        while (e.NextValue("wonr", ""))
+            ++steps;
+        QCOMPARE(steps, 5);
+        QVERIFY(e.NextValue("wonr", ""));
+        QCOMPARE(e.ValueInt(), 5);
+        while (e.NextValue("wonr", "")) {
+        }
+
+        // the last week before the first: no weeks, every series empty
+        e.Open("cw_a", "0", "I", W9, W5);
+        QCOMPARE(e.WeekCount("ges"), 0);
+        QVERIFY(!e.NextValue("wh", "1"));
+        QCOMPARE(e.FirstValue("wo", "", 0), QString());
+    }
+
+    void trailingWeeksWithoutData()
+    {
+        entry("bw_a", "2008-02-25", 1, 1, 1, "I", 1, "100005010");  // nr 3 of weeks 2..11
+        TMazObj e;
+        e.Open("bw_a", "0", "I", "02/2008", "11/2008");
+        QCOMPARE(e.WeekCount("ges"), 10);
+        QCOMPARE(e.WeekCount("bis_wk"), 2);
+        e.Open("nobody", "0", "I", "02/2008", "11/2008");
+        QCOMPARE(e.WeekCount("bis_wk"), 9);
+    }
+
+    void heaviestThirty()
+    {
+        entry("top_a", W6, 1, 1, 1, "I", 1, "100005040;095003050");
+        entry("top_a", W6, 1, 1, 2, "I", 1, "090003010");
+        TMazObj e;
+        e.Open("top_a", "0", "I", W6, W6);
+        e.BuildTopN("tmp30", 30, false);
+        QCOMPARE(rows(e, "SELECT ueb,kg,sg,anz,ug FROM tmp30 ORDER BY kg DESC"), QString("1,1000,5,4,0|1,950,3,4,0"));
+        QCOMPARE(rows(e, "SELECT wh,mhg FROM tmp30_zf"), QString("32,98.1"));
+        QCOMPARE(e.KeyFigure("bw30", "1"), (2000 + 1140) / 32.0);
+        QCOMPARE(e.KeyFigure("sg30", "1"), 4.0);
+    }
+
+    void weeklySeries()
+    {
+        const QString a = "ser_a";
+        maz("M3", W5, W9);
+        mazsp("M3", a, "ziel_rei=1200,ziel_sto=1500,wk_rei=1000,wk_sto=1250");
+        entry(a, W6, 1, 1, 1, "I", 1, "090005010");            // MHG 90
+        entry(a, W6, 1, 1, 2, "I", 3, "090005010");
+        entry(a, W7, 1, 1, 1, "I", 1, "102501010;080002010");  // BW 102,5
+        entry(a, W7, 1, 1, 2, "I", 2, "080010040");            // 40 WH in K1
+        entry(a, W7, 1, 1, 3, "I", 7, "080010060");            // 60 WH in K2
+        run(QString("INSERT wo SET spid=\"%1\",wodate=\"%2\",del=\"N\",bel=2,wklg=\"WK\",verletzt=0").arg(a, W6));
+        run(QString("INSERT wo SET spid=\"%1\",wodate=\"%2\",del=\"N\",bel=-1,wklg=\"TL\",verletzt=1").arg(a, W7));
+        competition(a, "2008-02-09", "rei1=1000,rei2=1025,rei3=-1050,sto1=1200,sto2=1250,sto3=1300,zk=2325");
+        competition(a, "2008-02-16", "rei1=950,rei2=0,rei3=0,sto1=-1100,sto2=0,sto3=0,zk=0");
+        run(QString("INSERT wk SET spid=\"%1\",datum=\"2008-02-16\",zeit=\"15:00\",del=\"N\",rei1=1000,zk=0").arg(a));
+        TMazObj e;
+        e.OpenMaz(a, "0", "I", "M3", true);
+
+        e.bezug = "ziel";
+        QCOMPARE(series(e, "mhg", "1"), QStringList({"", "75", "73", "", ""}));
+        QCOMPARE(series(e, "mhg", "3"), QStringList({"", "60", "", "", ""}));
+        QCOMPARE(e.TargetText("1"), QString("120"));
+        e.bezug = "wk";
+        QCOMPARE(series(e, "mhg", "3"), QStringList({"", "72", "", "", ""}));
+        QCOMPARE(e.TargetText("3"), QString("125"));
+        e.bezug = "kg";
+        QCOMPARE(e.TargetText("1"), QString("kg"));
+        QCOMPARE(series(e, "mhg", "1"), QStringList({"", "90", "88", "", ""}));  // 87,5: a double, half to even
+        QCOMPARE(series(e, "bw", "1"), QStringList({"", "90", "102", "", ""}));
+        QCOMPARE(series(e, "bw_sg_anz", "1"), QStringList({"", "90/5", "102/1", "", ""}));
+        QCOMPARE(series(e, "bwsg_anz_ug", "1"), QStringList({"", "5;1;0", "1;1;0", "", ""}));
+        QCOMPARE(series(e, "wh_mhg_bw_sg", "1"), QStringList({";;;;", "5;90;90;5;1", "3;88;102;1;1", ";;;;", ";;;;"}));
+        QCOMPARE(series(e, "kg_wh_sg", "1;1025"), QStringList({"", "", "1/1", "", ""}));
+        QCOMPARE(series(e, "avgsg", "1", 1), QStringList({"", "5,0", "1,5", "", ""}));
+        QCOMPARE(series(e, "k_wh", "101"), QStringList({"", "10", "43", "", ""}));
+        QCOMPARE(series(e, "k_ant15", "102"), QStringList({"", "", "58", "", ""}));
+        QCOMPARE(series(e, "k_ant17", "101"), QStringList({"", "100", "42", "", ""}));
+        QCOMPARE(series(e, "k_mhg", "101"), QStringList({"", "90", "81", "", ""}));
+        QCOMPARE(series(e, "k_t", "102", 1), QStringList({"", "", "4,8", "", ""}));
+        QCOMPARE(series(e, "bel", ""), QStringList({"", "h", "", "", ""}));
+        QCOMPARE(series(e, "wklg", ""), QStringList({"", "WK", "v", "", ""}));
+        QCOMPARE(series(e, "bel_wklg", ""), QStringList({";", "2;WK", "-1;TL", ";", ";"}));
+        QCOMPARE(series(e, "wodatum", ""), QStringList({"28.01.", "04.02.", "11.02.", "18.02.", "25.02."}));
+        QCOMPARE(e.FirstValue("wodatumsa", "", 0), QString("02.02."));
+        QCOMPARE(e.FirstValue("wodate", "", 0), QString(W5));
+        // competitions: the Saturday of week 6; week 7 holds 950 and 1000, compared as numbers
+        QCOMPARE(series(e, "wkrei", "", 1), QStringList({"", "102,5", "100,0", "", ""}));
+        QCOMPARE(series(e, "wksto", "", 0), QStringList({"", "130", "", "", ""}));
+        QCOMPARE(series(e, "wkzk", "", 1), QStringList({"", "232,5", "", "", ""}));
+        QCOMPARE(series(e, "wkreistozk", ""), QStringList({"", "102.5/130/232.5", "", "", ""}));
+        QCOMPARE(e.KeyFigure("wkrei", ""), 102.5);
+
+        e.diff = -3;
+        QCOMPARE(e.DiffHtml(0), QString("<FONT class=minus>-3</FONT>"));
+        e.diff = 4;
+        QCOMPARE(e.DiffHtml(0), QString("<FONT class=plus>4</FONT>"));
+        e.diff = 0;
+        QCOMPARE(e.DiffHtml(0), QString("0"));
+        e.diff = NaN;
+        QCOMPARE(e.DiffHtml(0), QString());
+    }
+
+    // Every key figure and every weekly series has a statement for the one
+    // exercise or group asked and a grouped one over all; both must answer
+    // alike for every parameter, in each kind of load.
+    void singleAndGroupedPathsAgree_data()
+    {
+        QTest::addColumn<QString>("load");
+        QTest::newRow("actual in kg") << "kg";
+        QTest::newRow("actual against the targets") << "ziel";
+        QTest::newRow("ITP with a group's own row") << "itp";
+    }
+    void singleAndGroupedPathsAgree()
+    {
+        QFETCH(QString, load);
+        keyFigureFixture();
+        target("kf_a", W5, 1, 30, 800, 900);
+        target("kf_a", W6, 4, 20, 1000, 1000);
+        target("kf_a", W5, 101, 100);
+        target("kf_a", W6, 115, 200);
+        maz("KF", W5, W8);
+        mazsp("KF", "kf_a", "ziel_rei=1150,ziel_sto=1400,wk_rei=1100,wk_sto=1350");
+        TMazObj e;
+        e.bezug = load == "itp" ? "kg" : load;
+        e.OpenMaz("kf_a", "0", load == "itp" ? "S" : "I", "KF", true);
+
+        const QStringList params = {"", "1", "2", "4", "6", "31", "101", "102", "1;850", "6;3", "3",
+                                    "107", "115", "117", "120"};
+        auto answer = [&](TMazObj::TPath path, const QString& name, const QString& param, bool figure) {
+            e.path = path;
+            if (figure)
+                return QString::number(e.KeyFigure(name, param), 'g', 17);
+            e.FirstValue(name, param, 3);
+            return e.werteliste.join('|');
+        };
+        int compared = 0;
+        for (const bool figure : {true, false})
+            for (const QString& name : figure ? TMazObj::KeyFigureNames() : TMazObj::SeriesKeys())
+                for (const QString& param : params) {
+                    const QString single = answer(TMazObj::TPath::Single, name, param, figure);
+                    const QString grouped = answer(TMazObj::TPath::Grouped, name, param, figure);
+                    QVERIFY2(single == grouped, qPrintable(QString("%1(%2): single %3, grouped %4")
+                                                               .arg(name, param, single, grouped)));
+                    // the automatic choice (first and later requests) gives the same
+                    QCOMPARE(answer(TMazObj::TPath::Auto, name, param, figure), single);
+                    QCOMPARE(answer(TMazObj::TPath::Auto, name, param, figure), single);
+                    compared += single != "nan" && !single.isEmpty();
+                }
+        QVERIFY(compared > 0);  // the fixture gives values, not only gaps
+    }
+
+    void namesAndGroups()
+    {
+        run("INSERT sp SET spid=\"mü_a\",name=\"Mü\",vorname=\"Anna\",geb=\"1990-12-31\"");
+        TMazObj e;
+        e.Open("mü_a", "99", "P", W5, W6);
+        QCOMPARE(e.FullName(), QString("Anna Mü"));
+        QCOMPARE(e.LastName(), QString("Mü"));
+        QCOMPARE(e.Age(), 18);
+        QCOMPARE(e.DataKindText(), QString("Plan"));
+        QCOMPARE(TMazObj::GroupCondition("tzf", "104"), QString("tzf.ueb>=15 AND tzf.ueb<=17"));
+        QCOMPARE(TMazObj::GroupCondition("te_ueb", "1"), QString("te_ueb.ueb IN (1,2,6,7,8,13,15,18,22,23)"));
+        QCOMPARE(TMazObj::GroupCondition("tzf", "1 OR 1=1"), QString("tzf.ueb=0"));
+        QCOMPARE(TMazObj::KeyFigureNames().size(), 43);
+    }
+
+    void keyFigures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("param");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("anzte") << "anzte" << "" << 2.0;
+        QTest::newRow("anzueb") << "anzueb" << "" << 5.0;
+        QTest::newRow("sumanw") << "sumanw" << "1" << 3.0;
+        QTest::newRow("avganw") << "avganw" << "1" << 0.75;
+        QTest::newRow("anzk_ueb") << "anzk_ueb" << "101" << 4.0;
+        QTest::newRow("sumk_anw") << "sumk_anw" << "101" << 9.0;
+        QTest::newRow("avgk_anw") << "avgk_anw" << "101" << 2.25;
+        QTest::newRow("sumwh") << "sumwh" << "1" << 120.0;
+        QTest::newRow("avgwh over 4 training weeks") << "avgwh" << "1" << 30.0;
+        QTest::newRow("regwh") << "regwh" << "1" << 30.0 * 9 / 42;
+        QTest::newRow("regwh 10 20 30") << "regwh" << "4" << 10.0;
+        QTest::newRow("maxmhg ignores 8 reps") << "maxmhg" << "2" << 70.0;
+        QTest::newRow("avgmhg") << "avgmhg" << "1" << 10300.0 / 120;
+        QTest::newRow("regmhg") << "regmhg" << "1" << 15.0 * 9 / 42;
+        QTest::newRow("maxbw") << "maxbw" << "1" << 90.0;
+        QTest::newRow("bwsg 3 valid of 4") << "bwsg" << "6;3" << 110.0;
+        QTest::newRow("bwsg none") << "bwsg" << "6;4" << NaN;
+        QTest::newRow("maxbwsg") << "maxbwsg" << "1" << 5.0;
+        QTest::newRow("avgbw") << "avgbw" << "1" << 85.0;
+        QTest::newRow("regbw") << "regbw" << "1" << 15.0 * 9 / 42;
+        QTest::newRow("sumsg") << "sumsg" << "1;850" << 40.0;
+        QTest::newRow("maxsg") << "maxsg" << "1;850" << 4.0;
+        QTest::newRow("avgsg") << "avgsg" << "1" << 4.6;
+        QTest::newRow("regsg") << "regsg" << "1" << (1.0 / 3) * 9 / 42;
+        QTest::newRow("ug") << "ug" << "6" << 1.0;
+        QTest::newRow("sumk_wh") << "sumk_wh" << "101" << 210.0;
+        QTest::newRow("avgk_wh rounds half up") << "avgk_wh" << "101" << 53.0;
+        QTest::newRow("maxk_mhg") << "maxk_mhg" << "101" << 90.0;
+        QTest::newRow("maxk_mhg without repetitions") << "maxk_mhg" << "107" << NaN;
+        QTest::newRow("avgk_mhg") << "avgk_mhg" << "101" << 80.0;
+        QTest::newRow("sumk_t") << "sumk_t" << "101" << 16.7;
+        QTest::newRow("maxk_ant15") << "maxk_ant15" << "102" << 10.0;
+        QTest::newRow("avgk_ant15") << "avgk_ant15" << "102" << 3.0;
+        QTest::newRow("maxk_ant17") << "maxk_ant17" << "102" << 10.0;
+        QTest::newRow("wkrei: Sunday competition in week 7") << "wkrei" << "" << 105.0;
+        QTest::newRow("wksto") << "wksto" << "" << 130.0;
+        QTest::newRow("wkzk cut") << "wkzk" << "" << 232.0;
+    }
+    void keyFigures()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, param);
+        QFETCH(double, expected);
+        keyFigureFixture();
+        TMazObj e;
+        e.bezug = "kg";
+        e.Open("kf_a", "0", "I", "05/2008", "08/2008");
+        QCOMPARE(e.WeekCount("k17"), 4);
+        const double v = e.KeyFigure(name, param);
+        if (std::isnan(expected))
+            QVERIFY2(std::isnan(v), qPrintable(QString::number(v)));
+        else
+            QVERIFY2(std::fabs(v - expected) < 1e-9, qPrintable(QString("%1 != %2").arg(v).arg(expected)));
+    }
+
+    // Figures that one load computes once (entry counts, training weeks, the
+    // heaviest thirty, the competitions) follow every change of the tables:
+    // a reload over another period or athlete, the removal of weeks, and a
+    // reload after the database changed; each equals a fresh engine's value.
+    void keyFiguresFollowReloads()
+    {
+        keyFigureFixture();
+        entry("kf_b", W6, 1, 1, 1, "I", 1, "150002030;140003020");
+        competition("kf_b", "2008-02-06", "rei1=1400,rei2=0,rei3=0,sto1=1700,sto2=0,sto3=0,zk=3100");
+        const QStringList names = {"anzte", "anzueb", "sumanw", "avganw", "anzk_ueb", "sumk_anw", "avgk_anw",
+                                   "avgwh", "avgk_wh", "avgk_t", "bw30", "sg30", "wkrei", "wksto", "wkzk"};
+        auto figures = [&](TMazObj& e) {
+            QStringList out;
+            for (const QString& n : names)
+                out << QString::number(e.KeyFigure(n, n.contains("k_") ? "101" : "1"), 'g', 17);
+            out << QString::number(e.WeekCount("k17"));
+            return out;
+        };
+        auto fresh = [&](const QString& spid, const QString& von, const QString& bis) {
+            TMazObj f;
+            f.Open(spid, "0", "I", von, bis);
+            return figures(f);
+        };
+        TMazObj e;
+        e.Open("kf_a", "0", "I", "05/2008", "08/2008");
+        const QStringList whole = figures(e);
+        QCOMPARE(figures(e), whole);  // asked twice within one load
+        QCOMPARE(whole, fresh("kf_a", "05/2008", "08/2008"));
+
+        e.Open("kf_a", "0", "I", "05/2008", "06/2008");
+        const QStringList part = figures(e);
+        QVERIFY(part != whole);
+        QCOMPARE(part, fresh("kf_a", "05/2008", "06/2008"));
+
+        e.Open("kf_b", "0", "I", "05/2008", "08/2008");
+        QCOMPARE(figures(e), fresh("kf_b", "05/2008", "08/2008"));
+        QCOMPARE(e.KeyFigure("wkzk", ""), 310.0);
+
+        // the data of week 8 goes: training weeks and the heaviest sets follow
+        e.Open("kf_a", "0", "I", "05/2008", "08/2008");
+        QCOMPARE(figures(e), whole);
+        e.RemoveWeeks("06/2008", "08/2008");
+        QCOMPARE(e.WeekCount("k17"), 1);
+        QCOMPARE(e.KeyFigure("bw30", "1"), 80.0);
+        QCOMPARE(e.KeyFigure("avgwh", "1"), 30.0);
+
+        // a reload reads the entries and competitions anew
+        entry("kf_a", W8, 2, 1, 1, "I", 1, "300001010");
+        competition("kf_a", "2008-02-20", "rei1=1100,rei2=0,rei3=0,sto1=0,sto2=0,sto3=0,zk=0");
+        e.Open("kf_a", "0", "I", "05/2008", "08/2008");
+        const QStringList changed = figures(e);
+        QVERIFY(changed != whole);
+        QCOMPARE(changed, fresh("kf_a", "05/2008", "08/2008"));
+        QCOMPARE(e.KeyFigure("sumanw", "1"), 4.0);
+        QCOMPARE(e.KeyFigure("wkrei", ""), 110.0);
+    }
+
+    // A caller may drop the engine's temporary tables on its connection: the
+    // next load creates them again without a message.
+    void reloadAfterDroppedTables()
+    {
+        keyFigureFixture();
+        TMazObj e;
+        e.Open("kf_a", "0", "I", "05/2008", "08/2008");
+        const double sumwh = e.KeyFigure("sumwh", "1");
+        const double bw30 = e.KeyFigure("bw30", "1");
+        for (const char* t : {"tmp", "tmp_zf", "tmp_zf2", "tmp_wo", "tmp30", "tmp_steps"})
+            e.db1.Query(QString("DROP TEMPORARY TABLE IF EXISTS %1").arg(t));
+        e.Open("kf_a", "0", "I", "05/2008", "08/2008");
+        QCOMPARE(e.KeyFigure("sumwh", "1"), sumwh);
+        QCOMPARE(e.WeekCount("ges"), 4);
+        QCOMPARE(e.KeyFigure("bw30", "1"), bw30);
+    }
+
+    void keyFigureForms()
+    {
+        keyFigureFixture();
+        TMazObj e;
+        e.Open("kf_a", "0", "I", "05/2008", "08/2008");
+        QCOMPARE(e.KeyFigureText("avgmhg", "1", 1), QString("85,8"));
+        QCOMPARE(e.KeyFigureText("avgmhg", "1", -1), QString("85"));
+        QCOMPARE(e.KeyFigureText("maxbw", "5", 0), QString());
+        QCOMPARE(e.KeyFigureInt("avgmhg", "1"), 86);
+        QCOMPARE(e.KeyFigureInt("maxbw", "5"), 0);
+        e.bezug = "ziel";
+        e.ziel_rei = 1000;
+        QCOMPARE(e.KeyFigure("maxbw", "1"), 90.0);
+        e.ziel_rei = 1200;
+        QCOMPARE(e.KeyFigure("maxbw", "1"), 75.0);
+    }
+
+    // A period with weeks but no training: NaN where the value is missing,
+    // 0 for counts, slopes and the per-week complex figures.
+    void keyFiguresWithoutTraining()
+    {
+        competition("nt_a", "2008-03-20", "rei1=0,rei2=0,rei3=0,sto1=0,sto2=0,sto3=0,zk=0");
+        TMazObj e;
+        e.Open("nt_a", "0", "I", "05/2008", "08/2008");
+        const QStringList zero = {"anzte", "anzueb", "sumanw", "anzk_ueb", "sumk_anw", "regwh", "regmhg", "regbw",
+                                  "regsg", "avgk_wh", "regk_wh", "regk_mhg", "avgk_t", "regk_t", "regk_ant15",
+                                  "regk_ant17"};
+        for (const QString& n : TMazObj::KeyFigureNames()) {
+            const QString param = n == "bwsg" || n == "sumsg" || n == "maxsg" ? "1;3" : n.contains("k_") ? "101" : "1";
+            const double v = e.KeyFigure(n, param);
+            if (zero.contains(n))
+                QVERIFY2(v == 0, qPrintable(n + " " + QString::number(v)));
+            else
+                QVERIFY2(std::isnan(v), qPrintable(n + " " + QString::number(v)));
+        }
+    }
+
+    void comparisonAlignment()
+    {
+        const QString a = "cmp_a";
+        maz("OLD", "2007-01-01", "2007-03-19");   // 12 weeks
+        maz("NEW", "2007-12-31", "2008-04-14");   // 16 weeks
+        for (int w = 0; w < 12; ++w)
+            entry(a, QDate(2007, 1, 1).addDays(7 * w).toString(Qt::ISODate), 1, 1, 1, "I", 1, "090005010");
+        for (int w = 0; w < 13; ++w)            // data up to the 9th of the last 12 weeks
+            entry(a, QDate(2007, 12, 31).addDays(7 * w).toString(Qt::ISODate), 1, 1, 1, "I", 1, "100006010");
+        TMazObj e;
+        e.bezug = "kg";
+        e.OpenMaz(a, "99", "I", "NEW", true);
+        e.SetComparison("OLD", "I");
+        QVERIFY(e.vergleich);
+        QCOMPARE(e.wovon, QString("05/2008"));
+        QCOMPARE(e.datvon, QString("2008-01-28"));
+        QCOMPARE(e.WeekCount("ges"), 12);
+        QCOMPARE(e.vergleich->WeekCount("ges"), 12);
+        QCOMPARE(e.vergleich->wovon, QString("01/2007"));
+        QCOMPARE(e.WeekCount("bis_wk"), 3);
+        QCOMPARE(e.vergleich->WeekCount("bis_wk"), 3);
+        QCOMPARE(e.KeyFigure("sumwh", "1"), 54.0);
+        QCOMPARE(e.vergleich->KeyFigure("sumwh", "1"), 45.0);
+        QCOMPARE(e.KeyFigureDiff("sumwh", "1"), 9.0);
+        QCOMPARE(e.KeyFigureDiffHtml("sumwh", "1", 0), QString("<FONT class=plus>9</FONT>"));
+        QVERIFY(std::isnan(e.KeyFigureDiff("ug", "1")));     // 0 on both sides
+        QVERIFY(std::isnan(e.KeyFigureDiff("sumwh", "2")));  // no value
+        QStringList diffs;
+        while (e.NextValue("wh", "1"))
+            diffs << FloatToDezText(0, e.diff);
+        QCOMPARE(diffs, QStringList({"1", "1", "1", "1", "1", "1", "1", "1", "1", "", "", ""}));
+    }
+
+    void frameworkComparison()
+    {
+        const QString a = "rah_a";
+        maz("F1", W5, W8);
+        mazsp("F1", "F1", "ziel_rei=NULL");
+        mazsp("F1", a, "ziel_rei=1200,ziel_sto=1500,wk_rei=1100,wk_sto=1400");
+        target("F1", W6, 1, 30, 800, 900);   // per cent of the target, in tenths
+        target("F1", W6, 3, 20, 700, 800);
+        entry(a, W6, 1, 1, 1, "I", 1, "090005010");
+        TMazObj e;
+        e.bezug = "kg";
+        e.OpenMaz(a, "0", "I", "F1", true);
+        e.SetComparison("F1", "R");
+        TMazObj& r = *e.vergleich;
+        QCOMPARE(r.DataKindText(), QString("RO"));
+        QCOMPARE(r.spid, QString("F1"));
+        QCOMPARE(r.ziel_rei, 1200);
+        QCOMPARE(r.TargetScaleSql("1"), QString("*1200/1000"));
+        QStringList own, framework;
+        while (e.NextValue("mhg", "1")) {
+            own << e.ValueText(0);
+            framework << r.ValueText(0);
+        }
+        QCOMPARE(own, QStringList({"", "90", "", ""}));
+        QCOMPARE(framework, QStringList({"", "96", "", ""}));
+        QCOMPARE(series(r, "bw", "3"), QStringList({"", "120", "", ""}));
+        r.bezug = "ziel";  // framework loads stay per cent
+        QCOMPARE(series(r, "mhg", "1"), QStringList({"", "80", "", ""}));
+    }
+};
+
+LOM_TEST_MAIN(TestMazObj)
+#include "tst_mazobj.moc"

@@ -1,0 +1,89 @@
+#include "testsupport.h"
+
+#include "mysqlobj.h"
+#include "sportlerdaten.h"
+
+namespace {
+
+int rowsOf(const QString& spid)
+{
+    int n = 0;
+    for (const QString& t : AthleteTables())
+        n += Mysql2()->QueryInt("SELECT COUNT(*) FROM " + t + " WHERE spid=" + TMysqlObj::Quote(spid));
+    return n;
+}
+
+void seed(const QString& spid)
+{
+    const QString id = TMysqlObj::Quote(spid);
+    Mysql2()->Query("INSERT sp SET spid=" + id + ",name=\"X\",vorname=\"Y\"");
+    Mysql2()->Query("INSERT maz_sp SET mazid=\"M1\",spid=" + id);
+    Mysql2()->Query("INSERT spinfo SET spid=" + id + ",art=\"Ver\",von=\"2004-01-01\",info_text=\"SV\"");
+    Mysql2()->Query("INSERT te SET spid=" + id + ",wodate=\"2005-07-04\",tag=1,te=1,spi=\"I\"");
+    Mysql2()->Query("INSERT te_ueb SET spid=" + id + ",wodate=\"2005-07-04\",tag=1,te=1,pos=1,spi=\"I\",ueb=1");
+    Mysql2()->Query("INSERT ueb SET spid=" + id + ",wodate=\"2005-07-04\",ueb=1,spi=\"S\"");
+    Mysql2()->Query("INSERT wk SET spid=" + id + ",datum=\"2005-07-09\"");
+    Mysql2()->Query("INSERT wo SET spid=" + id + ",wodate=\"2005-07-04\",bel=1");
+}
+
+}  // namespace
+
+class TestSportlerDaten : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(OpenTestConnections()); }
+    void cleanupTestCase() { CloseTestConnections(); }
+
+    // A table added to the schema with an athlete id must be renamed and
+    // removed with the athlete, or a renamed athlete loses its rows there.
+    void everyTableWithAnAthleteIdIsListed()
+    {
+        QStringList withSpid;
+        Mysql()->Query("SELECT table_name FROM information_schema.columns WHERE table_schema=DATABASE() AND "
+                     "column_name=\"spid\" ORDER BY table_name");
+        while (Mysql()->Next())
+            withSpid << Mysql()->Field(1);
+        // the transfer plan names athletes too, but belongs to the central
+        // server's transfer editor, not to the athlete's data
+        withSpid.removeOne("transfer");
+        QStringList listed = AthleteTables();
+        listed.sort();
+        QCOMPARE(listed, withSpid);
+        QCOMPARE(AthleteTables().first(), QString("sp"));
+    }
+
+    void renameAndRemove()
+    {
+        for (const QString& t : AthleteTables())
+            Mysql()->Query("DELETE FROM " + t);
+        seed("müller_jörg");
+        seed("other_one");
+        QVERIFY(AthleteIdTaken(*Mysql(), "other_one", "müller_jörg"));
+        QVERIFY(!AthleteIdTaken(*Mysql(), "müller_jörg", "müller_jörg"));
+
+        RenameAthlete(*Mysql(), "müller_jörg", "mueller_joerg", "tester");
+        QCOMPARE(rowsOf("müller_jörg"), 0);
+        QCOMPARE(rowsOf("mueller_joerg"), AthleteTables().size());
+        QCOMPARE(Mysql()->QueryInt("SELECT COUNT(*) FROM te_ueb WHERE user=\"tester\" AND korrektur2 IS NOT NULL"), 1);
+        QCOMPARE(AthleteListItems(*Mysql()).size(), 2);
+
+        RemoveAthlete(*Mysql(), "mueller_joerg");
+        QCOMPARE(rowsOf("mueller_joerg"), 0);
+        QCOMPARE(rowsOf("other_one"), AthleteTables().size());  // nobody else touched
+    }
+
+    void informationRecords()
+    {
+        Mysql()->Query("DELETE FROM spinfo");
+        SaveAthleteInfo(*Mysql(), "spid=\"a_b\",art=\"Kad\",von=\"2004-01-01\",info_text=\"B\",bis=\"2004-12-31\"");
+        SaveAthleteInfo(*Mysql(), "spid=\"a_b\",art=\"Kad\",von=\"2005-01-01\",info_text=\"A\"");
+        QCOMPARE(AthleteInfoLines(*Mysql(), "a_b", "Kad"),
+                 QStringList({"01.01.2005  A ", "01.01.2004  B -31.12.2004"}));
+        QCOMPARE(AthleteInfoItems(*Mysql(), "a_b", "Kad").first(), QString("#L01.01.2005#LA#I2005-01-01"));
+        RemoveAthleteInfo(*Mysql(), "a_b", "Kad", "2005-01-01");
+        QCOMPARE(AthleteInfoLines(*Mysql(), "a_b", "Kad"), QStringList({"01.01.2004  B -31.12.2004"}));
+    }
+};
+
+LOM_TEST_MAIN(TestSportlerDaten)
+#include "tst_sportlerdaten.moc"

@@ -1,0 +1,63 @@
+#include "testsupport.h"
+
+#include "inifile.h"
+#include "mysqlobj.h"
+#include "files.h"
+
+#include <memory>
+
+namespace {
+std::unique_ptr<QTemporaryDir> scratch;
+}  // namespace
+
+TRecordingMessages& Messages()
+{
+    static TRecordingMessages recorder;
+    return recorder;
+}
+
+QString TestProgramDir()
+{
+    return scratch ? scratch->path() : QString();
+}
+
+bool InitTestEnvironment()
+{
+    scratch = std::make_unique<QTemporaryDir>();
+    if (!scratch->isValid())
+        return false;
+    SetProgramPath(scratch->path() + QStringLiteral("/lomviraxp"));
+    SetWorkDir(scratch->path());
+    SetMessageService(&Messages());
+    SetMainMessages(true);
+    if (!StartServer()) {
+        qWarning("embedded server did not start: %s", qPrintable(Messages().Texts.join(QLatin1Char('|'))));
+        return false;
+    }
+    Messages().Clear();
+    return true;
+}
+
+void DoneTestEnvironment()
+{
+    StopServer();
+    scratch.reset();
+}
+
+bool OpenTestConnections()
+{
+    return OpenTestConnections(QStringLiteral("tester"), QString());
+}
+
+bool OpenTestConnections(const QString& user, const QString& password)
+{
+    OpenIniFile(ConfigFileName());
+    return OpenSharedConnections(QStringLiteral("localhost"), user, password, QStringLiteral("zudevivid"), true)
+        && Mysql2()->Connected();
+}
+
+void CloseTestConnections()
+{
+    CloseSharedConnections();
+    CloseIniFile();
+}

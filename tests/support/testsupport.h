@@ -1,0 +1,73 @@
+#pragma once
+// What every test process shares: a scratch program folder with the embedded
+// server started in it once (the library cannot be started twice in one
+// process), and message boxes that record their texts and answer from a queue
+// instead of waiting for a person. Tests of the core use this alone; tests of
+// windows add windowtestsupport.h.
+
+#include "message.h"
+
+#include <QGuiApplication>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TRecordingMessages : public TMessageService {
+public:
+    void Message(const QString& text, bool plain) override
+    {
+        Texts << text;
+        Plain << plain;
+    }
+    bool Question(const QString& text) override
+    {
+        Questions << text;
+        return Answers.isEmpty() ? false : Answers.takeFirst();
+    }
+    void Clear()
+    {
+        Texts.clear();
+        Plain.clear();
+        Questions.clear();
+        Answers.clear();
+    }
+    QStringList Texts;
+    QList<bool> Plain;
+    QStringList Questions;
+    QList<bool> Answers;  // answers to the next questions, false when empty
+};
+
+// The recorder every test process installs, as both the plain and the main
+// window's message service.
+TRecordingMessages& Messages();
+
+// The scratch program folder of this test process (the program path is
+// <folder>/lomviraxp, its configuration file <folder>/lomviraxp.ini).
+QString TestProgramDir();
+
+// The configuration file and the two shared connections as the main window
+// sets them up, logged in as "tester".
+bool OpenTestConnections();
+// The same with a login that a central server also accepts (the embedded
+// server takes any).
+bool OpenTestConnections(const QString& user, const QString& password);
+void CloseTestConnections();
+
+// Sets up the scratch folder, the recorder and the embedded server.
+bool InitTestEnvironment();
+void DoneTestEnvironment();
+
+#define LOM_TEST_MAIN(TestObject)                                  \
+    int main(int argc, char** argv)                                \
+    {                                                              \
+        QGuiApplication app(argc, argv);                           \
+        if (!InitTestEnvironment())                                \
+            return 1;                                              \
+        int rc;                                                    \
+        {                                                          \
+            TestObject tc;                                         \
+            rc = QTest::qExec(&tc, argc, argv);                    \
+        }                                                          \
+        DoneTestEnvironment();                                     \
+        return rc;                                                 \
+    }

@@ -1,0 +1,42 @@
+#include "windowtestsupport.h"
+
+#include "textguard.h"
+
+#include <QEvent>
+#include <QWidget>
+
+namespace {
+
+// Tests drive windows as a person does: a key press or click that a test
+// sends to a control nobody can see or use fails the test and is dropped, so
+// no test passes on a control that is out of reach. Only presses are judged:
+// a release may follow a press that closed the window.
+class TReachableInput : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type t = event->type();
+        if (!event->spontaneous()
+            || (t != QEvent::KeyPress && t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick))
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || (w->isVisible() && w->isEnabled()))
+            return false;
+        const QByteArray what = QByteArray(t == QEvent::KeyPress ? "typed into " : "clicked on ")
+            + (w->isVisible() ? "disabled " : "hidden ") + w->metaObject()->className() + " \""
+            + w->objectName().toUtf8() + "\"";
+        QTest::qFail(what.constData(), __FILE__, __LINE__);
+        return true;
+    }
+};
+}  // namespace
+
+bool InitWindowTestEnvironment()
+{
+    if (!InitTestEnvironment())
+        return false;
+    InstallTextGuard();
+    static TReachableInput reachable;
+    qApp->installEventFilter(&reachable);
+    return true;
+}

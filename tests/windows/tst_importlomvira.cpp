@@ -1,0 +1,405 @@
+#include "windowtestsupport.h"
+
+#include "importlomvira.h"
+#include "inifile.h"
+#include "mysqlobj.h"
+#include "dates.h"
+#include "lomviraimport.h"
+#include "paradoxtable.h"
+#include "tedateedit.h"
+#include "teidcombobox.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+extern "C" {
+#include <paradox.h>
+}
+#include <iconv.h>
+
+#include <cstdlib>
+#include <cstring>
+
+// Fixture tables are written with the Paradox library's own writer, in the
+// old DOS code page, so the reader meets what the old program left behind.
+namespace {
+
+struct TPxField {
+    const char* name;
+    char type;
+    int length;
+};
+
+QByteArray toCodePage(const QString& text, const char* codePage)
+{
+    const QByteArray utf8 = text.toUtf8();
+    iconv_t cd = iconv_open(codePage, "UTF-8");
+    QByteArray out(utf8.size() + 4, '\0');
+    char* in = const_cast<char*>(utf8.constData());
+    size_t inLeft = size_t(utf8.size());
+    char* o = out.data();
+    size_t outLeft = size_t(out.size());
+    iconv(cd, &in, &inLeft, &o, &outLeft);
+    iconv_close(cd);
+    out.truncate(out.size() - int(outLeft));
+    return out;
+}
+
+// Values as the reader gives them back: dates "dd.mm.yyyy", timestamps
+// "dd.mm.yyyy hh:mm:ss", numbers and texts; "" is NULL.
+bool writeTable(const QString& folder, const QString& fileName, const QList<TPxField>& fields,
+                const QList<QStringList>& rows, int codePage = 850)
+{
+    pxdoc_t* doc = PX_new();
+    // the library frees the field list with the table
+    auto* list = static_cast<pxfield_t*>(std::malloc(sizeof(pxfield_t) * size_t(fields.size())));
+    for (int i = 0; i < fields.size(); ++i) {
+        list[i].px_fname = strdup(fields[i].name);
+        list[i].px_ftype = fields[i].type;
+        list[i].px_flen = fields[i].length;
+        list[i].px_fdc = 0;
+    }
+    const QString path = QDir(folder).filePath(fileName);
+    if (PX_create_file(doc, list, int(fields.size()), QFile::encodeName(path).constData(), pxfFileTypNonIndexDB) < 0)
+        return false;
+    PX_set_value(doc, "codepage", float(codePage));
+    bool memo = false;
+    for (const TPxField& f : fields)
+        memo = memo || f.type == pxfMemoBLOb;
+    if (memo)
+        PX_set_blob_file(doc, QFile::encodeName(QDir(folder).filePath(QFileInfo(fileName).completeBaseName() + ".mb")).constData());
+    const QByteArray cp = "CP" + QByteArray::number(codePage);
+    for (const QStringList& row : rows) {
+        QList<QByteArray> keep;
+        QVector<pxval_t*> values;
+        for (int i = 0; i < fields.size(); ++i) {
+            auto* v = static_cast<pxval_t*>(std::calloc(1, sizeof(pxval_t)));
+            const QString text = row.value(i);
+            v->isnull = text.isEmpty();
+            if (!text.isEmpty()) {
+                const QDate date = QDate::fromString(text.left(10), "dd.MM.yyyy");
+                const QTime time = QTime::fromString(text.mid(11), "HH:mm:ss");
+                switch (fields[i].type) {
+                case pxfDate:
+                    v->value.lval = PX_make_date(doc, date.year(), date.month(), date.day())->value.lval;
+                    break;
+                case pxfTimestamp:
+                    v->value.dval = PX_make_timestamp(doc, date.year(), date.month(), date.day(), time.hour(),
+                                                      time.minute(), time.second())->value.dval;
+                    break;
+                case pxfShort:
+                case pxfLong:
+                    v->value.lval = text.toLong();
+                    break;
+                case pxfNumber:
+                    v->value.dval = text.toDouble();
+                    break;
+                default:
+                    keep << toCodePage(text, cp.constData());
+                    v->value.str.val = keep.last().data();
+                    v->value.str.len = keep.last().size();
+                }
+            }
+            values << v;
+        }
+        if (PX_insert_record(doc, values.data()) < 0)
+            return false;
+        for (pxval_t* v : values)
+            std::free(v);
+    }
+    PX_close(doc);
+    PX_delete(doc);
+    return true;
+}
+
+// The old Lomvira folder's six tables with a few rows of two old athletes.
+struct TOldFolder {
+    QList<QStringList> sp, spinfo, wk, wo, ueb, te;
+};
+
+bool writeFolder(const QString& folder, const TOldFolder& data)
+{
+    QDir().mkpath(folder);
+    const char T = pxfTimestamp;
+    return writeTable(folder, "SP.DB",
+                      {{"spid", pxfAlpha, 40}, {"name", pxfAlpha, 20}, {"vorname", pxfAlpha, 19}, {"geb", pxfDate, 4},
+                       {"adresse", pxfAlpha, 60}, {"telefon", pxfAlpha, 30}},
+                      data.sp)
+           && writeTable(folder, "spinfo.db",
+                         {{"spid", pxfAlpha, 40}, {"kategorie", pxfAlpha, 10}, {"von", pxfDate, 4}, {"korrektur", T, 8},
+                          {"info", pxfMemoBLOb, 40}},
+                         data.spinfo)
+           && writeTable(folder, "Wk.Db",
+                         {{"spid", pxfAlpha, 40}, {"datum", pxfDate, 4}, {"korrektur", T, 8}, {"wkart", pxfShort, 2},
+                          {"wk", pxfAlpha, 30}, {"ort", pxfAlpha, 20}, {"gew", pxfAlpha, 8}, {"rei1", pxfLong, 4},
+                          {"rei2", pxfLong, 4}, {"rei3", pxfLong, 4}, {"sto1", pxfLong, 4}, {"sto2", pxfLong, 4},
+                          {"sto3", pxfLong, 4}, {"zk", pxfLong, 4}, {"bem", pxfMemoBLOb, 20}},
+                         data.wk)
+           && writeTable(folder, "wo.db",
+                         {{"spid", pxfAlpha, 40}, {"wodate", pxfDate, 4}, {"korrektur", T, 8}, {"bel", pxfShort, 2},
+                          {"wklg", pxfAlpha, 5}, {"bem", pxfMemoBLOb, 30}},
+                         data.wo)
+           && writeTable(folder, "UEB.db",
+                         {{"spid", pxfAlpha, 40}, {"wodate", pxfDate, 4}, {"ueb", pxfShort, 2}, {"korrektur", T, 8},
+                          {"sollwh", pxfShort, 2}, {"sollmhg", pxfLong, 4}, {"sollbw", pxfLong, 4},
+                          {"sollbwsganz", pxfAlpha, 10}},
+                         data.ueb)
+           && writeTable(folder, "te.DB",
+                         {{"spid", pxfAlpha, 40}, {"wodate", pxfDate, 4}, {"tag", pxfAlpha, 2}, {"te", pxfShort, 2},
+                          {"pos", pxfShort, 2}, {"ueb", pxfShort, 2}, {"korrektur", T, 8}, {"lststbem", pxfMemoBLOb, 24},
+                          {"art", pxfShort, 2}, {"kombi", pxfShort, 2}},
+                         data.te);
+}
+
+TOldFolder fixture()
+{
+    TOldFolder f;
+    f.sp = {{"mueller_j", "MÜLLER", "jörg", "03.04.1985", "Hauptstraße 5, Leipzig", "0341 123"},
+            {"meier_k", "Meier", "Karl", "01.01.1990", "", ""}};
+    // the first is changed exactly on the start day and stays out
+    f.spinfo = {{"mueller_j", "Verein", "01.01.2000", "01.01.1980 00:00:00", "SC DHfK"},
+                {"mueller_j", "Verein", "01.01.2002", "05.01.2002 10:00:00", "SV Halle"},
+                {"mueller_j", "Verein", "01.06.2004", "05.06.2004 10:00:00", "Chemie \"Leipzig\""},
+                {"meier_k", "Verein", "01.01.2002", "05.01.2002 10:00:00", "andere"}};
+    // attempts: failed ones negative; the old total is wrong on purpose
+    f.wk = {{"mueller_j", "12.06.2006", "12.06.2006 20:00:00", "2", "DM", "Leipzig", "9420", "1200", "-1250", "1250",
+             "1500", "-1550", "-1550", "9999", "gut\\gemacht"},
+            {"mueller_j", "10.03.2004", "10.03.2004 20:00:00", "1", "NT", "Halle", "x", "1000", "", "", "1200", "", "",
+             "2200", ""}};
+    f.wo = {{"mueller_j", "05.06.2006", "05.06.2006 09:00:00", "", "WK", "Wettkampfwoche mit Übernachtung"}};
+    f.ueb = {{"mueller_j", "05.06.2006", "1", "05.06.2006 09:00:00", "40", "1000", "1200", "3/5"},
+             {"mueller_j", "05.06.2006", "2", "05.06.2006 09:00:00", "20", "900", "1000", "5"}};
+    // the second entry has a long plan line that no longer fits the record
+    f.te = {{"mueller_j", "05.06.2006", "1", "1", "1", "1", "05.06.2006 09:00:00", "100003010;110002020\r\n100003010",
+             "0", "0"},
+            {"mueller_j", "05.06.2006", "2", "1", "1", "2",
+             "05.06.2006 09:00:00",
+             "080005010;090005010;100003010;105002010;110001010;115001010;120001010;125001010;130001010", "0", "0"}};
+    return f;
+}
+
+QString checksum(const QString& table)
+{
+    return Mysql2()->QueryValue("SELECT GROUP_CONCAT(CONCAT_WS('|',spid,del,user) ORDER BY 1) FROM " + table)
+           + Mysql2()->QueryValue("CHECKSUM TABLE " + table);
+}
+
+}  // namespace
+
+class TestImportLomvira : public QObject {
+    Q_OBJECT
+
+    QString m_folder;
+
+    void addAthlete(const QString& spid, const QString& name, const QString& vorname, const QString& geb = "NULL")
+    {
+        Mysql2()->Query(QString("INSERT sp SET spid=%1,name=%2,vorname=%3,geb=%4,del=\"N\"")
+                          .arg(TMysqlObj::Quote(spid), TMysqlObj::Quote(name), TMysqlObj::Quote(vorname), geb));
+    }
+    TLomviraImportResult run(const QString& spid = QString(), const QDate& von = QDate(1980, 1, 1))
+    {
+        return ImportLomvira({m_folder, spid, von}, *Mysql(), *Mysql2());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(OpenTestConnections());
+        m_folder = TestProgramDir() + "/lomvira";
+    }
+    void cleanupTestCase()
+    {
+        CloseTestConnections();
+    }
+    void init()
+    {
+        Messages().Clear();
+        for (const char* t : {"sp", "spinfo", "wk", "wo", "ueb", "te", "te_ueb"})
+            Mysql2()->Query(QString("DELETE FROM %1").arg(t));
+        QDir(m_folder).removeRecursively();
+        QVERIFY(writeFolder(m_folder, fixture()));
+    }
+
+    void readerGivesTextsInEveryLetterCase()
+    {
+        TParadoxTable t;
+        QVERIFY2(t.Open(m_folder, "sp"), qPrintable(t.Error()));
+        QCOMPARE(t.RecordCount(), 2);
+        QHash<QString, QString> row;
+        QVERIFY(t.Read(0, row));
+        QCOMPARE(row["name"], QString("MÜLLER"));
+        QCOMPARE(row["vorname"], QString("jörg"));
+        QCOMPARE(row["geb"], QString("03.04.1985"));
+        QCOMPARE(row["adresse"], QString("Hauptstraße 5, Leipzig"));
+        QVERIFY(t.Open(m_folder, "TE"));
+        QVERIFY(t.Read(1, row));
+        QCOMPARE(row["tag"], QString("2"));
+        QCOMPARE(row["korrektur"], QString("05.06.2006 09:00:00"));
+        // longer than the record's part: read from the memo file
+        QCOMPARE(row["lststbem"], fixture().te[1][7]);
+        QVERIFY(t.Read(0, row));
+        QCOMPARE(row["lststbem"], QString("100003010;110002020\r\n100003010"));
+    }
+
+    void damagedOrMissingTablesAreNamed()
+    {
+        TParadoxTable t;
+        QVERIFY(!t.Open(m_folder, "gibtsnicht"));
+        QVERIFY(!t.Error().isEmpty());
+        QFile te(TParadoxTable::FindFile(m_folder, "te.db"));
+        QVERIFY(te.size() > 2048);
+        QVERIFY(te.resize(te.size() - 1000));
+        QVERIFY(!t.Open(m_folder, "te"));
+        QCOMPARE(t.Error(), QString("Datei ist unvollständig"));
+
+        addAthlete("mueller_joerg", "Müller", "Jörg");
+        QCOMPARE(run(), TLomviraImportResult::Unreadable);
+        QCOMPARE(Messages().Texts.size(), 1);
+        QVERIFY(Messages().Texts[0].startsWith("Tabelle "));
+        QVERIFY(Messages().Texts[0].contains("te.DB"));
+        // nothing half-imported: every table was read before the first write
+        for (const char* table : {"spinfo", "wk", "wo", "ueb", "te", "te_ueb"})
+            QCOMPARE(Mysql2()->QueryInt(QString("SELECT COUNT(*) FROM %1").arg(table)), 0);
+        QVERIFY(Mysql2()->QueryValue("SELECT user FROM sp").isEmpty());
+
+        Messages().Clear();
+        QDir().mkpath(m_folder + "2");
+        m_folder += "2";
+        QCOMPARE(run(), TLomviraImportResult::Unreadable);
+        QVERIFY(Messages().Texts.value(0).contains("sp.db"));
+        m_folder.chop(1);
+        QDir(m_folder + "x").removeRecursively();
+        m_folder += "x";
+        QCOMPARE(run(), TLomviraImportResult::NoFolder);
+        QCOMPARE(Messages().Texts.last(), QString("Verzeichnis %1 existiert nicht!").arg(m_folder));
+        m_folder.chop(1);
+    }
+
+    void mergesAnAthlete()
+    {
+        addAthlete("mueller_joerg", "Müller", "Jörg", "\"1985-01-01\"");
+        addAthlete("m%_joerg", "M%", "Jörg");
+        // somebody else's wrong total stays as it is
+        Mysql2()->Query("INSERT wk SET spid=\"other\",datum=\"2006-01-01\",rei1=1000,sto1=1200,zk=5,del=\"N\","
+                      "korrektur=\"2006-01-01 00:00:00\"");
+        // a local information record changed later than the old one stays
+        Mysql2()->Query("INSERT spinfo SET spid=\"mueller_joerg\",art=\"Verein\",von=\"2002-01-01\",zeit=\"00:00:00\","
+                      "info_text=\"lokal\",del=\"N\",korrektur=\"2007-01-01 00:00:00\"");
+        QCOMPARE(run(), TLomviraImportResult::Done);
+        // a "%" in a local name is no pattern
+        QCOMPARE(Messages().Texts, QStringList{"Sportler M%, Jörg in Lomvira-Datenbank nicht gefunden!"});
+
+        const QString id = "spid=\"mueller_joerg\"";
+        QCOMPARE(Mysql2()->QueryValue("SELECT geb FROM sp WHERE " + id), QString("1985-01-01"));
+        QCOMPARE(Mysql2()->QueryValue("SELECT adresse FROM sp WHERE " + id), QString("Hauptstraße 5, Leipzig"));
+        QCOMPARE(Mysql2()->QueryValue("SELECT user FROM sp WHERE " + id), QString("lomvira"));
+
+        QCOMPARE(Mysql2()->QueryValue("SELECT GROUP_CONCAT(CONCAT(von,'>',IFNULL(bis,''),'=',info_text) ORDER BY von) "
+                                    "FROM spinfo WHERE " + id),
+                 QString("2002-01-01>2004-06-01=lokal,2004-06-01>=Chemie \"Leipzig\""));
+
+        QCOMPARE(Mysql2()->QueryValue("SELECT CONCAT_WS('/',gew,rei1,rei2,rei3,sto1,sto2,sto3,zk,bem) FROM wk WHERE " + id
+                                    + " AND datum=\"2006-06-12\""),
+                 QString("9420/1200/-1250/1250/1500/-1550/-1550/2750/gut\\gemacht"));
+        // before 1 May 2005 the stored total counts; "x" is no weight
+        QCOMPARE(Mysql2()->QueryValue("SELECT CONCAT_WS('/',IFNULL(gew,'null'),zk) FROM wk WHERE " + id
+                                    + " AND datum=\"2004-03-10\""),
+                 QString("null/2200"));
+        QCOMPARE(Mysql2()->QueryInt("SELECT zk FROM wk WHERE spid=\"other\""), 5);
+
+        QCOMPARE(Mysql2()->QueryValue("SELECT CONCAT_WS('/',IFNULL(bel,'null'),wklg,verletzt,bem_ist) FROM wo WHERE " + id),
+                 QString("null/WK/0/Wettkampfwoche mit Übernachtung"));
+        QCOMPARE(Mysql2()->QueryValue("SELECT GROUP_CONCAT(CONCAT_WS('/',ueb,wh,mhg,bw,IFNULL(bwsg,'null'),bwsganz) ORDER BY ueb) "
+                                    "FROM ueb WHERE " + id),
+                 QString("1/40/1000/1200/3/5,2/20/900/1000/null/5"));
+
+        QCOMPARE(Mysql2()->QueryValue("SELECT GROUP_CONCAT(CONCAT(tag,spi) ORDER BY tag,spi) FROM te WHERE " + id),
+                 QString("1I,1P,2I,2P"));
+        QCOMPARE(Mysql2()->QueryValue("SELECT GROUP_CONCAT(CONCAT(tag,spi,'=',lststbem) ORDER BY tag,spi) FROM te_ueb WHERE " + id),
+                 "1I=100003010,1P=100003010;110002020,2P=" + fixture().te[1][7]);
+
+        // a second run over the same folder changes nothing
+        QStringList before;
+        for (const char* t : {"spinfo", "wk", "wo", "ueb", "te", "te_ueb"})
+            before << checksum(t);
+        Messages().Clear();
+        QCOMPARE(run("mueller_joerg"), TLomviraImportResult::Done);
+        QVERIFY(Messages().Texts.isEmpty());
+        QStringList after;
+        for (const char* t : {"spinfo", "wk", "wo", "ueb", "te", "te_ueb"})
+            after << checksum(t);
+        QCOMPARE(after, before);
+    }
+
+    void newerOldRowsReplaceOlderLocalOnes()
+    {
+        addAthlete("mueller_joerg", "Müller", "Jörg");
+        Mysql2()->Query("INSERT wk SET spid=\"mueller_joerg\",datum=\"2006-06-12\",zeit=\"00:00:00\",wk=\"alt\",del=\"N\","
+                      "korrektur=\"2006-01-01 00:00:00\"");
+        Mysql2()->Query("INSERT wo SET spid=\"mueller_joerg\",wodate=\"2006-06-05\",wklg=\"neu\",del=\"N\","
+                      "korrektur=\"2006-06-05 09:00:00\"");
+        // only rows changed from the start day on
+        QCOMPARE(run(QString(), QDate(2004, 6, 5)), TLomviraImportResult::Done);
+        QCOMPARE(Mysql2()->QueryValue("SELECT wk FROM wk WHERE datum=\"2006-06-12\""), QString("DM"));
+        QCOMPARE(Mysql2()->QueryInt("SELECT COUNT(*) FROM wk"), 1);
+        // equal korrektur: the local row stays
+        QCOMPARE(Mysql2()->QueryValue("SELECT wklg FROM wo"), QString("neu"));
+        QCOMPARE(Mysql2()->QueryValue("SELECT GROUP_CONCAT(info_text ORDER BY von) FROM spinfo"), QString("Chemie \"Leipzig\""));
+    }
+
+    void windowImportsAsAPersonDoes()
+    {
+        addAthlete("mueller_joerg", "Müller", "Jörg");
+        addAthlete("meier_karl", "Meier", "Karl");
+        TFImportLomvira w(nullptr);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // not privileged ("tester"): everything from 1980 on, no start day to choose
+        QVERIFY(!w.findChild<TTeDateEdit*>("von")->isVisible());
+        QVERIFY(!w.findChild<QCheckBox*>("Chkomplett")->isVisible());
+        QCOMPARE(w.findChild<TTeDateEdit*>("von")->text(), QString("01.01.1980"));
+        auto* folder = w.findChild<QLineEdit*>("Verz_Lomvira");
+        folder->setFocus();
+        QTest::keyClicks(folder, m_folder);
+        auto* athlete = w.findChild<TTeIDComboBox*>("awspid");
+        athlete->SelectID("meier_karl");
+        QTest::mouseClick(w.findChild<QPushButton*>("BImport"), Qt::LeftButton);
+        QCOMPARE(Messages().Texts, QStringList());
+        QCOMPARE(w.findChild<QLabel*>("LSportler")->text(), QString("Import beendet"));
+        QCOMPARE(Mysql2()->QueryValue("SELECT GROUP_CONCAT(DISTINCT spid) FROM spinfo"), QString("meier_karl"));
+        QVERIFY(w.findChild<QPushButton*>("BImport")->isEnabled());
+        QTest::mouseClick(w.findChild<QPushButton*>("BClose"), Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(IniFile()->ReadString("FImportLomvira", "Verz_Lomvira", ""), m_folder);
+    }
+
+    void privilegedUsersChooseTheStartDay()
+    {
+        const QString user = Mysql()->User;
+        Mysql()->User = "admin";
+        TFImportLomvira w(nullptr);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* von = w.findChild<TTeDateEdit*>("von");
+        auto* komplett = w.findChild<QCheckBox*>("Chkomplett");
+        QVERIFY(von->isVisible());
+        QVERIFY(komplett->isVisible());
+        QTest::mouseClick(komplett, Qt::LeftButton);
+        QCOMPARE(von->text(), QString("01.01.1980"));
+        QTest::mouseClick(komplett, Qt::LeftButton);
+        QCOMPARE(von->Date(), QDate::currentDate().addDays(-14));
+        QTest::mouseClick(komplett, Qt::LeftButton);
+        QTest::mouseClick(w.findChild<QPushButton*>("BClose"), Qt::LeftButton);
+        Mysql()->User = user;
+        // the next opening starts two weeks back again
+        QCOMPARE(IniFile()->ReadString("FImportLomvira", "von", ""), DateToStr(QDate::currentDate().addDays(-14)));
+        QCOMPARE(IniFile()->ReadString("FImportLomvira", "Chkomplett", ""), QString("0"));
+    }
+};
+
+LOM_WINDOW_TEST_MAIN(TestImportLomvira)
+#include "tst_importlomvira.moc"

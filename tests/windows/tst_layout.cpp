@@ -1,0 +1,578 @@
+#include "windowtestsupport.h"
+
+#include "entrysupport.h"
+
+#include "datexport.h"
+#include "datimport.h"
+#include "datsynchron.h"
+#include "einstellungen.h"
+#include "wndinfo_itp.h"
+#include "wndinfo.h"
+#include "maz_export.h"
+#include "llaanalyse.h"
+#include "itp_planung_grafik.h"
+#include "itp_planung.h"
+#include "importlomvira.h"
+#include "ewettkampf.h"
+#include "emaz.h"
+#include "awsp_maz.h"
+#include "einstellungen_drucken.h"
+#include "einstellungen_wochenplan.h"
+#include "ete.h"
+#include "eueb.h"
+#include "ezusatzinfo2.h"
+#include "haupt.h"
+#include "htmlviewer.h"
+#include "individualanalyse.h"
+#include "individualgrafik.h"
+#include "gruppenanalyse.h"
+#include "itp_vorlage.h"
+#include "itp_laststufen.h"
+#include "dattransfer.h"
+#include "edattransfer.h"
+#include "trainingsdaten.h"
+#include "anaaktuell.h"
+#include "info.h"
+#include "individualreport.h"
+#include "kalender.h"
+#include "inifile.h"
+#include "mysqlobj.h"
+#include "previewhtml.h"
+#include "sportler.h"
+#include "tedateedit.h"
+#include "teuebedit.h"
+#include "tegrid.h"
+#include "teidlistbox.h"
+#include "tewoedit.h"
+#include "uebkatalog.h"
+#include "wndhtml.h"
+#include "wochenplan.h"
+#include "wochenplanliste.h"
+#include "wochenplanreport.h"
+#include "zusatzinfo.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionComboBox>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextTable>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+
+// Every window of the program, opened offscreen at its designed size and
+// filled with a fixture, is checked as a person would look at it: each
+// control he works with is shown, lies within its window, is not covered by
+// a sibling, and is wide enough for the text it shows in the font in use.
+// A new window is one more row of kWindows: how to make it, how to fill it.
+
+namespace {
+
+const QString kSpid = QStringLiteral("müller-lüdenscheidt_karl-heinz");
+const QString kWeek = QStringLiteral("2008-01-28");  // Monday of week 05/2008
+
+void run(const QString& sql)
+{
+    Mysql2()->Query(sql);
+    QVERIFY2(Mysql2()->LastError.isEmpty(), qPrintable(Mysql2()->LastError + " " + sql));
+}
+
+// --- what the checks look at ----------------------------------------------------------
+
+// Parts of Qt's own composite widgets are judged with their owner.
+bool innerPart(const QWidget* w)
+{
+    if (w->objectName().startsWith(QLatin1String("qt_")))
+        return true;
+    for (const QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p)
+            || qobject_cast<const QLineEdit*>(p) || qobject_cast<const QAbstractItemView*>(p))
+            return true;
+    return false;
+}
+
+bool isControl(const QWidget* w)
+{
+    if (innerPart(w))
+        return false;
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return !l->text().isEmpty();
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w)
+        || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+        || qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractItemView*>(w)
+        || qobject_cast<const QTextBrowser*>(w);
+}
+
+QString nameOf(const QWidget* w)
+{
+    QString text;
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        text = b->text();
+    else if (auto* l = qobject_cast<const QLabel*>(w))
+        text = l->text();
+    else if (auto* e = qobject_cast<const QLineEdit*>(w))
+        text = e->text();
+    else if (auto* c = qobject_cast<const QComboBox*>(w))
+        text = c->currentText();
+    const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    return text.isEmpty() ? name : name + QStringLiteral(" \"") + text + QLatin1Char('"');
+}
+
+bool inScrolledContents(const QWidget* w)
+{
+    const QWidget* p = w->parentWidget();
+    return p && p->parentWidget() && qobject_cast<const QAbstractScrollArea*>(p->parentWidget())
+        && static_cast<const QAbstractScrollArea*>(p->parentWidget())->viewport() == p;
+}
+
+// Shown by its parent, but never shown itself: the parent was visible when
+// it was made and nobody showed it since.
+bool neverShown(const QWidget* w)
+{
+    return w->isHidden() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->parentWidget()
+        && w->parentWidget()->isVisible();
+}
+
+// Pixels the text needs beyond the room the control gives it (<= 0: fits).
+int textExcess(const QWidget* w)
+{
+    const QFontMetrics fm(w->font());
+    auto plain = [](QString t) { return t.remove(QLatin1Char('&')); };
+    if (auto* l = qobject_cast<const QLabel*>(w)) {
+        if (l->textFormat() == Qt::RichText || Qt::mightBeRichText(l->text()) || !l->pixmap().isNull())
+            return 0;
+        const QRect room = l->contentsRect();
+        if (l->wordWrap())
+            return l->heightForWidth(l->width()) - l->height();
+        const QSize need = fm.size(Qt::TextShowMnemonic, l->text());
+        return qMax(need.width() - room.width(), need.height() - room.height());
+    }
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) {
+        if (e->text().isEmpty() || e->echoMode() != QLineEdit::Normal)
+            return 0;
+        // the edit scrolls a text that does not fit: the caret at the end
+        // then lies less than the text's width right of its start
+        // (the scrolling is settled when the edit paints)
+        auto* edit = const_cast<QLineEdit*>(e);
+        const int cursor = edit->cursorPosition();
+        edit->setCursorPosition(0);
+        edit->grab();
+        const int x0 = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+        edit->setCursorPosition(int(e->text().size()));
+        edit->grab();
+        const int x1 = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+        const int right = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().right();
+        edit->setCursorPosition(cursor);
+        edit->grab();
+        const int excess = fm.horizontalAdvance(e->text()) - (x1 - x0) - 1;
+        return qMax(excess, right - e->width() + 1);
+    }
+    if (auto* c = qobject_cast<const QComboBox*>(w)) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = c->isEditable();
+        opt.currentText = c->currentText();
+        const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+        // every item may be chosen, so every item must fit
+        int widest = fm.horizontalAdvance(c->currentText());
+        for (int i = 0; i < c->count(); ++i)
+            widest = qMax(widest, fm.horizontalAdvance(c->itemText(i)));
+        return widest + 4 - field.width();
+    }
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) {
+        if (b->text().isEmpty())
+            return 0;
+        if (qobject_cast<const QCheckBox*>(b) || qobject_cast<const QRadioButton*>(b)
+            || qobject_cast<const QToolButton*>(b))
+            return b->sizeHint().width() - b->width();
+        const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
+        return fm.horizontalAdvance(plain(b->text())) + icon + 8 - b->width();
+    }
+    return 0;
+}
+
+QStringList layoutFaults(QWidget* window)
+{
+    QStringList faults;
+    const QRect inWindow = window->rect();
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() != window || !isControl(w))
+            continue;
+        if (neverShown(w)) {
+            faults << nameOf(w) + QStringLiteral(": never shown");
+            continue;
+        }
+        if (!w->isVisible())
+            continue;  // hidden on purpose
+        for (QWidget* a = w; a != window; a = a->parentWidget()) {
+            if (inScrolledContents(a))
+                continue;  // reached by scrolling
+            const QWidget* p = a->parentWidget();
+            if (!p->rect().contains(a->geometry())) {
+                faults << nameOf(w) + QStringLiteral(": outside its window");
+                break;
+            }
+        }
+        bool scrolled = false;
+        for (QWidget* a = w; a != window && !scrolled; a = a->parentWidget())
+            scrolled = inScrolledContents(a);
+        if (!scrolled && !inWindow.contains(QRect(w->mapTo(window, QPoint(0, 0)), w->size())))
+            faults << nameOf(w) + QStringLiteral(": outside the window's area");
+        if (QWidget* p = w->parentWidget()) {
+            const QObjectList siblings = p->children();
+            for (int i = int(siblings.indexOf(w)) + 1; i < siblings.size(); ++i) {
+                auto* s = qobject_cast<QWidget*>(siblings[i]);
+                if (s && !s->isWindow() && s->isVisible() && s->geometry().intersects(w->geometry()))
+                    faults << nameOf(w) + QStringLiteral(": covered by ") + nameOf(s);
+            }
+        }
+        const int excess = textExcess(w);
+        if (excess > 0)
+            faults << nameOf(w) + QStringLiteral(": text cut by %1 px").arg(excess);
+    }
+    return faults;
+}
+
+// Cells of report tables whose number is broken over two lines.
+QStringList brokenNumbers(QTextDocument& doc, int width)
+{
+    doc.setTextWidth(width);
+    doc.size();  // lays it out
+    QStringList broken;
+    static const QRegularExpression number(QStringLiteral("\\d"));
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (!b.text().contains(number) || !QTextCursor(b).currentTable())
+            continue;
+        QTextLayout* l = b.layout();
+        for (int i = 1; i < l->lineCount(); ++i) {
+            const QTextLine line = l->lineAt(i);
+            const int at = line.textStart();
+            // a break inside a number: digits, '.' or ',' on both sides
+            const QString t = b.text();
+            auto numeric = [](QChar c) { return c.isDigit() || c == QLatin1Char(',') || c == QLatin1Char('.'); };
+            if (at > 0 && at < t.size() && numeric(t.at(at - 1)) && numeric(t.at(at)))
+                broken << t;
+        }
+    }
+    return broken;
+}
+
+// --- the windows and their fixtures ----------------------------------------------------
+
+struct TWindowCase {
+    const char* name;
+    std::function<QWidget*()> make;
+    std::function<void(QWidget*)> fill;  // after the window is shown
+};
+
+template <class T>
+T* child(QWidget* w, const char* name)
+{
+    return w->findChild<T*>(QString::fromLatin1(name));
+}
+
+// A unit with three exercises of long figures, an AMKT entry and a free text.
+void fillUnit(QWidget* w)
+{
+    auto* ete = static_cast<TFETE*>(w);
+    QCOMPARE(ete->Eintraege.size(), 5);
+    QTest::mouseClick(child<QPushButton>(w, "Bueb_neu"), Qt::LeftButton);
+}
+
+// The board's boxes are painted, not controls: their texts are checked the
+// same way, each within its box and clear of the others.
+void boardTexts(QWidget* w)
+{
+    auto* plan = static_cast<TFWochenplan*>(w);
+    QVERIFY(plan->Boxes && plan->Boxes->Items.size() > 14);
+    QStringList faults;
+    for (const TWochenplanEintragObj* b : plan->Boxes->Items) {
+        const QVector<TBoxText> texts = b->Texte();
+        const QRect box(QPoint(b->Left, b->Top), QPoint(b->Right - 1, b->Bottom - 1));
+        for (int i = 0; i < texts.size(); ++i) {
+            if (!box.contains(texts[i].Rect))
+                faults << texts[i].Text + QStringLiteral(": outside its box");
+            for (int k = i + 1; k < texts.size(); ++k)
+                if (texts[i].Rect.intersects(texts[k].Rect))
+                    faults << texts[i].Text + QStringLiteral(" runs into ") + texts[k].Text;
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
+}
+
+// A popup opens from an edit of a shown window; the window goes when the
+// popup goes.
+template <class TEdit>
+TEdit* popupHost(const QString& text)
+{
+    auto* host = new QWidget;
+    auto* e = new TEdit(host);
+    e->setText(text);
+    (new QVBoxLayout(host))->addWidget(e);
+    host->show();
+    return e;
+}
+
+// The popup an edit with this text opens.
+template <class TEdit, class TPopup>
+std::function<QWidget*()> popupOf(const char* text, TPopup* (TEdit::*open)())
+{
+    return [text, open] { return static_cast<QWidget*>((popupHost<TEdit>(QString::fromUtf8(text))->*open)()); };
+}
+
+const QList<TWindowCase>& windows()
+{
+    static const QList<TWindowCase> cases = {
+        {"Hauptfenster", [] { return new TFHaupt; },
+         [](QWidget* w) { static_cast<TFHaupt*>(w)->FormActivate(); }},
+        {"Wartefenster",
+         [] {
+             auto* i = new TFInfo;
+             i->LInfo1()->setText(QStringLiteral("Index wird erneuert ..."));
+             i->LInfo2()->setText(QStringLiteral("Bitte warten Sie einen Moment!"));
+             return i;
+         },
+         {}},
+        {"Sportler", [] { return new TFESportler; },
+         [](QWidget* w) {
+             auto* list = child<TTeIDListBox>(w, "AWListe");
+             QVERIFY(list && list->count() > 0);
+             list->setCurrentRow(0);
+             static_cast<TFESportler*>(w)->AWListeDblClick();
+         }},
+        {"Sportlerinformation", [] { return new TFESportlerInfo(kSpid, QStringLiteral("Kad")); }, {}},
+        {"Einstellungen", [] { return new TFEinstellungen; }, {}},
+        {"Verwalten", [] { return new TFVerwalten; }, {}},
+        {"Druckeinstellungen", [] { return new TFEinstellungen_Drucken(nullptr); }, {}},
+        {"Trainingszeiten", [] { return new TFEinstellungen_Wochenplan(nullptr); }, {}},
+        {"Wochenplan", [] { return new TFWochenplan(nullptr); }, boardTexts},
+        {"Trainingseinheit",
+         [] {
+             auto* w = new TFETE(nullptr);
+             w->spid = kSpid;
+             w->wodate = kWeek;
+             w->spi = QStringLiteral("I");
+             w->tag = 4;
+             w->te = 1;
+             return w;
+         },
+         fillUnit},
+        {"Trainingsübung",
+         [] {
+             auto* w = new TFEUeb(nullptr);
+             w->spid = kSpid;
+             w->wodate = kWeek;
+             w->spi = QStringLiteral("I");
+             w->ueb = 1;
+             return w;
+         },
+         [](QWidget* w) { QTest::mouseClick(child<QPushButton>(w, "Bueb_neu"), Qt::LeftButton); }},
+        {"Zusatzinformationen",
+         [] {
+             auto* w = new TFEZusatzinfo2;
+             w->Ewodate->setText(QStringLiteral("05/2008"));
+             w->Spid = kSpid;
+             return w;
+         },
+         [](QWidget* w) {
+             auto* z = static_cast<TFEZusatzinfo2*>(w);
+             QVERIFY(z->Grid->SelectCell(4, 2));
+         }},
+        {"Individualanalyse", [] { return new TFIndividualanalyse(nullptr); }, {}},
+        {"Bericht",
+         [] {
+             auto* w = new TFWndHtml(nullptr);
+             w->BuildWeeklyPlanReport(kSpid, kWeek, QStringLiteral("I"));
+             return w;
+         },
+         {}},
+        {"Seitenansicht",
+         [] {
+             auto* report = new TFWndHtml(nullptr);
+             report->BuildWeeklyPlanReport(kSpid, kWeek, QStringLiteral("I"));
+             auto* w = new TFPreviewHtml(nullptr, report->VHtml);
+             report->setParent(w, report->windowFlags());
+             return w;
+         },
+         {}},
+        {"Makrozyklen", [] { return new TFEMaz; }, {}},
+        {"Makrozyklus-Sportler", [] { return new TFEMaz_Sp(QStringLiteral("M1")); }, {}},
+        {"Makrozyklus-Export", [] { return new TFMaz_Export(QStringLiteral("M1")); }, {}},
+        {"Wettkämpfe", [] { return new TFEWettkampf; }, {}},
+        {"ITP-Auswahl", [] { return new TFAWSp_MAZ; }, {}},
+        {"ITP-Planung", [] { return new TFITP_Planung; }, {}},
+        {"ITP-Grafik", [] { return new TFITP_Planung_Grafik; }, {}},
+        {"ITP-Info", [] { return new TFWndInfo_ITP; }, {}},
+        {"Individualgrafik", [] { return new TFIndividualgrafik(nullptr); }, {}},
+        {"Leistungsaufbau", [] { return new TFLLAanalyse(nullptr); }, {}},
+        {"ITP-Vorlage", [] { return new TFITP_Vorlage(nullptr); }, {}},
+        {"ITP-Laststufen", [] { return new TFITP_Laststufen(nullptr); }, {}},
+        {"Import", [] { return new TFImportLomvira(nullptr); }, {}},
+        {"Gruppenanalyse", [] { return new TFGruppenanalyse(nullptr); }, {}},
+        {"Trainingsdaten", [] { return new TFTrainingsdaten(nullptr); }, {}},
+        {"Trainingsstand", [] { return new TFAnaAktuell(nullptr); }, {}},
+        {"Datenexport", [] { return new TFDatExport(nullptr); }, {}},
+        {"Datenimport", [] { return new TFDatImport(nullptr); }, {}},
+        {"Synchronisieren", [] { return new TFDatSynchron(nullptr); }, {}},
+        {"Transfer", [] { return new TFTransfer(nullptr); }, {}},
+        {"Transferplan", [] { return new TFETransfer(nullptr); }, {}},
+        {"Tageskalender", popupOf("29.02.2008", &TTeDateEdit::OpenKalender), {}},
+        {"Wochenkalender", popupOf("52/2008", &TTeWoEdit::OpenKalender), {}},
+        {"Übungskatalog", popupOf("23", &TTeUebEdit::OpenKatalog), {}},
+        {"AMKT-Katalog", popupOf("33", &TTeAMKTEdit::OpenKatalog), {}},
+    };
+    return cases;
+}
+
+const TWindowCase* findCase(const QString& name)
+{
+    for (const TWindowCase& c : windows())
+        if (QString::fromUtf8(c.name) == name)
+            return &c;
+    return nullptr;
+}
+
+}  // namespace
+
+class TestLayout : public QObject {
+    Q_OBJECT
+
+    // The athlete with long names, a week with units of every kind of entry
+    // and long figures, a day of extra information.
+    void fixture()
+    {
+        run("DELETE FROM sp");
+        run("DELETE FROM te");
+        run("DELETE FROM te_ueb");
+        run("DELETE FROM spinfo");
+        run("DELETE FROM maz");
+        run("DELETE FROM maz_sp");
+        run("INSERT sp SET spid=" + TMysqlObj::Quote(kSpid)
+            + ",name=\"Müller-Lüdenscheidt\",vorname=\"Karl-Heinz\",sex=0,geb=\"1985-01-12\"");
+        run("INSERT maz SET id=\"M1\",von=\"2007-11-05\",bis=\"2008-03-02\",bez=\"Vorbereitung Deutsche Meisterschaft\","
+            "kbez=\"DM08\",sex=0");
+        run("INSERT maz_sp SET mazid=\"M1\",spid=" + TMysqlObj::Quote(kSpid) + ",del=\"N\"");
+        const QString head = "INSERT te_ueb VALUES(" + TMysqlObj::Quote(kSpid) + ",\"" + kWeek + "\",";
+        for (const char* spi : {"P", "I"}) {
+            for (int tag = 1; tag <= 7; ++tag) {
+                run(QString("INSERT te VALUES(%1,\"%2\",%3,1,\"%4\",\"N\",NOW(),NOW(),\"t\",0,\"09:00\",\"11:00\","
+                            "\"Technik, danach Kraft\")")
+                        .arg(TMysqlObj::Quote(kSpid), kWeek)
+                        .arg(tag)
+                        .arg(spi));
+                // the widest figures a box shows: heavy weights, sets with failed lifts
+                run(head + QString("%1,1,1,\"%2\",\"N\",NOW(),NOW(),\"t\",%3,\"220003020;220002031;215001010\",0,0)")
+                               .arg(tag)
+                               .arg(spi)
+                               .arg(tag + 20));
+                run(head + QString("%1,1,2,\"%2\",\"N\",NOW(),NOW(),\"t\",1,\"110005030;115004020;120003011\",0,0)")
+                               .arg(tag)
+                               .arg(spi));
+                run(head + QString("%1,1,3,\"%2\",\"N\",NOW(),NOW(),\"t\",9,\"080005050;090005040;110002031\",0,0)")
+                               .arg(tag)
+                               .arg(spi));
+                run(head + QString("%1,1,4,\"%2\",\"N\",NOW(),NOW(),\"t\",33,\"Rumpfstabilisation mit Medizinball;120\",1,0)")
+                               .arg(tag)
+                               .arg(spi));
+                run(head + QString("%1,1,5,\"%2\",\"N\",NOW(),NOW(),\"t\",0,\"Lockerer Dauerlauf über 5 km, danach Dehnen\",2,0)")
+                               .arg(tag)
+                               .arg(spi));
+            }
+        }
+        run("INSERT spinfo SET spid=" + TMysqlObj::Quote(kSpid) + ",art=\"KG\",von=\"2008-01-31\",del=\"N\",info_zahl=10250");
+        run("INSERT spinfo SET spid=" + TMysqlObj::Quote(kSpid) + ",art=\"Kad\",von=\"2008-01-01\",del=\"N\",info_text=\"A-Kader\"");
+        IniFile()->WriteString("wochenplan", "spid", kSpid);
+        IniFile()->WriteString("wochenplan", "wodate", "05/2008");
+        IniFile()->WriteString("individualanalyse", "spid", kSpid);
+        IniFile()->WriteString("individualanalyse", "mazid", "M1");
+        QVERIFY(EnsureZusatzinfoFile());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(OpenTestConnections());
+        // the report kinds the main window registers at start
+        RegisterWeeklyPlanReport();
+        RegisterIndividualAnalysisReport();
+        fixture();
+    }
+
+    void cleanupTestCase() { CloseTestConnections(); }
+
+    void window_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const TWindowCase& c : windows())
+            QTest::newRow(c.name) << QString::fromUtf8(c.name);
+    }
+    void window()
+    {
+        QFETCH(QString, name);
+        const TWindowCase* c = findCase(name);
+        QVERIFY(c);
+        Messages().Clear();
+        QPointer<QWidget> w = c->make();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (c->fill)
+            c->fill(w);
+        QCoreApplication::processEvents();
+        const QStringList faults = layoutFaults(w);
+        QVERIFY2(faults.isEmpty(), qPrintable(name + QStringLiteral(":\n  ") + faults.join(QStringLiteral("\n  "))));
+        QVERIFY2(Messages().Texts.isEmpty(), qPrintable(Messages().Texts.join('|')));
+        w->hide();
+        QWidget* popupOwner = w->isWindow() && w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        delete w;
+        delete popupOwner;
+    }
+
+    // Report pages at the width of a portrait page: no number broken in its cell.
+    void reportNumbers_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("Wochenplan") << "Wochenplan";
+        QTest::newRow("Individualanalyse") << "Individualanalyse";
+    }
+    void reportNumbers()
+    {
+        QFETCH(QString, kind);
+        TFWndHtml w(nullptr);
+        if (kind == "Wochenplan") {
+            w.BuildWeeklyPlanReport(kSpid, kWeek, QStringLiteral("I"));
+        } else {
+            IniFile()->WriteString("individualanalyse", "mazid", "");
+            IniFile()->WriteString("individualanalyse", "wovon", "03/2008");
+            IniFile()->WriteString("individualanalyse", "wobis", "06/2008");
+            IniFile()->WriteString("individualanalyse", "spi", "I");
+            IniFile()->WriteString("individualanalyse", "bezug", "kg");
+            w.BuildIndividualAnalysisReport();
+        }
+        QVERIFY(w.CurrentPage().join("").contains("220"));
+        QTextDocument doc;
+        doc.setHtml(THtmlViewer::NormalizeHtml(w.CurrentPage()));
+        for (int width : {500, 650, 900}) {
+            const QStringList broken = brokenNumbers(doc, width);
+            QVERIFY2(broken.isEmpty(), qPrintable(QString::number(width) + ": " + broken.join(" | ")));
+        }
+    }
+};
+
+LOM_WINDOW_TEST_MAIN(TestLayout)
+#include "tst_layout.moc"

@@ -1,0 +1,195 @@
+#include "squadsupport.h"
+
+#include "inifile.h"
+#include "squadreport.h"
+#include "dates.h"
+#include "teidcombobox.h"
+#include "tmythread.h"
+#include "trainingsdaten.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace squad;
+
+namespace {
+
+const QString kSection = QStringLiteral("trainingsdaten");
+
+const QString kWeeks = QStringLiteral("<TR class=n_fett bgColor=#FFFFFF><TD>Name</TD><TD>05.</TD><TD>06.</TD><TD>07.</TD>"
+                                      "<TD>08.</TD></TR>");
+
+QString athleteRow(const QString& name, const QStringList& weeks)
+{
+    QString r = "<TR class=n bgColor=#FFFFFF><TD class=n_fett_left>" + name + "</TD>";
+    for (const QString& w : weeks)
+        r += "<TD>" + w + "</TD>";
+    return r + "</TR>";
+}
+
+// The names of the athlete rows, in their order.
+QStringList names(const QStringList& page)
+{
+    QStringList n;
+    for (const QString& l : page)
+        if (l.startsWith("<TR class=n bgColor=#FFFFFF><TD class=n_fett_left>"))
+            n << l.section("n_fett_left>", 1).section("</TD>", 0, 0);
+    return n;
+}
+
+}  // namespace
+
+class TestTrainingsdaten : public QObject {
+    Q_OBJECT
+
+    QStringList page(int variant, const QString& kader, const QString& sex, const QString& from = "05/2008",
+                     const QString& to = "08/2008")
+    {
+        return PageWith(kSection, {{"kader", kader}, {"sex", sex}, {"wovon", from}, {"wobis", to}},
+                        [variant] { return SquadReportPage(variant); });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(OpenTestConnections());
+        QVERIFY(Create(*Mysql()));
+    }
+    void cleanupTestCase() { CloseTestConnections(); }
+    void init() { Messages().Clear(); }
+    void cleanup() { QVERIFY2(Messages().Texts.isEmpty(), qPrintable(Messages().Texts.join(" | "))); }
+
+    // The weekly K 1-7 repetitions and the competition results of a squad.
+    void reports()
+    {
+        QStringList p = page(rvTrainingData, "A-Kader;Kad", "");
+        QVERIFY(p.contains("<TR><TD class=g_fett>Trainingsdaten A-Kader</TD></TR>"));
+        QVERIFY(p.contains("<TR><TD class=n_fett>05/2008 - 08/2008</TD></TR>"));
+        QVERIFY(p.contains(kWeeks));
+        QVERIFY(p.contains(athleteRow("Alpha", {"12", "6", "4", ""})));
+        QVERIFY(p.contains(athleteRow("Beta", {"10", "5", "", ""})));
+        // Gamma's squad record has ended, Delta's is deleted
+        QCOMPARE(names(p), QStringList({"Alpha", "Beta"}));
+
+        p = page(rvCompetitions, "A-Kader;Kad", "");
+        QVERIFY(p.contains("<TR><TD class=g_fett>Wettkämpfe A-Kader</TD></TR>"));
+        // the last valid attempts 105 and 130 kg, total 235 kg, in the week of the Saturday
+        QVERIFY2(p.contains(athleteRow("Alpha", {"", "", "105/130/235", ""})), qPrintable(p.join('\n')));
+        QVERIFY(p.contains(athleteRow("Beta", {"", "", "", ""})));
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<QString>("kader");
+        QTest::addColumn<QString>("sex");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("athletes");
+        QTest::newRow("army: every current record of its code") << "%;BW" << "" << "Trainingsdaten Bundeswehr"
+                                                                << QStringList{"Beta", "Gamma"};
+        QTest::newRow("army, men") << "%;BW" << "0" << "Trainingsdaten Bundeswehr Männer" << QStringList{"Beta"};
+        QTest::newRow("no entry, women") << ";" << "1" << "Trainingsdaten  Frauen" << QStringList{"Epsilon", "Gamma"};
+        QTest::newRow("no entry, no sex: everybody with a current record, men first")
+            << ";" << "" << "Trainingsdaten " << QStringList{"Alpha", "Beta", "Epsilon", "Gamma"};
+        QTest::newRow("a label from the file is a text, not SQL")
+            << "A-Kader\" OR \"1\"=\"1;Kad" << "" << "Trainingsdaten A-Kader&quot; OR &quot;1&quot;=&quot;1"
+            << QStringList{};
+        QTest::newRow("a sex from the file is a number") << ";" << "0 OR 1=1" << "Trainingsdaten  Frauen"
+                                                         << QStringList{"Epsilon", "Gamma"};
+        QTest::newRow("a squad without athletes") << "Jugend;Kad" << "" << "Trainingsdaten Jugend" << QStringList{};
+    }
+    void filters()
+    {
+        QFETCH(QString, kader);
+        QFETCH(QString, sex);
+        QFETCH(QString, title);
+        QFETCH(QStringList, athletes);
+        const QStringList p = page(rvTrainingData, kader, sex);
+        QVERIFY2(p.contains("<TR><TD class=g_fett>" + title + "</TD></TR>"), qPrintable(p.join('\n')));
+        QCOMPARE(names(p), athletes);
+        QCOMPARE(p.contains("<CENTER><FONT class=n_fett>Keine Sportler in dieser Auswahl.</FONT></CENTER><BR>"),
+                 athletes.isEmpty());
+        QVERIFY(p.contains(kWeeks));
+    }
+
+    void oneWeek()
+    {
+        const QStringList p = page(rvTrainingData, "A-Kader;Kad", "", "06/2008", "06/2008");
+        QVERIFY(p.contains("<TR class=n_fett bgColor=#FFFFFF><TD>Name</TD><TD>06.</TD></TR>"));
+        QVERIFY(p.contains(athleteRow("Alpha", {"6"})));
+    }
+
+    // The rebuild after the print settings repeats the report that was built.
+    void rebuildKeepsTheVariant()
+    {
+        page(rvCompetitions, "A-Kader;Kad", "");
+        RegisterSquadReports();
+        TFWndHtml report(nullptr);
+        report.BuildCompetitionsReport();
+        report.Rebuild();
+        QCOMPARE(int(report.Pages.size()), 2);
+        QVERIFY(report.CurrentPage().contains("<TR><TD class=g_fett>Wettkämpfe A-Kader</TD></TR>"));
+    }
+
+    // The window: the list of 21 entries, the preset period, the keys, the ticker.
+    void window()
+    {
+        IniFile()->EraseSection(kSection);
+        TFTrainingsdaten w(nullptr);
+        w.show();
+        auto* kader = w.findChild<TTeIDComboBox*>("CKader");
+        QCOMPARE(kader->count(), 21);
+        QCOMPARE(kader->itemText(0), QString("Männer"));
+        QCOMPARE(kader->itemText(10), QString("D-Kader"));
+        QCOMPARE(kader->IdAt(11), QString("ABT"));
+        QCOMPARE(kader->itemText(19), QString("ohne BSP"));
+        QCOMPARE(kader->IdAt(20), QString("BW"));
+        QVERIFY(w.findChild<QRadioButton*>("Challe")->isChecked());
+        QVERIFY(w.findChild<QRadioButton*>("RWettkaempfe")->isChecked());
+        const QString today = WeekOfDate(QDate::currentDate());
+        auto* from = w.findChild<QLineEdit*>("wovon");
+        auto* to = w.findChild<QLineEdit*>("wobis");
+        QCOMPARE(to->text(), today);
+        QCOMPARE(from->text(), WeekOfDate(QDate::currentDate().addDays(-70)));
+
+        // an empty week: nothing happens
+        to->clear();
+        w.findChild<QPushButton*>("BTabelle")->click();
+        QVERIFY(!IniFile()->SectionExists(kSection));
+
+        kader->SelectID("BW");
+        w.findChild<QRadioButton*>("ChFrau")->click();
+        w.findChild<QRadioButton*>("RTrainingsdaten")->click();
+        from->setText("05/2008");
+        to->setText("08/2008");
+        bool shown = false;
+        WhenReport([&](TFWndHtml* report) {
+            shown = true;
+            QCOMPARE(report->ReportType, quint8(rkSquad));
+            QCOMPARE(report->ReportVariant, int(rvTrainingData));
+            QVERIFY(report->CurrentPage().contains("<TR><TD class=g_fett>Trainingsdaten Bundeswehr Frauen</TD></TR>"));
+            report->reject();
+        });
+        w.findChild<QPushButton*>("BTabelle")->click();
+        QVERIFY(shown);
+        QCOMPARE(IniFile()->ReadSection(kSection), QStringList({"kader", "sex", "wovon", "wobis"}));
+        QCOMPARE(ReadSquadString("kader"), QString("%;BW"));
+        QCOMPARE(ReadSquadString("sex"), QString("1"));
+        QCOMPARE(ReadSquadString("wovon"), QString("05/2008"));
+        // the ticker ran and ended; the list keeps its entries and the choice
+        QVERIFY(w.findChild<QLabel*>("LZeit")->text().endsWith("s"));
+        auto* bar = w.findChild<QProgressBar*>("Bar");
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        QCOMPARE(kader->count(), 21);
+        QCOMPARE(kader->GetID(), QString("BW"));
+        // every activation presets the period again
+        QCOMPARE(to->text(), today);
+        w.findChild<QPushButton*>("BClose")->click();
+        QVERIFY(!w.isVisible());
+    }
+};
+
+LOM_WINDOW_TEST_MAIN(TestTrainingsdaten)
+#include "tst_trainingsdaten.moc"

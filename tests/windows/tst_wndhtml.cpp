@@ -1,0 +1,650 @@
+#include "windowtestsupport.h"
+
+#include "einstellungen_drucken.h"
+#include "htmlviewer.h"
+#include "html.h"
+#include "inifile.h"
+#include "mysqlobj.h"
+#include "printer.h"
+#include "report.h"
+#include "teunit.h"
+#include "numbers.h"
+#include "files.h"
+#include "previewhtml.h"
+#include "wndhtml.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kSection = QStringLiteral("FEinstellungen_Drucken");
+
+// Runs fn on the next modal window once it is open (the test's stand-in for
+// the person in front of the dialog).
+void whenModal(std::function<void(QWidget*)> fn, int tries = 300)
+{
+    QTimer::singleShot(10, [fn, tries] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            fn(w);
+        else if (tries > 0)
+            whenModal(fn, tries - 1);
+    });
+}
+
+template <class T>
+T* child(QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(QString::fromLatin1(name));
+    if (!c)
+        qWarning("no child %s", name);
+    return c;
+}
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+struct TPdfInfo {
+    int pages = 0;
+    double width = 0;
+    double height = 0;
+};
+
+TPdfInfo pdfInfo(const QString& file)
+{
+    TPdfInfo info;
+    const QString out = run("pdfinfo", {file});
+    const auto pages = QRegularExpression("Pages:\\s+(\\d+)").match(out);
+    const auto size = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+) pts").match(out);
+    info.pages = pages.captured(1).toInt();
+    info.width = size.captured(1).toDouble();
+    info.height = size.captured(2).toDouble();
+    return info;
+}
+
+// Top left corner (points) of the first occurrence of word on page 1.
+QPointF wordPosition(const QString& file, const QString& word)
+{
+    const QString out = run("pdftotext", {"-bbox", "-f", "1", "-l", "1", file, "-"});
+    const QRegularExpression re("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>" + word + "</word>");
+    const auto m = re.match(out);
+    return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QPointF(-1, -1);
+}
+
+// A test body: the arguments it was built with, the font size the style
+// sheet got, and rows enough for several pages.
+int g_rows = 0;
+bool g_wide = false;
+void testBody(TReportContext& c)
+{
+    *HtmlPage << QString("<div>Anfang %1 %2 %3 %4 %5 &#216</div>")
+                     .arg(c.Kind)
+                     .arg(c.Variant)
+                     .arg(c.WeekSpid, c.WeekWodate, c.WeekSpi);
+    *HtmlPage << "<table bgcolor=\"#000000\" cellspacing=1 cellpadding=1>";
+    for (int i = 0; i < g_rows; ++i)
+        *HtmlPage << QString("<tr bgcolor=\"#FFFFFF\"><td class=n>Zeile %1</td></tr>").arg(i);
+    *HtmlPage << "</table>";
+    if (g_wide)  // a table wider than any paper: its right edge must be printed
+        *HtmlPage << "<table width=2400 cellspacing=0><tr><td width=2300>Links</td><td class=n>Rechts</td></tr></table>";
+}
+
+}  // namespace
+
+class TestWndHtml : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_tmp;
+    int m_created = 0;
+    int m_freed = 0;
+    int m_reopened = 0;
+    int m_engineStore = 0;  // the address stands in for an engine
+
+    QString pdfFile(const QString& name)
+    {
+        const QString f = m_tmp.filePath(name);
+        QFile::remove(f);
+        Printer()->setOutputFormat(QPrinter::PdfFormat);
+        Printer()->setOutputFileName(f);
+        return f;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        OpenIniFile(ConfigFileName());
+        SetWorkDir(TestProgramDir());
+        SetFXTime(0);
+        for (int kind = rkWeeklyPlan; kind <= rkItp; ++kind)
+            RegisterReportBody(kind, rvDefault, testBody);
+        RegisterReportBody(rkSquad, rvCompetitions, testBody);
+        // kind 6 stays without a builder
+        ReportEngine().Create = [this] {
+            ++m_created;
+            return reinterpret_cast<TMazObj*>(&m_engineStore);
+        };
+        ReportEngine().Free = [this](TMazObj*) { ++m_freed; };
+        ReportEngine().Reopen = [this](TMazObj*) { ++m_reopened; };
+    }
+    void cleanupTestCase()
+    {
+        ReportEngine() = TReportEngine();
+        FreePrinter();
+        CloseIniFile();
+    }
+    void init()
+    {
+        IniFile()->EraseSection(kSection);
+        g_rows = 3;
+    }
+
+    void pageBuiltAndShown()
+    {
+        TFWndHtml w(nullptr);
+        QCOMPARE(w.windowTitle(), QString("Trainingsanalyse des Qez/Xelt"));
+        QCOMPARE(w.ReportType, quint8(0));
+        w.show();
+        m_created = m_freed = 0;
+        w.BuildIndividualAnalysisReport();
+        QCOMPARE(w.ReportType, quint8(rkIndividualAnalysis));
+        QCOMPARE(int(w.Pages.size()), 1);
+        QCOMPARE(w.PageIndex, 0);
+        const QStringList page = w.CurrentPage();
+        QCOMPARE(page.first(), QString("<html>"));
+        QCOMPARE(page.last(), QString("</html>"));
+        QVERIFY(page.contains("<div>Anfang 2 0    &#216</div>"));  // builders' lines kept as written
+        QVERIFY(w.VHtml->toPlainText().contains(QString::fromUtf8("Anfang 2 0 Ø")));  // "&#216" completed for the viewer
+        QCOMPARE(HtmlPage, w.Pages[0].get());
+        QCOMPARE(m_created, 1);  // an engine of its own, freed again
+        QCOMPARE(m_freed, 1);
+        QVERIFY(w.Maz == nullptr);
+        QVERIFY(!QFile::exists(WorkDir() + ".htm"));
+    }
+
+    void kindWithoutBuilderIsHarmless()
+    {
+        TFWndHtml w(nullptr);
+        w.BuildCurrentStateReport();
+        QCOMPARE(w.ReportType, quint8(rkCurrentState));
+        QCOMPARE(w.CurrentPage().mid(w.CurrentPage().size() - 3), QStringList({"<body>", "</body>", "</html>"}));
+        w.Rebuild();
+        QCOMPARE(int(w.Pages.size()), 2);
+        TFWndHtml fresh(nullptr);
+        fresh.Rebuild();  // nothing built yet: nothing to rebuild
+        QVERIFY(fresh.Pages.empty());
+        QVERIFY(fresh.CurrentPage().isEmpty());
+    }
+
+    void rebuildAfterSettingsKeepsArguments()
+    {
+        TFWndHtml w(nullptr);
+        w.show();
+        w.BuildWeeklyPlanReport("mueller_max", "2024-01-08", "P");
+        QVERIFY(w.CurrentPage().contains("<div>Anfang 1 0 mueller_max 2024-01-08 P &#216</div>"));
+        QVERIFY(w.CurrentPage().join("\n").contains("font-size:9pt"));
+        whenModal([](QWidget* dlg) {
+            child<QLineEdit>(dlg, "Font_normal")->setText("12");
+            QTest::mouseClick(child<QPushButton>(dlg, "BSchliessen"), Qt::LeftButton);
+        });
+        QTest::mouseClick(w.findChild<QPushButton*>("BEinstellungen"), Qt::LeftButton);
+        QCOMPARE(int(w.Pages.size()), 2);
+        QCOMPARE(w.PageIndex, 1);
+        QVERIFY(w.CurrentPage().contains("<div>Anfang 1 0 mueller_max 2024-01-08 P &#216</div>"));
+        QVERIFY(w.CurrentPage().join("\n").contains("font-size:12pt"));
+        QVERIFY(w.Pages[0]->join("\n").contains("font-size:9pt"));  // earlier pages stay as built
+        QCOMPARE(w.VHtml->Lines(), w.CurrentPage());
+    }
+
+    void closingDuringARebuildIsIgnored()
+    {
+        TFWndHtml w(nullptr);
+        w.show();
+        bool closeNow = false;
+        RegisterReportBody(rkCurrentState, rvDefault, [&w, &closeNow](TReportContext&) {
+            // the build lets window events run: a click on "Schliessen" may come in
+            if (closeNow)
+                w.BSchliessenClick();
+            *HtmlPage << "<div>Stand</div>";
+        });
+        w.BuildCurrentStateReport();
+        closeNow = true;
+        whenModal([](QWidget* dlg) { QTest::mouseClick(child<QPushButton>(dlg, "BSchliessen"), Qt::LeftButton); });
+        w.BEinstellungenClick();
+        RegisterReportBody(rkCurrentState, rvDefault, TReportBody());
+        QVERIFY(w.isVisible());
+        QCOMPARE(int(w.Pages.size()), 2);
+        w.BSchliessenClick();
+        QVERIFY(!w.isVisible());
+    }
+
+    void rebuildRepeatsTheBuilderOfTheShownPage()
+    {
+        TFWndHtml w(nullptr);
+        w.BuildCompetitionsReport();
+        for (int i = 0; i < 3; ++i)
+            w.Rebuild();
+        QCOMPARE(int(w.Pages.size()), 4);
+        QCOMPARE(w.PageIndex, 3);
+        QVERIFY(w.CurrentPage().contains("<div>Anfang 4 1    &#216</div>"));
+        w.BuildTrainingDataReport();
+        w.Rebuild();
+        QVERIFY(w.CurrentPage().contains("<div>Anfang 4 0    &#216</div>"));
+    }
+
+    void itpKeepsTheCallersEngine()
+    {
+        int callersEngine = 0;
+        auto* maz = reinterpret_cast<TMazObj*>(&callersEngine);
+        m_created = m_freed = m_reopened = 0;
+        {
+            TFWndHtml w(nullptr);
+            w.BuildItpReport(maz);
+            QCOMPARE(w.Maz, maz);
+            w.Rebuild();
+            QCOMPARE(w.Maz, maz);
+            QCOMPARE(m_reopened, 2);
+        }
+        QCOMPARE(m_created, 0);
+        QCOMPARE(m_freed, 0);
+        QVERIFY(HtmlPage == nullptr);  // the freed window's pages are no one's to write
+    }
+
+    void geometryPersists()
+    {
+        {
+            TFWndHtml w(nullptr);
+            w.resize(700, 500);
+        }
+        QCOMPARE(IniFile()->ReadInteger("FWndHtml", "Width", 0), 700);
+        TFWndHtml again(nullptr);
+        QCOMPARE(again.width(), 700);
+        QCOMPARE(again.height(), 500);
+    }
+
+    void geometryFromTheFileStaysOnTheDesktop()
+    {
+        IniFile()->WriteInteger("FWndHtml", "Width", 2000000000);
+        IniFile()->WriteInteger("FWndHtml", "Height", 2000000000);
+        IniFile()->WriteInteger("FWndHtml", "Left", -2000000000);
+        IniFile()->WriteInteger("FWndHtml", "Top", 2000000000);
+        TFWndHtml w(nullptr);
+        const QRect desk = QGuiApplication::primaryScreen()->availableVirtualGeometry();
+        QVERIFY(w.width() <= desk.width());
+        QVERIFY(w.height() <= desk.height());
+        QVERIFY(desk.intersects(w.geometry()));
+    }
+
+    void settingsDefaultsOnEmptySection()
+    {
+        TFEinstellungen_Drucken s(nullptr);
+        QCOMPARE(s.windowTitle(), QString("Einstellungen Drucken"));
+        s.show();
+        QCOMPARE(child<QLineEdit>(&s, "Font_klein")->text(), QString("7"));
+        QCOMPARE(child<QLineEdit>(&s, "Font_normal")->text(), QString("9"));
+        QCOMPARE(child<QLineEdit>(&s, "Font_gross")->text(), QString("11"));
+        for (const char* m : {"ROben", "RLinks", "RRechts", "RUnten"})
+            QCOMPARE(TextToFloat(child<QLineEdit>(&s, m)->text()), 1.0);
+        QVERIFY(!child<QCheckBox>(&s, "Querformat")->isChecked());
+        QVERIFY(child<QCheckBox>(&s, "Kennziffern")->isChecked());
+        QVERIFY(child<QCheckBox>(&s, "WoBem_zentriert")->isChecked());
+        QVERIFY(child<QCheckBox>(&s, "TEBem_zentriert")->isChecked());
+        QVERIFY(child<QRadioButton>(&s, "Variante1")->isChecked());
+        QVERIFY(!child<QCheckBox>(&s, "Logo")->isChecked());
+        QCOMPARE(s.TEColour(), QColor(255, 255, 255));
+    }
+
+    void settingsKeysWrittenExactly()
+    {
+        IniFile()->WriteString(kSection, "Fremd", "1");
+        IniFile()->WriteString(kSection, "Font_klein", "8");
+        IniFile()->WriteString(kSection, "Variante2", "1");
+        IniFile()->WriteString(kSection, "Color_TE", "#12ab9f");
+        TFEinstellungen_Drucken s(nullptr);
+        s.show();
+        QCOMPARE(child<QLineEdit>(&s, "Font_klein")->text(), QString("8"));
+        QVERIFY(child<QRadioButton>(&s, "Variante2")->isChecked());
+        QCOMPARE(s.TEColour(), QColor(0x12, 0xAB, 0x9F));
+        child<QLineEdit>(&s, "ROben")->setText("2,5");
+        child<QLineEdit>(&s, "Trainer")->setText("Hans Huber");
+        child<QCheckBox>(&s, "Querformat")->setChecked(true);
+        child<QLineEdit>(&s, "Leer_2")->setText("3");
+        QTest::mouseClick(child<QPushButton>(&s, "BSchliessen"), Qt::LeftButton);
+        QCOMPARE(s.result(), int(QDialog::Accepted));
+        const QStringList expected{"Font_klein=8",      "Font_normal=9", "Font_gross=11",       "ROben=2,5",
+                                   "RLinks=1,0",        "RRechts=1,0",   "RUnten=1,0",          "Querformat=1",
+                                   "Trainer=Hans Huber", "Kennziffern=1", "Bemerkung=1",         "WoBem_zentriert=1",
+                                   "TEBem_zentriert=1", "Variante1=0",   "Variante2=1",         "Leer_1=0",
+                                   "Leer_2=3",          "Leer_3=0",      "Logo=0",              "Color_TE=#12AB9F"};
+        QCOMPARE(IniFile()->ReadSectionValues(kSection), expected);
+    }
+
+    void colourDialogSetsThePanel()
+    {
+        TFEinstellungen_Drucken s(nullptr);
+        s.show();
+        child<QLineEdit>(&s, "Trainer")->setText("typed before");
+        whenModal([](QWidget* dlg) {
+            auto* colours = qobject_cast<QColorDialog*>(dlg);
+            QVERIFY(colours);
+            colours->setCurrentColor(QColor(255, 128, 0));
+            colours->accept();
+        });
+        QTest::mouseClick(child<QLabel>(&s, "Color_TE"), Qt::LeftButton);
+        QCOMPARE(s.TEColour(), QColor(255, 128, 0));
+        QCOMPARE(child<QLineEdit>(&s, "Trainer")->text(), QString("typed before"));
+        QTest::mouseClick(child<QPushButton>(&s, "BSchliessen"), Qt::LeftButton);
+        QCOMPARE(IniFile()->ReadString(kSection, "Color_TE", ""), QString("#FF8000"));
+    }
+
+    void printerChoiceClosesWithoutStoring()
+    {
+        IniFile()->WriteString(kSection, "Font_klein", "8");
+        TFEinstellungen_Drucken s(nullptr);
+        whenModal([](QWidget* settings) {
+            child<QLineEdit>(settings, "Font_klein")->setText("15");
+            whenModal([](QWidget* printDialog) {
+                QVERIFY(qobject_cast<QPrintDialog*>(printDialog));
+                printDialog->close();
+            });
+            QTest::mouseClick(child<QPushButton>(settings, "BDrucker"), Qt::LeftButton);
+        });
+        QCOMPARE(s.exec(), int(QDialog::Rejected));
+        QCOMPARE(IniFile()->ReadSectionValues(kSection), QStringList({"Font_klein=8"}));
+    }
+
+    void printToPdf_data()
+    {
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QString>("top");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::newRow("portrait, default margins") << false << QString() << QString() << 595.28 << 841.89;
+        QTest::newRow("portrait, 3 and 2,5 cm") << false << "3" << "2,5" << 595.28 << 841.89;
+        QTest::newRow("landscape, 0,5 and 4 cm") << true << "0,5" << "4" << 841.89 << 595.28;
+    }
+    void printToPdf()
+    {
+        QFETCH(bool, landscape);
+        QFETCH(QString, top);
+        QFETCH(QString, left);
+        QFETCH(double, width);
+        QFETCH(double, height);
+        if (landscape)
+            IniFile()->WriteString(kSection, "Querformat", "1");
+        if (!top.isEmpty())
+            IniFile()->WriteString(kSection, "ROben", top);
+        if (!left.isEmpty())
+            IniFile()->WriteString(kSection, "RLinks", left);
+        g_rows = 120;
+        TFWndHtml w(nullptr);
+        w.BuildGroupAnalysisReport();
+        const QString file = pdfFile("druck.pdf");
+        w.show();  // as the program shows it
+        QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
+        const TPdfInfo info = pdfInfo(file);
+        QCOMPARE(qRound(info.width), qRound(width));
+        QCOMPARE(qRound(info.height), qRound(height));
+        // the same paginator lays out the preview: the page counts agree
+        ApplyPrintSettings(Printer());
+        const THtmlPaginator pages(w.VHtml->document(), Printer());
+        QVERIFY(info.pages > 1);
+        QCOMPARE(info.pages, pages.PageCount());
+        // the first text starts at the margins (cm to points)
+        const QPointF at = wordPosition(file, "Anfang");
+        const double cm = 72.0 / 2.54;
+        QVERIFY2(qAbs(at.x() - TextToFloat(left.isEmpty() ? "1" : left) * cm) < 4, qPrintable(QString::number(at.x())));
+        QVERIFY2(qAbs(at.y() - TextToFloat(top.isEmpty() ? "1" : top) * cm) < 4, qPrintable(QString::number(at.y())));
+    }
+
+    void widePageKeepsItsRightEdge_data()
+    {
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("portrait") << false;
+        QTest::newRow("landscape") << true;
+    }
+    void widePageKeepsItsRightEdge()
+    {
+        QFETCH(bool, landscape);
+        if (landscape)
+            IniFile()->WriteString(kSection, "Querformat", "1");
+        g_rows = 3;
+        g_wide = true;
+        TFWndHtml w(nullptr);
+        w.BuildGroupAnalysisReport();
+        g_wide = false;
+        const QString file = pdfFile("breit.pdf");
+        w.show();  // as the program shows it
+        QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
+        const TPdfInfo info = pdfInfo(file);
+        const QPointF left = wordPosition(file, "Links");
+        const QPointF right = wordPosition(file, "Rechts");
+        const double cm = 72.0 / 2.54;
+        QVERIFY2(right.x() > left.x() && right.x() < info.width - cm,
+                 qPrintable(QString("%1 of %2").arg(right.x()).arg(info.width)));
+        QVERIFY(qAbs(left.x() - cm) < 4);
+    }
+
+    void widerMarginsGiveMorePages()
+    {
+        g_rows = 120;
+        TFWndHtml w(nullptr);
+        w.BuildGroupAnalysisReport();
+        ApplyPrintSettings(Printer());
+        const int narrow = THtmlPaginator(w.VHtml->document(), Printer()).PageCount();
+        IniFile()->WriteString(kSection, "ROben", "5");
+        IniFile()->WriteString(kSection, "RUnten", "5");
+        ApplyPrintSettings(Printer());
+        const int wide = THtmlPaginator(w.VHtml->document(), Printer()).PageCount();
+        QVERIFY2(wide > narrow, qPrintable(QString("%1 %2").arg(wide).arg(narrow)));
+        IniFile()->WriteString(kSection, "ROben", "kein Wert");  // reads as 0
+        ApplyPrintSettings(Printer());
+        QCOMPARE(Printer()->pageLayout().margins(QPageLayout::Millimeter).top(), 0.0);
+    }
+
+    void imagesOfTheGrafikFolderArePrinted()
+    {
+        // the folder is "grafik", the links say "Grafik/"
+        QDir(WorkDir()).mkpath("grafik");
+        QImage logo(40, 20, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        QVERIFY(logo.save(WorkDir() + "grafik/wplogo.jpg"));
+        RegisterReportBody(rkCurrentState, rvDefault, [](TReportContext&) {
+            *HtmlPage << "<IMG src=\"" + GrafikUrl() + "wplogo.jpg\" width=100>";
+        });
+        TFWndHtml w(nullptr);
+        w.BuildCurrentStateReport();
+        RegisterReportBody(rkCurrentState, rvDefault, TReportBody());
+        const QString file = pdfFile("bild.pdf");
+        w.BDruckenClick();
+        const QString images = run("pdfimages", {"-list", file});
+        QCOMPARE(images.split('\n', Qt::SkipEmptyParts).size(), 3);  // two heading lines, one image
+    }
+
+    void buildEndsAtTheFirstDatabaseError()
+    {
+        // as when the server's temporary folder vanished: every statement fails
+        static int tried = 0;
+        tried = 0;
+        RegisterReportBody(rkCurrentState, rvDefault, [](TReportContext&) {
+            TMysqlObj one, two;
+            one.Connect("localhost", "tester", "", "zudevivid", false);
+            two.Connect("localhost", "tester", "", "zudevivid", false);
+            for (int i = 0; i < 40; ++i) {
+                TMysqlObj& db = i % 2 ? two : one;
+                db.Query("SELECT x FROM tmp_gone");
+                if (db.LastError.isEmpty() || !db.LastError.startsWith("0 -"))
+                    ++tried;
+                *HtmlPage << "<P>Zeile</P>";
+            }
+        });
+        {
+            TFWndHtml w(nullptr);
+            w.BuildCurrentStateReport();
+        }
+        RegisterReportBody(rkCurrentState, rvDefault, TReportBody());
+        QCOMPARE(Messages().Texts.size(), 1);
+        QVERIFY(Messages().Texts[0].contains("tmp_gone"));
+        QCOMPARE(tried, 1);
+        // the next statement after the build runs again
+        TMysqlObj after;
+        QVERIFY(after.Connect("localhost", "tester", "", "zudevivid", false));
+        QCOMPARE(after.QueryValue("SELECT 7"), QString("7"));
+    }
+
+    void onlyPicturesOfTheGrafikFolderAreLoaded_data()
+    {
+        QTest::addColumn<QString>("src");
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("picture folder") << "Grafik/bild.png" << true;
+        QTest::newRow("picture folder, absolute") << "@Grafik/bild.png" << true;
+        QTest::newRow("working folder") << "@bild.png" << false;
+        QTest::newRow("climbing out of the picture folder") << "Grafik/../bild.png" << false;
+        QTest::newRow("absolute path elsewhere") << "@elsewhere" << false;
+        QTest::newRow("file url elsewhere") << "file://@elsewhere" << false;
+        QTest::newRow("symbolic link in the picture folder") << "Grafik/link.png" << false;
+    }
+    void onlyPicturesOfTheGrafikFolderAreLoaded()
+    {
+        QFETCH(QString, src);
+        QFETCH(bool, loaded);
+        QTemporaryDir other;
+        QDir(WorkDir()).mkpath("grafik");
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(WorkDir() + "grafik/bild.png"));
+        QVERIFY(picture.save(WorkDir() + "bild.png"));
+        QVERIFY(picture.save(other.path() + "/fremd.png"));
+        QFile::remove(WorkDir() + "grafik/link.png");
+        QVERIFY(QFile::link(other.path() + "/fremd.png", WorkDir() + "grafik/link.png"));
+        src.replace("@elsewhere", other.path() + "/fremd.png").replace("@", WorkDir());
+        THtmlViewer viewer;
+        viewer.LoadLines({"<html><body><IMG src=\"" + src + "\"></body></html>"}, WorkDir());
+        const QUrl url(src);
+        const QImage shown = viewer.document()->resource(QTextDocument::ImageResource, url).value<QImage>();
+        QCOMPARE(shown.width() == 30, loaded);
+        // the printer lays out a copy of the page that asks the viewer again
+        std::unique_ptr<QTextDocument> copy(viewer.document()->clone(viewer.document()->parent()));
+        const QImage printed = copy->resource(QTextDocument::ImageResource, url).value<QImage>();
+        QCOMPARE(printed.width() == 30, loaded);
+        // a style sheet from elsewhere is not read either
+        const QVariant sheet = viewer.document()->resource(QTextDocument::StyleSheetResource,
+                                                           QUrl::fromLocalFile(other.path() + "/fremd.png"));
+        QVERIFY(!sheet.toByteArray().startsWith("\x89PNG"));
+    }
+
+    void previewRendersAgainOnActivation()
+    {
+        g_rows = 120;
+        TFWndHtml w(nullptr);
+        w.BuildGroupAnalysisReport();
+        TFPreviewHtml p(&w, w.VHtml);
+        p.show();
+        const int before = p.PageBitmaps.size();
+        IniFile()->WriteString(kSection, "ROben", "5");
+        IniFile()->WriteString(kSection, "RUnten", "5");
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(&p, &deactivate);
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&p, &activate);
+        QVERIFY(p.PageBitmaps.size() > before);
+        QVERIFY(p.WholePage);
+    }
+
+    void previewNavigationStopsAtTheEnds()
+    {
+        g_rows = 250;
+        TFWndHtml w(nullptr);
+        w.BuildGroupAnalysisReport();
+        pdfFile("vorschau.pdf");
+        ApplyPrintSettings(Printer());
+        const int count = THtmlPaginator(w.VHtml->document(), Printer()).PageCount();
+        QVERIFY(count >= 3);
+        TFPreviewHtml p(&w, w.VHtml);
+        QCOMPARE(p.windowTitle(), QString("Seitenvorschau"));
+        p.show();
+        QCOMPARE(p.PageBitmaps.size(), count);
+        // an A4 page at screen resolution, about 794 x 1123 at 96 dpi
+        const QImage& first = p.PageBitmaps.first();
+        QVERIFY(qAbs(double(first.height()) / first.width() - 297.0 / 210.0) < 0.01);
+        auto* label = p.findChild<QLabel*>("LSeite");
+        QCOMPARE(label->text(), QString("1"));
+        QTest::mouseClick(p.findChild<QToolButton*>("BBack"), Qt::LeftButton);
+        QCOMPARE(label->text(), QString("1"));
+        for (int i = 0; i < count + 2; ++i)
+            QTest::mouseClick(p.findChild<QToolButton*>("BNext"), Qt::LeftButton);
+        QCOMPARE(label->text(), QString::number(count));
+        for (int i = 0; i < count + 2; ++i)
+            QTest::mouseClick(p.findChild<QToolButton*>("BBack"), Qt::LeftButton);
+        QCOMPARE(label->text(), QString("1"));
+        // whole page: a portrait page fills the height, grey beside it
+        QWidget* box = p.findChild<QWidget*>("Box");
+        const QImage shot = box->grab().toImage();
+        QCOMPARE(shot.pixelColor(2, shot.height() / 2), QColor(128, 128, 128));
+        QCOMPARE(shot.pixelColor(shot.width() / 2, 2), QColor(Qt::white));
+        // natural size: the page at its own size, centred when narrower
+        QTest::mouseClick(p.findChild<QToolButton*>("BBreite"), Qt::LeftButton);
+        QCOMPARE(p.PanX, first.width() < p.BackBuffer.width() ? (p.BackBuffer.width() - first.width()) / 2 : 0);
+        QCOMPARE(p.PanY, 0);
+        QTest::mousePress(box, Qt::LeftButton, {}, QPoint(100, 100));
+        QTest::mouseMove(box, QPoint(130, 80));
+        QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(130, 80));
+        QVERIFY(!p.Panning);
+    }
+
+    void previewLandscapeFillsTheWidth()
+    {
+        IniFile()->WriteString(kSection, "Querformat", "1");
+        TFWndHtml w(nullptr);
+        w.BuildGroupAnalysisReport();
+        TFPreviewHtml p(&w, w.VHtml);
+        p.resize(862, 800);  // a box high enough for the width to decide
+        p.show();
+        QVERIFY(!p.PageBitmaps.isEmpty());
+        QVERIFY(p.PageBitmaps.first().width() > p.PageBitmaps.first().height());
+        QWidget* box = p.findChild<QWidget*>("Box");
+        const QImage shot = box->grab().toImage();
+        QCOMPARE(shot.pixelColor(2, 2), QColor(Qt::white));
+        QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() - 2), QColor(128, 128, 128));
+    }
+
+    void previewOpensFromTheReportWindow()
+    {
+        TFWndHtml w(nullptr);
+        w.BuildGroupAnalysisReport();
+        int pages = 0;
+        whenModal([&pages](QWidget* dlg) {
+            auto* preview = qobject_cast<TFPreviewHtml*>(dlg);
+            QVERIFY(preview);
+            pages = preview->PageBitmaps.size();
+            QTest::mouseClick(child<QPushButton>(dlg, "BSchliessen"), Qt::LeftButton);
+        });
+        w.show();  // as the program shows it
+        QTest::mouseClick(w.findChild<QPushButton*>("BAnsicht"), Qt::LeftButton);
+        QCOMPARE(pages, 1);
+    }
+};
+
+LOM_WINDOW_TEST_MAIN(TestWndHtml)
+#include "tst_wndhtml.moc"
