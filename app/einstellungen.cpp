@@ -104,11 +104,11 @@ void TFVerwalten::BAktionClick()
         // the name comes from the server; quoting keeps any name one identifier
         Mysql()->Query(QLatin1String(kActions[action]) + QuotedTableName(table));
         ui->Memo->appendPlainText(QString(71, QLatin1Char('-')));
-        if (!Mysql()->LastError.isEmpty())
+        if (!Mysql()->LastError().isEmpty())
             continue;
         while (Mysql()->Next()) {
             QStringList values;
-            for (int i = 1; i <= Mysql()->Columns.size(); ++i)
+            for (int i = 1; i <= Mysql()->Columns().size(); ++i)
                 values << Mysql()->Field(i);
             ui->Memo->appendPlainText(values.join(QStringLiteral(" | ")));
         }

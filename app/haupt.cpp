@@ -206,7 +206,7 @@ void TFHaupt::bindActions()
 
 void TFHaupt::ApplyRights()
 {
-    const QString user = Mysql() ? Mysql()->User : QString();
+    const QString user = Mysql() ? Mysql()->User() : QString();
     const bool a = InList(UserListA, user);
     const bool b = InList(UserListB, user);
     MenuItem(QStringLiteral("METransfer"))->setVisible(a);
@@ -235,14 +235,14 @@ bool TFHaupt::FormCreate()
     }
     // after a crash: tables left open are checked and repaired, then writes
     // that were under way are completed, before anything reads them
-    if (IsEmbeddedHost(Mysql()->Host))
+    if (IsEmbeddedHost(Mysql()->Host()))
         RepairCrashedTables(*Mysql2());
     CompletePendingWrites(*Mysql2());
     setWindowTitle(MainCaption());
     // rights tests and every later user stamp see this name
-    if (Mysql()->User.isEmpty()) {
-        Mysql()->User = QStringLiteral("xxx");
-        Mysql2()->User = QStringLiteral("xxx");
+    if (Mysql()->User().isEmpty()) {
+        Mysql()->SetUser(QStringLiteral("xxx"));
+        Mysql2()->SetUser(QStringLiteral("xxx"));
     }
     ApplyRights();
     // report kinds that other windows build without opening their analysis window

@@ -36,7 +36,7 @@ int main(int argc, char** argv)
         });
         std::printf("\n%d athletes x %d years: %lld entries, %lld units, %lld targets, %lld competitions in %.1f s\n",
                     squad.athletes, squad.years, s.entries, s.units, s.targets, s.competitions, t.elapsed() / 1000.0);
-        rc = db.LastError.isEmpty() ? 0 : 1;
+        rc = db.LastError().isEmpty() ? 0 : 1;
     }
     StopServer();
     return rc;

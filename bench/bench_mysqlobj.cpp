@@ -85,9 +85,9 @@ int main(int argc, char** argv)
     for (bool streaming : {false, true}) {
         QElapsedTimer t;
         t.start();
-        db.Streaming = streaming;
+        db.SetStreaming(streaming);
         db.Query("SELECT * FROM te_ueb WHERE spid=\"bench\"");
-        db.Streaming = false;
+        db.SetStreaming(false);
         qint64 n = 0, chars = 0;
         while (db.Next()) {
             chars += db.FieldByName("lststbem").size() + db.Field(3).size();

@@ -34,7 +34,8 @@ double transfer(TMysqlObj& local, const TMariaDbServer& server, const QString& u
     QElapsedTimer t;
     t.start();
     TMysqlObj list, central;
-    list.ShowErrors = central.ShowErrors = false;
+    list.SetShowErrors(false);
+    central.SetShowErrors(false);
     if (!list.Connect(server.Host(), user, server.Password, QStringLiteral("zudevivid"), true)
         || !central.Connect(server.Host(), user, server.Password, QStringLiteral("zudevivid"), false))
         return -1;

@@ -103,9 +103,9 @@ void TFDatExport::BExportClick()
         TExchangeResult result;
         bool connected = true;
         if (ui->PageControl->currentWidget() == ui->TabZeitstempel) {
-            ui->FName->setText(ExchangeFileName(folder, Mysql()->Database));
+            ui->FName->setText(ExchangeFileName(folder, Mysql()->Database()));
             Mysql()->Query(QStringLiteral("UPDATE user_login SET export=NOW(),korrektur=NOW(),korrektur2=NOW() WHERE id=")
-                         + TMysqlObj::Quote(Mysql()->LoginId));
+                         + TMysqlObj::Quote(Mysql()->LoginId()));
             const QString since = ui->EKorrvon->text().isEmpty()
                 ? QString()
                 : ui->EKorrvon->text() + QLatin1Char(' ') + ui->EKorrZeitvon->text();

@@ -84,7 +84,7 @@ void TFDatImport::BImportClick()
         });
         if (connected)
             Mysql()->Query(QStringLiteral("UPDATE user_login SET import=NOW(),korrektur=NOW(),korrektur2=NOW() WHERE id=")
-                         + TMysqlObj::Quote(Mysql()->LoginId));
+                         + TMysqlObj::Quote(Mysql()->LoginId()));
         // the summary after the run: the bar stands still while it is read
         ui->BarWait->Stop();
         if (!connected)

@@ -60,10 +60,9 @@ void TFDatSynchron::BExportClick()
     QStringList problems;
     runWorker([&] {
         TMysqlObj remote, here;
-        remote.ShowErrors = false;
-        here.ShowErrors = false;
-        if (!remote.Connect(host, Mysql()->User, Mysql()->Password, Mysql()->Database, false)
-            || !here.Connect(QStringLiteral("localhost"), Mysql()->User, Mysql()->Password, Mysql()->Database, false))
+        remote.SetShowErrors(false);
+        here.SetShowErrors(false);
+        if (!remote.ConnectLike(*Mysql(), host, false) || !here.ConnectLike(*Mysql(), QStringLiteral("localhost"), false))
             return;
         // both files first: a failed export must not leave one side updated
         const TExchangeResult outHere = ExportTables(here, &ProgressMemo(), local, since, QString());

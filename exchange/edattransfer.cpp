@@ -48,7 +48,7 @@ void TFETransfer::IPHostChange()
         return;
     const QString host = ui->IPHost->currentText();
     DialUpFor(host);
-    if (!m_db.Connect(host, Mysql()->User, Mysql()->Password, Mysql()->Database, false)) {
+    if (!m_db.ConnectLike(*Mysql(), host, false)) {
         ShowMsg(QStringLiteral("Keine Verbindung zum Server!"));
         return;
     }

@@ -47,7 +47,7 @@ TFImportLomvira::~TFImportLomvira() = default;
 
 bool TFImportLomvira::Privileged()
 {
-    return Mysql() && InList(UserListA, Mysql()->User);
+    return Mysql() && InList(UserListA, Mysql()->User());
 }
 
 void TFImportLomvira::showEvent(QShowEvent* event)

@@ -152,7 +152,7 @@ void TFEMaz::BSportlerClick()
 
 void TFEMaz::BROClick()
 {
-    if (!MazPrivileged(Mysql()->User)) {
+    if (!MazPrivileged(Mysql()->User())) {
         const QString id = ui->id->text();
         if (!id.isEmpty())
             ShowItpReport(this, id, id);
@@ -211,7 +211,7 @@ TFEMaz_Sp::~TFEMaz_Sp()
 void TFEMaz_Sp::FormActivate()
 {
     setWindowTitle(MazBez(*Mysql(), ui->mazid->text()));
-    ui->BAutomatik->setVisible(MazPrivileged(Mysql()->User));
+    ui->BAutomatik->setVisible(MazPrivileged(Mysql()->User()));
     ui->spid->ClearItems();
     FillAthletes(ui->spid, *Mysql());
     const QString step = FloatToDezText(1, WeightStep());
@@ -261,7 +261,7 @@ void TFEMaz_Sp::BLoeschenClick()
 
 void TFEMaz_Sp::BAutomatikClick()
 {
-    if (!MazPrivileged(Mysql()->User))
+    if (!MazPrivileged(Mysql()->User()))
         return;
     MazUebernahme(*Mysql(), *Mysql2(), ui->mazid->text());
     BAbbruchClick();

@@ -137,7 +137,7 @@ void TFEZusatzinfo2::SaveWeek()
         for (int i = 0; i < m_defs.size(); ++i)
             for (int d = 0; d < 7; ++d)
                 week[i][d] = Grid->Cell(d + 1, i + 2).trimmed();
-        SaveZusatzinfoWeek(*Mysql(), Spid, m_monday, m_defs, week, Mysql()->User);
+        SaveZusatzinfoWeek(*Mysql(), Spid, m_monday, m_defs, week, Mysql()->User());
     }
     m_changed = false;
 }

@@ -278,7 +278,7 @@ bool TFITP_Planung::Grid_Sichern()
         return true;
     if (m_plan.Framework() && !AskYesNo(ItpFrameworkQuestion))
         return false;
-    return m_plan.Save(*Mysql(), Mysql()->User);
+    return m_plan.Save(*Mysql(), Mysql()->User());
 }
 
 void TFITP_Planung::GridDrawCell(QPainter& p, int col, int row, const QRect& rect)
@@ -402,7 +402,7 @@ void TFITP_Planung::BLoeschenClick()
 {
     Grid->CloseEditor();
     const QString start = m_plan.Start(), end = m_plan.End();
-    const QString login = Mysql()->User;
+    const QString login = Mysql()->User();
     if (AskYesNo(QStringLiteral("a/g/m/h und WK/LG löschen?")))
         ItpDeleteParts(*Mysql(), m_spid, start, end, login, true, false, false);
     if (AskYesNo(QStringLiteral("WH für K 1-5 und K 1-7 löschen?")))

@@ -419,7 +419,7 @@ void TFITP_Planung_Grafik::done(int r)
     // FormClose: the moved and added points are written only when confirmed
     if (!m_closing && m_engine) {
         m_closing = true;
-        const QString login = Mysql() ? Mysql()->User : QString();
+        const QString login = Mysql() ? Mysql()->User() : QString();
         const QStringList sql = ItpChartSaveStatements(m_engine->spid, m_code, m_wodates, Points(m_wh), Points(m_mhg),
                                                        Points(m_bw), login);
         if (!sql.isEmpty() && Mysql() && AskYesNo(QStringLiteral("Sollen alle Änderungen übernommen werden?"))

@@ -390,7 +390,7 @@ void TLaststufenFenster::resizeEvent(QResizeEvent* event)
 
 QString TLaststufenFenster::LoginName()
 {
-    return Mysql() ? Mysql()->User : QString();
+    return Mysql() ? Mysql()->User() : QString();
 }
 
 TLaststufenZeile* TLaststufenFenster::AktuelleZeile() const

@@ -115,7 +115,7 @@ bool TFESportler::saveAthlete()
         }
         ShowMsg(QStringLiteral("Alle spid werden geändert!!!"));
         ui->spid->setText(newId);
-        return RenameAndSaveAthlete(*Mysql(), oldId, newId, Mysql()->User, BuildSetList(*Mysql(), Table, this));
+        return RenameAndSaveAthlete(*Mysql(), oldId, newId, Mysql()->User(), BuildSetList(*Mysql(), Table, this));
     }
     ui->spid->setText(newId);
     return SaveAthlete(*Mysql(), BuildSetList(*Mysql(), Table, this));
@@ -263,7 +263,7 @@ void TFESportlerInfo::BSichernClick()
         return;  // kept as typed, to be completed
     }
     SaveAthleteInfo(*Mysql(), BuildSetList(*Mysql(), Table, this));
-    if (Mysql()->LastError.isEmpty())
+    if (Mysql()->LastError().isEmpty())
         BAbbruchClick();
 }
 

@@ -170,7 +170,7 @@ void TFWochenplan::newList()
 
 QString TFWochenplan::login() const
 {
-    return Mysql() ? Mysql()->User : QString();
+    return Mysql() ? Mysql()->User() : QString();
 }
 
 void TFWochenplan::showEvent(QShowEvent* e)

@@ -50,7 +50,7 @@ TFIndividualanalyse::~TFIndividualanalyse() = default;
 bool TFIndividualanalyse::Privileged()
 {
     // the same names as the main window's first list of privileged users
-    return Mysql() && InList(UserListA, Mysql()->User);
+    return Mysql() && InList(UserListA, Mysql()->User());
 }
 
 void TFIndividualanalyse::FormActivate()
@@ -84,7 +84,7 @@ void TFIndividualanalyse::awspidChange()
     Mysql()->Query(QStringLiteral("SELECT von,bis,bez,kbez,sex,maz.id FROM maz LEFT JOIN maz_sp ON "
                                 "(maz.id=maz_sp.mazid AND maz_sp.del=\"N\") WHERE spid=")
                  + TMysqlObj::Quote(athlete) + QStringLiteral(" ORDER BY bis DESC"));
-    if (Mysql()->LastError.isEmpty())
+    if (Mysql()->LastError().isEmpty())
         while (Mysql()->Next())
             rows.append({Mysql()->Field(2), Mysql()->Field(3), Mysql()->Field(5), Mysql()->Field(6)});
     ui->awmazid->ClearItems();

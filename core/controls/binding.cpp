@@ -38,7 +38,7 @@ QList<TColumn> tableColumns(TMysqlObj& db, const QString& table)
 {
     QList<TColumn> cols;
     db.Query(QStringLiteral("SHOW COLUMNS FROM ") + table);
-    if (!db.LastError.isEmpty())
+    if (!db.LastError().isEmpty())
         return cols;
     while (db.Next()) {
         const QString type = db.FieldByName(QStringLiteral("type")).toLower();
@@ -142,7 +142,7 @@ QString assignment(TMysqlObj& db, QWidget* w, const TColumn& col)
         if (name.compare(QLatin1String("korrektur2"), Qt::CaseInsensitive) == 0)
             return QStringLiteral("korrektur2=NOW()");
         if (name.compare(QLatin1String("user"), Qt::CaseInsensitive) == 0)
-            return name + QLatin1Char('=') + TMysqlObj::Quote(db.User);
+            return name + QLatin1Char('=') + TMysqlObj::Quote(db.User());
         if (auto* dez = qobject_cast<TTe_DezLabel*>(w))
             return name + QLatin1Char('=')
                 + (dez->text().isEmpty() ? QStringLiteral("NULL") : scaled(dez->text(), dez->Dezimal()));
@@ -225,7 +225,7 @@ void LoadRecord(TMysqlObj& db, const QString& table, const QString& id, QWidget*
 {
     if (!id.isEmpty())
         db.Query(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE id=") + TMysqlObj::Quote(id));
-    const QStringList columns = db.Columns;
+    const QStringList columns = db.Columns();
     for (const QString& column : columns) {
         const QList<QWidget*> controls = boundControls(form, column);
         if (controls.isEmpty())

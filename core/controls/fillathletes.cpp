@@ -33,7 +33,7 @@ void FillAthletes(TTeIDComboBox* box, TMysqlObj& db)
                              "ORDER BY name,vorname");
     }
     db.Query(sql);
-    if (!db.LastError.isEmpty())
+    if (!db.LastError().isEmpty())
         return;
     while (db.Next())
         box->AddItem(db.FieldByName(QStringLiteral("spname")), db.FieldByName(QStringLiteral("spid")));

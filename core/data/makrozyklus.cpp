@@ -36,7 +36,7 @@ QString zahlOderNull(const QString& text)
 
 QString stempel(const TMysqlObj& db)
 {
-    return QStringLiteral("del=\"Y\",korrektur=NOW(),korrektur2=NOW(),user=") + q(db.User);
+    return QStringLiteral("del=\"Y\",korrektur=NOW(),korrektur2=NOW(),user=") + q(db.User());
 }
 
 // One "REPLACE <table> VALUES (...)" per row of the query, values in the
@@ -48,9 +48,9 @@ void tabelleSchreiben(TMysqlObj& db, const QString& sql, const QString& table, Q
     db.Query(sql);
     while (db.Next()) {
         QStringList werte;
-        for (int i = 0; i < db.Columns.size(); ++i) {
+        for (int i = 0; i < db.Columns().size(); ++i) {
             const QString v = db.Field(i + 1);
-            if (db.Columns.at(i) == QLatin1String("korrektur2"))
+            if (db.Columns().at(i) == QLatin1String("korrektur2"))
                 werte << QStringLiteral("NOW()");
             else if (v.isEmpty())
                 werte << QStringLiteral("NULL");
@@ -159,7 +159,7 @@ bool MazSchreiben(TMysqlObj& db, const QString& id, const QString& setList, bool
         db.Query(QStringLiteral("INSERT maz SET ") + setList);
     else
         db.Query(QStringLiteral("UPDATE maz SET ") + setList + QStringLiteral(" WHERE id=") + q(id));
-    return db.LastError.isEmpty();
+    return db.LastError().isEmpty();
 }
 
 QString MazBez(TMysqlObj& db, const QString& mazid)
@@ -197,7 +197,7 @@ bool MazSpSpeichern(TMysqlObj& db, const QString& setList)
     // whole row and would drop the ITP remark bem, which is not in the list.
     const QString set = setList + QStringLiteral(",del=\"N\"");
     db.Query(QStringLiteral("INSERT maz_sp SET ") + set + QStringLiteral(" ON DUPLICATE KEY UPDATE ") + set);
-    return db.LastError.isEmpty();
+    return db.LastError().isEmpty();
 }
 
 void MazSpLoeschen(TMysqlObj& db, const QString& mazid, const QString& spid)
@@ -248,7 +248,7 @@ QStringList MazUebernahme(TMysqlObj& db, TMysqlObj& db2, const QString& mazid)
                                                + QString::number(ueb) + QStringLiteral(" AND spi=\"S\" AND del=\"N\"")));
         };
         const QString set = QStringLiteral("mazid=") + q(mazid) + QStringLiteral(",spid=") + q(spid)
-            + QStringLiteral(",del=\"N\",korrektur=NOW(),korrektur2=NOW(),user=") + q(db2.User) + QStringLiteral(",gew=")
+            + QStringLiteral(",del=\"N\",korrektur=NOW(),korrektur2=NOW(),user=") + q(db2.User()) + QStringLiteral(",gew=")
             + gew + QStringLiteral(",ziel_rei=") + ziel(1) + QStringLiteral(",ziel_sto=") + ziel(3)
             + QStringLiteral(",wk_rei=NULL,wk_sto=NULL,auswahl=\"Y\"");
         writes << QStringLiteral("INSERT maz_sp SET ") + set + QStringLiteral(" ON DUPLICATE KEY UPDATE ") + set;

@@ -39,7 +39,7 @@ QList<QPair<QString, QString>> LiveAthletes(TMysqlObj& db)
 {
     QList<QPair<QString, QString>> items;
     db.Query(QStringLiteral("SELECT CONCAT(name,\", \",vorname),spid FROM sp WHERE del=\"N\" ORDER BY name,vorname"));
-    while (db.LastError.isEmpty() && db.Next())
+    while (db.LastError().isEmpty() && db.Next())
         items.append({db.Field(1), db.Field(2)});
     return items;
 }
@@ -52,7 +52,7 @@ void QueryAthlete(TMysqlObj& db, const QString& spid)
 bool SaveAthlete(TMysqlObj& db, const QString& setList)
 {
     db.Query(QStringLiteral("REPLACE sp SET ") + setList);
-    return db.LastError.isEmpty();
+    return db.LastError().isEmpty();
 }
 
 bool AthleteIdTaken(TMysqlObj& db, const QString& newId, const QString& oldId)

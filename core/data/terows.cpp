@@ -44,7 +44,7 @@ QString rowHead(const TUnitKey& k, const int* pos, bool deleted, const QString& 
 bool send(TMysqlObj& db, const QString& sql)
 {
     db.Query(sql);
-    return db.LastError.isEmpty();
+    return db.LastError().isEmpty();
 }
 
 const QString kLive = QStringLiteral(" AND del=\"N\"");

@@ -97,12 +97,12 @@ bool CompetitionExists(TMysqlObj& db, const QString& spid, const QString& sqlDat
 bool CompetitionSelect(TMysqlObj& db, const QString& spid, const QString& sqlDate)
 {
     db.Query(QStringLiteral("SELECT * FROM wk") + keyCondition(spid, sqlDate));
-    return db.LastError.isEmpty() && db.Next();
+    return db.LastError().isEmpty() && db.Next();
 }
 
 void CompetitionDelete(TMysqlObj& db, const QString& spid, const QString& sqlDate)
 {
-    db.Query(QStringLiteral("UPDATE wk SET del=\"Y\",korrektur=NOW(),korrektur2=NOW(),user=") + TMysqlObj::Quote(db.User)
+    db.Query(QStringLiteral("UPDATE wk SET del=\"Y\",korrektur=NOW(),korrektur2=NOW(),user=") + TMysqlObj::Quote(db.User())
              + keyCondition(spid, sqlDate));
 }
 
@@ -113,7 +113,7 @@ TCompetitionSave CompetitionSave(TMysqlObj& db, const QString& spid, const QStri
     if ((oldDate.isEmpty() || moved) && CompetitionExists(db, spid, sqlDate))
         return TCompetitionSave::DayTaken;
     db.Query(QStringLiteral("REPLACE wk SET ") + setList);
-    if (!db.LastError.isEmpty())
+    if (!db.LastError().isEmpty())
         return TCompetitionSave::Failed;
     // The old day goes only once the moved row is written: a failed write
     // leaves the competition where it was.

@@ -175,7 +175,7 @@ TZusatzinfoWeek LoadZusatzinfoWeek(TMysqlObj& db, const QString& spid, const QSt
         db.Query(QStringLiteral("SELECT IF(DATE_FORMAT(von,\"%w\")>0,DATE_FORMAT(von,\"%w\"),7) as tag,info_zahl "
                                 "FROM spinfo")
                  + weekCondition(spid, defs[i].Code, monday) + QStringLiteral(" ORDER BY tag"));
-        if (!db.LastError.isEmpty())
+        if (!db.LastError().isEmpty())
             continue;
         while (db.Next()) {
             const int day = db.Field(1).toInt();

@@ -24,8 +24,8 @@ QString recordName()
 bool writeRecord(const QString& file, const TMysqlObj& db, const QStringList& statements)
 {
     QJsonObject o;
-    o.insert(QStringLiteral("host"), db.Host);
-    o.insert(QStringLiteral("database"), db.Database);
+    o.insert(QStringLiteral("host"), db.Host());
+    o.insert(QStringLiteral("database"), db.Database());
     o.insert(QStringLiteral("statements"), QJsonArray::fromStringList(statements));
     QSaveFile f(file);
     if (!f.open(QIODevice::WriteOnly))
@@ -39,7 +39,7 @@ bool runAll(TMysqlObj& db, const QStringList& statements)
 {
     for (const QString& sql : statements) {
         db.Query(sql);
-        if (!db.LastError.isEmpty())
+        if (!db.LastError().isEmpty())
             return false;
     }
     return true;
@@ -90,16 +90,16 @@ int CompletePendingWrites(TMysqlObj& db)
         const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
         f.close();
         // a record belongs to the server it was meant for
-        if (o.value(QStringLiteral("host")).toString().compare(db.Host, Qt::CaseInsensitive) != 0
-            || o.value(QStringLiteral("database")).toString() != db.Database)
+        if (o.value(QStringLiteral("host")).toString().compare(db.Host(), Qt::CaseInsensitive) != 0
+            || o.value(QStringLiteral("database")).toString() != db.Database())
             continue;
         QStringList statements;
         for (const QJsonValue& v : o.value(QStringLiteral("statements")).toArray())
             statements << v.toString();
-        const bool show = db.ShowErrors;
-        db.ShowErrors = false;
+        const bool show = db.ShowErrors();
+        db.SetShowErrors(false);
         const bool ok = runAll(db, statements);
-        db.ShowErrors = show;
+        db.SetShowErrors(show);
         if (ok) {
             QFile::remove(path);
             ++done;
@@ -107,7 +107,7 @@ int CompletePendingWrites(TMysqlObj& db)
             QFile::rename(path, path + QStringLiteral(".failed"));
             ShowMsg(QStringLiteral("Eine beim letzten Mal unterbrochene Speicherung konnte nicht abgeschlossen werden (%1). "
                                    "Die Aufzeichnung liegt in \"%2\".")
-                        .arg(db.LastError, path + QStringLiteral(".failed")));
+                        .arg(db.LastError(), path + QStringLiteral(".failed")));
         }
     }
     return done;
@@ -116,7 +116,7 @@ int CompletePendingWrites(TMysqlObj& db)
 QStringList RowsAsReplace(TMysqlObj& db, const QString& sourceTable, const QString& targetTable, const QString& where)
 {
     db.Query(QStringLiteral("SELECT * FROM ") + sourceTable + QStringLiteral(" LIMIT 0"));
-    const QStringList columns = db.Columns;
+    const QStringList columns = db.Columns();
     if (columns.isEmpty())
         return {};
     QStringList quoted;

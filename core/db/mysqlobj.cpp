@@ -177,7 +177,7 @@ TMysqlObj::~TMysqlObj()
 bool TMysqlObj::Connect(const QString& host, const QString& user, const QString& password,
                         const QString& database, bool logLogin)
 {
-    if (!Database.isEmpty() || m_handle)
+    if (!m_database.isEmpty() || m_handle)
         Disconnect();
     MYSQL* h = mysql_init(nullptr);
     if (!h) {
@@ -225,49 +225,54 @@ bool TMysqlObj::Connect(const QString& host, const QString& user, const QString&
     m_handle = h;
     m_reselect = false;
     m_embedded = IsEmbeddedHost(host);
-    Host = host;
-    User = user;
-    Password = password;
-    Database = database;
-    StartTime = QDateTime::currentDateTime();
-    LoginId = NewID();
-    Streaming = false;
-    LogLogin = logLogin;
-    if (LogLogin)
+    m_host = host;
+    m_user = user;
+    m_password = password;
+    m_database = database;
+    m_startTime = QDateTime::currentDateTime();
+    m_loginId = NewID();
+    m_streaming = false;
+    m_logLogin = logLogin;
+    if (m_logLogin)
         writeLoginRow(false);
     return true;
+}
+
+bool TMysqlObj::ConnectLike(const TMysqlObj& like, const QString& host, bool logLogin)
+{
+    return Connect(host, like.m_user, like.m_password, like.m_database, logLogin);
 }
 
 void TMysqlObj::writeLoginRow(bool closing)
 {
     Query(QStringLiteral("SELECT * FROM user_login WHERE 1<>1"));
-    const bool hasKorrektur2 = Columns.contains(QStringLiteral("korrektur2"));
+    const bool hasKorrektur2 = m_columns.contains(QStringLiteral("korrektur2"));
     QString sql;
     if (!closing) {
-        sql = QStringLiteral("INSERT user_login SET id=\"") + LoginId + QStringLiteral("\",user=\"")
-            + Escape(User) + QStringLiteral("\",zeit=NOW(),korrektur=NOW()");
+        sql = QStringLiteral("INSERT user_login SET id=\"") + m_loginId + QStringLiteral("\",user=\"")
+            + Escape(m_user) + QStringLiteral("\",zeit=NOW(),korrektur=NOW()");
     } else {
         // the time-of-day part of the duration, as the long time format shows it
-        const qint64 secs = StartTime.secsTo(QDateTime::currentDateTime()) % 86400;
+        const qint64 secs = m_startTime.secsTo(QDateTime::currentDateTime()) % 86400;
         const QString dauer = QTime(0, 0).addSecs(int(secs)).toString(QStringLiteral("hh:mm:ss"));
         sql = QStringLiteral("UPDATE user_login SET dauer=\"") + dauer + QStringLiteral("\",korrektur=NOW()");
     }
     if (hasKorrektur2)
         sql += QStringLiteral(",korrektur2=NOW()");
     if (closing)
-        sql += QStringLiteral(" WHERE id=\"") + Escape(LoginId) + QLatin1Char('"');
+        sql += QStringLiteral(" WHERE id=\"") + Escape(m_loginId) + QLatin1Char('"');
     Query(sql);
 }
 
 void TMysqlObj::Disconnect()
 {
-    if (LogLogin && m_handle && (!m_embedded || serverStarted))
+    if (m_logLogin && m_handle && (!m_embedded || serverStarted))
         writeLoginRow(true);
     if (m_handle) {
-        Database.clear();
-        Host.clear();
-        User.clear();
-        LogLogin = false;
+        m_database.clear();
+        m_host.clear();
+        m_user.clear();
+        m_logLogin = false;
         // an embedded connection dies with its server; closing it afterwards
         // would reach into the stopped server
         if (!m_embedded || serverStarted) {
@@ -303,13 +308,13 @@ void TMysqlObj::freeResult()
 
 void TMysqlObj::Query(const QString& sql)
 {
-    LastSql = sql;
+    m_lastSql = sql;
     PumpMessages();
     freeResult();
-    LastError.clear();
+    m_lastError.clear();
     if (gateTripped) {
         // an earlier statement of this build failed and was reported
-        LastError = QStringLiteral("0 - abgebrochen nach einem Datenbankfehler");
+        m_lastError = QStringLiteral("0 - abgebrochen nach einem Datenbankfehler");
         return;
     }
     if (m_capture) {
@@ -327,10 +332,10 @@ void TMysqlObj::Query(const QString& sql)
         ReportError(QStringLiteral("0 - Der Datenträger ist voll. Es wurde nichts gespeichert; bitte Platz schaffen."));
         return;
     }
-    // Every statement runs in Database. Selecting it again costs as much as a
+    // Every statement runs in the database. Selecting it again costs as much as a
     // statement on the embedded server, so it is done only when the previous
     // statement may have changed the current database.
-    const QByteArray database = m_reselect ? toDb(Database) : QByteArray();
+    const QByteArray database = m_reselect ? toDb(m_database) : QByteArray();
     const QByteArray bytes = toDb(sql);
     // one trip to the server: the database, the statement and its result
     enum { sent, noDatabase, failed } outcome = sent;
@@ -347,7 +352,7 @@ void TMysqlObj::Query(const QString& sql)
         }
         hasRows = mysql_field_count(m_handle) != 0;
         if (hasRows)
-            result = Streaming ? mysql_use_result(m_handle) : mysql_store_result(m_handle);
+            result = m_streaming ? mysql_use_result(m_handle) : mysql_store_result(m_handle);
     });
     if (outcome == noDatabase) {
         ReportError(QString());
@@ -374,16 +379,16 @@ void TMysqlObj::Query(const QString& sql)
     }
     const unsigned n = mysql_num_fields(m_result);
     const MYSQL_FIELD* fields = mysql_fetch_fields(m_result);
-    Columns.clear();
-    Columns.reserve(int(n));
+    m_columns.clear();
+    m_columns.reserve(int(n));
     for (unsigned i = 0; i < n; ++i)
-        Columns << QString::fromLatin1(fields[i].name).toLower();
+        m_columns << QString::fromLatin1(fields[i].name).toLower();
 }
 
 bool TMysqlObj::fetchRow()
 {
     // a streamed result still reads from the server
-    if (m_embedded && Streaming)
+    if (m_embedded && m_streaming)
         onServer(true, [this] { m_row = mysql_fetch_row(m_result); });
     else
         m_row = mysql_fetch_row(m_result);
@@ -405,15 +410,15 @@ qint64 TMysqlObj::AffectedRows() const
 {
     if (!m_handle)
         return 0;
-    if (m_result && !Streaming)
+    if (m_result && !m_streaming)
         return qint64(mysql_num_rows(m_result));
     return qint64(mysql_affected_rows(m_handle));
 }
 
 int TMysqlObj::columnIndex(const QString& name) const
 {
-    for (int i = 0; i < Columns.size(); ++i)
-        if (Columns[i].compare(name, Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -509,13 +514,13 @@ void TMysqlObj::ReportError(const QString& message)
     QString msg = message;
     if (msg.isEmpty() && m_handle)
         msg = QStringLiteral("%1 - %2").arg(mysql_errno(m_handle)).arg(QString::fromLatin1(mysql_error(m_handle)));
-    LastError = msg;
-    // a connection that expects errors (ShowErrors off) does not end a build
+    m_lastError = msg;
+    // a connection that expects errors (m_showErrors off) does not end a build
     const bool silent = gateTripped;
-    if (gateDepth > 0 && ShowErrors)
+    if (gateDepth > 0 && m_showErrors)
         gateTripped = true;
-    if (ShowErrors && !silent)
-        ShowMsg(msg + QLatin1Char('\r') + LastSql);
+    if (m_showErrors && !silent)
+        ShowMsg(msg + QLatin1Char('\r') + m_lastSql);
 }
 
 int TMysqlObj::FieldCount() const
@@ -547,9 +552,9 @@ bool TMysqlObj::Execute(const QByteArray& sql, qint64* affected, qint64* duplica
 {
     if (duplicates)
         *duplicates = -1;
-    LastSql = QString::fromLatin1(sql);
+    m_lastSql = QString::fromLatin1(sql);
     freeResult();
-    LastError.clear();
+    m_lastError.clear();
     if (affected)
         *affected = 0;
     if (!m_handle) {
@@ -557,7 +562,7 @@ bool TMysqlObj::Execute(const QByteArray& sql, qint64* affected, qint64* duplica
         return false;
     }
     if (m_reselect) {
-        if (mysql_select_db(m_handle, toDb(Database).constData()) != 0) {
+        if (mysql_select_db(m_handle, toDb(m_database).constData()) != 0) {
             ReportError(QString());
             return false;
         }
@@ -625,11 +630,11 @@ char* TMysqlObj::EscapeInto(char* out, const char* data, unsigned long length)
 
 std::unique_ptr<TRowSet> TMysqlObj::StoreRows(const QString& sql)
 {
-    const bool streaming = Streaming;
-    Streaming = false;
+    const bool streaming = m_streaming;
+    m_streaming = false;
     Query(sql);
-    Streaming = streaming;
-    if (!LastError.isEmpty() || !m_result)
+    m_streaming = streaming;
+    if (!m_lastError.isEmpty() || !m_result)
         return nullptr;
     std::unique_ptr<TRowSet> rows(new TRowSet);
     rows->m_result = m_result;

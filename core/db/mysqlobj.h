@@ -118,18 +118,43 @@ public:
     static int ConnectTimeout;
     static int ReadTimeout;
 
-    // Fields other parts of the program read or set directly.
-    QString LastSql;
-    QStringList Columns;
-    QString Database, Host, User, Password;
-    QString LoginId;
-    QDateTime StartTime;
-    bool Streaming = false;
-    bool LogLogin = false;
-    QString LastError;
-    bool ShowErrors = true;
+    // Connects to host with the login of like (another installation's
+    // server, a connection of its own for a worker); no login row unless
+    // logLogin. The password never leaves the connections.
+    bool ConnectLike(const TMysqlObj& like, const QString& host, bool logLogin);
+
+    // The statement sent last and the column names of its result (lower case).
+    const QString& LastSql() const { return m_lastSql; }
+    const QStringList& Columns() const { return m_columns; }
+    const QString& Database() const { return m_database; }
+    const QString& Host() const { return m_host; }
+    // The login name rights tests and user stamps see.
+    const QString& User() const { return m_user; }
+    // The main window names an empty login "xxx" after connecting.
+    void SetUser(const QString& user) { m_user = user; }
+    // The id of this connection's row in user_login.
+    const QString& LoginId() const { return m_loginId; }
+    // A streamed result is read row by row from the server instead of being
+    // stored first (for exports of whole tables).
+    bool Streaming() const { return m_streaming; }
+    void SetStreaming(bool on) { m_streaming = on; }
+    // "%d - %s" of the last failed statement; empty after a success.
+    const QString& LastError() const { return m_lastError; }
+    // Whether a failed statement shows its message box.
+    bool ShowErrors() const { return m_showErrors; }
+    void SetShowErrors(bool on) { m_showErrors = on; }
 
 private:
+    QString m_lastSql;
+    QStringList m_columns;
+    QString m_database, m_host, m_user, m_password;
+    QString m_loginId;
+    QDateTime m_startTime;
+    bool m_streaming = false;
+    bool m_logLogin = false;
+    QString m_lastError;
+    bool m_showErrors = true;
+
     void freeResult();
     bool fetchRow();
     int columnIndex(const QString& name) const;

@@ -8,19 +8,19 @@ namespace {
 // row is the status row with "OK" (CHECK and REPAIR end with it).
 bool tableStatement(TMysqlObj& db, const QString& sql, QStringList& lines)
 {
-    const bool show = db.ShowErrors;
+    const bool show = db.ShowErrors();
     // a damaged table is expected here: its errors are results, not boxes
-    db.ShowErrors = false;
+    db.SetShowErrors(false);
     db.Query(sql);
-    db.ShowErrors = show;
-    if (!db.LastError.isEmpty()) {
-        lines << db.LastError;
+    db.SetShowErrors(show);
+    if (!db.LastError().isEmpty()) {
+        lines << db.LastError();
         return false;
     }
     QString type, text;
     while (db.Next()) {
         QStringList values;
-        for (int i = 1; i <= db.Columns.size(); ++i)
+        for (int i = 1; i <= db.Columns().size(); ++i)
             values << db.Field(i);
         lines << values.join(QStringLiteral(" | "));
         type = db.FieldByName(QStringLiteral("msg_type"));

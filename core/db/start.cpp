@@ -32,7 +32,7 @@ QString MainCaption()
 bool UpgradeIndex(TMysqlObj& db, const std::function<void(const QString&, const QString&, bool)>& info)
 {
     db.Query(QStringLiteral("SHOW INDEX FROM sp"));
-    if (!db.LastError.isEmpty())
+    if (!db.LastError().isEmpty())
         return false;
     while (db.Next())
         if (db.FieldByName(QStringLiteral("key_name")).toUpper() == QLatin1String("SPIDKORR2"))
@@ -64,7 +64,7 @@ QString teUebStatus(TMysqlObj& db)
     const QString changed = db.FieldByName(QStringLiteral("update_time"));
     if (changed.isEmpty())
         return QString();  // an engine that keeps no change time
-    return db.Host + QLatin1Char('|') + db.Database + QLatin1Char('|') + db.FieldByName(QStringLiteral("rows"))
+    return db.Host() + QLatin1Char('|') + db.Database() + QLatin1Char('|') + db.FieldByName(QStringLiteral("rows"))
         + QLatin1Char('|') + db.FieldByName(QStringLiteral("data_length")) + QLatin1Char('|')
         + db.FieldByName(QStringLiteral("create_time")) + QLatin1Char('|') + changed;
 }

@@ -339,7 +339,7 @@ double TMazObj::singleFigure(const TFigure& f, const TArgs& a)
     switch (f.eval) {
     case TEval::UnitsPerWeek: {
         db1.Query(sql);
-        const qint64 units = db1.LastError.isEmpty() ? db1.AffectedRows() : 0;
+        const qint64 units = db1.LastError().isEmpty() ? db1.AffectedRows() : 0;
         const int weeks = k17();
         return weeks == 0 ? 0.0 : double(units) / double(weeks);
     }
@@ -485,10 +485,10 @@ double TMazObj::competitionFigure(int column)
     if (!m_competitions || m_competitionsSpid != spid) {
         db1.Query(QStringLiteral("SELECT ") + competitionColumn(QStringLiteral("rei")) + QLatin1Char(',')
                   + competitionColumn(QStringLiteral("sto")) + QStringLiteral(",FLOOR(MAX(zk/10))") + competitionJoin());
-        const bool row = db1.LastError.isEmpty() && db1.Next();
+        const bool row = db1.LastError().isEmpty() && db1.Next();
         for (int i = 0; i < 3; ++i)
             m_competition[i] = row ? db1.FieldFloat(i + 1) : NaN;
-        m_competitions = db1.LastError.isEmpty();
+        m_competitions = db1.LastError().isEmpty();
         m_competitionsSpid = spid;
     }
     return m_competition[column];

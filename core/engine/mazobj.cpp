@@ -96,16 +96,16 @@ void TMazObj::emptyTable(const QString& name, const QString& createSql)
 {
     const QString truncate = QStringLiteral("TRUNCATE ") + name;
     if (m_created.contains(name)) {
-        const bool show = db1.ShowErrors;
-        db1.ShowErrors = false;
+        const bool show = db1.ShowErrors();
+        db1.SetShowErrors(false);
         db1.Query(truncate);
-        db1.ShowErrors = show;
-        if (db1.LastError.isEmpty())
+        db1.SetShowErrors(show);
+        if (db1.LastError().isEmpty())
             return;
         m_created.remove(name);
     }
     db1.Query(createSql);
-    if (db1.LastError.isEmpty())
+    if (db1.LastError().isEmpty())
         m_created.insert(name);
     db1.Query(truncate);
 }
@@ -157,17 +157,17 @@ void TMazObj::copyEntries()
     if (!m_entriesTable) {
         db1.Query(QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS tmp_teueb ENGINE=MyISAM SELECT wodate,tag,te,"
                                  "ueb,art,lststbem FROM te_ueb LIMIT 0"));
-        if (!db1.LastError.isEmpty())
+        if (!db1.LastError().isEmpty())
             return;
         m_entriesTable = true;
     }
     db1.Query(QStringLiteral("TRUNCATE tmp_teueb"));
-    if (!db1.LastError.isEmpty())
+    if (!db1.LastError().isEmpty())
         return;
     db1.Query(QStringLiteral("INSERT INTO tmp_teueb SELECT wodate,tag,te,ueb,art,lststbem FROM te_ueb WHERE spid=\"")
               + athleteSql() + QStringLiteral("\" AND spi=\"") + esc(spi) + QStringLiteral("\" AND del=\"N\" AND wodate>=\"")
               + esc(datvon) + QStringLiteral("\" AND wodate<=\"") + esc(datbis) + QLatin1Char('"'));
-    if (!db1.LastError.isEmpty())
+    if (!db1.LastError().isEmpty())
         return;
     m_entriesValid = true;
     m_entriesKey = entriesKey(spid, spi, datvon, datbis);
@@ -214,7 +214,7 @@ void TMazObj::insertSteps(const QVector<TStepEntry>& entries)
             for (int k = m_stepNumbers; k < most; ++k)
                 ks << QLatin1Char('(') + num(k) + QLatin1Char(')');
             db1.Query(QStringLiteral("INSERT INTO tmp_stepnr VALUES ") + ks.join(QLatin1Char(',')));
-            if (db1.LastError.isEmpty())
+            if (db1.LastError().isEmpty())
                 m_stepNumbers = most;
         }
     }
@@ -277,7 +277,7 @@ void TMazObj::Open(const QString& athlete, const QString& exercise, const QStrin
     TMysqlObj& reader = entriesCopied() ? db1 : db2;
     reader.Query(QStringLiteral("SELECT wodate,ueb,lststbem") + entriesFrom(filter.mid(5)));
     QVector<TStepEntry> entries;
-    if (reader.LastError.isEmpty()) {
+    if (reader.LastError().isEmpty()) {
         // The step fields are parsed to numbers, so a damaged entry text can
         // neither break nor alter a statement.
         while (reader.Next()) {
@@ -333,7 +333,7 @@ void TMazObj::OpenMaz(const QString& athlete, const QString& exercise, const QSt
     abp_von.clear();
     lap_von.clear();
     db1.Query(QStringLiteral("SELECT abp_von,lap_von,von,bis FROM maz WHERE id=") + id);
-    if (db1.LastError.isEmpty() && db1.Next()) {
+    if (db1.LastError().isEmpty() && db1.Next()) {
         abp_von = db1.Field(1);
         lap_von = db1.Field(2);
         von = db1.Field(3);
@@ -343,7 +343,7 @@ void TMazObj::OpenMaz(const QString& athlete, const QString& exercise, const QSt
     ziel_rei = ziel_sto = wk_rei = wk_sto = 1000;
     db1.Query(QStringLiteral("SELECT ziel_rei,ziel_sto,wk_rei,wk_sto FROM maz_sp WHERE mazid=") + id
               + QStringLiteral(" and spid=\"") + esc(athlete) + QLatin1Char('"'));
-    if (db1.LastError.isEmpty() && db1.Next()) {
+    if (db1.LastError().isEmpty() && db1.Next()) {
         int* refs[] = {&ziel_rei, &ziel_sto, &wk_rei, &wk_sto};
         for (int i = 0; i < 4; ++i) {
             const int v = db1.FieldInt(i + 1);
@@ -399,7 +399,7 @@ void TMazObj::BuildZf(const QString& base, bool perWeek)
     if (base != QLatin1String("tmp30")) {
         uebliste.clear();
         db1.Query(QStringLiteral("SELECT DISTINCT ueb FROM ") + zf + QStringLiteral(" WHERE ueb<100 ORDER BY ueb"));
-        if (db1.LastError.isEmpty())
+        if (db1.LastError().isEmpty())
             while (db1.Next())
                 uebliste << db1.Field(1);
     }
@@ -415,7 +415,7 @@ void TMazObj::BuildTopN(const QString& name, int n, bool perWeek)
               + (perWeek ? QStringLiteral(" WHERE sg*anz-ug>0 ORDER BY ueb,wodate,kg DESC")
                          : QStringLiteral(" WHERE sg*anz-ug>0 ORDER BY ueb,kg DESC")));
     QStringList tuples;
-    if (db1.LastError.isEmpty()) {
+    if (db1.LastError().isEmpty()) {
         QString group;
         int c = 0;
         while (db1.Next()) {
@@ -489,7 +489,7 @@ int TMazObj::WeekCount(const QString& kind)
         db1.Query(QStringLiteral("SELECT IFNULL(SUM(wh),0) as wh FROM tmp_wo LEFT JOIN ") + basis
                   + QStringLiteral("_zf as tzf ON (tmp_wo.wodate=tzf.wodate AND tzf.ueb>=1 AND tzf.ueb<=29) WHERE "
                                    "wh>0 Group By tmp_wo.wodate"));
-        if (!db1.LastError.isEmpty())
+        if (!db1.LastError().isEmpty())
             return 0;
         m_k17 = int(db1.AffectedRows());
         m_k17Basis = basis;
@@ -509,7 +509,7 @@ int TMazObj::WeekCount(const QString& kind)
             const int weeks = db1.QueryInt(QStringLiteral("SELECT MAX(nr) FROM tmp_wo"));
             result = weeks > 0 ? weeks - 1 : 0;
         }
-        if (db1.LastError.isEmpty()) {
+        if (db1.LastError().isEmpty()) {
             m_bisWk = result;
             m_bisWkBasis = basis;
         }
@@ -527,7 +527,7 @@ void TMazObj::DistinctWeights(QStringList& list, const QString& exercise)
 {
     db1.Query(QStringLiteral("SELECT DISTINCT kg FROM ") + basis + QStringLiteral(" WHERE ueb=\"")
               + num(intArg(exercise)) + QStringLiteral("\" ORDER BY kg DESC"));
-    if (!db1.LastError.isEmpty())
+    if (!db1.LastError().isEmpty())
         return;
     while (db1.Next()) {
         const QString kg = db1.Field(1);
@@ -571,9 +571,9 @@ QVector<QStringList> TMazObj::queryRows(const QString& sql)
 {
     QVector<QStringList> rows;
     db1.Query(sql);
-    if (!db1.LastError.isEmpty())
+    if (!db1.LastError().isEmpty())
         return rows;
-    const int n = int(db1.Columns.size());
+    const int n = int(db1.Columns().size());
     while (db1.Next()) {
         QStringList r;
         r.reserve(n);
@@ -598,10 +598,10 @@ const TMazObj::TExerciseRows* TMazObj::exerciseRows(const QString& key, const QS
         return nullptr;
     }
     db1.Query(sql);
-    if (!db1.LastError.isEmpty())
+    if (!db1.LastError().isEmpty())
         return nullptr;
     TExerciseRows rows;
-    const int n = int(db1.Columns.size());
+    const int n = int(db1.Columns().size());
     while (db1.Next()) {
         QStringList r;
         r.reserve(n - 1);
@@ -616,7 +616,7 @@ const QStringList* TMazObj::loadWeeks()
 {
     if (!m_weeksRead) {
         db1.Query(QStringLiteral("SELECT wodate FROM tmp_wo ORDER BY wodate"));
-        if (!db1.LastError.isEmpty())
+        if (!db1.LastError().isEmpty())
             return nullptr;
         m_weeks.clear();
         while (db1.Next())

@@ -392,7 +392,7 @@ bool TMazObj::NextValue(const QString& key, const QString& param)
         if (has)
             v = m_series.at(m_seriesPos++);
     } else {
-        if (!db1.LastError.isEmpty())
+        if (!db1.LastError().isEmpty())
             run = false;
         if (run)
             has = db1.Next();

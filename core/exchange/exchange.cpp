@@ -119,20 +119,20 @@ TTableShape ReadTableShape(TMysqlObj& db, const QString& table)
 {
     TTableShape shape;
     shape.Name = table.toLatin1();
-    const bool streaming = db.Streaming;
-    db.Streaming = false;
+    const bool streaming = db.Streaming();
+    db.SetStreaming(false);
     db.Query(QStringLiteral("SHOW INDEX FROM `") + table + QLatin1Char('`'));
-    if (db.LastError.isEmpty()) {
+    if (db.LastError().isEmpty()) {
         while (db.FetchRow())
             if (db.FieldByName(QStringLiteral("key_name")).toUpper() == QLatin1String("PRIMARY"))
                 shape.Key << db.FieldByName(QStringLiteral("column_name")).toLatin1();
     }
     db.Query(QStringLiteral("SELECT * FROM `") + table + QStringLiteral("` WHERE 1<>1"));
-    if (db.LastError.isEmpty()) {
-        for (const QString& c : std::as_const(db.Columns))
+    if (db.LastError().isEmpty()) {
+        for (const QString& c : std::as_const(db.Columns()))
             shape.Columns << c.toLatin1();
     }
-    db.Streaming = streaming;
+    db.SetStreaming(streaming);
     for (int i = 0; i < shape.Columns.size(); ++i) {
         if (shape.Columns[i] == "korrektur")
             shape.Korrektur = i;
@@ -352,14 +352,14 @@ bool exportByHandler(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape
             bool ok = ConnectLike(conn, db);
             if (ok) {
                 conn.Query(handler + QStringLiteral(" OPEN"));
-                ok = conn.LastError.isEmpty();
+                ok = conn.LastError().isEmpty();
             }
             opened = ok;
             for (bool first = true; ok; first = false) {
                 std::unique_ptr<TRowSet> slice =
                     conn.StoreRows(handler + (first ? QStringLiteral(" READ FIRST") : QStringLiteral(" READ NEXT")) + tail);
                 if (!slice) {
-                    readError = conn.LastError;
+                    readError = conn.LastError();
                     break;
                 }
                 const bool last = slice->RowCount() < kSliceRows;
@@ -420,14 +420,14 @@ qint64 exportRows(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape, c
     if (exportByHandler(db, out, shape, where, progress, rows))
         return rows;
     // a table the server offers no HANDLER for: one streamed SELECT
-    db.Streaming = true;
+    db.SetStreaming(true);
     db.Query(QStringLiteral("SELECT * FROM `") + QString::fromLatin1(shape.Name) + QLatin1Char('`')
              + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
-    if (!db.LastError.isEmpty())
+    if (!db.LastError().isEmpty())
         out.Fail(QStringLiteral("Tabelle ") + QString::fromLatin1(shape.Name)
-                 + QStringLiteral(" konnte nicht gelesen werden: ") + db.LastError);
+                 + QStringLiteral(" konnte nicht gelesen werden: ") + db.LastError());
     TThrottle throttle;
-    while (db.LastError.isEmpty() && !out.Failed() && db.FetchRow()) {
+    while (db.LastError().isEmpty() && !out.Failed() && db.FetchRow()) {
         out.WriteRow(shape, db);
         ++rows;
         if (progress && throttle.Due())
@@ -436,7 +436,7 @@ qint64 exportRows(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape, c
     // drain what a write failure left unread; the connection stays usable
     while (db.FetchRow()) {
     }
-    db.Streaming = false;
+    db.SetStreaming(false);
     return rows;
 }
 
@@ -478,14 +478,14 @@ TExchangeResult ExportTables(TMysqlObj& db, TExchangeMemo* memo, const QString& 
 {
     TExchangeResult result;
     const QString from = since.contains(QLatin1Char('.')) ? TMysqlObj::DateTimeToSql(since) : since;
-    memoAdd(memo, QStringLiteral("Daten werden aus ") + db.Host + QStringLiteral(" exportiert!"));
-    result.FileName = ExchangeFileName(file, db.Database);
+    memoAdd(memo, QStringLiteral("Daten werden aus ") + db.Host() + QStringLiteral(" exportiert!"));
+    result.FileName = ExchangeFileName(file, db.Database());
     TScriptWriter out;
     if (!out.Open(result.FileName))
         return writeFailed(result, out, memo);
     QStringList tables;
     db.Query(QStringLiteral("SHOW TABLES"));
-    while (db.LastError.isEmpty() && db.FetchRow())
+    while (db.LastError().isEmpty() && db.FetchRow())
         tables << db.Field(1);
     for (const QString& table : std::as_const(tables)) {
         if (InList(excludeList, table))
@@ -842,7 +842,7 @@ void TReplay::execute(const QByteArray& sql, int lineNo, qint64* affected)
     if (sql.isEmpty() || !m_db.Execute(sql, affected)) {
         ++m_result.FailedStatements;
         if (m_result.StatementErrors.size() < 10)
-            m_result.StatementErrors << QStringLiteral("Zeile %1: %2").arg(lineNo).arg(m_db.LastError);
+            m_result.StatementErrors << QStringLiteral("Zeile %1: %2").arg(lineNo).arg(m_db.LastError());
     }
 }
 
@@ -1002,11 +1002,11 @@ void TReplay::showCounters()
 
 TExchangeResult TReplay::Run(const QString& file)
 {
-    memoAdd(m_memo, QStringLiteral("Daten werden in ") + m_db.Host + QStringLiteral(" importiert!"));
+    memoAdd(m_memo, QStringLiteral("Daten werden in ") + m_db.Host() + QStringLiteral(" importiert!"));
     memoAdd(m_memo, QStringLiteral("bearbeitet: "));
     memoAdd(m_memo, QStringLiteral("geändert: "));
     memoAdd(m_memo, QStringLiteral("eingefügt: "));
-    m_result.FileName = ExchangeFileName(file, m_db.Database);
+    m_result.FileName = ExchangeFileName(file, m_db.Database());
     m_file.setFileName(m_result.FileName);
     if (!QFileInfo(m_result.FileName).isFile()) {
         m_result.Ok = false;
@@ -1020,7 +1020,7 @@ TExchangeResult TReplay::Run(const QString& file)
         return m_result;
     }
     m_db.Query(QStringLiteral("SHOW TABLES"));
-    while (m_db.LastError.isEmpty() && m_db.FetchRow())
+    while (m_db.LastError().isEmpty() && m_db.FetchRow())
         m_tables.insert(m_db.Field(1).toLatin1());
 
     TThrottle throttle;
@@ -1073,11 +1073,11 @@ TExchangeResult TReplay::Run(const QString& file)
 TExchangeResult ImportFile(TMysqlObj& db, TExchangeMemo* memo, const QString& file, bool force)
 {
     // a bad file gives one summary in the result, not a box per line
-    const bool show = db.ShowErrors;
-    db.ShowErrors = false;
+    const bool show = db.ShowErrors();
+    db.SetShowErrors(false);
     TReplay replay(db, memo, force);
     TExchangeResult result = replay.Run(file);
-    db.ShowErrors = show;
+    db.SetShowErrors(show);
     return result;
 }
 
@@ -1161,8 +1161,8 @@ void RunInWorker(const std::function<void()>& work)
 
 bool ConnectLike(TMysqlObj& conn, const TMysqlObj& like)
 {
-    conn.ShowErrors = false;
-    return conn.Connect(like.Host, like.User, like.Password, like.Database, false);
+    conn.SetShowErrors(false);
+    return conn.ConnectLike(like, like.Host(), false);
 }
 
 QString CentralServerHost(bool internet)

@@ -190,7 +190,7 @@ TLomviraImportResult TImport::run(const std::function<void(const QString&)>& ath
     }
     if (!openTables())
         return TLomviraImportResult::Unreadable;
-    if (!m_db.Connect(m_shared.Host, m_shared.User, m_shared.Password, m_shared.Database, false))
+    if (!m_db.ConnectLike(m_shared, m_shared.Host(), false))
         return TLomviraImportResult::Unreadable;
 
     struct TLocal {
@@ -201,7 +201,7 @@ TLomviraImportResult TImport::run(const std::function<void(const QString&)>& ath
         m_shared.Query(QStringLiteral("SELECT name,vorname,spid FROM sp WHERE spid=") + q(m_job.Spid));
     else
         m_shared.Query(QStringLiteral("SELECT name,vorname,spid FROM sp WHERE del=\"N\" ORDER BY name,vorname"));
-    while (m_shared.LastError.isEmpty() && m_shared.Next())
+    while (m_shared.LastError().isEmpty() && m_shared.Next())
         locals.append({m_shared.Field(1), m_shared.Field(2), m_shared.Field(3)});
 
     for (const TLocal& local : locals) {
@@ -239,7 +239,7 @@ void TImport::mergeAthlete(const QString& localId, const TRow& old)
 {
     m_db.Query(QStringLiteral("SELECT geb,adresse,telefon FROM sp WHERE spid=") + q(localId));
     QString geb, adresse, telefon;
-    if (m_db.LastError.isEmpty() && m_db.Next()) {
+    if (m_db.LastError().isEmpty() && m_db.Next()) {
         geb = m_db.Field(1);
         adresse = m_db.Field(2);
         telefon = m_db.Field(3);
@@ -280,7 +280,7 @@ void TImport::mergeInfo(const QString& localId, const QString& oldId)
                + QStringLiteral(" AND zeit=\"00:00:00\" ORDER BY art,von"));
     QString prevArt, prevVon, prevBis;
     bool first = true;
-    while (m_db.LastError.isEmpty() && m_db.Next()) {
+    while (m_db.LastError().isEmpty() && m_db.Next()) {
         const QString von = m_db.Field(1), art = m_db.Field(2), bis = m_db.Field(3);
         if (!first && art == prevArt && prevBis != von)
             m_side.Query(QStringLiteral("UPDATE spinfo SET bis=%1,korrektur=NOW(),korrektur2=NOW(),user=%2 WHERE spid=%3 "

@@ -111,10 +111,9 @@ bool DialUpFor(const QString& host, QString* why)
 bool ConnectCentral(TMysqlObj& list, TMysqlObj& central, const QString& host, const TMysqlObj& like)
 {
     DialUpFor(host);
-    list.ShowErrors = false;
-    central.ShowErrors = false;
-    return list.Connect(host, like.User, like.Password, like.Database, true)
-        && central.Connect(host, like.User, like.Password, like.Database, false);
+    list.SetShowErrors(false);
+    central.SetShowErrors(false);
+    return list.ConnectLike(like, host, true) && central.ConnectLike(like, host, false);
 }
 
 // --- results ----------------------------------------------------------------------------
@@ -172,18 +171,18 @@ qint64 WriteTransferScript(TMysqlObj& db, const QString& file, const QString& id
             where += QStringLiteral(" AND korrektur2>") + q(threshold);
         }
         const TTableShape shape = ReadTableShape(db, table);
-        if (shape.Columns.isEmpty() || !db.LastError.isEmpty()) {
+        if (shape.Columns.isEmpty() || !db.LastError().isEmpty()) {
             failed = true;
-            *problem = table + QStringLiteral(": ") + db.LastError;
+            *problem = table + QStringLiteral(": ") + db.LastError();
             continue;
         }
         // one item's rows are read whole: a broken stream would pass for
         // the end of the table, a stored result fails where it fails
-        db.Streaming = false;
+        db.SetStreaming(false);
         db.Query(QStringLiteral("SELECT * FROM `") + table + QStringLiteral("` WHERE ") + where);
-        if (!db.LastError.isEmpty()) {
+        if (!db.LastError().isEmpty()) {
             failed = true;
-            *problem = table + QStringLiteral(": ") + db.LastError;
+            *problem = table + QStringLiteral(": ") + db.LastError();
             continue;
         }
         while (db.FetchRow()) {
@@ -218,7 +217,7 @@ TTransferRun::TTransferRun(TMysqlObj& local, TMysqlObj& list, TMysqlObj& central
 
 QString TTransferRun::Login() const
 {
-    return m_list.User;
+    return m_list.User();
 }
 
 // The local side is the embedded connection, whatever its host was called:
@@ -240,7 +239,7 @@ QString TTransferRun::itemCondition(const QString& id) const
 
 void TTransferRun::localError(const QString& what)
 {
-    Problems << what + QLatin1Char('\r') + m_local.LastError + QLatin1Char('\r') + m_local.LastSql;
+    Problems << what + QLatin1Char('\r') + m_local.LastError() + QLatin1Char('\r') + m_local.LastSql();
 }
 
 QList<TTransferItem> TTransferRun::Athletes()
@@ -250,7 +249,7 @@ QList<TTransferItem> TTransferRun::Athletes()
                                 "LEFT JOIN sp ON (transfer.spid=sp.spid) WHERE transfer.gruppe=")
                  + q(Login())
                  + QStringLiteral(" AND transfer.del=\"N\" AND sp.spid IS NOT NULL ORDER BY name,vorname"));
-    while (m_list.LastError.isEmpty() && m_list.Next()) {
+    while (m_list.LastError().isEmpty() && m_list.Next()) {
         TTransferItem it;
         it.Id = m_list.FieldByName(QStringLiteral("spid"));
         it.Senden = m_list.FieldBoolByName(QStringLiteral("senden"));
@@ -268,7 +267,7 @@ QList<TTransferItem> TTransferRun::Macrocycles()
     m_list.Query(QStringLiteral("SELECT bis,bez,sex,maz.id as spid,senden,empfangen FROM transfer "
                                 "LEFT JOIN maz ON (transfer.spid=maz.id) WHERE transfer.gruppe=")
                  + q(Login()) + QStringLiteral(" AND transfer.del=\"N\" AND maz.id IS NOT NULL ORDER BY bis DESC"));
-    while (m_list.LastError.isEmpty() && m_list.Next()) {
+    while (m_list.LastError().isEmpty() && m_list.Next()) {
         TTransferItem it;
         it.Id = m_list.FieldByName(QStringLiteral("spid"));
         it.Macrocycle = true;
@@ -304,7 +303,7 @@ void TTransferRun::prepare(const TTransferItem& item, bool receive, TPrepared& p
     const QString cond = itemCondition(item.Id);
     p.Complete = true;
     QString threshold = m_local.QueryValue(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM transfer") + cond);
-    if (!m_local.LastError.isEmpty()) {
+    if (!m_local.LastError().isEmpty()) {
         localError(item.Caption);
         p.Complete = false;
     }
@@ -316,7 +315,7 @@ void TTransferRun::prepare(const TTransferItem& item, bool receive, TPrepared& p
                       + q(Login()) + QLatin1Char(',') + q(item.Id) + QStringLiteral(",\"N\",NOW(),NOW(),") + q(Login())
                       + QLatin1Char(',') + q(item.Empfangen ? QStringLiteral("Y") : QStringLiteral("N")) + QLatin1Char(',')
                       + q(item.Senden ? QStringLiteral("Y") : QStringLiteral("N")) + QStringLiteral(",NULL,NULL)"));
-        if (!m_local.LastError.isEmpty()) {
+        if (!m_local.LastError().isEmpty()) {
             localError(item.Caption);
             p.Complete = false;
         }
@@ -331,9 +330,9 @@ void TTransferRun::prepare(const TTransferItem& item, bool receive, TPrepared& p
         if (!forced.isEmpty())
             threshold = forced;
     }
-    if (!m_central.LastError.isEmpty()) {
+    if (!m_central.LastError().isEmpty()) {
         p.Complete = false;
-        p.Problem = m_central.LastError;
+        p.Problem = m_central.LastError();
     }
     if (!ForcedMonday.isEmpty()) {
         if (item.Macrocycle)
@@ -360,7 +359,7 @@ void TTransferRun::bookkeep(const TTransferItem& item, bool receive, const QStri
     const QString column = receive ? QStringLiteral("zeit_ip") : QStringLiteral("zeit_local");
     const QString cond = itemCondition(item.Id);
     m_local.Query(QStringLiteral("UPDATE transfer SET ") + column + QLatin1Char('=') + q(startTime) + cond);
-    if (!m_local.LastError.isEmpty())
+    if (!m_local.LastError().isEmpty())
         localError(item.Caption);
     // a forced start applies to one complete transfer only
     if (!m_central.QueryValue(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM transfer") + cond).isEmpty())
@@ -421,9 +420,9 @@ TTransferItemResult TTransferRun::TransferItem(const TTransferItem& item)
             Problems << item.ListText + QStringLiteral(" (") + name + QStringLiteral(") unvollständig: ") + d->Problem;
     // a failed central statement may be one refused row or a lost server;
     // only a lost server ends the run
-    if (!m_central.LastError.isEmpty() || !timesKnown) {
+    if (!m_central.LastError().isEmpty() || !timesKnown) {
         m_central.Query(QStringLiteral("SELECT 1"));
-        CentralFailed = !m_central.LastError.isEmpty();
+        CentralFailed = !m_central.LastError().isEmpty();
     }
     return r;
 }
@@ -436,7 +435,7 @@ QStringList TransferChoices(TMysqlObj& db)
     for (const auto& athlete : LiveAthletes(db))
         items << athlete.first + QLatin1Char(';') + athlete.second;
     db.Query(QStringLiteral("SELECT bis,bez,sex,id FROM maz WHERE del=\"N\" ORDER BY bis DESC"));
-    while (db.LastError.isEmpty() && db.Next())
+    while (db.LastError().isEmpty() && db.Next())
         items << db.Field(1) + QLatin1Char(' ') + db.Field(2) + QLatin1Char(' ') + sexName(db.Field(3)) + QLatin1Char(';')
                 + db.Field(4);
     return items;
@@ -446,7 +445,7 @@ QStringList TransferGroups(TMysqlObj& db)
 {
     QStringList groups;
     db.Query(QStringLiteral("SELECT DISTINCT gruppe FROM transfer WHERE del=\"N\" ORDER BY gruppe"));
-    while (db.LastError.isEmpty() && db.Next())
+    while (db.LastError().isEmpty() && db.Next())
         groups << db.Field(1);
     return groups;
 }
@@ -461,14 +460,14 @@ QStringList TransferPlanLines(TMysqlObj& db, const QString& group)
     db.Query(QStringLiteral("SELECT CONCAT(name,\", \",vorname) as spname,") + flags
              + QStringLiteral(",sp.spid FROM transfer LEFT JOIN sp ON (transfer.spid=sp.spid)") + where
              + QStringLiteral(" AND NOT ISNULL(sp.spid) ORDER BY name,vorname"));
-    while (db.LastError.isEmpty() && db.Next())
+    while (db.LastError().isEmpty() && db.Next())
         lines << QStringLiteral("#L") + db.FieldByName(QStringLiteral("spname")) + QStringLiteral("#L")
                 + db.FieldByName(QStringLiteral("senden")) + QStringLiteral("#L")
                 + db.FieldByName(QStringLiteral("empfangen")) + QStringLiteral("#I") + db.FieldByName(QStringLiteral("spid"));
     db.Query(QStringLiteral("SELECT bis,bez,sex,maz.id,") + flags
              + QStringLiteral(" FROM transfer LEFT JOIN maz ON (transfer.spid=maz.id)") + where
              + QStringLiteral(" AND NOT ISNULL(maz.id) ORDER BY bis DESC"));
-    while (db.LastError.isEmpty() && db.Next())
+    while (db.LastError().isEmpty() && db.Next())
         lines << QStringLiteral("#L") + TMysqlObj::SqlToWeek(db.FieldByName(QStringLiteral("bis"))) + QLatin1Char(' ')
                 + db.FieldByName(QStringLiteral("bez")) + QLatin1Char(' ') + sexName(db.FieldByName(QStringLiteral("sex")))
                 + QStringLiteral("#L") + db.FieldByName(QStringLiteral("senden")) + QStringLiteral("#L")
@@ -479,7 +478,7 @@ QStringList TransferPlanLines(TMysqlObj& db, const QString& group)
 bool TransferPlanSelect(TMysqlObj& db, const QString& group, const QString& id)
 {
     db.Query(QStringLiteral("SELECT * FROM transfer WHERE gruppe=") + q(group) + QStringLiteral(" AND spid=") + q(id));
-    return db.LastError.isEmpty() && db.Next();
+    return db.LastError().isEmpty() && db.Next();
 }
 
 void TransferPlanSave(TMysqlObj& db, const QString& setList, const QString& zeitLocal, const QString& zeitIp)
@@ -491,7 +490,7 @@ void TransferPlanSave(TMysqlObj& db, const QString& setList, const QString& zeit
 
 void TransferPlanDelete(TMysqlObj& db, const QString& group, const QString& id)
 {
-    QString sql = QStringLiteral("UPDATE transfer SET del=\"Y\",korrektur=NOW(),korrektur2=NOW(),user=") + q(db.User)
+    QString sql = QStringLiteral("UPDATE transfer SET del=\"Y\",korrektur=NOW(),korrektur2=NOW(),user=") + q(db.User())
         + QStringLiteral(" WHERE gruppe=") + q(group);
     if (!id.isEmpty())
         sql += QStringLiteral(" AND spid=") + q(id);

@@ -855,7 +855,7 @@ bool ItpSwapWeeks(TMysqlObj& db, const QString& spid, const QString& a, const QS
     for (const QString& t : tables) {
         db.Query(QStringLiteral("SELECT * FROM ") + t + QStringLiteral(" LIMIT 0"));
         QStringList columns;
-        for (const QString& c : db.Columns) {
+        for (const QString& c : db.Columns()) {
             if (c == QLatin1String("wodate"))
                 columns << QStringLiteral("IF(wodate=") + q(a) + QLatin1Char(',') + q(b) + QLatin1Char(',') + q(a)
                         + QStringLiteral(") AS wodate");
@@ -880,7 +880,7 @@ bool ItpSwapWeeks(TMysqlObj& db, const QString& spid, const QString& a, const QS
     auto move = [&](const TMove& m) {
         db.Query(QStringLiteral("UPDATE ") + m.table + QStringLiteral(" SET korrektur=NOW(),korrektur2=NOW(),wodate=")
                  + q(m.to) + who + QStringLiteral(" AND wodate=") + q(m.from) + cond(m.table));
-        return db.LastError.isEmpty();
+        return db.LastError().isEmpty();
     };
     bool swapped = true;
     const bool whole = RunAsOne(db, completion, [&] {

@@ -195,7 +195,7 @@ TItpVorlageErgebnis ItpAusVorlage(TMysqlObj& db, const QString& spid, const QStr
     // 6. the weeks paired in order
     const QStringList zielWochen = serie(ziel, QStringLiteral("wodate"), QString());
     const int n = qMin(zielWochen.size(), quell.WeekCount(QStringLiteral("ges")));
-    const QString login = q(db.User);
+    const QString login = q(db.User());
     const QString sp = q(spid);
     const QString zeitraum = QStringLiteral(" WHERE spid=") + sp + QStringLiteral(" AND wodate>=") + q(zielVon)
         + QStringLiteral(" AND wodate<=") + q(zielBis);

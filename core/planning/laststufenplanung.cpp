@@ -295,7 +295,7 @@ bool LaststufenSichern(TMazObj& maz, TMysqlObj& db, const QString& spid, const Q
     QStringList wochen;
     while (maz.NextValue(QStringLiteral("wodate"), QString()))
         wochen << maz.ValueText(0);
-    const QString login = q(db.User);
+    const QString login = q(db.User());
     const QString u = QString::number(nr);
     for (int w = 1; w <= wochen.size() && w <= tabelle.Weeks(); ++w) {
         const int c = tabelle.ColWh(w);

@@ -71,7 +71,7 @@ QStringList TIndividualReport::mazList(bool selectedOnly)
              + TMysqlObj::Escape(m_maz.spid) + QLatin1Char('"')
              + (selectedOnly ? QStringLiteral(" AND auswahl=\"Y\" ORDER BY bis") : QStringLiteral(" ORDER BY bis DESC")));
     QStringList ids;
-    if (db.LastError.isEmpty())
+    if (db.LastError().isEmpty())
         while (db.Next())
             ids << db.Field(1);
     return ids;

@@ -60,7 +60,7 @@ QList<TGrafikMaz> GrafikMazListe(TMysqlObj& db, const QString& spid)
                                 "(maz.id=maz_sp.mazid AND maz_sp.del=\"N\") WHERE spid=")
                  + TMysqlObj::Quote(spid) + QStringLiteral(" ORDER BY bis DESC"));
     }
-    if (!db.LastError.isEmpty())
+    if (!db.LastError().isEmpty())
         return liste;
     const int idSpalte = sexSpalte + 1;
     while (db.Next())
@@ -302,7 +302,7 @@ TWkSerien WettkampfSerienLaden(TMysqlObj& db, const TWkParameter& p)
                             "FROM wk WHERE ")
              + sportler(p.spid) + QStringLiteral(" AND del=\"N\" AND zk>0") + jahrBedingung(p.von, p.bis)
              + sichererFilter(p.filter) + order);
-    if (!db.LastError.isEmpty())
+    if (!db.LastError().isEmpty())
         return s;
     QString periode;
     bool erste = true;
@@ -350,7 +350,7 @@ TNormErgebnis NormForYear(TMysqlObj& db, const QString& spid, int year, const QS
     QString gewMin, gewMax;
     db.Query(QStringLiteral("SELECT MIN(gew/100) as gew_min,MAX(gew/100) as gew_max") + wkDesJahres
              + QStringLiteral(" AND zk>0") + jahr + filter);
-    if (db.LastError.isEmpty() && db.Next()) {
+    if (db.LastError().isEmpty() && db.Next()) {
         gewMin = db.Field(1);
         gewMax = db.Field(2);
     }
@@ -365,7 +365,7 @@ TNormErgebnis NormForYear(TMysqlObj& db, const QString& spid, int year, const QS
         db.Query(QStringLiteral("SELECT gklbez,zk,gkl FROM normen WHERE sex=") + QString::number(StrToIntDef(sex, 0))
                  + QStringLiteral(" AND akl=") + QString::number(akl) + QStringLiteral(" AND gkl>=") + zahl(gewicht)
                  + QStringLiteral(" ORDER BY gkl"));
-        if (db.LastError.isEmpty() && db.Next())
+        if (db.LastError().isEmpty() && db.Next())
             k = {db.Field(1), db.Field(2), db.Field(3)};
         return k;
     };
@@ -500,7 +500,7 @@ TJahrBereich WettkampfJahre(TMysqlObj& db)
     TJahrBereich b;
     b.bis = std::max(b.bis, QDate::currentDate().year());
     db.Query(QStringLiteral("SELECT MIN(YEAR(datum)),MAX(YEAR(datum)) FROM wk WHERE del=\"N\" AND zk>0"));
-    if (db.LastError.isEmpty() && db.Next()) {
+    if (db.LastError().isEmpty() && db.Next()) {
         const int von = StrToIntDef(db.Field(1), 0);
         const int bis = StrToIntDef(db.Field(2), 0);
         if (von > 0)

@@ -285,7 +285,7 @@ private:
         db.Query(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS statistik"));
         db.Query(QStringLiteral("CREATE TEMPORARY TABLE statistik (") + columns.join(QLatin1Char(','))
                  + QLatin1Char(')'));
-        if (!db.LastError.isEmpty())
+        if (!db.LastError().isEmpty())
             return averages;
         for (const QStringList& v : std::as_const(m_values))
             db.Query(QStringLiteral("INSERT INTO statistik VALUES(") + v.join(QLatin1Char(',')) + QLatin1Char(')'));
@@ -294,7 +294,7 @@ private:
         for (int k = 1; k <= m_columns; ++k)
             select << QStringLiteral("AVG(sp_") + QString::number(k) + QLatin1Char(')');
         db.Query(QStringLiteral("SELECT ") + select.join(QLatin1Char(',')) + QStringLiteral(" FROM statistik"));
-        if (db.LastError.isEmpty() && db.Next())
+        if (db.LastError().isEmpty() && db.Next())
             for (int k = 1; k <= m_columns; ++k) {
                 const QString avg = db.Field(k);
                 averages << (avg.isEmpty() ? QString() : AverageText(k - 1, avg));
@@ -513,7 +513,7 @@ QVector<TGroupAthlete> TGroupReport::Athletes()
     db.Query(QStringLiteral("SELECT sp.spid,sp.name FROM maz_sp LEFT JOIN sp ON (sp.spid=maz_sp.spid) WHERE mazid=")
              + TMysqlObj::Quote(m_maz.mazid)
              + QStringLiteral(" AND maz_sp.del=\"N\" AND maz_sp.auswahl=\"Y\" ORDER BY gew"));
-    if (db.LastError.isEmpty())
+    if (db.LastError().isEmpty())
         while (db.Next())
             list.append({db.Field(1), db.Field(2)});
     return list;

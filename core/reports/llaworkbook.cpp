@@ -102,7 +102,7 @@ QStringList LlaMacrocycles(TMysqlObj& db, const QString& spid)
     QStringList ids;
     db.Query(QStringLiteral("SELECT mazid FROM maz_sp LEFT JOIN maz ON(mazid=maz.id) WHERE spid=") + TMysqlObj::Quote(spid)
              + QStringLiteral(" AND maz_sp.del=\"N\" AND auswahl=\"Y\" AND bis<\"2007-01-01\" ORDER BY bis DESC"));
-    while (db.LastError.isEmpty() && db.Next())
+    while (db.LastError().isEmpty() && db.Next())
         ids << db.Field(1);
     return ids;
 }
@@ -112,7 +112,7 @@ QStringList LlaAthleteItems(TMysqlObj& db)
     QStringList items;
     db.Query(QStringLiteral("SELECT CONCAT(name,\", \",vorname,\"#I\",spid) FROM sp WHERE del=\"N\" AND geb<>\"\" "
                             "ORDER BY name,vorname"));
-    while (db.LastError.isEmpty() && db.Next())
+    while (db.LastError().isEmpty() && db.Next())
         items << db.Field(1);
     return items;
 }

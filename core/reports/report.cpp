@@ -63,7 +63,7 @@ QVector<TIdItem> MazItems(TMysqlObj& db, const QString& sql)
 {
     QVector<TIdItem> items;
     db.Query(sql);
-    if (!db.LastError.isEmpty())
+    if (!db.LastError().isEmpty())
         return items;
     while (db.Next())
         items.append({TMysqlObj::SqlToWeek(db.Field(2)) + QLatin1Char(' ') + db.Field(3) + QLatin1Char(' ')

@@ -92,7 +92,7 @@ QStringList TSquadReport::Athletes()
     TMysqlObj& db = *Mysql();
     db.Query(QStringLiteral("SELECT DISTINCT sp.spid FROM spinfo LEFT JOIN sp ON (spinfo.spid=sp.spid) WHERE ") + cond
              + QStringLiteral("bis is NULL AND spinfo.del=\"N\" ORDER BY sex,name,vorname"));
-    if (db.LastError.isEmpty())
+    if (db.LastError().isEmpty())
         while (db.Next())
             list << db.Field(1);
     return list;

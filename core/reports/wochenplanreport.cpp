@@ -190,7 +190,7 @@ void units(QStringList& p, const TReportContext& c, const TLayout& l)
     if (Mysql() && Mysql2()) {
         Mysql()->Query(QStringLiteral("SELECT tag,te,art,von,bis,bem FROM te") + week + kind
                      + QStringLiteral(" AND del=\"N\" ORDER BY tag,te"));
-        while (Mysql()->LastError.isEmpty() && Mysql()->Next()) {
+        while (Mysql()->LastError().isEmpty() && Mysql()->Next()) {
             const int tag = Mysql()->FieldByName(QStringLiteral("tag")).toInt();
             const int te = Mysql()->FieldByName(QStringLiteral("te")).toInt();
             const QString head = QStringLiteral("<TD class=k_fett ") + border(44) + QStringLiteral(" WIDTH=30px>");
@@ -205,7 +205,7 @@ void units(QStringList& p, const TReportContext& c, const TLayout& l)
                           + week + kind + QStringLiteral(" AND tag=") + QString::number(tag)
                           + QStringLiteral(" AND te=") + QString::number(te)
                           + QStringLiteral(" AND del=\"N\" ORDER BY pos"));
-            while (Mysql2()->LastError.isEmpty() && Mysql2()->Next())
+            while (Mysql2()->LastError().isEmpty() && Mysql2()->Next())
                 entryRow(p, *Mysql2(), l);
             const QString remark = remarkHtml(Mysql()->FieldByName(QStringLiteral("bem")));
             if (!remark.isEmpty())

@@ -30,7 +30,7 @@ QString trickyLiteral(const QString& lead)
 void put(TMysqlObj& db, const QString& table, const QString& sets)
 {
     db.Query(QStringLiteral("INSERT ") + table + QStringLiteral(" SET ") + sets);
-    QVERIFY2(db.LastError.isEmpty(), qPrintable(db.LastError));
+    QVERIFY2(db.LastError().isEmpty(), qPrintable(db.LastError()));
 }
 
 // Rows in every table, NULL and the empty text side by side.
@@ -77,7 +77,7 @@ QStringList dump(TMysqlObj& db, const QString& table)
 {
     db.Query(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 1<>1"));
     QStringList quoted;
-    for (const QString& c : std::as_const(db.Columns))
+    for (const QString& c : std::as_const(db.Columns()))
         if (c != QLatin1String("korrektur2"))
             quoted << QStringLiteral("QUOTE(`") + c + QStringLiteral("`)");
     QStringList rows;
@@ -443,7 +443,7 @@ private slots:
         db.Query("INSERT INTO te_ueb (spid,wodate,tag,te,pos,spi,lststbem,korrektur,korrektur2) "
                  "SELECT \"x_y\",\"2020-01-06\",seq DIV 1000,1,seq MOD 1000,\"I\",CONCAT(\"r\",seq),NULL,"
                  "IF(seq MOD 3=0,\"2001-01-01 00:00:00\",NOW()) FROM seq_0_to_44999");
-        QVERIFY2(db.LastError.isEmpty(), qPrintable(db.LastError));
+        QVERIFY2(db.LastError().isEmpty(), qPrintable(db.LastError()));
         TExchangeMemo memo;
         const TExchangeResult all = ExportTables(db, &memo, path("gross.bak"), "", "");
         QCOMPARE(all.Rows, 45000);

@@ -96,7 +96,7 @@ private slots:
         QStringList sink;
         db.StartCapture(&sink);
         db.Query(row(1));
-        QVERIFY(db.LastError.isEmpty());
+        QVERIFY(db.LastError().isEmpty());
         db.StopCapture();
         QCOMPARE(sink, QStringList{row(1)});
         QCOMPARE(rows(), 0);
@@ -108,7 +108,7 @@ private slots:
         TMysqlObj::MinFreeBytes = std::numeric_limits<qint64>::max();
         QTest::qWait(60);  // past the interval the free space is remembered for
         db.Query(row(1));
-        const QString error = db.LastError;
+        const QString error = db.LastError();
         const int count = db.QueryInt("SELECT COUNT(*) FROM wk");  // reading goes on
         TMysqlObj::MinFreeBytes = before;
         QTest::qWait(60);
@@ -117,7 +117,7 @@ private slots:
         QVERIFY(Messages().Texts[0].contains("Datenträger ist voll"));
         QCOMPARE(count, 0);
         db.Query(row(1));
-        QVERIFY(db.LastError.isEmpty());
+        QVERIFY(db.LastError().isEmpty());
     }
 
     void unwritableRecordChangesNothing()

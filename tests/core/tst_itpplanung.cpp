@@ -18,7 +18,7 @@ QStringList snapshot()
         Mysql2()->Query("SELECT * FROM " + t + " ORDER BY 1,2,3");
         while (Mysql2()->Next()) {
             QStringList r;
-            for (int i = 1; i <= Mysql2()->Columns.size(); ++i)
+            for (int i = 1; i <= Mysql2()->Columns().size(); ++i)
                 r << Mysql2()->Field(i);
             out << t + ":" + r.join(',');
         }
@@ -403,7 +403,7 @@ private slots:
         ItpRestoreBackup(e.db1, kSpid, g.Start(), g.End());
         QCOMPARE(snapshot(), before);
         ItpDropBackup(e.db1);
-        QVERIFY(e.db1.LastError.isEmpty());
+        QVERIFY(e.db1.LastError().isEmpty());
     }
 
     void swapWeeks()
@@ -441,13 +441,13 @@ private slots:
         // a failure half-way (the week records refuse to move) leaves both
         // weeks as they were, targets included
         Messages().Clear();
-        db.ShowErrors = false;
+        db.SetShowErrors(false);
         run("CREATE TRIGGER itp_refuse BEFORE UPDATE ON wo FOR EACH ROW BEGIN IF NEW.wodate=\"2024-01-01\" THEN "
             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF; END");
         const QStringList rowsBefore = rows();
         QVERIFY(!ItpSwapWeeks(db, kSpid, kWeeks[0], kWeeks[1], true));
         run("DROP TRIGGER itp_refuse");
-        db.ShowErrors = true;
+        db.SetShowErrors(true);
         QCOMPARE(rows(), rowsBefore);
         QCOMPARE(value("SELECT GROUP_CONCAT(wodate ORDER BY wodate) FROM wo"), QString("2024-01-08,2024-01-15"));
     }
@@ -505,7 +505,7 @@ private slots:
         const QStringList sql = ItpChartSaveStatements(kSpid, 1, kWeeks, wh, mhg, bw, "tester");
         for (const QString& s : sql) {
             Mysql()->Query(s);
-            QVERIFY(Mysql()->LastError.isEmpty());
+            QVERIFY(Mysql()->LastError().isEmpty());
         }
         auto row = [](const QString& week) {
             return value("SELECT CONCAT_WS('/',IFNULL(wh,'-'),IFNULL(mhg,'-'),IFNULL(bw,'-'),IFNULL(bwsg,'-'),"

@@ -18,7 +18,7 @@ QString q(const QString& s)
 void run(const QString& sql)
 {
     Mysql2()->Query(sql);
-    QVERIFY2(Mysql2()->LastError.isEmpty(), qPrintable(Mysql2()->LastError + " in " + sql));
+    QVERIFY2(Mysql2()->LastError().isEmpty(), qPrintable(Mysql2()->LastError() + " in " + sql));
 }
 
 void maz(const QString& id, const QString& bez, int sex, const QString& von, const QString& bis,
@@ -207,7 +207,7 @@ private slots:
         // a cycle without sex takes nobody over
         run("INSERT maz SET id=\"TO2\",del=\"N\",bez=\"x\",von=\"2011-01-03\",bis=" + q(bis));
         QVERIFY(MazUebernahme(*Mysql(), *Mysql2(), "TO2").isEmpty());
-        QVERIFY(Mysql()->LastError.isEmpty());
+        QVERIFY(Mysql()->LastError().isEmpty());
     }
 
     // The file of a small cycle, byte for byte: order of the groups, CR LF,

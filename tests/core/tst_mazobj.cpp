@@ -22,7 +22,7 @@ class TestMazObj : public QObject {
     void run(const QString& sql)
     {
         db.Query(sql);
-        QVERIFY2(db.LastError.isEmpty(), qPrintable(db.LastError + " " + sql));
+        QVERIFY2(db.LastError().isEmpty(), qPrintable(db.LastError() + " " + sql));
     }
     void entry(const QString& spid, const QString& wodate, int tag, int te, int pos, const QString& spi, int ueb,
                const QString& text, int art = 0, const QString& del = "N")
@@ -67,7 +67,7 @@ class TestMazObj : public QObject {
         QStringList out;
         while (e.db1.Next()) {
             QStringList r;
-            for (int i = 1; i <= e.db1.Columns.size(); ++i)
+            for (int i = 1; i <= e.db1.Columns().size(); ++i)
                 r << e.db1.Field(i);
             out << r.join(',');
         }
@@ -245,13 +245,13 @@ private slots:
         QCOMPARE(f.MazAt(""), QString());
         f.spid = "o\"ther";  // escaped, finds nothing
         QCOMPARE(f.MazAt("06/2008"), QString());
-        QVERIFY(Mysql()->LastSql.contains("maz_sp.del"));  // asked on the shared connection
+        QVERIFY(Mysql()->LastSql().contains("maz_sp.del"));  // asked on the shared connection
 
         // an engine's end is a statement on the shared connection
         {
             TMazObj g;
         }
-        QCOMPARE(Mysql()->LastSql, QString("SELECT NOW()"));
+        QCOMPARE(Mysql()->LastSql(), QString("SELECT NOW()"));
     }
 
     void competitionWeekAndEmptyPeriods()

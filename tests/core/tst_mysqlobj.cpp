@@ -20,15 +20,15 @@ private slots:
     void initTestCase()
     {
         QVERIFY(db.Connect("localhost", "tester", "", "zudevivid", false));
-        QCOMPARE(db.Database, QString("zudevivid"));
-        QCOMPARE(db.LoginId.size(), 32);
+        QCOMPARE(db.Database(), QString("zudevivid"));
+        QCOMPARE(db.LoginId().size(), 32);
     }
 
     void init()
     {
         Messages().Clear();
-        db.ShowErrors = true;
-        db.Streaming = false;
+        db.SetShowErrors(true);
+        db.SetStreaming(false);
         for (const char* t : {"sp", "wk", "spinfo", "user_login"})
             db.Query(QString("DELETE FROM %1").arg(t));
     }
@@ -46,7 +46,7 @@ private slots:
         // a field read right after Query reads the first row; Next then moves on
         db.Query("SELECT spid, name, vorname, sex FROM sp");
         QCOMPARE(db.FieldByName("SPID"), QString("a"));
-        QCOMPARE(db.Columns, QStringList({"spid", "name", "vorname", "sex"}));
+        QCOMPARE(db.Columns(), QStringList({"spid", "name", "vorname", "sex"}));
         QVERIFY(!db.Next());
         db.Query("SELECT spid, name, vorname, sex FROM sp");
         QVERIFY(db.Next());
@@ -81,28 +81,28 @@ private slots:
     void errorsAreShownAndKept()
     {
         db.Query("SELECT nonsense FROM nowhere");
-        QVERIFY(db.LastError.startsWith("1146 - "));
+        QVERIFY(db.LastError().startsWith("1146 - "));
         QVERIFY(!db.Next());
         QCOMPARE(Messages().Texts.size(), 2);
         QVERIFY(Messages().Texts[0].startsWith("1146 - "));
         QVERIFY(Messages().Texts[0].endsWith("\rSELECT nonsense FROM nowhere"));
         QCOMPARE(Messages().Texts[1], QString("Keine Ergebnismenge\rSELECT nonsense FROM nowhere"));
-        QCOMPARE(db.LastError, QString("Keine Ergebnismenge"));
+        QCOMPARE(db.LastError(), QString("Keine Ergebnismenge"));
 
         Messages().Clear();
-        db.ShowErrors = false;
+        db.SetShowErrors(false);
         QCOMPARE(db.QueryValue("SELECT * FROM nowhere"), QString());
-        QVERIFY(!db.LastError.isEmpty());
+        QVERIFY(!db.LastError().isEmpty());
         QVERIFY(Messages().Texts.isEmpty());
         db.Query("SELECT 1");
-        QVERIFY(db.LastError.isEmpty());
+        QVERIFY(db.LastError().isEmpty());
     }
 
     void temporaryFolderInTheProgramFolder()
     {
         // temp cleaners leave the program folder alone
         db.Query("CREATE TEMPORARY TABLE t_big (a TEXT)");
-        QVERIFY(db.LastError.isEmpty());
+        QVERIFY(db.LastError().isEmpty());
         const QStringList files = QDir(TestProgramDir() + "/tmp").entryList({"#sql*"}, QDir::Files);
         db.Query("DROP TEMPORARY TABLE t_big");
         QVERIFY2(!files.isEmpty(), qPrintable(db.QueryValue("SELECT @@tmpdir")));
@@ -129,7 +129,7 @@ private slots:
     {
         QFETCH(QString, text);
         db.Query("REPLACE sp SET spid=\"x\",adresse=\"" + TMysqlObj::Escape(text) + "\"");
-        QVERIFY2(db.LastError.isEmpty(), qPrintable(db.LastError));
+        QVERIFY2(db.LastError().isEmpty(), qPrintable(db.LastError()));
         QCOMPARE(db.QueryValue("SELECT adresse FROM sp WHERE spid=\"x\""), text);
         QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM sp"), 1);
     }
@@ -232,18 +232,18 @@ private slots:
     {
         TMysqlObj logged;
         QVERIFY(logged.Connect("localhost", "Trainer \"A\"", "", "zudevivid", true));
-        const QString first = logged.LoginId;
+        const QString first = logged.LoginId();
         QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM user_login"), 1);
         QCOMPARE(db.QueryValue("SELECT user FROM user_login"), QString("Trainer \"A\""));
         QVERIFY(db.QueryValue("SELECT dauer FROM user_login").isEmpty());
         QVERIFY(!db.QueryValue("SELECT korrektur2 FROM user_login").isEmpty());
         // a second Connect closes the first row and opens a new one
         QVERIFY(logged.Connect("localhost", "Trainer \"A\"", "", "zudevivid", true));
-        QVERIFY(logged.LoginId != first);
+        QVERIFY(logged.LoginId() != first);
         QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM user_login"), 2);
         QCOMPARE(db.QueryValue("SELECT dauer FROM user_login WHERE id=\"" + first + "\""), QString("00:00:00"));
         logged.Disconnect();
-        QVERIFY(logged.Database.isEmpty() && logged.Host.isEmpty() && logged.User.isEmpty());
+        QVERIFY(logged.Database().isEmpty() && logged.Host().isEmpty() && logged.User().isEmpty());
         QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM user_login WHERE dauer IS NULL"), 0);
         QVERIFY(Messages().Texts.isEmpty());
     }
@@ -251,12 +251,12 @@ private slots:
     void streamingReadsAllRows()
     {
         db.Query("INSERT sp (spid) VALUES (\"a\"),(\"b\"),(\"c\")");
-        db.Streaming = true;
+        db.SetStreaming(true);
         db.Query("SELECT spid FROM sp ORDER BY spid");
         QStringList ids;
         while (db.Next())
             ids << db.Field(1);
-        db.Streaming = false;
+        db.SetStreaming(false);
         QCOMPARE(ids, QStringList({"a", "b", "c"}));
     }
 
@@ -323,7 +323,7 @@ private slots:
         QCOMPARE(db.FieldInt(3), -1);
         // non-strict: an empty text into a numeric column is accepted
         db.Query("UPDATE wk SET gew=\"\" WHERE spid=\"a\"");
-        QVERIFY(db.LastError.isEmpty());
+        QVERIFY(db.LastError().isEmpty());
         // primary keys are the first columns of every stamped table
         for (const char* t : {"sp", "spinfo", "wk", "wo", "ueb", "te", "te_ueb", "maz", "maz_sp", "transfer"}) {
             db.Query(QString("SHOW COLUMNS FROM %1").arg(t));
@@ -387,7 +387,7 @@ private slots:
         t.start();
         remote.Query("SELECT SLEEP(30)");
         QVERIFY2(t.elapsed() < 20000, qPrintable(QString::number(t.elapsed())));
-        QVERIFY(!remote.LastError.isEmpty());
+        QVERIFY(!remote.LastError().isEmpty());
         QCOMPARE(Messages().Texts.size(), 1);
         remote.Disconnect();
     }
@@ -398,7 +398,7 @@ private slots:
         QVERIFY2(server.Start(), qPrintable(server.Error));
         TMysqlObj remote;
         QVERIFY(!remote.Connect(server.Host(), server.User, "wrong", "zudevivid", true));
-        QVERIFY(remote.Database.isEmpty());
+        QVERIFY(remote.Database().isEmpty());
         QVERIFY(Messages().Texts.isEmpty());
         QVERIFY(remote.Connect(server.Host(), server.User, server.Password, "zudevivid", true));
         QCOMPARE(remote.QueryValue("SELECT @@sql_mode"), QString());

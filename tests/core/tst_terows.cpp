@@ -12,7 +12,7 @@ QString row(const QString& sql)
     Mysql2()->Query(sql);
     QStringList fields;
     if (Mysql2()->Next())
-        for (int i = 1; i <= Mysql2()->Columns.size(); ++i)
+        for (int i = 1; i <= Mysql2()->Columns().size(); ++i)
             fields << Mysql2()->Field(i);
     return fields.join('|');
 }
@@ -132,13 +132,13 @@ private slots:
 
     void failedWriteIsReported()
     {
-        Mysql()->ShowErrors = false;
+        Mysql()->SetShowErrors(false);
         Mysql()->Query("RENAME TABLE te TO te_away");
         TTeRow r;
         r.key = kUnit;
         const bool ok = WriteTe(*Mysql(), r);
         Mysql()->Query("RENAME TABLE te_away TO te");
-        Mysql()->ShowErrors = true;
+        Mysql()->SetShowErrors(true);
         QVERIFY(!ok);
     }
 };

@@ -64,7 +64,8 @@ class TestTransfer : public QObject {
         now += 7;
         setClock(c.Local, c.Skew);
         TMysqlObj list, remote;
-        list.ShowErrors = remote.ShowErrors = false;
+        list.SetShowErrors(false);
+        remote.SetShowErrors(false);
         if (!list.Connect(server.Host(), c.Login, password, "zudevivid", true)
             || !remote.Connect(server.Host(), c.Login, password, "zudevivid", false))
             return {QStringLiteral("no connection")};
@@ -93,7 +94,7 @@ class TestTransfer : public QObject {
                                          "korrektur2=NOW(),user=\"admin\",zeit_local=%5,zeit_ip=%6")
                               .arg(TMysqlObj::Quote(group), TMysqlObj::Quote(spid), TMysqlObj::Quote(send),
                                    TMysqlObj::Quote(receive), zeitLocal, zeitIp));
-        QVERIFY2(central.LastError.isEmpty(), qPrintable(central.LastError));
+        QVERIFY2(central.LastError().isEmpty(), qPrintable(central.LastError()));
     }
 
     // An athlete's rows in one text, the receiving stamps left out.
@@ -133,7 +134,7 @@ class TestTransfer : public QObject {
         db.Query("INSERT ueb SET spid=\"müller_anna\",wodate=\"2024-01-01\",ueb=1,spi=\"I\",wh=12,korrektur=NOW(),korrektur2=NOW()");
         db.Query("INSERT ueb SET spid=\"müller_anna\",wodate=\"2024-01-08\",ueb=2,spi=\"I\",wh=20,korrektur=NOW(),korrektur2=NOW()");
         db.Query("INSERT wo SET spid=\"müller_anna\",wodate=\"2024-01-08\",bel=2,korrektur=NOW(),korrektur2=NOW()");
-        QVERIFY2(db.LastError.isEmpty(), qPrintable(db.LastError));
+        QVERIFY2(db.LastError().isEmpty(), qPrintable(db.LastError()));
         atCentral().Query("INSERT sp SET spid=\"müller_anna\",name=\"Müller\",vorname=\"Anna\",korrektur=\"2020-01-01\","
                           "korrektur2=NOW()");
     }
@@ -330,7 +331,7 @@ private slots:
             QCOMPARE(lines[0], QString("#LMüller, Anna#LSenden (7/5/1 unvollständig)#LEmpfangen (1/0/0 unvollständig)"));
             QCOMPARE(lines[1], QString("#LZweite, Z#LSenden (1/0/1)#L"));
             central.Query("RENAME TABLE wo_weg TO wo");
-            QVERIFY(central.LastError.isEmpty());
+            QVERIFY(central.LastError().isEmpty());
         }
         QVERIFY(!problems.isEmpty());
         QVERIFY2(problems.join(' ').contains("Müller, Anna (Senden) unvollständig"), qPrintable(problems.join('|')));

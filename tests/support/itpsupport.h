@@ -18,7 +18,7 @@ inline QString q(const QString& s)
 inline void run(const QString& sql)
 {
     Mysql2()->Query(sql);
-    QVERIFY2(Mysql2()->LastError.isEmpty(), qPrintable(Mysql2()->LastError + " " + sql));
+    QVERIFY2(Mysql2()->LastError().isEmpty(), qPrintable(Mysql2()->LastError() + " " + sql));
 }
 
 inline QString value(const QString& sql)

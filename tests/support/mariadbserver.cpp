@@ -98,15 +98,15 @@ bool TMariaDbServer::Start()
                        .arg(User, pw)))
         return false;
     TMysqlObj db;
-    db.ShowErrors = false;
+    db.SetShowErrors(false);
     if (!db.Connect(Host(), User, Password, QStringLiteral("zudevivid"), false)) {
         Error = QStringLiteral("cannot connect as the test user");
         return false;
     }
     for (const QString& stmt : SchemaStatements()) {
         db.Query(stmt);
-        if (!db.LastError.isEmpty()) {
-            Error = db.LastError;
+        if (!db.LastError().isEmpty()) {
+            Error = db.LastError();
             return false;
         }
     }

@@ -22,9 +22,9 @@ namespace squad {
 inline bool Run(TMysqlObj& db, const QString& sql)
 {
     db.Query(sql);
-    if (!db.LastError.isEmpty())
-        qWarning("%s: %s", qPrintable(db.LastError), qPrintable(sql));
-    return db.LastError.isEmpty();
+    if (!db.LastError().isEmpty())
+        qWarning("%s: %s", qPrintable(db.LastError()), qPrintable(sql));
+    return db.LastError().isEmpty();
 }
 
 // An exercise entry of one unit (te 1): position, data kind, exercise, load steps.

@@ -18,7 +18,7 @@ namespace {
 void run(const QString& sql)
 {
     Mysql2()->Query(sql);
-    QVERIFY2(Mysql2()->LastError.isEmpty(), qPrintable(Mysql2()->LastError + " in " + sql));
+    QVERIFY2(Mysql2()->LastError().isEmpty(), qPrintable(Mysql2()->LastError() + " in " + sql));
 }
 
 int indexOfId(TTeIDComboBox* box, const QString& id)

@@ -80,7 +80,7 @@ private slots:
                  "DEFAULT CURRENT_TIMESTAMP, korrektur2 datetime, user varchar(30), caption varchar(30), dez int, "
                  "txt varchar(30), num int, memo text, datum date, woche date, kg int, gew int, zeit time, "
                  "wahl int, liste varchar(10), flag char(1), knopf char(1), gruppe int) ENGINE=MyISAM");
-        QVERIFY(db.LastError.isEmpty());
+        QVERIFY(db.LastError().isEmpty());
     }
 
     void buildSetList()
@@ -107,7 +107,7 @@ private slots:
                                    "gew=\"8275\",zeit=\"08:30:00\",wahl=\"2\",liste=\"grün\",flag=\"Y\",knopf=\"N\","
                                    "gruppe=\"1\""));
         db.Query("REPLACE bindtest SET " + BuildSetList(db, "bindtest", &f));
-        QVERIFY2(db.LastError.isEmpty(), qPrintable(db.LastError));
+        QVERIFY2(db.LastError().isEmpty(), qPrintable(db.LastError()));
 
         // loading shows the stored values again
         TBindForm g;
@@ -145,7 +145,7 @@ private slots:
                                  "woche=NULL", "kg=NULL", "zeit=NULL", "wahl=NULL", "liste=NULL"})
             QVERIFY2(set.contains(QString(part) + ",") || set.endsWith(part), part);
         db.Query("REPLACE bindtest SET " + set);
-        QVERIFY(db.LastError.isEmpty());
+        QVERIFY(db.LastError().isEmpty());
         QCOMPARE(db.QueryValue("SELECT IFNULL(datum,\"null\") FROM bindtest WHERE id=\"B1\""), QString("null"));
     }
 

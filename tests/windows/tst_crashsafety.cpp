@@ -67,7 +67,7 @@ void closeFolder()
 void run(const QString& sql)
 {
     Mysql()->Query(sql);
-    if (!Mysql()->LastError.isEmpty())
+    if (!Mysql()->LastError().isEmpty())
         std::fprintf(stderr, "seed failed: %s\n", qPrintable(sql));
 }
 

@@ -99,7 +99,7 @@ private slots:
         const QByteArray file = readFile(folder + "/zudevivid.bak");
         QVERIFY(file.contains("INSERT IGNORE INTO wo VALUES (\"wei\xdf_j\xf6\""));
         QVERIFY(!file.contains("transfer") && !file.contains("user_login"));
-        QVERIFY(!Mysql2()->QueryValue("SELECT export FROM user_login WHERE id=\"" + Mysql()->LoginId + "\"").isEmpty());
+        QVERIFY(!Mysql2()->QueryValue("SELECT export FROM user_login WHERE id=\"" + Mysql()->LoginId() + "\"").isEmpty());
         QVERIFY(w.findChild<QPushButton*>("BExport")->isEnabled());
         QVERIFY(w.findChild<QPushButton*>("BSchliessen")->isEnabled());
     }

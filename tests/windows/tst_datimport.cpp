@@ -85,7 +85,7 @@ private slots:
                  "Daten werden in localhost importiert!\n" + counters + "\nDatenimport beendet!!!");
         QCOMPARE(Mysql2()->QueryValue("SELECT bem_ist FROM wo WHERE wodate=\"2005-07-04\""), firstWeek);
         QCOMPARE(Mysql2()->QueryValue("SELECT bem_ist FROM wo WHERE wodate=\"2005-07-11\""), QString("neu \"da\""));
-        QVERIFY(!Mysql2()->QueryValue("SELECT import FROM user_login WHERE id=\"" + Mysql()->LoginId + "\"").isEmpty());
+        QVERIFY(!Mysql2()->QueryValue("SELECT import FROM user_login WHERE id=\"" + Mysql()->LoginId() + "\"").isEmpty());
         QVERIFY(w.findChild<QPushButton*>("BImport")->isEnabled());
         QVERIFY(w.findChild<QPushButton*>("BSchliessen")->isEnabled());
     }

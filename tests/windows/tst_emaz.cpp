@@ -29,7 +29,7 @@ namespace {
 void run(const QString& sql)
 {
     Mysql2()->Query(sql);
-    QVERIFY2(Mysql2()->LastError.isEmpty(), qPrintable(Mysql2()->LastError + " in " + sql));
+    QVERIFY2(Mysql2()->LastError().isEmpty(), qPrintable(Mysql2()->LastError() + " in " + sql));
 }
 
 QString value(const QString& sql)
@@ -288,8 +288,8 @@ private slots:
         QVERIFY(report.contains("<B>80</B>/"));
         QVERIFY(!IniFile()->ReadBool("FEinstellungen_Drucken", "Querformat", true));
 
-        const QString login = Mysql()->User;
-        Mysql()->User = "qez";
+        const QString login = Mysql()->User();
+        Mysql()->SetUser("qez");
         QString title;
         TOnModal planning([&](QWidget* modal) {
             title = modal->windowTitle();
@@ -297,21 +297,21 @@ private slots:
         });
         Messages().Answers << true;
         QVERIFY(click(child<QPushButton>(&w, "BRO")));
-        Mysql()->User = login;
+        Mysql()->SetUser(login);
         QVERIFY(planning.done);
         QCOMPARE(Messages().Questions, QStringList{"Laststufenplanung aufrufen?"});
         QCOMPARE(title, QString("Rahmenorientierung Laststufen Rahmen 27"));
         QCOMPARE(ReadAwspMaz(IniFile()).spid, QString("R1"));
 
         // "No" opens the framework plan's ITP grid
-        Mysql()->User = "qez";
+        Mysql()->SetUser("qez");
         TOnModal grid([&](QWidget* modal) {
             title = modal->windowTitle();
             modal->close();
         });
         Messages().Answers << false;
         QVERIFY(click(child<QPushButton>(&w, "BRO")));
-        Mysql()->User = login;
+        Mysql()->SetUser(login);
         QVERIFY(grid.done);
         QVERIFY2(title.contains("Rahmen 27"), qPrintable(title));
     }
@@ -323,8 +323,8 @@ private slots:
         run("INSERT ueb SET spid=\"adler_anna\",wodate=\"2025-03-31\",ueb=1,spi=\"S\",del=\"N\",bw=900");
         run("INSERT ueb SET spid=\"adler_anna\",wodate=\"2025-03-31\",ueb=3,spi=\"S\",del=\"N\",bw=1100");
         run("INSERT wo SET spid=\"adler_anna\",wodate=\"2025-03-31\",del=\"N\",wklg=\"DM\"");
-        const QString login = Mysql()->User;
-        Mysql()->User = "qez";  // a privileged login sees the take-over
+        const QString login = Mysql()->User();
+        Mysql()->SetUser("qez");  // a privileged login sees the take-over
         {
             TFEMaz_Sp sp("T1");
             sp.show();
@@ -350,7 +350,7 @@ private slots:
             QCOMPARE(Messages().Questions.size(), 2);
             QCOMPARE(value("SELECT del FROM maz_sp WHERE spid=\"adler_anna\""), QString("Y"));
         }
-        Mysql()->User = login;
+        Mysql()->SetUser(login);
     }
 
     void exportWindow()

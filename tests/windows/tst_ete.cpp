@@ -32,7 +32,7 @@ class TestETE : public QObject {
     void run(const QString& sql)
     {
         db.Query(sql);
-        QVERIFY2(db.LastError.isEmpty(), qPrintable(db.LastError + " " + sql));
+        QVERIFY2(db.LastError().isEmpty(), qPrintable(db.LastError() + " " + sql));
     }
     // A stored entry with an old stamp, so that any rewrite shows.
     void entry(int tag, int te, int pos, const QString& spi, const QString& ueb, const QString& text,

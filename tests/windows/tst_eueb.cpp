@@ -32,7 +32,7 @@ class TestEUeb : public QObject {
     void run(const QString& sql)
     {
         db.Query(sql);
-        QVERIFY2(db.LastError.isEmpty(), qPrintable(db.LastError + " " + sql));
+        QVERIFY2(db.LastError().isEmpty(), qPrintable(db.LastError() + " " + sql));
     }
     void entry(int tag, int te, int pos, const QString& spi, int ueb, const QString& text)
     {

@@ -51,10 +51,10 @@ class TestGruppenanalyse : public QObject {
     // The temporary table of the volume averages is gone after each table.
     bool statistikGone()
     {
-        Mysql2()->ShowErrors = false;
+        Mysql2()->SetShowErrors(false);
         Mysql2()->Query("SELECT COUNT(*) FROM statistik");
-        Mysql2()->ShowErrors = true;
-        return !Mysql2()->LastError.isEmpty();
+        Mysql2()->SetShowErrors(true);
+        return !Mysql2()->LastError().isEmpty();
     }
 
 private slots:

@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(WorkDir(), TestProgramDir() + "/");
         QCOMPARE(GrafikUrl(), TestProgramDir() + "/Grafik/");
         // an empty login name works as "xxx": no privileged items
-        QCOMPARE(Mysql()->User, QString("xxx"));
+        QCOMPARE(Mysql()->User(), QString("xxx"));
         QVERIFY(Mysql2()->Connected());
         for (const char* hidden : {"METransfer", "MGruppenanalyse", "BTrainingsstand", "MSynchronisieren", "MLLA"})
             QVERIFY2(!h.MenuItem(hidden)->isVisible(), hidden);
@@ -108,7 +108,7 @@ private slots:
         writeConfig("localhost", "", "");
         TFHaupt h;
         QVERIFY(h.FormCreate());
-        Mysql()->User = "bt";
+        Mysql()->SetUser("bt");
         h.ApplyRights();
         QVERIFY(h.MenuItem("MGruppenanalyse")->isVisible());
         QVERIFY(h.MenuItem("BTrainingsstand")->isVisible());
@@ -118,7 +118,7 @@ private slots:
         QVERIFY(h.MenuItem("BTrainingsstand")->isEnabled());
         QVERIFY(h.ToolButton("BGruppe")->isEnabled());
         QVERIFY(!h.MenuItem("METransfer")->isVisible());
-        Mysql()->User = "admin";
+        Mysql()->SetUser("admin");
         h.ApplyRights();
         QVERIFY(h.MenuItem("METransfer")->isVisible());
     }
@@ -275,8 +275,8 @@ private slots:
             TFHaupt h;
             QVERIFY(h.FormCreate());
             h.move(12, 34);
-            QCOMPARE(Mysql()->User, server.User);
-            loginId = Mysql()->LoginId;
+            QCOMPARE(Mysql()->User(), server.User);
+            loginId = Mysql()->LoginId();
             QCOMPARE(Mysql()->QueryValue("SELECT user FROM user_login WHERE id=\"" + loginId + "\""), server.User);
         }
         // shutdown closed the login row and kept the window's place

@@ -167,7 +167,7 @@ private slots:
         db.Query("INSERT spinfo SET spid=\"zorn_eva\",art=\"Kad\",von=\"2006-01-01\",bis=\"2006-12-31\","
                  "info_text=\"A-Kader\"");
         db.Query("INSERT spinfo SET spid=\"zorn_eva\",art=\"Kad\",von=\"2007-01-01\",info_text=\"B-Kader\"");
-        QVERIFY2(db.LastError.isEmpty(), qPrintable(db.LastError));
+        QVERIFY2(db.LastError().isEmpty(), qPrintable(db.LastError()));
 
         auto ids = [](TTeIDComboBox& b) {
             QStringList out;
@@ -198,7 +198,7 @@ private slots:
         IniFile()->WriteString("FEinstellungen", "kader", "x\" OR \"\"=\";Kad");
         TTeIDComboBox none;
         FillAthletes(&none, db);
-        QVERIFY(db.LastError.isEmpty());
+        QVERIFY(db.LastError().isEmpty());
         QCOMPARE(none.count(), 0);
         IniFile()->WriteString("FEinstellungen", "kader", "A-Kader;Kad");
         IniFile()->WriteString("FEinstellungen", "sex", "1 OR 1=1");

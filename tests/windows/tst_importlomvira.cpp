@@ -379,8 +379,8 @@ private slots:
 
     void privilegedUsersChooseTheStartDay()
     {
-        const QString user = Mysql()->User;
-        Mysql()->User = "admin";
+        const QString user = Mysql()->User();
+        Mysql()->SetUser("admin");
         TFImportLomvira w(nullptr);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -394,7 +394,7 @@ private slots:
         QCOMPARE(von->Date(), QDate::currentDate().addDays(-14));
         QTest::mouseClick(komplett, Qt::LeftButton);
         QTest::mouseClick(w.findChild<QPushButton*>("BClose"), Qt::LeftButton);
-        Mysql()->User = user;
+        Mysql()->SetUser(user);
         // the next opening starts two weeks back again
         QCOMPARE(IniFile()->ReadString("FImportLomvira", "von", ""), DateToStr(QDate::currentDate().addDays(-14)));
         QCOMPARE(IniFile()->ReadString("FImportLomvira", "Chkomplett", ""), QString("0"));

@@ -79,7 +79,7 @@ class TestIndividualanalyse : public QObject {
     void run(const QString& sql)
     {
         db.Query(sql);
-        QVERIFY2(db.LastError.isEmpty(), qPrintable(db.LastError + " " + sql));
+        QVERIFY2(db.LastError().isEmpty(), qPrintable(db.LastError() + " " + sql));
     }
     void entry(const QString& wodate, int tag, int pos, const QString& spi, int ueb, const QString& text)
     {

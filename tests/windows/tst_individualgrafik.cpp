@@ -76,7 +76,7 @@ class TestIndividualgrafik : public QObject {
     void sql(const QString& s)
     {
         Mysql2()->Query(s);
-        QVERIFY2(Mysql2()->LastError.isEmpty(), qPrintable(Mysql2()->LastError + " " + s));
+        QVERIFY2(Mysql2()->LastError().isEmpty(), qPrintable(Mysql2()->LastError() + " " + s));
     }
     void entry(const QString& spid, const QString& wodate, int pos, const QString& spi, int ueb, const QString& steps)
     {

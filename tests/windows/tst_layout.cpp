@@ -89,7 +89,7 @@ const QString kWeek = QStringLiteral("2008-01-28");  // Monday of week 05/2008
 void run(const QString& sql)
 {
     Mysql2()->Query(sql);
-    QVERIFY2(Mysql2()->LastError.isEmpty(), qPrintable(Mysql2()->LastError + " " + sql));
+    QVERIFY2(Mysql2()->LastError().isEmpty(), qPrintable(Mysql2()->LastError() + " " + sql));
 }
 
 // --- what the checks look at ----------------------------------------------------------

@@ -76,7 +76,7 @@ class TestLlaAnalyse : public QObject {
     void run(const QString& sql)
     {
         Mysql2()->Query(sql);
-        QVERIFY2(Mysql2()->LastError.isEmpty(), qPrintable(Mysql2()->LastError + " " + sql));
+        QVERIFY2(Mysql2()->LastError().isEmpty(), qPrintable(Mysql2()->LastError() + " " + sql));
     }
     // A macrocycle of twelve weeks before bis with the athlete selected, a
     // competition result and two entries of snatch (1) in every week.

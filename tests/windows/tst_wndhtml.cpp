@@ -494,7 +494,7 @@ private slots:
             for (int i = 0; i < 40; ++i) {
                 TMysqlObj& db = i % 2 ? two : one;
                 db.Query("SELECT x FROM tmp_gone");
-                if (db.LastError.isEmpty() || !db.LastError.startsWith("0 -"))
+                if (db.LastError().isEmpty() || !db.LastError().startsWith("0 -"))
                     ++tried;
                 *HtmlPage << "<P>Zeile</P>";
             }

@@ -58,7 +58,7 @@ class TestWndInfo : public QObject {
     void run(const QString& sql)
     {
         Mysql2()->Query(sql);
-        QVERIFY2(Mysql2()->LastError.isEmpty(), qPrintable(Mysql2()->LastError + " " + sql));
+        QVERIFY2(Mysql2()->LastError().isEmpty(), qPrintable(Mysql2()->LastError() + " " + sql));
     }
     void entry(const QString& spid, const QString& wodate, int tag, int te, int pos, const QString& spi, int ueb,
                const QString& text)

@@ -46,7 +46,7 @@ class TestWochenplan : public QObject {
     void run(const QString& sql)
     {
         db.Query(sql);
-        QVERIFY2(db.LastError.isEmpty(), qPrintable(db.LastError + " " + sql));
+        QVERIFY2(db.LastError().isEmpty(), qPrintable(db.LastError() + " " + sql));
     }
     void unit(int tag, int te, const QString& bem = QString(), const QString& spi = "P",
               const QString& spid = kSpid, const QString& week = kWeek)

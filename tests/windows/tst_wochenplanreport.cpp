@@ -24,7 +24,7 @@ QString b(int flags)
 void run(const QString& sql)
 {
     Mysql2()->Query(sql);
-    QVERIFY2(Mysql2()->LastError.isEmpty(), qPrintable(Mysql2()->LastError + " " + sql));
+    QVERIFY2(Mysql2()->LastError().isEmpty(), qPrintable(Mysql2()->LastError() + " " + sql));
 }
 
 void unit(const QString& spi, int tag, int te, const QString& von, const QString& bem)

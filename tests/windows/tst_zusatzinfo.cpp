@@ -72,7 +72,7 @@ private slots:
         QVERIFY(OpenTestConnections());
         SetWorkDir(TestProgramDir());
         Mysql2()->Query("INSERT sp SET spid=" + q(kSpid) + ",name=\"M\\\"ller\",vorname=\"Anna\"");
-        QVERIFY(Mysql2()->LastError.isEmpty());
+        QVERIFY(Mysql2()->LastError().isEmpty());
     }
     void cleanupTestCase()
     {
