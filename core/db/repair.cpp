@@ -5,7 +5,8 @@
 namespace {
 
 // Runs a table statement and collects its result rows; true when the last
-// row is the status row with "OK" (CHECK and REPAIR end with it).
+// row is the status row with "OK" (CHECK and REPAIR end with it) and no row
+// reports an error.
 bool tableStatement(TMysqlObj& db, const QString& sql, QStringList& lines)
 {
     const bool show = db.ShowErrors();
@@ -18,6 +19,7 @@ bool tableStatement(TMysqlObj& db, const QString& sql, QStringList& lines)
         return false;
     }
     QString type, text;
+    bool error = false;
     while (db.Next()) {
         QStringList values;
         for (int i = 1; i <= db.Columns().size(); ++i)
@@ -25,8 +27,9 @@ bool tableStatement(TMysqlObj& db, const QString& sql, QStringList& lines)
         lines << values.join(QStringLiteral(" | "));
         type = db.FieldByName(QStringLiteral("msg_type"));
         text = db.FieldByName(QStringLiteral("msg_text"));
+        error = error || type.compare(QLatin1String("error"), Qt::CaseInsensitive) == 0;
     }
-    return type.compare(QLatin1String("status"), Qt::CaseInsensitive) == 0
+    return !error && type.compare(QLatin1String("status"), Qt::CaseInsensitive) == 0
         && (text == QLatin1String("OK") || text.startsWith(QLatin1String("Table is already up to date")));
 }
 
@@ -58,7 +61,10 @@ QStringList RepairCrashedTables(TMysqlObj& db)
     QStringList repaired;
     for (const QString& table : tables) {
         QStringList lines;
-        if (tableStatement(db, QStringLiteral("CHECK TABLE ") + QuotedTableName(table) + QStringLiteral(" FAST QUICK"), lines))
+        // FAST: only the tables not closed cleanly; MEDIUM: their rows too.
+        // A QUICK check leaves the data file unread and calls a table whose
+        // data file a kill left longer than its index knows "OK".
+        if (tableStatement(db, QStringLiteral("CHECK TABLE ") + QuotedTableName(table) + QStringLiteral(" FAST MEDIUM"), lines))
             continue;
         RepairTable(db, table);
         repaired << table;

@@ -16,8 +16,8 @@ class TMysqlObj;
 QStringList RepairTable(TMysqlObj& db, const QString& table);
 
 // Checks every table of the current database that was not closed properly
-// (a crash, a killed process) and repairs those that are not OK. Returns the
-// names of the tables repaired.
+// (a crash, a killed process) as a MEDIUM check does, rows included, and
+// repairs those that are not OK. Returns the names of the tables repaired.
 QStringList RepairCrashedTables(TMysqlObj& db);
 
 // A table name as one identifier in a statement.

@@ -1,9 +1,11 @@
 #include "testsupport.h"
 
 #include "mysqlobj.h"
+#include "repair.h"
 #include "start.h"
 #include "storage.h"
 
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -108,6 +110,39 @@ private slots:
         PrepareTables(db, [&](const QString& table, qint64 done, qint64 total) { steps.append({table, done, total}); });
         QCOMPARE(steps.size(), 1);
         QVERIFY(TablesToConvert(db).isEmpty());
+    }
+
+    // A table of an older folder that a kill left with more in its data file
+    // than its index knows: a quick check calls it OK, the start check must
+    // find it as a MEDIUM check does and repair it before anything runs.
+    void startCheckFindsWhatMediumFinds()
+    {
+        db.Query("ALTER TABLE wk ENGINE=MyISAM");
+        db.Query("DELETE FROM wk");
+        for (int day = 1; day <= 3; ++day)
+            db.Query(QString("INSERT wk SET spid=\"x\",datum=\"2008-01-0%1\",wk=\"Pokal\"").arg(day));
+        // as a kill leaves it: the index says "still open" (the open count
+        // behind the 24 bytes of the index file's head), the data file holds
+        // half a row more
+        db.Query("FLUSH TABLES");
+        QFile index(TestProgramDir() + "/data/zudevivid/wk.MYI");
+        QVERIFY(index.open(QIODevice::ReadWrite));
+        QVERIFY(index.seek(24));
+        index.write(QByteArray("\x00\x01", 2));
+        index.close();
+        QFile data(TestProgramDir() + "/data/zudevivid/wk.MYD");
+        QVERIFY(data.open(QIODevice::Append));
+        data.write(QByteArray("\x03\x00\x14", 3) + QByteArray(37, 'z'));
+        data.close();
+        QCOMPARE(RepairCrashedTables(db), QStringList{"wk"});
+        db.Query("CHECK TABLE wk MEDIUM");
+        QString status;
+        while (db.Next())
+            status = db.FieldByName("msg_text");
+        QCOMPARE(status, QString("OK"));
+        QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM wk WHERE spid=\"x\""), 3);
+        QVERIFY(RepairCrashedTables(db).isEmpty());
+        ConvertTables(db);
     }
 };
 
