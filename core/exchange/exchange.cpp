@@ -168,15 +168,32 @@ bool TScriptWriter::Open(const QString& fileName)
 
 bool TScriptWriter::flush()
 {
-    if (m_failed)
+    if (m_failed) {
+        // what comes after a failure is dropped; the buffer must take it
+        m_used = 0;
         return false;
-    if (m_used > 0 && m_file.write(m_buffer.constData(), m_used) != m_used) {
-        m_failed = true;
-        m_error = QStringLiteral("Datei ") + m_name + QStringLiteral(" kann nicht geschrieben werden: ")
-            + m_file.errorString();
+    }
+    // A full disk takes part of a write and only refuses the rest, with
+    // its reason: the rest is written again until it goes or fails.
+    qint64 done = 0;
+    while (done < m_used) {
+        const qint64 n = m_file.write(m_buffer.constData() + done, m_used - done);
+        if (n <= 0) {
+            m_failed = true;
+            m_error = QStringLiteral("Datei ") + m_name + QStringLiteral(" kann nicht geschrieben werden: ") + fileError();
+            break;
+        }
+        done += n;
     }
     m_used = 0;
     return !m_failed;
+}
+
+QString TScriptWriter::fileError() const
+{
+    // the device may have no reason of its own after a short write
+    return m_file.error() != QFileDevice::NoError ? m_file.errorString()
+                                                   : QStringLiteral("der Datenträger ist voll oder nicht beschreibbar");
 }
 
 char* TScriptWriter::room(qsizetype bytes)
@@ -293,8 +310,7 @@ bool TScriptWriter::Commit()
     if (!flush() || !m_file.commit()) {
         if (!m_failed) {
             m_failed = true;
-            m_error = QStringLiteral("Datei ") + m_name + QStringLiteral(" kann nicht geschrieben werden: ")
-                + m_file.errorString();
+            m_error = QStringLiteral("Datei ") + m_name + QStringLiteral(" kann nicht geschrieben werden: ") + fileError();
         }
         m_file.cancelWriting();
         return false;
@@ -763,6 +779,9 @@ public:
 private:
     bool readLine(QByteArray* line);
     void refuse(int lineNo, const QString& why);
+    bool diskFull(int lineNo);
+    bool valueTooLong(const QByteArray& line, const TParsed& p, int lineNo);
+    qint64 longestLine();
     void execute(const QByteArray& sql, int lineNo, qint64* affected);
     void missingTable(const QByteArray& table, int lineNo);
     void runPair(const QByteArray& del, const TParsed& d, int delLine, const QByteArray& ins, const TParsed& i);
@@ -790,6 +809,10 @@ private:
     QSet<QByteArray> m_tables;
     QHash<QByteArray, std::shared_ptr<TTableShape>> m_shapes;
     QHash<QByteArray, QPair<QByteArray, QByteArray>> m_updates;
+    // The longest line a real export of the receiver's tables can write,
+    // and each table's text columns' widths (-1: not a text column).
+    qint64 m_maxLine = 0;
+    QHash<QByteArray, QList<int>> m_widths;
 };
 
 bool TReplay::readLine(QByteArray* line)
@@ -797,10 +820,17 @@ bool TReplay::readLine(QByteArray* line)
     for (;;) {
         if (m_file.atEnd())
             return false;
-        *line = m_file.readLine();
+        // no more than the longest real line (and its CR LF) is read: a
+        // longer one is no line of an export and is refused where it starts
+        *line = m_file.readLine(m_maxLine + 3);
         if (line->isEmpty() && m_file.error() != QFileDevice::NoError)
             return false;
         ++m_lineNo;
+        if (line->size() > m_maxLine + 2 && !line->endsWith('\n')) {
+            refuse(m_lineNo, QStringLiteral("die Zeile ist länger als jede Zeile, die ein Export schreibt (%1 Zeichen)")
+                                 .arg(m_maxLine));
+            return false;
+        }
         while (!line->isEmpty() && (line->endsWith('\n') || line->endsWith('\r')))
             line->chop(1);
         bool blank = true;
@@ -817,13 +847,76 @@ bool TReplay::readLine(QByteArray* line)
 
 void TReplay::refuse(int lineNo, const QString& why)
 {
+    if (!m_result.Ok)
+        return;  // the first refusal says why the replay stopped
     flushBatch();  // the lines before the refused one run
+    if (!m_result.Ok)
+        return;
     m_result.Ok = false;
     m_result.RefusedLine = lineNo;
     m_result.Error = QStringLiteral("Zeile %1 der Datei %2 wurde nicht ausgeführt: %3. "
                                     "Die Zeilen ab dieser Zeile wurden nicht eingespielt.")
                          .arg(lineNo)
                          .arg(m_result.FileName, why);
+}
+
+// A statement the connection refused before it reached the server (the
+// disk is full, where the server would wait for space without a word; the
+// connection is gone): the replay stops there.
+bool TReplay::diskFull(int lineNo)
+{
+    if (!m_db.Refused())
+        return false;
+    m_batch.clear();
+    m_batchRows.clear();
+    const QString why = m_db.LastError().contains(QStringLiteral("Datenträger ist voll"))
+        ? QStringLiteral("der Datenträger ist voll; bitte Platz schaffen")
+        : m_db.LastError().section(QStringLiteral(" - "), 1);
+    refuse(lineNo, why);
+    return true;
+}
+
+// The server would cut a text longer than its column to the column's width
+// and write the rest: such a row is refused, with its line.
+bool TReplay::valueTooLong(const QByteArray& line, const TParsed& p, int lineNo)
+{
+    auto it = m_widths.constFind(p.table);
+    if (it == m_widths.constEnd()) {
+        QList<int> widths;
+        m_db.Query(QStringLiteral("SELECT IFNULL(CHARACTER_MAXIMUM_LENGTH,-1) FROM information_schema.COLUMNS WHERE "
+                                  "TABLE_SCHEMA=DATABASE() AND TABLE_NAME=")
+                   + TMysqlObj::Quote(QString::fromLatin1(p.table)) + QStringLiteral(" ORDER BY ORDINAL_POSITION"));
+        while (m_db.LastError().isEmpty() && m_db.FetchRow())
+            widths << m_db.Field(1).toInt();
+        it = m_widths.insert(p.table, widths);
+    }
+    for (size_t i = 0; i < p.values.size() && int(i) < it->size(); ++i) {
+        const int width = it->at(int(i));
+        const TSlice& v = p.values[i];
+        if (width < 0 || v.len < 2 || line[v.pos] != '"')
+            continue;
+        // the stored length: quotes off, each backslash sequence one byte
+        qint64 length = 0;
+        for (int k = v.pos + 1; k < v.pos + v.len - 1; ++k, ++length)
+            if (line[k] == '\\')
+                ++k;
+        if (length > width) {
+            refuse(lineNo, QStringLiteral("der Wert %1 ist länger als die Spalte (%2 Zeichen)").arg(int(i) + 1).arg(width));
+            return true;
+        }
+    }
+    return false;
+}
+
+// The longest line an export of the receiver's tables can write: the
+// INSERT line of the widest table with every text at its full width and
+// every byte escaped, every other value at most 32 characters.
+qint64 TReplay::longestLine()
+{
+    const qint64 longest = m_db.QueryValue(QStringLiteral(
+        "SELECT MAX(n) FROM (SELECT 64+2*LENGTH(TABLE_NAME)+SUM(LENGTH(COLUMN_NAME)+8+IFNULL(2*CHARACTER_OCTET_LENGTH,32)) "
+        "AS n FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() GROUP BY TABLE_NAME) AS t")).toLongLong();
+    return longest > 0 ? longest : 1 << 20;
 }
 
 // A table the receiver lacks (a newer or older installation) fails like a
@@ -841,6 +934,8 @@ void TReplay::execute(const QByteArray& sql, int lineNo, qint64* affected)
 {
     // an empty sql records the error of the statement that just failed
     if (sql.isEmpty() || !m_db.Execute(sql, affected)) {
+        if (diskFull(lineNo))
+            return;
         ++m_result.FailedStatements;
         if (m_result.StatementErrors.size() < 10)
             m_result.StatementErrors << QStringLiteral("Zeile %1: %2").arg(lineNo).arg(m_db.LastError());
@@ -923,6 +1018,8 @@ void TReplay::runPair(const QByteArray& del, const TParsed& d, int delLine, cons
         refuse(delLine, why);
         return;
     }
+    if (valueTooLong(ins, i, delLine + 1))
+        return;
     // consecutive rows of one table go to the server together, as one
     // multi-row statement that the server still applies row by row
     if (!m_batch.isEmpty() && (m_batchTable != s || m_batch.size() > (1 << 17)))
@@ -968,6 +1065,8 @@ void TReplay::flushBatch()
     if (writeRows(m_batch, n, &inserted, &changed)) {
         m_result.Inserted += inserted;
         m_result.Changed += changed;
+    } else if (diskFull(m_batchRows.front().line)) {
+        return;
     } else if (n == 1) {
         execute(QByteArray(), m_batchRows.front().line, nullptr);
     } else {
@@ -977,6 +1076,8 @@ void TReplay::flushBatch()
             if (writeRows(QByteArray::fromRawData(m_batch.constData() + r.pos, r.len), 1, &inserted, &changed)) {
                 m_result.Inserted += inserted;
                 m_result.Changed += changed;
+            } else if (diskFull(r.line)) {
+                return;
             } else {
                 execute(QByteArray(), r.line, nullptr);
             }
@@ -994,6 +1095,8 @@ void TReplay::runSingle(const QByteArray& line, const TParsed& p, int lineNo)
         ++m_result.Processed;
         return;
     }
+    if ((p.form == TForm::InsertIgnore || p.form == TForm::Replace) && valueTooLong(line, p, lineNo))
+        return;
     qint64 affected = 0;
     if (p.form == TForm::InsertIgnore && m_force) {
         QByteArray sql = "REPLACE INTO " + p.table + " VALUES (";
@@ -1041,6 +1144,7 @@ TExchangeResult TReplay::Run(const QString& file)
     m_db.Query(QStringLiteral("SHOW TABLES"));
     while (m_db.LastError().isEmpty() && m_db.FetchRow())
         m_tables.insert(m_db.Field(1).toLatin1());
+    m_maxLine = longestLine();
 
     TThrottle throttle;
     QByteArray line, next;
