@@ -5,6 +5,7 @@
 #include "start.h"
 #include "teunit.h"
 #include "dates.h"
+#include "exchange.h"
 #include "lists.h"
 #include "lomviraimport.h"
 #include "sportlerdaten.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 
 namespace {
 
@@ -104,8 +106,19 @@ void TFImportLomvira::BImportClick()
     TMyThread* ticker = nullptr;
     if (QDir(job.Folder).exists() && !job.Folder.isEmpty())
         ticker = new TMyThread(5, ui->LZeit, ui->Bar);
-    const TLomviraImportResult result =
-        ImportLomvira(job, *Mysql(), *Mysql2(), [this](const QString& athlete) { ui->LSportler->setText(athlete); });
+    // The old tables are read and merged on a worker with connections of
+    // its own: the window stays alive however long a table takes.
+    TLomviraImportResult result = TLomviraImportResult::Unreadable;
+    QLabel* label = ui->LSportler;
+    const TMysqlObj& login = *Mysql();
+    RunInWorker([&] {
+        TMysqlObj shared, side;
+        if (!shared.ConnectLike(login, login.Host(), false) || !side.ConnectLike(login, login.Host(), false))
+            return;
+        result = ImportLomvira(job, shared, side, [label](const QString& athlete) {
+            QMetaObject::invokeMethod(label, [label, athlete] { label->setText(athlete); }, Qt::QueuedConnection);
+        });
+    });
     if (ticker)
         ticker->Stop();
     if (result == TLomviraImportResult::Unreadable)

@@ -1,6 +1,10 @@
 #include "message.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <cstdio>
+#include <functional>
 
 namespace {
 class TConsoleMessages : public TMessageService {
@@ -39,29 +43,46 @@ void SetMessageService(TMessageService* s)
     service = s ? s : &consoleMessages;
 }
 
+namespace {
+
+// Boxes belong to the window thread: work on a worker thread waits there
+// until its box is answered (the window thread keeps its events running
+// while it waits for a worker).
+template <class TResult>
+TResult onWindowThread(const std::function<TResult()>& box)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return box();
+    TResult result{};
+    QMetaObject::invokeMethod(app, [&] { result = box(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+}  // namespace
+
 void ShowMsg(const QString& text)
 {
-    if (mainMessages)
-        service->Message(text, false);
-    else
-        service->Message(text, true);
+    onWindowThread<bool>([&] {
+        service->Message(text, !mainMessages);
+        return true;
+    });
 }
 
 bool AskYesNo(const QString& text)
 {
-    if (!mainMessages)
-        return false;
-    return service->Question(text);
+    return onWindowThread<bool>([&] { return mainMessages && service->Question(text); });
 }
 
 bool AskSave(const QString& text)
 {
-    if (!mainMessages)
-        return false;
-    return service->SaveQuestion(text);
+    return onWindowThread<bool>([&] { return mainMessages && service->SaveQuestion(text); });
 }
 
 void ShowSystemMsg(const QString& text)
 {
-    service->Message(text, true);
+    onWindowThread<bool>([&] {
+        service->Message(text, true);
+        return true;
+    });
 }

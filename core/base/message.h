@@ -1,7 +1,9 @@
 #pragma once
 // Message and question boxes. Every box of the program goes through one
 // service so that tests can record the texts and give the answers instead of
-// a person. The widget library installs the real boxes at start-up.
+// a person. The widget library installs the real boxes at start-up. A box
+// asked for on a worker thread is shown on the window thread, the worker
+// waiting for it.
 
 #include <QString>
 

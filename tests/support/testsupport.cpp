@@ -2,6 +2,7 @@
 
 #include "inifile.h"
 #include "mysqlobj.h"
+#include "paradoxtable.h"
 #include "files.h"
 
 #include <memory>
@@ -30,6 +31,10 @@ bool InitTestEnvironment()
     SetWorkDir(scratch->path());
     SetMessageService(&Messages());
     SetMainMessages(true);
+    // the reader of old tables is the program's own binary, not the test's
+    // (ctest names it; a test started by hand finds it in the build folder)
+    TParadoxTable::SetReaderProgram(qEnvironmentVariable(
+        "LOMVIRAXP_BINARY", QCoreApplication::applicationDirPath() + QStringLiteral("/../lomviraxp")));
     if (!StartServer()) {
         qWarning("embedded server did not start: %s", qPrintable(Messages().Texts.join(QLatin1Char('|'))));
         return false;
