@@ -14,7 +14,7 @@
 #include "bench_support.h"
 #include "htmlviewer.h"
 #include "individualanalyse.h"
-#include "individualreport.h"
+#include "reportsections.h"
 #include "start.h"
 #include "teidcombobox.h"
 #include "wndhtml.h"
@@ -130,7 +130,7 @@ int main(int argc, char** argv)
             for (int r = 0; r < runs; ++r) {
                 QElapsedTimer t;
                 t.start();
-                const QStringList page = IndividualAnalysisPage();
+                const QStringList page = ReportPage(ReadIndividualParams(), db);
                 times.push_back(t.nsecsElapsed() / 1e6);
                 lines = page.size();
                 if (r == 0 && dump.isOpen())

@@ -16,14 +16,8 @@
 // a copy. --only builds the cases whose name contains TEXT.
 
 #include "bench_support.h"
-#include "currentstate.h"
-#include "groupreport.h"
-#include "html.h"
-#include "individualreport.h"
-#include "itpreport.h"
 #include "report.h"
-#include "squadreport.h"
-#include "wochenplanreport.h"
+#include "reportsections.h"
 
 #include <QFile>
 
@@ -75,69 +69,44 @@ struct TCase {
 
 // --- the builds ---------------------------------------------------------------------------------
 
+// Each case writes its parameters into the window's section, as the window
+// does, and builds the page from what the section holds.
+
 QStringList weeklyPlan(const QString& spid, const QString& monday, const QString& spi)
 {
-    QStringList page;
-    QStringList* previous = HtmlPage;
-    HtmlPage = &page;
-    HtmlHead();
-    TReportContext c;
-    c.Kind = rkWeeklyPlan;
-    c.WeekSpid = spid;
-    c.WeekWodate = monday;
-    c.WeekSpi = spi;
-    {
-        TMazObj maz;
-        c.Maz = &maz;
-        WeeklyPlanReportBody(c);
-    }
-    HtmlPage = &page;
-    HtmlFoot();
-    HtmlPage = previous;
-    return page;
+    return ReportPage(TWeeklyPlanParams{spid, monday, spi}, *Mysql());
 }
 
 QStringList itp(const QString& spid, const QString& maz, const QString& columns)
 {
     writeSection(QStringLiteral("itp"), {{QStringLiteral("awuebung"), columns}});
-    QStringList page;
-    QStringList* previous = HtmlPage;
-    HtmlPage = &page;
-    {
-        TMazObj engine;
-        engine.OpenMaz(spid, QStringLiteral("0"), QStringLiteral("S"), maz, true);
-        engine.OpenMaz(engine.spid, QStringLiteral("0"), QStringLiteral("S"), engine.mazid, true);
-        HtmlHead();
-        ItpReportBody(engine, page);
-    }
-    HtmlPage = &page;
-    HtmlFoot();
-    HtmlPage = previous;
-    return page;
+    return ReportPage(TItpParams{spid, maz, ReadItpColumns()}, *Mysql());
 }
 
 QStringList individual(const TKeys& keys)
 {
     writeSection(QStringLiteral("individualanalyse"), keys);
-    return IndividualAnalysisPage();
+    return ReportPage(ReadIndividualParams(), *Mysql());
 }
 
 QStringList group(const TKeys& keys)
 {
     writeSection(QStringLiteral("gruppenanalyse"), keys);
-    return GroupAnalysisPage();
+    return ReportPage(ReadGroupParams(), *Mysql());
 }
 
-QStringList squad(const TKeys& keys, int variant)
+QStringList squad(const TKeys& keys, bool competitions)
 {
     writeSection(QStringLiteral("trainingsdaten"), keys);
-    return SquadReportPage(variant);
+    TSquadParams params = ReadSquadParams();
+    params.Competitions = competitions;
+    return ReportPage(params, *Mysql());
 }
 
 QStringList currentState(const TKeys& keys)
 {
     writeSection(QStringLiteral("trainingsstand"), keys);
-    return CurrentStatePage();
+    return ReportPage(ReadCurrentStateParams(), *Mysql());
 }
 
 // --- the cases ------------------------------------------------------------------------------------
@@ -255,11 +224,11 @@ std::vector<TCase> cases(const QString& spid, const QString& maz, const QString&
                        {"B squad women", "B-Kader;Kad", "1"},
                        {"army", "%;BW", ""}};
     for (const TSq& s : sqs)
-        for (const int variant : {int(rvTrainingData), int(rvCompetitions)}) {
+        for (const bool competitions : {false, true}) {
             const TKeys keys = {{"kader", s.kader}, {"sex", s.sex}, {"wovon", sqFrom}, {"wobis", sqTo}};
-            list.push_back({QStringLiteral("squad ") + (variant == rvCompetitions ? "competitions " : "training data ")
+            list.push_back({QStringLiteral("squad ") + (competitions ? "competitions " : "training data ")
                                 + QString::fromLatin1(s.name),
-                            [=] { return squad(keys, variant); }});
+                            [=] { return squad(keys, competitions); }});
         }
 
     // ITP and framework plan

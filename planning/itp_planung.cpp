@@ -14,7 +14,8 @@
 #include "teclickedit.h"
 #include "tegrid.h"
 #include "ui_itp_planung.h"
-#include "wndhtml.h"
+#include "itpreportfenster.h"
+#include "reportsections.h"
 #include "wndinfo_itp.h"
 #include "awsp_maz.h"
 
@@ -113,8 +114,6 @@ TFITP_Planung::TFITP_Planung(QWidget* parent)
     Grid->OnSelectCell = [this](int c, int r) { GridSelectCell(c, r); };
     Grid->OnEditorExit = [this](QWidget* e, int c, int r) { EditorExit(e, c, r); };
     Grid->OnNavigate = [this](int key, int& c, int& r) { return m_plan.Navigate(key, c, r); };
-
-    BAnsicht->setEnabled(bool(ReportBody(rkItp, rvDefault)));
 
     connect(EAWUebung, QOverload<int>::of(&QComboBox::activated), this, [this] { EAWUebungChange(); });
     connect(Challe_Wochen, &QCheckBox::toggled, this, [this](bool on) {
@@ -424,14 +423,8 @@ void TFITP_Planung::BUebernahmeClick()
 void TFITP_Planung::BAnsichtClick()
 {
     Grid_Sichern();
-    IniFile()->WriteBool(QStringLiteral("FEinstellungen_Drucken"), QStringLiteral("Querformat"), true);
-    IniFile()->WriteString(QStringLiteral("itp"), QStringLiteral("awuebung"), EAWUebung->currentText());
-    {
-        TFWndHtml w(this);
-        w.BuildItpReport(m_engine.get());
-        w.exec();
-    }
-    IniFile()->WriteBool(QStringLiteral("FEinstellungen_Drucken"), QStringLiteral("Querformat"), false);
+    WriteItpColumns(EAWUebung->currentText());
+    ShowItpReport(this, TItpParams{m_spid, m_mazid, ReadItpColumns()});
     Grid_Laden();
 }
 

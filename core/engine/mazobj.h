@@ -25,9 +25,14 @@
 
 class TMazObj {
 public:
+    // An engine of the program: connects with the login of the configuration
+    // file, and at its end sends "SELECT NOW()" on the shared connection
+    // Mysql (with no window events let through), which discards that
+    // connection's current result.
     TMazObj();
-    // Sends "SELECT NOW()" on the shared connection Mysql (with no window
-    // events let through), which discards that connection's current result.
+    // An engine of its own, for a build on any thread: connects like the
+    // connection given and never uses the shared connections.
+    explicit TMazObj(const TMysqlObj& like);
     ~TMazObj();
     TMazObj(const TMazObj&) = delete;
     TMazObj& operator=(const TMazObj&) = delete;
@@ -43,8 +48,8 @@ public:
     void RemoveWeeks(const QString& first, const QString& last);
     int WeekCount(const QString& kind);
     void DistinctWeights(QStringList& list, const QString& exercise);
-    // The athlete's macrocycle covering the date, asked on the shared
-    // connection Mysql (which loses its current result).
+    // The athlete's macrocycle covering the date; an engine of the program
+    // asks on the shared connection Mysql (which loses its current result).
     QString MazAt(const QString& date);
     QString MazTitle();
     QString MazShortTitle();
@@ -109,6 +114,10 @@ public:
     std::unique_ptr<TMazObj> vergleich;
 
 private:
+    // Whether this is an engine of the program (see the constructors); a
+    // comparison is made like its engine.
+    bool m_program = true;
+
     // The tables of figures and series (mazkennzahlen.cpp, mazserien.cpp).
     struct TArgs;
     struct TFigure;

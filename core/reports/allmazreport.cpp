@@ -56,16 +56,9 @@ const char* const kSummaryGroups[][2] = {{"117", "K1-7"}, {"115", "K1-5"}, {"101
 
 }  // namespace
 
-TMysqlObj& TIndividualReport::listDb()
-{
-    // the program's shared connection; without it (a build outside the
-    // program) the engine's second connection, which holds no result
-    return (Mysql() && Mysql()->Connected()) ? *Mysql() : m_maz.db2;
-}
-
 QStringList TIndividualReport::mazList(bool selectedOnly)
 {
-    TMysqlObj& db = listDb();
+    TMysqlObj& db = m_session.Db();
     db.Query(QStringLiteral("SELECT maz.id FROM maz LEFT JOIN maz_sp ON (maz.id=maz_sp.mazid AND maz_sp.del=\"N\") "
                             "WHERE spid=\"")
              + TMysqlObj::Escape(m_maz.spid) + QLatin1Char('"')

@@ -1,19 +1,15 @@
 #include "individualreport.h"
 
 #include "html.h"
-#include "inifile.h"
 #include "mazobj.h"
 #include "mysqlobj.h"
 #include "report.h"
-#include "reportengine.h"
 #include "numbers.h"
 #include "lists.h"
 
 #include <cmath>
 
 namespace {
-
-const QString kSection = QStringLiteral("individualanalyse");
 
 const QString kGridOpen = QStringLiteral("<BR><CENTER><TABLE bgColor=#000000 cellspacing=1 cellpadding=1>");
 const QString kGridClose = QStringLiteral("</TABLE></CENTER>");
@@ -35,17 +31,11 @@ QString titleRow(const QString& cls, const QString& text)
 
 }  // namespace
 
-bool ReadIndividualBool(const QString& key)
+TIndividualReport::TIndividualReport(const TIndividualParams& params, TMazObj& maz, TReportSession& session,
+                                     QStringList& page)
+    : m_params(params), m_maz(maz), m_session(session), m_page(page)
 {
-    return IniFile() ? IniFile()->ReadBool(kSection, key, false) : false;
 }
-
-QString ReadIndividualString(const QString& key)
-{
-    return IniFile() ? IniFile()->ReadString(kSection, key, QString()) : QString();
-}
-
-TIndividualReport::TIndividualReport(TMazObj& maz, QStringList& page) : m_maz(maz), m_page(page) {}
 
 // --- helpers -----------------------------------------------------------------------
 
@@ -151,25 +141,21 @@ void TIndividualReport::KeyFigureCompareCell(const QString& name, const QString&
 
 void TIndividualReport::Build()
 {
-    m_maz.wkwo = ReadIndividualBool(QStringLiteral("wkwo"));
-    m_maz.bezug = ReadIndividualString(QStringLiteral("bezug"));
-    const QString spid = ReadIndividualString(QStringLiteral("spid"));
-    const QString spi = ReadIndividualString(QStringLiteral("spi"));
-    const QString mazid = ReadIndividualString(QStringLiteral("mazid"));
+    const TIndividualParams& p = m_params;
+    m_maz.wkwo = p.WithCompetitionWeek;
+    m_maz.bezug = p.Reference;
     // the period only: "99" matches no exercise
-    if (!mazid.isEmpty())
-        m_maz.OpenMaz(spid, QStringLiteral("99"), spi, mazid, m_maz.wkwo);
+    if (!p.Mazid.isEmpty())
+        m_maz.OpenMaz(p.Spid, QStringLiteral("99"), p.Spi, p.Mazid, m_maz.wkwo);
     else
-        m_maz.Open(spid, QStringLiteral("99"), spi, ReadIndividualString(QStringLiteral("wovon")),
-                   ReadIndividualString(QStringLiteral("wobis")));
-    const QString comparison = ReadIndividualString(QStringLiteral("vergleich_mazid"));
-    if (!comparison.isEmpty())
-        m_maz.SetComparison(comparison, ReadIndividualString(QStringLiteral("vergleich_spi")));
+        m_maz.Open(p.Spid, QStringLiteral("99"), p.Spi, p.From, p.To);
+    if (!p.ComparisonMazid.isEmpty())
+        m_maz.SetComparison(p.ComparisonMazid, p.ComparisonSpi);
     else
         m_maz.Open(m_maz.spid, QStringLiteral("0"), m_maz.spi, m_maz.wovon, m_maz.wobis);
 
     Border = 0;
-    if (ReadIndividualBool(QStringLiteral("laststufen")))
+    if (p.LoadLevels)
         LoadLevelAnalysis();
     else
         SectionAnalysis();
@@ -198,16 +184,16 @@ void TIndividualReport::title(bool periodLine)
 
 void TIndividualReport::SectionAnalysis()
 {
-    const bool summaryAll = ReadIndividualBool(QStringLiteral("zusammenfassung_alle_maz"));
+    const bool summaryAll = m_params.AllMazSummary;
     title(!summaryAll);
     m_page << QStringLiteral("<BR>");
-    if (ReadIndividualBool(QStringLiteral("zusammenfassung"))) {
+    if (m_params.Summary) {
         summaryTables();
     } else if (summaryAll) {
         AllMazSummary();
-    } else if (ReadIndividualBool(QStringLiteral("alle_maz"))) {
+    } else if (m_params.AllMaz) {
         WeekColumns = m_maz.WeekCount(QStringLiteral("ges"));
-        if (ReadIndividualBool(QStringLiteral("maz_komplexe"))) {
+        if (m_params.AllMazComplexes) {
             static const char* const groups[][2] = {{"117", "1-7"}, {"115", "1-5"}, {"101", "1"}, {"102", "2"},
                                                     {"103", "3"},   {"104", "4"},   {"105", "5"}, {"106", "6"}};
             QList<QPair<QString, QString>> codes;
@@ -215,7 +201,7 @@ void TIndividualReport::SectionAnalysis()
                 codes.append({QString::fromLatin1(g[0]), QString::fromLatin1(g[1])});
             AllMazComplexTables(QStringLiteral("k_wh"), codes);
         } else {
-            m_maz.ueb = ReadIndividualString(QStringLiteral("uebung"));
+            m_maz.ueb = m_params.Exercise;
             AllMazExerciseTables(m_maz.ueb);
         }
     } else {
@@ -469,35 +455,4 @@ void TIndividualReport::ComplexSummaryRow(const QString& code)
     for (const TFigure& f : columns)
         KeyFigureCompareCell(QString::fromLatin1(f.name), code, f.decimals);
     endRow();
-}
-
-// --- registration --------------------------------------------------------------------------
-
-void RegisterIndividualAnalysisReport()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    InstallReportEngine();
-    RegisterReportBody(rkIndividualAnalysis, rvDefault, [](TReportContext& context) {
-        if (context.Maz && HtmlPage)
-            TIndividualReport(*context.Maz, *HtmlPage).Build();
-    });
-}
-
-QStringList IndividualAnalysisPage()
-{
-    QStringList page;
-    QStringList* previous = HtmlPage;
-    HtmlPage = &page;
-    HtmlHead();
-    {
-        TMazObj maz;
-        TIndividualReport(maz, page).Build();
-    }
-    HtmlPage = &page;
-    HtmlFoot();
-    HtmlPage = previous;
-    return page;
 }

@@ -1,19 +1,15 @@
 #include "itpreport.h"
 
 #include "html.h"
-#include "inifile.h"
 #include "mazobj.h"
 #include "mysqlobj.h"
 #include "report.h"
-#include "reportengine.h"
 #include "numbers.h"
 #include "lists.h"
 
 #include <QRegularExpression>
 
 #include <cmath>
-
-const QString ItpReportSection = QStringLiteral("itp");
 
 namespace {
 
@@ -147,7 +143,7 @@ void weekTable(TMazObj& maz, QStringList& page, const QString& liste)
     page << QStringLiteral("</TR></TABLE>");
 }
 
-void phaseTable(TMazObj& maz, QStringList& page)
+void phaseTable(TMazObj& maz, TMysqlObj& db, QStringList& page)
 {
     page << QStringLiteral(
         "<TABLE class=border_1 bgColor=#000000 cellspacing=1 cellpadding=2><TR "
@@ -172,11 +168,9 @@ void phaseTable(TMazObj& maz, QStringList& page)
         if (!p.always && count <= 0)
             continue;
         auto avg = [&](const char* code) {
-            return Mysql() ? Mysql()->QueryValue(QStringLiteral("SELECT FORMAT(AVG(wh),0) FROM ueb WHERE spid=")
-                                             + q(maz.spid) + QStringLiteral(" AND ") + p.range
-                                             + QStringLiteral(" AND spi=\"S\" AND ueb=") + QString::fromLatin1(code)
-                                             + QStringLiteral(" AND del=\"N\""))
-                         : QString();
+            return db.QueryValue(QStringLiteral("SELECT FORMAT(AVG(wh),0) FROM ueb WHERE spid=") + q(maz.spid)
+                                 + QStringLiteral(" AND ") + p.range + QStringLiteral(" AND spi=\"S\" AND ueb=")
+                                 + QString::fromLatin1(code) + QStringLiteral(" AND del=\"N\""));
         };
         page << QStringLiteral("<TR class=n style={color:#000000;text-align:center;font-size:9pt;font-weight:normal;} "
                                "bgColor=#FFFFFF><TD class=n_fett>")
@@ -204,10 +198,10 @@ void remarkTable(TMazObj& maz, QStringList& page)
 
 }  // namespace
 
-void ItpReportBody(TMazObj& maz, QStringList& page)
+void ItpReport(const TItpParams& params, TMazObj& maz, TReportSession& session, QStringList& page)
 {
-    const QString liste = IniFile() ? IniFile()->ReadString(ItpReportSection, QStringLiteral("awuebung"), QStringLiteral("1"))
-                                  : QStringLiteral("1");
+    maz.OpenMaz(params.Spid, QStringLiteral("0"), QStringLiteral("S"), params.Mazid, true);
+    const QString& liste = params.Columns;
     page << QStringLiteral("<CENTER>");
     titleTable(maz, page);
     page << QStringLiteral("<BR>") << QStringLiteral("<TABLE border=0><TR><TD>");
@@ -217,21 +211,8 @@ void ItpReportBody(TMazObj& maz, QStringList& page)
     // phase table into a column of single letters.
     page << QStringLiteral("</TD></TR><TR><TD>") << QStringLiteral("<TABLE border=0 width=100%><TR><TD>")
          << QStringLiteral("<BR>");
-    phaseTable(maz, page);
+    phaseTable(maz, session.Db(), page);
     page << QStringLiteral("</TD><TD valign=top width=80%>");
     remarkTable(maz, page);
     page << QStringLiteral("</TD></TR></TABLE>") << QStringLiteral("</TD></TR></TABLE>");
-}
-
-void RegisterItpReport()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    InstallReportEngine();
-    RegisterReportBody(rkItp, rvDefault, [](TReportContext& context) {
-        if (context.Maz && HtmlPage)
-            ItpReportBody(*context.Maz, *HtmlPage);
-    });
 }

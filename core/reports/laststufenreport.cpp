@@ -36,12 +36,12 @@ bool TIndividualReport::BandEnds(double p, double next)
 
 void TIndividualReport::LoadLevelAnalysis()
 {
-    const QString ex = ReadIndividualString(QStringLiteral("ueb_laststufen"));
+    const QString ex = m_params.LoadLevelExercise;
     m_maz.ueb = ex;
     const QString target = m_maz.TargetText(ex);
     const double R = target == QLatin1String("kg") ? 100.0 : TextToFloat(target);
     const int T = m_maz.KeyFigureInt(QStringLiteral("sumwh"), ex);
-    const QString sectionBezug = ReadIndividualString(QStringLiteral("bezug"));
+    const QString sectionBezug = m_params.Reference;
 
     // title
     m_page << QStringLiteral("<CENTER><TABLE class=border_1_1 border=0 cellspacing=1 cellpadding=4 width=450>");
