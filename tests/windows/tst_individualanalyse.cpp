@@ -1,6 +1,7 @@
 #include "windowtestsupport.h"
 
 #include "busybar.h"
+#include "dates.h"
 #include "individualanalyse.h"
 #include "individualreport.h"
 #include "reportsections.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -477,6 +479,56 @@ private slots:
         QCOMPARE(athlete->GetID(), A);
         w.close();
         QVERIFY(IniFile()->SectionExists("FIndividualanalyse"));
+    }
+
+    // The first opening shows the last eleven weeks up to the current one,
+    // not the weeks the window was designed with.
+    void firstOpeningShowsTheCurrentWeeks()
+    {
+        IniFile()->EraseSection(kSection);
+        IniFile()->EraseSection("FIndividualanalyse");
+        const QDate before = QDate::currentDate();
+        TFIndividualanalyse w(nullptr);
+        w.show();
+        const QDate after = QDate::currentDate();  // the day may have turned meanwhile
+        const QStringList shown = {w.findChild<QLineEdit*>("wovon")->text(), w.findChild<QLineEdit*>("wobis")->text()};
+        QVERIFY2(shown == QStringList({WeekOfDate(before.addDays(-70)), WeekOfDate(before)})
+                     || shown == QStringList({WeekOfDate(after.addDays(-70)), WeekOfDate(after)}),
+                 qPrintable(shown.join(" - ")));
+        w.close();
+        // from then on the form state decides
+        TFIndividualanalyse again(nullptr);
+        auto* wovon = again.findChild<QLineEdit*>("wovon");
+        IniFile()->WriteString("FIndividualanalyse", "wovon", "07/2007");
+        again.show();
+        QCOMPARE(wovon->text(), QString("07/2007"));
+    }
+
+    // The comparison macrocycle stays chosen after the report and when the
+    // window opens again, though choosing the athlete fills its list anew.
+    void comparisonStaysChosen()
+    {
+        keys({});
+        IniFile()->EraseSection("FIndividualanalyse");
+        auto w = std::make_unique<TFIndividualanalyse>(nullptr);
+        w->show();
+        w->findChild<TTeIDComboBox*>("awspid")->SelectID(A);
+        w->findChild<TTeIDComboBox*>("awmazid")->SelectID("M1");
+        w->findChild<TTeIDComboBox*>("vergleich_awmazid")->SelectID("M0");
+        whenModal([](QWidget* report) {
+            QVERIFY(static_cast<TFWndHtml*>(report)->CurrentPage().contains(
+                "<TR><TD class=n_fett>Vergleich MAZ 2007 (Ist)</TD></TR>"));
+            static_cast<TFWndHtml*>(report)->reject();
+        });
+        QTest::mouseClick(w->findChild<QPushButton*>("BTabelle"), Qt::LeftButton);
+        QCOMPARE(w->findChild<TTeIDComboBox*>("vergleich_awmazid")->GetID(), QString("M0"));
+        w->close();
+        w = std::make_unique<TFIndividualanalyse>(nullptr);
+        w->show();
+        QCOMPARE(w->findChild<TTeIDComboBox*>("awspid")->GetID(), A);
+        QCOMPARE(w->findChild<TTeIDComboBox*>("awmazid")->GetID(), QString("M1"));
+        QCOMPARE(w->findChild<TTeIDComboBox*>("vergleich_awmazid")->GetID(), QString("M0"));
+        w->close();
     }
 
     // Two runs in a row use what is on screen, also when an earlier closing

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QTimer>
 
 using namespace squad;
 
@@ -194,6 +196,37 @@ private slots:
         QCOMPARE(to->text(), today);
         w.findChild<QPushButton*>("BClose")->click();
         QVERIFY(!w.isVisible());
+    }
+
+    // While the report is built on its worker, the ticker counts the seconds
+    // and its bar moves.
+    void tickerRunsDuringTheBuild()
+    {
+        TFTrainingsdaten w(nullptr);
+        w.show();
+        w.findChild<TTeIDComboBox*>("CKader")->setCurrentIndex(1);
+        w.findChild<QLineEdit*>("wovon")->setText("05/2008");
+        w.findChild<QLineEdit*>("wobis")->setText("08/2008");
+        auto* label = w.findChild<QLabel*>("LZeit");
+        auto* bar = w.findChild<QProgressBar*>("Bar");
+        THeldBuilds held;
+        bool moved = false;
+        QTimer::singleShot(0, [&] {
+            const auto release = qScopeGuard([&] { held.Release(); });
+            QTRY_VERIFY(held.Held());
+            const QString seconds = label->text();
+            const int position = bar->value();
+            QTRY_VERIFY(label->text() != seconds && bar->value() != position);
+            moved = true;
+        });
+        bool shown = false;
+        WhenReport([&](TFWndHtml* report) {
+            shown = true;
+            report->reject();
+        });
+        w.findChild<QPushButton*>("BTabelle")->click();
+        QVERIFY(moved);
+        QVERIFY(shown);
     }
 };
 
