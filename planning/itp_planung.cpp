@@ -152,8 +152,8 @@ TFITP_Planung::TFITP_Planung(QWidget* parent)
     }
     m_engine = std::make_unique<TMazObj>();
     m_engine->OpenMaz(m_spid, QStringLiteral("0"), QStringLiteral("S"), m_mazid, true);
-    if (!m_engine->datvon.isEmpty()) {
-        ItpMakeBackup(m_engine->db1, m_spid, m_engine->datvon, m_engine->datbis);
+    if (!m_engine->Datvon().isEmpty()) {
+        ItpMakeBackup(m_engine->Db1(), m_spid, m_engine->Datvon(), m_engine->Datbis());
         m_backup = true;
     }
     resize(1024, height());
@@ -169,7 +169,7 @@ TFITP_Planung::~TFITP_Planung()
     setUpdatesEnabled(false);
     Grid->OnDrawCell = nullptr;
     if (m_backup)
-        ItpDropBackup(m_engine->db1);
+        ItpDropBackup(m_engine->Db1());
     if (IniFile() && EAWUebung->count() >= 5)
         for (int i = 0; i < 5; ++i)
             IniFile()->WriteString(kSection, QString::number(i), EAWUebung->itemText(i));
@@ -375,7 +375,7 @@ void TFITP_Planung::Wochen_Tauschen(int row, bool next)
         return;
     Grid_Sichern();
     const bool weekRecords = AskYesNo(QStringLiteral("Bel. WK/LG austauschen?"));
-    ItpSwapWeeks(m_engine->db1, m_spid, a, b, weekRecords);
+    ItpSwapWeeks(m_engine->Db1(), m_spid, a, b, weekRecords);
     Grid_Laden();
 }
 
@@ -393,7 +393,7 @@ void TFITP_Planung::BzurueckClick()
         return;
     Grid->CloseEditor();
     if (m_backup)
-        ItpRestoreBackup(m_engine->db1, m_spid, m_engine->datvon, m_engine->datbis);
+        ItpRestoreBackup(m_engine->Db1(), m_spid, m_engine->Datvon(), m_engine->Datbis());
     Grid_Laden();
 }
 
@@ -444,7 +444,7 @@ void TFITP_Planung::OpenChartEditor(int code)
     g.setGeometry(geometry());
     Grid_Sichern();
     m_engine->OpenMaz(m_spid, QStringLiteral("0"), QStringLiteral("S"), m_mazid, true);
-    m_engine->ueb = QString::number(code);
+    m_engine->SetUeb(QString::number(code));
     g.Grafik_Laden(m_engine.get());
     g.exec();
     Grid_Laden();

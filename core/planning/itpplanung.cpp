@@ -109,7 +109,7 @@ void TItpGrid::Load(TMazObj& engine, const QString& spid, const QString& mazid, 
     Abp = engine.WeekCount(QStringLiteral("abp"));
     Lap = engine.WeekCount(QStringLiteral("lap"));
 
-    TMysqlObj& db = engine.db1;
+    TMysqlObj& db = engine.Db1();
     const QString who = QStringLiteral("spid=") + q(spid);
     const QString period = Wodates.isEmpty() ? QStringLiteral(" AND 0")
                                              : QStringLiteral(" AND wodate>=") + q(Start()) + QStringLiteral(" AND wodate<=") + q(End());

@@ -70,7 +70,7 @@ void TCurrentStateReport::Build()
                           QStringLiteral("MAZ-ITP"), QStringLiteral("IST"), QStringLiteral("ITP"),
                           QStringLiteral("Differenz"), QStringLiteral("MAZ-ITP")})
                   .Line();
-    const QStringList exercises = m_plan.uebliste;
+    const QStringList exercises = m_plan.Uebliste();
     for (const QString& ex : exercises) {
         THtmlRow row(QStringLiteral("n"));
         row.Cell(ex);
@@ -89,11 +89,11 @@ void TCurrentStateReport::Build()
 
     // the volume of the period's last three weeks
     actual.FirstValue(QStringLiteral("wo"), QString(), 0);
-    const QStringList weeks = lastThree(actual.werteliste);
+    const QStringList weeks = lastThree(actual.Werteliste());
     actual.FirstValue(QStringLiteral("k_wh"), QStringLiteral("117"), 0);
-    const QStringList k17 = lastThree(actual.werteliste);
+    const QStringList k17 = lastThree(actual.Werteliste());
     actual.FirstValue(QStringLiteral("k_wh"), QStringLiteral("115"), 0);
-    const QStringList k15 = lastThree(actual.werteliste);
+    const QStringList k15 = lastThree(actual.Werteliste());
     m_page << QStringLiteral("<CENTER><TABLE width=300 bgColor=#000000 cellspacing=1 cellpadding=1>");
     m_page << THtmlRow(QStringLiteral("n_fett"))
                   .Cells({QStringLiteral("Woche"), QStringLiteral("K1-7"), QStringLiteral("K1-5")})

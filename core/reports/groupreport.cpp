@@ -120,7 +120,7 @@ public:
             THtmlRow row(QStringLiteral("n"));
             labels(row, QStringLiteral("RO"), QString());
             maz.FirstValue(m_key, m_param, 0);
-            row.Cells(maz.werteliste);
+            row.Cells(maz.Werteliste());
             row.Cell(QString(), QStringLiteral("k"), sfLeft)
                 .Cell(QString(), QStringLiteral("k"))
                 .Cell(QString(), QStringLiteral("k"));
@@ -500,7 +500,7 @@ QVector<TGroupAthlete> TGroupReport::Athletes()
     // on connections of its own
     TMysqlObj& db = m_session.Db();
     db.Query(QStringLiteral("SELECT sp.spid,sp.name FROM maz_sp LEFT JOIN sp ON (sp.spid=maz_sp.spid) WHERE mazid=")
-             + TMysqlObj::Quote(m_maz.mazid)
+             + TMysqlObj::Quote(m_maz.Mazid())
              + QStringLiteral(" AND maz_sp.del=\"N\" AND maz_sp.auswahl=\"Y\" ORDER BY gew"));
     if (db.LastError().isEmpty())
         while (db.Next())
@@ -513,16 +513,16 @@ void TGroupReport::title()
     m_page << QStringLiteral("<CENTER><TABLE class=border_1_1 border=0 cellspacing=1 cellpadding=4 width=450>");
     m_page << QStringLiteral("<TR><TD class=g_fett>Abschnittsanalyse</TD></TR>");
     const QString maz = m_session.Db().QueryValue(QStringLiteral("SELECT CONCAT(bez,\" \",IF(sex,\"Frauen\",\"Männer\")) FROM maz WHERE id=")
-                                + TMysqlObj::Quote(m_maz.mazid));
+                                + TMysqlObj::Quote(m_maz.Mazid()));
     m_page << QStringLiteral("<TR><TD class=n>") + html(maz) + QStringLiteral("</TD></TR>");
     m_page << QStringLiteral("</TABLE></CENTER>") << QStringLiteral("<BR>");
 }
 
 void TGroupReport::Build()
 {
-    m_maz.mazid = m_params.Mazid;
-    m_maz.wkwo = m_params.WithCompetitionWeek;
-    m_maz.bezug = m_params.Reference;
+    m_maz.SetMazid(m_params.Mazid);
+    m_maz.SetWkwo(m_params.WithCompetitionWeek);
+    m_maz.SetBezug(m_params.Reference);
     title();
     const QString& art = m_params.Kind;
     if (art == QLatin1String("gesamt")) {
@@ -540,8 +540,8 @@ void TGroupReport::Build()
 
 void TGroupReport::runTables(const QVector<TGroupTable*>& tables, bool framework)
 {
-    const QString mazid = m_maz.mazid;
-    const bool wkwo = m_maz.wkwo;
+    const QString mazid = m_maz.Mazid();
+    const bool wkwo = m_maz.Wkwo();
     const QVector<TGroupAthlete> athletes = Athletes();
     if (athletes.isEmpty())
         m_page << QStringLiteral("<CENTER><FONT class=n_fett>Für diesen MAZ sind keine Sportler ausgewählt.</FONT>"
@@ -552,11 +552,11 @@ void TGroupReport::runTables(const QVector<TGroupTable*>& tables, bool framework
         TFrameworkWeeks weeks;
         weeks.Count = m_maz.WeekCount(QStringLiteral("ges"));
         m_maz.FirstValue(QStringLiteral("wo"), QString(), 0);
-        weeks.Wo = m_maz.werteliste;
+        weeks.Wo = m_maz.Werteliste();
         m_maz.FirstValue(QStringLiteral("wklg"), QString(), 0);
-        weeks.Wklg = m_maz.werteliste;
+        weeks.Wklg = m_maz.Werteliste();
         m_maz.FirstValue(QStringLiteral("bel"), QString(), 0);
-        weeks.Bel = m_maz.werteliste;
+        weeks.Bel = m_maz.Werteliste();
         for (TGroupTable* t : tables)
             t->Framework(m_maz, weeks);
     }
@@ -629,9 +629,9 @@ void TGroupReport::VolumeTables()
 void TGroupReport::IntensityTables()
 {
     m_page << heading(QStringLiteral("Intensitätskennziffern in den Haupttrainingsübungen"));
-    if (m_maz.bezug == QLatin1String("ziel"))
+    if (m_maz.Bezug() == QLatin1String("ziel"))
         m_page << QStringLiteral("<BR>") + heading(QStringLiteral("Bezug zur MAZ-Zielstellung"));
-    else if (m_maz.bezug == QLatin1String("wk"))
+    else if (m_maz.Bezug() == QLatin1String("wk"))
         m_page << QStringLiteral("<BR>") + heading(QStringLiteral("Bezug zur MAZ-Wettkampfleistung"));
     TIntensityTable t1(QStringList{QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("13"), QStringLiteral("22")});
     TIntensityTable t2(QStringList{QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("14")});

@@ -41,17 +41,17 @@ TIndividualReport::TIndividualReport(const TIndividualParams& params, TMazObj& m
 
 bool TIndividualReport::hasComparison() const
 {
-    return m_maz.vergleich != nullptr;
+    return m_maz.Vergleich() != nullptr;
 }
 
 bool TIndividualReport::comparisonIsPlan() const
 {
-    return hasComparison() && m_maz.vergleich->spi == QLatin1String("S");
+    return hasComparison() && m_maz.Vergleich()->Spi() == QLatin1String("S");
 }
 
 bool TIndividualReport::eitherIsPlan() const
 {
-    return m_maz.spi == QLatin1String("S") || comparisonIsPlan();
+    return m_maz.Spi() == QLatin1String("S") || comparisonIsPlan();
 }
 
 void TIndividualReport::beginRow(const QString& rowClass)
@@ -107,7 +107,7 @@ bool TIndividualReport::complexShown(const QString& code)
 {
     if (std::isnan(m_maz.KeyFigure(QStringLiteral("sumk_wh"), code)))
         return false;
-    if (hasComparison() && std::isnan(m_maz.vergleich->KeyFigure(QStringLiteral("sumk_wh"), code)))
+    if (hasComparison() && std::isnan(m_maz.Vergleich()->KeyFigure(QStringLiteral("sumk_wh"), code)))
         return false;
     return true;
 }
@@ -142,17 +142,17 @@ void TIndividualReport::KeyFigureCompareCell(const QString& name, const QString&
 void TIndividualReport::Build()
 {
     const TIndividualParams& p = m_params;
-    m_maz.wkwo = p.WithCompetitionWeek;
-    m_maz.bezug = p.Reference;
+    m_maz.SetWkwo(p.WithCompetitionWeek);
+    m_maz.SetBezug(p.Reference);
     // the period only: "99" matches no exercise
     if (!p.Mazid.isEmpty())
-        m_maz.OpenMaz(p.Spid, QStringLiteral("99"), p.Spi, p.Mazid, m_maz.wkwo);
+        m_maz.OpenMaz(p.Spid, QStringLiteral("99"), p.Spi, p.Mazid, m_maz.Wkwo());
     else
         m_maz.Open(p.Spid, QStringLiteral("99"), p.Spi, p.From, p.To);
     if (!p.ComparisonMazid.isEmpty())
         m_maz.SetComparison(p.ComparisonMazid, p.ComparisonSpi);
     else
-        m_maz.Open(m_maz.spid, QStringLiteral("0"), m_maz.spi, m_maz.wovon, m_maz.wobis);
+        m_maz.Open(m_maz.Spid(), QStringLiteral("0"), m_maz.Spi(), m_maz.Wovon(), m_maz.Wobis());
 
     Border = 0;
     if (p.LoadLevels)
@@ -176,8 +176,8 @@ void TIndividualReport::title(bool periodLine)
                                + QStringLiteral(" Wochen ") + units + QStringLiteral(" TE)"));
     }
     if (hasComparison())
-        m_page << titleRow(QStringLiteral("n_fett"), QStringLiteral("Vergleich ") + html(m_maz.vergleich->MazTitle())
-                                                         + QStringLiteral(" (") + m_maz.vergleich->DataKindText()
+        m_page << titleRow(QStringLiteral("n_fett"), QStringLiteral("Vergleich ") + html(m_maz.Vergleich()->MazTitle())
+                                                         + QStringLiteral(" (") + m_maz.Vergleich()->DataKindText()
                                                          + QLatin1Char(')'));
     m_page << QStringLiteral("</TABLE></CENTER>");
 }
@@ -201,8 +201,8 @@ void TIndividualReport::SectionAnalysis()
                 codes.append({QString::fromLatin1(g[0]), QString::fromLatin1(g[1])});
             AllMazComplexTables(QStringLiteral("k_wh"), codes);
         } else {
-            m_maz.ueb = m_params.Exercise;
-            AllMazExerciseTables(m_maz.ueb);
+            m_maz.SetUeb(m_params.Exercise);
+            AllMazExerciseTables(m_maz.Ueb());
         }
     } else {
         weekTable();
@@ -214,7 +214,7 @@ void TIndividualReport::SectionAnalysis()
 void TIndividualReport::weekTable()
 {
     m_page << kGridOpen;
-    TMazObj* cmp = m_maz.vergleich.get();
+    TMazObj* cmp = m_maz.Vergleich();
 
     // week numbers, competition and injury marks, week loads
     const char* const heads[] = {"wo", "wklg", "bel"};
@@ -240,7 +240,7 @@ void TIndividualReport::weekTable()
         endRow();
     }
     // the comparison's marks and loads, when it is another macrocycle
-    if (cmp && cmp->mazid != m_maz.mazid) {
+    if (cmp && cmp->Mazid() != m_maz.Mazid()) {
         for (const char* key : {"wklg", "bel"}) {
             beginRow(QStringLiteral("n"));
             Border = 0;
@@ -258,8 +258,8 @@ void TIndividualReport::weekTable()
         }
     }
 
-    for (const QString& ex : m_maz.uebliste) {
-        if (cmp && !cmp->uebliste.contains(ex))
+    for (const QString& ex : m_maz.Uebliste()) {
+        if (cmp && !cmp->Uebliste().contains(ex))
             continue;
         exerciseWeekRows(ex);
     }
@@ -402,8 +402,8 @@ void TIndividualReport::summaryTables()
     static const TFigure columns[] = {{"sumanw", 0}, {"avganw", 1}, {"sumwh", 0},  {"avgwh", 0},   {"regwh", 1},
                                       {"avgmhg", 0}, {"regmhg", 1}, {"avgsg", 1},  {"maxmhg", 0},  {"avgbw", 0},
                                       {"bw30", 0},   {"sg30", 1},   {"maxbw", -1}, {"maxbwsg", 0}, {"regbw", 1}};
-    TMazObj* cmp = m_maz.vergleich.get();
-    for (const QString& ex : m_maz.uebliste) {
+    TMazObj* cmp = m_maz.Vergleich();
+    for (const QString& ex : m_maz.Uebliste()) {
         beginRow(QStringLiteral("n"));
         cell(QLatin1Char(' ') + ex + QLatin1Char(' '), QStringLiteral("n_fett"));
         for (const TFigure& f : columns)

@@ -20,7 +20,7 @@ QString q(const QString& text)
 
 bool rahmen(const TMazObj& maz)
 {
-    return maz.spid == maz.mazid;
+    return maz.Spid() == maz.Mazid();
 }
 
 void titleTable(TMazObj& maz, QStringList& page)
@@ -149,7 +149,7 @@ void phaseTable(TMazObj& maz, TMysqlObj& db, QStringList& page)
         "<TABLE class=border_1 bgColor=#000000 cellspacing=1 cellpadding=2><TR "
         "style={color:#000000;text-align:center;font-size:9pt;font-weight:bold;} "
         "bgColor=#FFFFFF><TD>&nbsp;</TD><TD>Wo</TD><TD>K&nbsp;1-7</TD><TD>K&nbsp;1-5</TD></TR>");
-    const QString start = maz.datvon, end = maz.datbis;
+    const QString start = maz.Datvon(), end = maz.Datbis();
     struct TPhase {
         const char* name;
         const char* count;
@@ -157,10 +157,10 @@ void phaseTable(TMazObj& maz, TMysqlObj& db, QStringList& page)
         bool always;
     };
     const TPhase phases[] = {
-        {"GLP", "glp", QStringLiteral("wodate>=") + q(start) + QStringLiteral(" AND wodate<") + q(maz.abp_von), false},
-        {"ABP", "abp", QStringLiteral("wodate>=") + q(maz.abp_von) + QStringLiteral(" AND wodate<") + q(maz.lap_von),
+        {"GLP", "glp", QStringLiteral("wodate>=") + q(start) + QStringLiteral(" AND wodate<") + q(maz.AbpVon()), false},
+        {"ABP", "abp", QStringLiteral("wodate>=") + q(maz.AbpVon()) + QStringLiteral(" AND wodate<") + q(maz.LapVon()),
          false},
-        {"LAP", "lap", QStringLiteral("wodate>=") + q(maz.lap_von) + QStringLiteral(" AND wodate<=") + q(end), false},
+        {"LAP", "lap", QStringLiteral("wodate>=") + q(maz.LapVon()) + QStringLiteral(" AND wodate<=") + q(end), false},
         {"MAZ", "ges", QStringLiteral("wodate>=") + q(start) + QStringLiteral(" AND wodate<=") + q(end), true},
     };
     for (const TPhase& p : phases) {
@@ -168,7 +168,7 @@ void phaseTable(TMazObj& maz, TMysqlObj& db, QStringList& page)
         if (!p.always && count <= 0)
             continue;
         auto avg = [&](const char* code) {
-            return db.QueryValue(QStringLiteral("SELECT FORMAT(AVG(wh),0) FROM ueb WHERE spid=") + q(maz.spid)
+            return db.QueryValue(QStringLiteral("SELECT FORMAT(AVG(wh),0) FROM ueb WHERE spid=") + q(maz.Spid())
                                  + QStringLiteral(" AND ") + p.range + QStringLiteral(" AND spi=\"S\" AND ueb=")
                                  + QString::fromLatin1(code) + QStringLiteral(" AND del=\"N\""));
         };
@@ -183,8 +183,8 @@ void phaseTable(TMazObj& maz, TMysqlObj& db, QStringList& page)
 
 void remarkTable(TMazObj& maz, QStringList& page)
 {
-    const QString bem = maz.db1.QueryValue(QStringLiteral("SELECT bem FROM maz_sp WHERE spid=") + q(maz.spid)
-                                           + QStringLiteral(" AND mazid=") + q(maz.mazid));
+    const QString bem = maz.Db1().QueryValue(QStringLiteral("SELECT bem FROM maz_sp WHERE spid=") + q(maz.Spid())
+                                           + QStringLiteral(" AND mazid=") + q(maz.Mazid()));
     if (!bem.isEmpty()) {
         page << QStringLiteral("<TABLE border=0 cellspacing=0 cellpadding=4><TR><TD class=k_fett_left "
                                ">Bemerkung:</TD></TR><TR><TD class=n_left >");

@@ -37,7 +37,7 @@ bool TIndividualReport::BandEnds(double p, double next)
 void TIndividualReport::LoadLevelAnalysis()
 {
     const QString ex = m_params.LoadLevelExercise;
-    m_maz.ueb = ex;
+    m_maz.SetUeb(ex);
     const QString target = m_maz.TargetText(ex);
     const double R = target == QLatin1String("kg") ? 100.0 : TextToFloat(target);
     const int T = m_maz.KeyFigureInt(QStringLiteral("sumwh"), ex);
@@ -126,9 +126,9 @@ void TIndividualReport::LoadLevelAnalysis()
     // per-cent rows with the section's reference (both engines alike, so a
     // comparison compares like with like)
     auto setBezug = [&](const QString& b) {
-        m_maz.bezug = b;
-        if (m_maz.vergleich)
-            m_maz.vergleich->bezug = b;
+        m_maz.SetBezug(b);
+        if (m_maz.Vergleich())
+            m_maz.Vergleich()->SetBezug(b);
     };
     auto measure = [&](const QString& label, const char* key, int decimals, bool emptyFirst,
                        const TFigure (&figures)[3], int lines) {

@@ -93,7 +93,7 @@ void TSquadReport::Build()
     m_maz.Open(QString(), QString(), QStringLiteral("I"), from, to);
     m_page << QStringLiteral("<CENTER><TABLE bgColor=#000000 cellspacing=1 cellpadding=1>");
     m_maz.FirstValue(QStringLiteral("wo"), QString(), 0);
-    m_page << THtmlRow(QStringLiteral("n_fett")).Cell(QStringLiteral("Name")).Cells(m_maz.werteliste).Line();
+    m_page << THtmlRow(QStringLiteral("n_fett")).Cell(QStringLiteral("Name")).Cells(m_maz.Werteliste()).Line();
 
     const QString key = competitions ? QStringLiteral("wkreistozk") : QStringLiteral("k_wh");
     const QString param = competitions ? QString() : QStringLiteral("117");
@@ -103,7 +103,7 @@ void TSquadReport::Build()
         row.Cell(html(m_maz.LastName()), QStringLiteral("n_fett_left"));
         // an empty cell: nothing recorded in that week
         m_maz.FirstValue(key, param, 0);
-        for (const QString& v : std::as_const(m_maz.werteliste))
+        for (const QString& v : std::as_const(m_maz.Werteliste()))
             row.Cell(html(v));
         m_page << row.Line();
     }

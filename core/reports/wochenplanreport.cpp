@@ -55,7 +55,7 @@ void header(QStringList& p, TMazObj& maz, const TLayout& l)
     p << QStringLiteral("<TD class=\"k_right\" width=15%>Qez ") + InstituteTown + QStringLiteral("/Xelt</TD></TR>")
       << QStringLiteral("<TR>") << QStringLiteral("<TD>&nbsp;</TD><TD>&nbsp;</TD></TR>") << QStringLiteral("<TR>")
       << QStringLiteral("<TD class=\"n_fett_left\">") + HtmlText(maz.FullName()) + QStringLiteral("</TD>")
-      << QStringLiteral("<TD class=\"n_fett_right\">Woche:") + maz.wovon + QStringLiteral("</TD></TR>")
+      << QStringLiteral("<TD class=\"n_fett_right\">Woche:") + maz.Wovon() + QStringLiteral("</TD></TR>")
       << QStringLiteral("</TABLE>");
 }
 
