@@ -5,8 +5,8 @@
 // caption ("07,3 ", "01:05,0 ") and fills once every ten seconds.
 //
 // Its ticker ("ThreadWait") moves the bar whenever the main thread lets
-// pending events run, which the database connection does at every
-// statement. So the bar keeps moving while the main thread builds a report.
+// pending events run: while it waits for a report built on a worker
+// (RunCancellable), and at every statement of its own.
 
 #include "ticker.h"
 

@@ -309,7 +309,9 @@ private slots:
     }
 
     // Every report kind builds on a worker the page a build on this thread
-    // gives, with connections of its own: the shared ones are not used.
+    // gives, with connections of its own: the shared ones are not used, and
+    // neither the parameter sections nor the login of the configuration
+    // file are read.
     void everyKindBuildsOnAWorker_data()
     {
         QTest::addColumn<int>("kind");
@@ -322,6 +324,15 @@ private slots:
         const TReportParams params = everyKind()[kind].second;
         const QStringList here = ReportPage(params, *Mysql());
         const int before = connections();
+        const QStringList sections = {"individualanalyse", "gruppenanalyse", "trainingsdaten", "trainingsstand",
+                                      "itp", "Login"};
+        for (const QString& section : sections)
+            for (const char* key : {"spid", "mazid", "kader", "art", "awuebung", "Host", "User", "Password"})
+                IniFile()->WriteString(section, key, "nirgends");
+        const auto erase = qScopeGuard([&] {
+            for (const QString& section : sections)
+                IniFile()->EraseSection(section);
+        });
         Mysql()->Query("SELECT 1");
         Mysql2()->Query("SELECT 2");
         TFWndHtml w(nullptr);
