@@ -63,7 +63,8 @@ double tableToPage(TFIndividualanalyse& window)
     QElapsedTimer t;
     double shown = -1;
     QTimer poll;
-    poll.setInterval(0);
+    // a timer that fires at once would keep the main thread busy while a worker builds
+    poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         // the report window is up once it is the active modal window with its page
         auto* report = qobject_cast<TFWndHtml*>(QApplication::activeModalWidget());
