@@ -38,7 +38,7 @@ namespace {
 class TQuietMessages : public TMessageService {
 public:
     void Message(const QString& text, bool) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-    bool Question(const QString&) override { return false; }
+    bool Question(const QString&, bool) override { return false; }
 };
 
 qint64 statusKb(const char* key)

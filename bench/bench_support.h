@@ -44,7 +44,7 @@ struct TBenchLogin {
 class TBenchMessages : public TMessageService {
 public:
     void Message(const QString& text, bool) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-    bool Question(const QString& text) override
+    bool Question(const QString& text, bool) override
     {
         std::fprintf(stderr, "question (answered no): %s\n", qPrintable(text));
         return false;

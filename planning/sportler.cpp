@@ -136,7 +136,7 @@ void TFESportler::BSichernClick()
 void TFESportler::BLoeschenClick()
 {
     const QString id = ui->spid->text();
-    if (!id.isEmpty() && AskYesNo(QStringLiteral("Sie wollen wirklich einen Sportler mit allen dazugehörigen Daten löschen?"))) {
+    if (!id.isEmpty() && AskYesNo(TQuestion::DeleteAthlete)) {
         RemoveAthlete(*Mysql(), id);
     }
     BAbbruchClick();
@@ -269,7 +269,7 @@ void TFESportlerInfo::BSichernClick()
 
 void TFESportlerInfo::BLoeschenClick()
 {
-    if (AskYesNo(QStringLiteral("Sie wollen wirklich einen Datensatz löschen?")))
+    if (AskYesNo(TQuestion::DeleteRecord))
         RemoveAthleteInfo(*Mysql(), ui->spid->text(), ui->art->text(), TMysqlObj::DateToSql(ui->von->text()));
     BAbbruchClick();
 }
