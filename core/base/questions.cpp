@@ -38,8 +38,8 @@ const QList<TQuestionEntry> kTable = {
      C::YesRemoves},
     {Q::OpenLoadLevels, "Laststufenplanung aufrufen?", C::Choice},
     {Q::LongPeriod,
-     "Der Zeitraum von %1 bis %2 umfasst %3 Wochen, mehr als %4 Jahre.\rDie Auswertung eines so langen Zeitraums "
-     "kann sehr lange dauern.\r\rSoll der Zeitraum trotzdem verwendet werden?",
+     "Der Zeitraum von %1 bis %2 umfasst %3 Wochen, mehr als %4 Jahre.\rPläne und Auswertungen über einen so langen "
+     "Zeitraum können sehr lange dauern.\r\rSoll der Zeitraum trotzdem verwendet werden?",
      C::YesCostly},
 };
 

@@ -39,6 +39,7 @@
 #include "mysqlobj.h"
 #include "previewhtml.h"
 #include "sportler.h"
+#include "tedatefield.h"
 #include "tedateedit.h"
 #include "teuebedit.h"
 #include "tegrid.h"
@@ -537,6 +538,46 @@ private slots:
         const QStringList faults = layoutFaults(w);
         QVERIFY2(faults.isEmpty(), qPrintable(name + QStringLiteral(":\n  ") + faults.join(QStringLiteral("\n  "))));
         QVERIFY2(Messages().Texts.isEmpty(), qPrintable(Messages().Texts.join('|')));
+        w->hide();
+        QWidget* popupOwner = w->isWindow() && w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        delete w;
+        delete popupOwner;
+    }
+
+    // Every date and week field of every window refuses a typed year far
+    // off its kind, says so and shows what it held; every period's end
+    // names a start edit of its window.
+    void dateFields_data() { window_data(); }
+    void dateFields()
+    {
+        QFETCH(QString, name);
+        const TWindowCase* c = findCase(name);
+        QVERIFY(c);
+        QPointer<QWidget> w = c->make();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (c->fill)
+            c->fill(w);
+        for (TTeDateField* f : w->findChildren<TTeDateField*>()) {
+            if (!f->PeriodStartName().isEmpty())
+                QVERIFY2(w->findChild<TTeDateField*>(f->PeriodStartName()),
+                         qPrintable(f->objectName() + ": no start " + f->PeriodStartName()));
+            if (!w || !f->isVisible() || !f->isEnabled() || f->isReadOnly())
+                continue;
+            const QString before = f->text();
+            Messages().Clear();
+            f->setFocus();
+            f->selectAll();
+            QTest::keyClicks(f, qobject_cast<TTeWoEdit*>(f) ? "019999" : "01019999");
+            f->clearFocus();
+            QCOMPARE(f->text(), before);
+            QCOMPARE(Messages().Texts.size(), 1);
+            QVERIFY2(Messages().Texts.first().startsWith("Das Jahr 9999 ist hier nicht möglich"),
+                     qPrintable(f->objectName() + ": " + Messages().Texts.first()));
+        }
+        if (!w)
+            return;
         w->hide();
         QWidget* popupOwner = w->isWindow() && w->parentWidget() ? w->parentWidget()->window() : nullptr;
         delete w;
