@@ -544,6 +544,59 @@ private slots:
         delete popupOwner;
     }
 
+    // Stored text is shown as it stands in every window: a name that looks
+    // like markup is never read as such by a label or a tool tip (a picture
+    // tag would have Qt read the file). Only a label its form marks as rich
+    // text keeps markup, and that is the program's own.
+    void storedTextAsItStands_data() { window_data(); }
+    void storedTextAsItStands()
+    {
+        QFETCH(QString, name);
+        const TWindowCase* c = findCase(name);
+        QVERIFY(c);
+        // a label that took markup would read /dev/zero for good: the walk
+        // runs only where labels are plain
+        {
+            QWidget holder;
+            auto* probe = new QLabel(QStringLiteral("<b>x</b>"), &holder);
+            probe->ensurePolished();
+            QCOMPARE(probe->textFormat(), Qt::PlainText);
+        }
+        const QString markup = QStringLiteral("<img src=/dev/zero>");
+        struct TNames {
+            TNames(const QString& m)
+            {
+                run("UPDATE sp SET name=" + TMysqlObj::Quote(m) + ",vorname=" + TMysqlObj::Quote(m));
+                run("UPDATE maz SET bez=" + TMysqlObj::Quote(m));
+            }
+            ~TNames()
+            {
+                Mysql2()->Query("UPDATE sp SET name=\"Müller-Lüdenscheidt\",vorname=\"Karl-Heinz\"");
+                Mysql2()->Query("UPDATE maz SET bez=\"Vorbereitung Deutsche Meisterschaft\"");
+            }
+        } names(markup);
+        QPointer<QWidget> w = c->make();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (c->fill)
+            c->fill(w);
+        QCoreApplication::processEvents();
+        QStringList faults;
+        for (QWidget* x : w->findChildren<QWidget*>()) {
+            if (auto* l = qobject_cast<QLabel*>(x))
+                if (l->textFormat() != Qt::PlainText && (l->textFormat() != Qt::RichText || l->text().contains(markup)))
+                    faults << nameOf(l) + QStringLiteral(": may read markup");
+            if (x->toolTip().contains(markup))
+                faults << nameOf(x) + QStringLiteral(": tool tip reads markup");
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(name + QStringLiteral(":\n  ") + faults.join(QStringLiteral("\n  "))));
+        w->hide();
+        QWidget* popupOwner = w->isWindow() && w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        delete w;
+        delete popupOwner;
+    }
+
     // Every date and week field of every window refuses a typed year far
     // off its kind, says so and shows what it held; every period's end
     // names a start edit of its window.
