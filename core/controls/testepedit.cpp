@@ -67,9 +67,12 @@ bool TTeStepEdit::Settle()
         setText(m_before);
         selectAll();
         // back to the field whose text was refused, once the message is gone
+        // (its window made active again: the box may have left none active)
         QTimer::singleShot(0, this, [this] {
-            if (isVisible() && window()->isActiveWindow())
-                setFocus(Qt::OtherFocusReason);
+            if (!isVisible())
+                return;
+            window()->activateWindow();
+            setFocus(Qt::OtherFocusReason);
         });
     }
     m_dirty = false;
