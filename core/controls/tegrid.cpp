@@ -198,23 +198,23 @@ int TTeGrid::rowTop(int row) const
     return m_rowOffsets.at(m_rowHeights, row, GridLineWidth);
 }
 
+int TTeGrid::TOffsets::indexAt(const QVector<int>& sizes, int pos, int gapNow)
+{
+    if (pos < 0)
+        return -1;
+    at(sizes, int(sizes.size()), gapNow);
+    // the last start at or before pos
+    return int(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin()) - 1;
+}
+
 int TTeGrid::colAtX(int x) const
 {
-    if (x < 0)
-        return -1;
-    colLeft(ColCount());
-    const QVector<int>& s = m_colOffsets.starts;
-    // the last start at or before x
-    return int(std::upper_bound(s.begin(), s.end(), x) - s.begin()) - 1;
+    return m_colOffsets.indexAt(m_colWidths, x, GridLineWidth);
 }
 
 int TTeGrid::rowAtY(int y) const
 {
-    if (y < 0)
-        return -1;
-    rowTop(RowCount());
-    const QVector<int>& s = m_rowOffsets.starts;
-    return int(std::upper_bound(s.begin(), s.end(), y) - s.begin()) - 1;
+    return m_rowOffsets.indexAt(m_rowHeights, y, GridLineWidth);
 }
 
 int TTeGrid::fixedWidth() const

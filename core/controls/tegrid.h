@@ -141,6 +141,9 @@ private:
         qint64 sizeSum = 0;      // the sizes of all items, kept as they change
         int gap = -1;            // the gap the starts were summed with
         int at(const QVector<int>& sizes, int index, int gap);
+        // the item whose area, gap included, holds pos; -1 before the first,
+        // the count beyond the last
+        int indexAt(const QVector<int>& sizes, int pos, int gap);
         void cut(int index) { starts.resize(qBound(1, index + 1, int(starts.size()))); }
     };
     QVector<int> m_colWidths;

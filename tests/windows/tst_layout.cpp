@@ -440,6 +440,31 @@ const QList<TWindowCase>& windows()
     return cases;
 }
 
+// A window of the table, shown and filled as a person finds it; it goes,
+// with the host of a popup, when this does.
+struct TShownWindow {
+    explicit TShownWindow(const TWindowCase& c) : w(c.make())
+    {
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        exposed = QTest::qWaitForWindowExposed(w);
+        if (exposed && c.fill)
+            c.fill(w);
+        QCoreApplication::processEvents();
+    }
+    ~TShownWindow()
+    {
+        if (!w)
+            return;
+        w->hide();
+        QWidget* popupOwner = w->isWindow() && w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        delete w;
+        delete popupOwner;
+    }
+    QPointer<QWidget> w;
+    bool exposed = false;
+};
+
 const TWindowCase* findCase(const QString& name)
 {
     for (const TWindowCase& c : windows())
@@ -528,20 +553,11 @@ private slots:
         const TWindowCase* c = findCase(name);
         QVERIFY(c);
         Messages().Clear();
-        QPointer<QWidget> w = c->make();
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        if (c->fill)
-            c->fill(w);
-        QCoreApplication::processEvents();
-        const QStringList faults = layoutFaults(w);
+        const TShownWindow shown(*c);
+        QVERIFY(shown.exposed);
+        const QStringList faults = layoutFaults(shown.w);
         QVERIFY2(faults.isEmpty(), qPrintable(name + QStringLiteral(":\n  ") + faults.join(QStringLiteral("\n  "))));
         QVERIFY2(Messages().Texts.isEmpty(), qPrintable(Messages().Texts.join('|')));
-        w->hide();
-        QWidget* popupOwner = w->isWindow() && w->parentWidget() ? w->parentWidget()->window() : nullptr;
-        delete w;
-        delete popupOwner;
     }
 
     // Stored text is shown as it stands in every window: a name that looks
@@ -575,15 +591,10 @@ private slots:
                 Mysql2()->Query("UPDATE maz SET bez=\"Vorbereitung Deutsche Meisterschaft\"");
             }
         } names(markup);
-        QPointer<QWidget> w = c->make();
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        if (c->fill)
-            c->fill(w);
-        QCoreApplication::processEvents();
+        const TShownWindow shown(*c);
+        QVERIFY(shown.exposed);
         QStringList faults;
-        for (QWidget* x : w->findChildren<QWidget*>()) {
+        for (QWidget* x : shown.w->findChildren<QWidget*>()) {
             if (auto* l = qobject_cast<QLabel*>(x))
                 if (l->textFormat() != Qt::PlainText && (l->textFormat() != Qt::RichText || l->text().contains(markup)))
                     faults << nameOf(l) + QStringLiteral(": may read markup");
@@ -591,10 +602,6 @@ private slots:
                 faults << nameOf(x) + QStringLiteral(": tool tip reads markup");
         }
         QVERIFY2(faults.isEmpty(), qPrintable(name + QStringLiteral(":\n  ") + faults.join(QStringLiteral("\n  "))));
-        w->hide();
-        QWidget* popupOwner = w->isWindow() && w->parentWidget() ? w->parentWidget()->window() : nullptr;
-        delete w;
-        delete popupOwner;
     }
 
     // Every date and week field of every window refuses a typed year far
@@ -606,17 +613,13 @@ private slots:
         QFETCH(QString, name);
         const TWindowCase* c = findCase(name);
         QVERIFY(c);
-        QPointer<QWidget> w = c->make();
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        if (c->fill)
-            c->fill(w);
-        for (TTeDateField* f : w->findChildren<TTeDateField*>()) {
+        const TShownWindow shown(*c);
+        QVERIFY(shown.exposed);
+        for (TTeDateField* f : shown.w->findChildren<TTeDateField*>()) {
             if (!f->PeriodStartName().isEmpty())
-                QVERIFY2(w->findChild<TTeDateField*>(f->PeriodStartName()),
+                QVERIFY2(shown.w->findChild<TTeDateField*>(f->PeriodStartName()),
                          qPrintable(f->objectName() + ": no start " + f->PeriodStartName()));
-            if (!w || !f->isVisible() || !f->isEnabled() || f->isReadOnly())
+            if (!f->isVisible() || !f->isEnabled() || f->isReadOnly())
                 continue;
             const QString before = f->text();
             Messages().Clear();
@@ -629,12 +632,6 @@ private slots:
             QVERIFY2(Messages().Texts.first().startsWith("Das Jahr 9999 ist hier nicht möglich"),
                      qPrintable(f->objectName() + ": " + Messages().Texts.first()));
         }
-        if (!w)
-            return;
-        w->hide();
-        QWidget* popupOwner = w->isWindow() && w->parentWidget() ? w->parentWidget()->window() : nullptr;
-        delete w;
-        delete popupOwner;
     }
 
     // Report pages at the width of a portrait page: no number broken in its cell.
