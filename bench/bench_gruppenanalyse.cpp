@@ -62,7 +62,9 @@ QStringList squadPage(bool competitions)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const TBenchArgs a = BenchArguments(app);
+    const TBenchArgs a = BenchArguments(
+        app, {"bench_gruppenanalyse [program folder] [--athletes N] [--years Y] [--squad S] [--runs R]",
+              BenchSquadOptionNames() << "--squad" << "--runs"});
     const QString& folder = a.folder;
     const TSquadSpec& squad = a.squad;
     const int runs = a.Count(QStringLiteral("--runs"), 3);

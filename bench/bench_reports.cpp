@@ -255,7 +255,9 @@ std::vector<TCase> cases(const QString& spid, const QString& maz, const QString&
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const TBenchArgs a = BenchArguments(app);
+    const TBenchArgs a =
+        BenchArguments(app, {"bench_reports <program folder> [--runs R] [--dump FILE] [--only TEXT]",
+                             {QStringLiteral("--runs"), QStringLiteral("--dump"), QStringLiteral("--only")}, 1, 1});
     const int runs = a.Count(QStringLiteral("--runs"), 1);
     const QString only = a.options.value(QStringLiteral("--only"));
     QFile dump(a.options.value(QStringLiteral("--dump")));

@@ -94,6 +94,7 @@ private:
     bool m_backup = false;
     bool m_loading = false;
     int m_selectedCol = 0;
+    int m_groupShown = 0;  // the exercise group the grid was loaded with
     TFWndInfo_ITP* m_info = nullptr;  // owned by the window
 };
 

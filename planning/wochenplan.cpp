@@ -383,7 +383,7 @@ void TFWochenplan::BoxMouseUp(QMouseEvent* e)
             Woche_Sichern();
             Woche_Laden();
         } else if (!DropBox) {
-            if (AskYesNo(drag->Header() ? QStringLiteral("TE löschen?") : QStringLiteral("TÜ löschen?"))) {
+            if (AskYesNo(drag->Header() ? TQuestion::DeleteUnit : TQuestion::DeleteExercise)) {
                 Boxes->Loeschen(drag);
                 Woche_Sichern();
                 Woche_Laden();
@@ -458,7 +458,7 @@ void TFWochenplan::BEinstellungenClick()
         TFEinstellungen_Wochenplan w(this);
         w.exec();
     }
-    if (!AskYesNo(QStringLiteral("Alle Trainingszeiten in der aktuellen Woche entsprechend ändern?")))
+    if (!AskYesNo(TQuestion::ChangeUnitTimes))
         return;
     Boxes->UnitTimes(true);
     Woche_Sichern();
@@ -509,7 +509,7 @@ void TFWochenplan::BPlanEinfuegenClick()
     if (!source.Set() || Spid.isEmpty() || Wodate.isEmpty())
         return;
     if (PlanEntryCount(*Mysql(), Spid, Wodate, QStringLiteral("P")) != 0
-        && !AskYesNo(QStringLiteral("Vorhandene Daten werden überschrieben!!!")))
+        && !AskYesNo(TQuestion::OverwritePlan))
         return;
     InsertPlan(*Mysql(), source, Spid, Wodate, WeightStep() == 1.0 ? 10 : 25);
     Woche_Laden();
@@ -520,7 +520,7 @@ void TFWochenplan::BUebernahmeClick()
     if (Spid.isEmpty() || Wodate.isEmpty())
         return;
     if (PlanEntryCount(*Mysql(), Spid, Wodate, QStringLiteral("I")) > 0
-        && !AskYesNo(QStringLiteral("Vorhandene Wochendaten (Ist) löschen?")))
+        && !AskYesNo(TQuestion::DeleteActualWeek))
         return;
     TransferPlanToActual(*Mysql(), Spid, Wodate);
     Woche_Laden();
@@ -537,7 +537,7 @@ void TFWochenplan::BLoeschen_localClick()
 {
     if (Spid.isEmpty() || Wodate.isEmpty() || Spi.isEmpty())
         return;
-    if (!AskYesNo(QStringLiteral("Daten werden komplett entfernt!!!")))
+    if (!AskYesNo(TQuestion::RemoveWeek))
         return;
     RemoveWeek(*Mysql(), Spid, Wodate, Spi);
     Woche_Laden();
