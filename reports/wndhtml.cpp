@@ -115,7 +115,7 @@ bool TFWndHtml::Rebuild()
 {
     if (!m_params)
         return false;
-    // a copy: the build replaces the parameters it was given
+    // from a copy: a finished build replaces m_params
     const TReportParams params = *m_params;
     return Build(params);
 }
