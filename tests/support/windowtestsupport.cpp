@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -38,5 +39,25 @@ bool InitWindowTestEnvironment()
     InstallTextGuard();
     static TReachableInput reachable;
     qApp->installEventFilter(&reachable);
+    return true;
+}
+
+bool QueueKey(QWidget* w, int key, Qt::KeyboardModifiers modifiers)
+{
+    QWindow* window = w ? w->window()->windowHandle() : nullptr;
+    if (!window || w->window()->focusWidget() != w)
+        return false;
+    QueueKey(window, key, QString(), modifiers);
+    return true;
+}
+
+bool QueueTyping(QWidget* w, const QString& text)
+{
+    QWindow* window = w ? w->window()->windowHandle() : nullptr;
+    if (!window || w->window()->focusWidget() != w)
+        return false;
+    // Qt's key codes of Latin-1 characters are their upper-case code points
+    for (const QChar c : text)
+        QueueKey(window, c.toUpper().unicode(), QString(c));
     return true;
 }

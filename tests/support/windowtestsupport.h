@@ -12,6 +12,13 @@
 // fails the test.
 bool InitWindowTestEnvironment();
 
+// Types into w as a person does on a busy machine: each character (or the
+// key) is queued in the window system and reaches w's window when the
+// program next takes input, whatever it is doing meanwhile. w must hold the
+// focus of its window (the keys go there); false when it does not.
+bool QueueTyping(QWidget* w, const QString& text);
+bool QueueKey(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
 #define LOM_WINDOW_TEST_MAIN(TestObject)                           \
     int main(int argc, char** argv)                                \
     {                                                              \
