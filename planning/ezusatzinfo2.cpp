@@ -4,6 +4,7 @@
 #include "message.h"
 #include "mysqlobj.h"
 #include "dates.h"
+#include "sportlerdaten.h"
 #include "tegrid.h"
 #include "teclickedit.h"
 #include "tewoedit.h"
@@ -105,8 +106,7 @@ void TFEZusatzinfo2::EwodateChange()
 void TFEZusatzinfo2::loadWeek()
 {
     if (Mysql())
-        setWindowTitle(Mysql()->QueryValue(QStringLiteral("SELECT CONCAT(name,\", \",vorname) FROM sp WHERE spid=\"")
-                                         + TMysqlObj::Escape(Spid) + QLatin1Char('"')));
+        setWindowTitle(AthleteFullName(*Mysql(), Spid));
     Grid->SetColCount(8);
     Grid->SetRowCount(m_defs.size() + 2);
     Grid->ClearCells();

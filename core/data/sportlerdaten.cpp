@@ -44,6 +44,16 @@ QList<QPair<QString, QString>> LiveAthletes(TMysqlObj& db)
     return items;
 }
 
+QString AthleteSurname(TMysqlObj& db, const QString& spid)
+{
+    return db.QueryValue(QStringLiteral("SELECT name FROM sp WHERE spid=") + TMysqlObj::Quote(spid));
+}
+
+QString AthleteFullName(TMysqlObj& db, const QString& spid)
+{
+    return db.QueryValue(QStringLiteral("SELECT CONCAT(name,\", \",vorname) FROM sp WHERE spid=") + TMysqlObj::Quote(spid));
+}
+
 void QueryAthlete(TMysqlObj& db, const QString& spid)
 {
     db.Query(QStringLiteral("SELECT * FROM sp WHERE spid=") + TMysqlObj::Quote(spid));

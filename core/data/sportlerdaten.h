@@ -24,6 +24,10 @@ QStringList AthleteListItems(TMysqlObj& db);
 // The live athletes as ("name, vorname", spid), in name order: the choosers
 // that list every athlete regardless of the squad setting.
 QList<QPair<QString, QString>> LiveAthletes(TMysqlObj& db);
+// The athlete's surname, and "<surname>, <first name>"; empty when there is
+// no such athlete.
+QString AthleteSurname(TMysqlObj& db, const QString& spid);
+QString AthleteFullName(TMysqlObj& db, const QString& spid);
 // Runs the query that reads the athlete's sp row (for the binding to load).
 void QueryAthlete(TMysqlObj& db, const QString& spid);
 // Stores the athlete's sp row from the SET list the window's binding built;
