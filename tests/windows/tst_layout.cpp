@@ -299,9 +299,9 @@ void fillUnit(QWidget* w)
 void boardTexts(QWidget* w)
 {
     auto* plan = static_cast<TFWochenplan*>(w);
-    QVERIFY(plan->Boxes && plan->Boxes->Items.size() > 14);
+    QVERIFY(plan->Board().Items().size() > 14);
     QStringList faults;
-    for (const TWochenplanEintragObj* b : plan->Boxes->Items) {
+    for (const TWochenplanEintragObj* b : plan->Board().Items()) {
         const QVector<TBoxText> texts = b->Texte();
         const QRect box(QPoint(b->Left, b->Top), QPoint(b->Right - 1, b->Bottom - 1));
         for (int i = 0; i < texts.size(); ++i) {
