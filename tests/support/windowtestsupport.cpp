@@ -3,6 +3,7 @@
 #include "textguard.h"
 
 #include <QEvent>
+#include <QListWidget>
 #include <QWidget>
 #include <QWindow>
 
@@ -60,4 +61,18 @@ bool QueueTyping(QWidget* w, const QString& text)
     for (const QChar c : text)
         QueueKey(window, c.toUpper().unicode(), QString(c));
     return true;
+}
+
+void DoubleClickItem(QListWidget* list, int row)
+{
+    QListWidgetItem* item = list->item(row);
+    if (!item) {
+        QTest::qFail(qPrintable(QStringLiteral("no row %1 in %2").arg(row).arg(list->objectName())), __FILE__, __LINE__);
+        return;
+    }
+    list->scrollToItem(item);
+    const QPoint p = list->visualItemRect(item).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, p);
 }

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 
+class QListWidget;
+
 // testsupport's environment plus the text guard and the reachability check:
 // a key press or click that a test sends to a control nobody can see or use
 // fails the test.
@@ -18,6 +20,10 @@ bool InitWindowTestEnvironment();
 // focus of its window (the keys go there); false when it does not.
 bool QueueTyping(QWidget* w, const QString& text);
 bool QueueKey(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// A person's double click on the list's item in row: a click, then the
+// platform's double click (never two clicks that must come in time).
+void DoubleClickItem(QListWidget* list, int row);
 
 #define LOM_WINDOW_TEST_MAIN(TestObject)                           \
     int main(int argc, char** argv)                                \

@@ -352,8 +352,7 @@ const QList<TWindowCase>& windows()
          [](QWidget* w) {
              auto* list = child<TTeIDListBox>(w, "AWListe");
              QVERIFY(list && list->count() > 0);
-             list->setCurrentRow(0);
-             static_cast<TFESportler*>(w)->AWListeDblClick();
+             DoubleClickItem(list, 0);
          }},
         {"Sportlerinformation", [] { return new TFESportlerInfo(kSpid, QStringLiteral("Kad")); }, {}},
         {"Einstellungen", [] { return new TFEinstellungen; }, {}},
