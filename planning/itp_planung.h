@@ -92,7 +92,6 @@ private:
     bool m_step25 = false;
     bool m_shown = false;
     bool m_backup = false;
-    bool m_loading = false;
     int m_selectedCol = 0;
     TFWndInfo_ITP* m_info = nullptr;  // owned by the window
 };
