@@ -197,10 +197,15 @@ void TFEZusatzinfo2::done(int result)
     QDialog::done(result);
 }
 
+void TFEZusatzinfo2::SetWeek(const QString& weekText)
+{
+    Ewodate->setText(weekText);
+}
+
 void ShowZusatzinfo(QWidget* owner, const QString& weekText, const QString& spid)
 {
     TFEZusatzinfo2 w(owner);
-    w.Ewodate->setText(weekText);
-    w.Spid = spid;
+    w.SetWeek(weekText);
+    w.SetAthlete(spid);
     w.exec();
 }

@@ -21,6 +21,17 @@ bool InitWindowTestEnvironment();
 bool QueueTyping(QWidget* w, const QString& text);
 bool QueueKey(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+// The window's control of that name and type (its Designer name); fails the
+// test when there is none.
+template <class T>
+T* Child(const QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(QLatin1String(name));
+    if (!c)
+        QTest::qFail(name, __FILE__, __LINE__);
+    return c;
+}
+
 // A person's double click on the list's item in row: a click, then the
 // platform's double click (never two clicks that must come in time).
 void DoubleClickItem(QListWidget* list, int row);

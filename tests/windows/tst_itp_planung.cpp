@@ -293,26 +293,26 @@ private slots:
         withChartEditor(*w, 12, [&](TFITP_Planung_Grafik& g) {
             QCOMPARE(g.windowTitle(), QString("MAZ 2024 ITP-Planung TÜ 3"));
             QCOMPARE(g.ValueAt(g.BwSeries(), 5), 100.0);
-            QCOMPARE(g.LWh->text(), QString("30 / 30 / 0,0"));
+            QCOMPARE(Child<QLabel>(&g, "LWh")->text(), QString("30 / 30 / 0,0"));
             // choose the BW line, tick "verbinden", drag week 5 up to 110
-            QTest::mouseClick(g.ChBWMHG, Qt::LeftButton);
-            QVERIFY(g.ChBWMHG->isChecked());
+            QTest::mouseClick(Child<QCheckBox>(&g, "ChBWMHG"), Qt::LeftButton);
+            QVERIFY(Child<QCheckBox>(&g, "ChBWMHG")->isChecked());
             const QPoint from = g.PointPos(g.BwSeries(), 5);
-            QTest::mousePress(g.Chart, Qt::LeftButton, Qt::NoModifier, from);
+            QTest::mousePress(Child<TKvrChart>(&g, "Chart"), Qt::LeftButton, Qt::NoModifier, from);
             QCOMPARE(g.DragSeries(), static_cast<QCPAbstractPlottable*>(g.BwSeries()));
-            const QPoint to(from.x(), int(g.Chart->yAxis->coordToPixel(110)));
-            QMouseEvent move(QEvent::MouseMove, to, g.Chart->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+            const QPoint to(from.x(), int(Child<TKvrChart>(&g, "Chart")->yAxis->coordToPixel(110)));
+            QMouseEvent move(QEvent::MouseMove, to, Child<TKvrChart>(&g, "Chart")->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
                              Qt::NoModifier);
-            QCoreApplication::sendEvent(g.Chart, &move);
-            QTest::mouseRelease(g.Chart, Qt::LeftButton, Qt::NoModifier, to);
+            QCoreApplication::sendEvent(Child<TKvrChart>(&g, "Chart"), &move);
+            QTest::mouseRelease(Child<TKvrChart>(&g, "Chart"), Qt::LeftButton, Qt::NoModifier, to);
             QCOMPARE(qRound(g.ValueAt(g.BwSeries(), 5)), 110);
             QCOMPARE(qRound(g.ValueAt(g.MhgSeries(), 5)), 90);
             // a double click on week 2 adds a BW point there
-            const QPoint add(int(g.Chart->xAxis->coordToPixel(2)), int(g.Chart->yAxis->coordToPixel(95)));
-            QTest::mouseDClick(g.Chart, Qt::LeftButton, Qt::NoModifier, add);
+            const QPoint add(int(Child<TKvrChart>(&g, "Chart")->xAxis->coordToPixel(2)), int(Child<TKvrChart>(&g, "Chart")->yAxis->coordToPixel(95)));
+            QTest::mouseDClick(Child<TKvrChart>(&g, "Chart"), Qt::LeftButton, Qt::NoModifier, add);
             QCOMPARE(qRound(g.ValueAt(g.BwSeries(), 2)), 95);
             Messages().Answers << true;
-            QTest::mouseClick(g.BSchliessen, Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(&g, "BSchliessen"), Qt::LeftButton);
         });
         QCOMPARE(Messages().Questions, QStringList({"Sollen alle Änderungen übernommen werden?"}));
         QCOMPARE(targets(3), QStringList({"01-08://950/1/1", "01-29:30/900/1100/2/3"}));
@@ -338,7 +338,7 @@ private slots:
                 TFITP_Planung_Grafik* g;
                 ~Closer() { g->reject(); }
             } closer{g};
-            g->Chart->replot();
+            Child<TKvrChart>(g, "Chart")->replot();
             drive(*g);
         });
         poll.start();
@@ -390,16 +390,16 @@ private slots:
         withChartEditor(*w, 3, [&](TFITP_Planung_Grafik& g) {
             QCOMPARE(g.windowTitle(), QString("MAZ 2024 ITP-Planung K 1-7"));
             // a double click adds a WH bar in week 2
-            const QPoint add(int(g.Chart->xAxis->coordToPixel(2)), int(g.Chart->yAxis2->coordToPixel(30)));
-            QTest::mouseDClick(g.Chart, Qt::LeftButton, Qt::NoModifier, add);
+            const QPoint add(int(Child<TKvrChart>(&g, "Chart")->xAxis->coordToPixel(2)), int(Child<TKvrChart>(&g, "Chart")->yAxis2->coordToPixel(30)));
+            QTest::mouseDClick(Child<TKvrChart>(&g, "Chart"), Qt::LeftButton, Qt::NoModifier, add);
             QCOMPARE(qRound(g.ValueAt(g.WhSeries(), 2)), 30);
             // a double click on a week that has a bar, or left of week 1, adds nothing
-            QTest::mouseDClick(g.Chart, Qt::LeftButton, Qt::NoModifier, add + QPoint(0, -20));
-            const QPoint left(int(g.Chart->xAxis->coordToPixel(0.2)), add.y());
-            QTest::mouseDClick(g.Chart, Qt::LeftButton, Qt::NoModifier, left);
+            QTest::mouseDClick(Child<TKvrChart>(&g, "Chart"), Qt::LeftButton, Qt::NoModifier, add + QPoint(0, -20));
+            const QPoint left(int(Child<TKvrChart>(&g, "Chart")->xAxis->coordToPixel(0.2)), add.y());
+            QTest::mouseDClick(Child<TKvrChart>(&g, "Chart"), Qt::LeftButton, Qt::NoModifier, left);
             QCOMPARE(g.Points(g.WhSeries()).size(), 1);
             Messages().Answers << true << false;
-            QTest::mouseClick(g.BSchliessen, Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(&g, "BSchliessen"), Qt::LeftButton);
         });
         QCOMPARE(Messages().Questions,
                  QStringList({"Sollen alle Änderungen übernommen werden?",
@@ -417,12 +417,12 @@ private slots:
         run("INSERT ueb SET spid=" + q(kSpid) + ",wodate=\"2023-01-16\",ueb=3,spi=\"S\",wh=33");
         auto w = open();
         withChartEditor(*w, 10, [&](TFITP_Planung_Grafik& g) {
-            QTest::mouseClick(g.RITP, Qt::LeftButton);
+            QTest::mouseClick(Child<QRadioButton>(&g, "RITP"), Qt::LeftButton);
             QVERIFY(!g.ComparisonSeries());
-            QCOMPARE(g.AWMazID->count(), 3);
-            g.AWMazID->setFocus();
-            QTest::keyClicks(g.AWMazID, "03");
-            QCOMPARE(g.AWMazID->GetID(), QString("PREV"));
+            QCOMPARE(Child<TTeIDComboBox>(&g, "AWMazID")->count(), 3);
+            Child<TTeIDComboBox>(&g, "AWMazID")->setFocus();
+            QTest::keyClicks(Child<TTeIDComboBox>(&g, "AWMazID"), "03");
+            QCOMPARE(Child<TTeIDComboBox>(&g, "AWMazID")->GetID(), QString("PREV"));
             // five weeks against three: the comparison starts two weeks
             // earlier, so both end together
             auto* bars = qobject_cast<QCPBars*>(g.ComparisonSeries());
@@ -431,7 +431,7 @@ private slots:
             for (auto it = bars->data()->constBegin(); it != bars->data()->constEnd(); ++it)
                 drawn << QString("%1=%2").arg(it->key).arg(it->value);
             QCOMPARE(drawn, QStringList({"3=11", "5=33"}));
-            QTest::mouseClick(g.BSchliessen, Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(&g, "BSchliessen"), Qt::LeftButton);
         });
         // nothing moved: no question, nothing written
         QVERIFY(Messages().Questions.isEmpty());

@@ -384,14 +384,11 @@ const QList<TWindowCase>& windows()
         {"Zusatzinformationen",
          [] {
              auto* w = new TFEZusatzinfo2;
-             w->Ewodate->setText(QStringLiteral("05/2008"));
-             w->Spid = kSpid;
+             w->SetWeek(QStringLiteral("05/2008"));
+             w->SetAthlete(kSpid);
              return w;
          },
-         [](QWidget* w) {
-             auto* z = static_cast<TFEZusatzinfo2*>(w);
-             QVERIFY(z->Grid->SelectCell(4, 2));
-         }},
+         [](QWidget* w) { QVERIFY(child<TTeGrid>(w, "Grid")->SelectCell(4, 2)); }},
         {"Individualanalyse", [] { return new TFIndividualanalyse(nullptr); }, {}},
         {"Bericht",
          [] {

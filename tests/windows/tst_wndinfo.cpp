@@ -42,7 +42,7 @@ QStringList points(TFWndInfo* info, const QString& name)
 QStringList texts(TFWndInfo* info, const QString& name)
 {
     QCPAbstractPlottable* p = info->Serie(name);
-    return p ? info->Chart->MarkenTexte(p) : QStringList{"no " + name};
+    return p ? info->Chart()->MarkenTexte(p) : QStringList{"no " + name};
 }
 
 QString range(const QCPAxis* axis)
@@ -202,8 +202,8 @@ private slots:
                     .arg(itpMhg * 10));
         TFEUeb w(nullptr);
         w.Info->Info_Laden(kWeek, kSpid, 1);
-        QCOMPARE(range(w.Info->Chart->yAxis), loads);
-        QCOMPARE(range(w.Info->Chart->yAxis2), volume);
+        QCOMPARE(range(w.Info->Chart()->yAxis), loads);
+        QCOMPARE(range(w.Info->Chart()->yAxis2), volume);
     }
 
     void setLabel_data()
@@ -239,7 +239,7 @@ private slots:
         QVERIFY(info->isVisible());
         QCOMPARE(info->windowTitle(), QString("TÜ 1"));
         backToTheEntry(w.get());
-        TKvrChart* chart = info->Chart;
+        TKvrChart* chart = info->Chart();
         QCOMPARE(range(chart->xAxis), QString("0..12"));
         QCOMPARE(info->Daten().weeks.size(), 11);
         QCOMPARE(info->Daten().weeks.first(), QString("47."));
