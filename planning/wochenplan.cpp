@@ -437,18 +437,11 @@ void TFWochenplan::BoxMouseUp(QMouseEvent* e)
     Woche_Sichern();
     if (header) {
         TFETE w(this);
-        w.spid = Spid;
-        w.wodate = Wodate;
-        w.spi = Spi;
-        w.tag = tag;
-        w.te = te;
+        w.SetUnit({Spid, Wodate, Spi, tag, te});
         w.exec();
     } else {
         TFEUeb w(this);
-        w.spid = Spid;
-        w.wodate = Wodate;
-        w.spi = Spi;
-        w.ueb = ueb;
+        w.SetExercise(LoadedWeek(), ueb);
         w.exec();
     }
     Woche_Laden();

@@ -290,7 +290,7 @@ T* child(QWidget* w, const char* name)
 void fillUnit(QWidget* w)
 {
     auto* ete = static_cast<TFETE*>(w);
-    QCOMPARE(ete->Eintraege.size(), 5);
+    QCOMPARE(ete->Eintraege().size(), 5);
     QTest::mouseClick(child<QPushButton>(w, "Bueb_neu"), Qt::LeftButton);
 }
 
@@ -363,21 +363,14 @@ const QList<TWindowCase>& windows()
         {"Trainingseinheit",
          [] {
              auto* w = new TFETE(nullptr);
-             w->spid = kSpid;
-             w->wodate = kWeek;
-             w->spi = QStringLiteral("I");
-             w->tag = 4;
-             w->te = 1;
+             w->SetUnit({kSpid, kWeek, QStringLiteral("I"), 4, 1});
              return w;
          },
          fillUnit},
         {"Trainingsübung",
          [] {
              auto* w = new TFEUeb(nullptr);
-             w->spid = kSpid;
-             w->wodate = kWeek;
-             w->spi = QStringLiteral("I");
-             w->ueb = 1;
+             w->SetExercise({kSpid, kWeek, QStringLiteral("I")}, 1);
              return w;
          },
          [](QWidget* w) { QTest::mouseClick(child<QPushButton>(w, "Bueb_neu"), Qt::LeftButton); }},

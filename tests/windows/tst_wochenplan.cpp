@@ -572,7 +572,7 @@ private slots:
         QTimer closer;
         connect(&closer, &QTimer::timeout, [&] {
             if (auto* modal = qobject_cast<TFETE*>(QApplication::activeModalWidget())) {
-                opened = QString("%1.%2").arg(modal->tag).arg(modal->te);
+                opened = QString("%1.%2").arg(modal->UnitKey().tag).arg(modal->UnitKey().te);
                 modal->reject();
                 closer.stop();
             }
