@@ -93,6 +93,7 @@ private:
     bool m_shown = false;
     bool m_backup = false;
     int m_selectedCol = 0;
+    int m_groupShown = 0;  // the exercise group the grid was loaded with
     TFWndInfo_ITP* m_info = nullptr;  // owned by the window
 };
 

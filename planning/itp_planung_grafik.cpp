@@ -419,9 +419,14 @@ void TFITP_Planung_Grafik::done(int r)
         const QString login = Mysql() ? Mysql()->User() : QString();
         const QStringList sql = ItpChartSaveStatements(m_engine->spid, m_code, m_wodates, Points(m_wh), Points(m_mhg),
                                                        Points(m_bw), login);
-        if (!sql.isEmpty() && Mysql() && AskYesNo(QStringLiteral("Sollen alle Änderungen übernommen werden?"))
-            && (!ItpIsFramework(m_engine->spid, m_engine->mazid) || AskYesNo(ItpFrameworkQuestion)))
+        if (!sql.isEmpty() && Mysql() && AskYesNo(TQuestion::ApplyChartChanges)) {
+            if (ItpIsFramework(m_engine->spid, m_engine->mazid) && !AskYesNo(TQuestion::OverwriteFramework)) {
+                // the framework plan is kept: so are the moved points, on screen
+                m_closing = false;
+                return;
+            }
             ItpChartSave(*Mysql(), sql);
+        }
     }
     QDialog::done(r);
 }

@@ -42,6 +42,13 @@ namespace {
 const QString kSection = QStringLiteral("wochenplan");
 
 
+// The field holds a week the board may work on: typed to its end, and of a
+// year its kind allows (a typo such as 01/9999 is no week to plan).
+bool wholeWeek(const TTeWoEdit* field)
+{
+    return IsWeekText(field->text()) && YearRefusal(field->Kind(), field->Value()).isEmpty();
+}
+
 QRect workArea(const QWidget* w)
 {
     const QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
@@ -217,9 +224,10 @@ void TFWochenplan::FormClose()
     Woche_Sichern();
     if (IniFile()) {
         IniFile()->WriteString(kSection, QStringLiteral("spid"), Espid->GetID());
-        // a week left half typed is not the week to open with next time
-        if (IsWeekText(Ewodate->text()))
-            IniFile()->WriteString(kSection, QStringLiteral("wodate"), Ewodate->text());
+        // a week left half typed is not the week to open with next time: the
+        // last week worked on is
+        if (!m_lastWeek.isEmpty())
+            IniFile()->WriteString(kSection, QStringLiteral("wodate"), m_lastWeek);
     }
     SaveFormPos(this, true);
 }
@@ -229,13 +237,14 @@ void TFWochenplan::FormClose()
 void TFWochenplan::Woche_Laden()
 {
     const QString spid = Espid->GetID();
-    if (spid.isEmpty() || !IsWeekText(Ewodate->text()) || !Mysql()) {
+    if (spid.isEmpty() || !wholeWeek(Ewodate) || !Mysql()) {
         unloadWeek();
         return;
     }
     Spid = spid;
     Spi = RPlan->isChecked() ? QStringLiteral("P") : QStringLiteral("I");
     Wodate = TMysqlObj::WeekToSql(Ewodate->text());
+    m_lastWeek = Ewodate->text();
     Boxes->Clear();
     DragBox = DropBox = nullptr;
     const int units = CountUnits(*Mysql(), {Spid, Wodate, Spi}, 3);
@@ -418,7 +427,7 @@ void TFWochenplan::BoxMouseUp(QMouseEvent* e)
             Woche_Sichern();
             Woche_Laden();
         } else if (!DropBox) {
-            if (AskYesNo(drag->Header() ? QStringLiteral("TE löschen?") : QStringLiteral("TÜ löschen?"))) {
+            if (AskYesNo(drag->Header() ? TQuestion::DeleteUnit : TQuestion::DeleteExercise)) {
                 Boxes->Loeschen(drag);
                 Woche_Sichern();
                 Woche_Laden();
@@ -489,7 +498,7 @@ void TFWochenplan::BEinstellungenClick()
     }
     if (Wodate.isEmpty())
         return;  // no week to change
-    if (!AskYesNo(QStringLiteral("Alle Trainingszeiten in der aktuellen Woche entsprechend ändern?")))
+    if (!AskYesNo(TQuestion::ChangeUnitTimes))
         return;
     Boxes->UnitTimes(true);
     Woche_Sichern();
@@ -544,7 +553,7 @@ void TFWochenplan::BPlanEinfuegenClick()
     if (!source.Set() || Spid.isEmpty() || Wodate.isEmpty())
         return;
     if (PlanEntryCount(*Mysql(), Spid, Wodate, QStringLiteral("P")) != 0
-        && !AskYesNo(QStringLiteral("Vorhandene Daten werden überschrieben!!!")))
+        && !AskYesNo(TQuestion::OverwritePlan))
         return;
     InsertPlan(*Mysql(), source, Spid, Wodate, WeightStep() == 1.0 ? 10 : 25);
     Woche_Laden();
@@ -555,7 +564,7 @@ void TFWochenplan::BUebernahmeClick()
     if (Spid.isEmpty() || Wodate.isEmpty())
         return;
     if (PlanEntryCount(*Mysql(), Spid, Wodate, QStringLiteral("I")) > 0
-        && !AskYesNo(QStringLiteral("Vorhandene Wochendaten (Ist) löschen?")))
+        && !AskYesNo(TQuestion::DeleteActualWeek))
         return;
     TransferPlanToActual(*Mysql(), Spid, Wodate);
     Woche_Laden();
@@ -572,7 +581,7 @@ void TFWochenplan::BLoeschen_localClick()
 {
     if (Spid.isEmpty() || Wodate.isEmpty() || Spi.isEmpty())
         return;
-    if (!AskYesNo(QStringLiteral("Daten werden komplett entfernt!!!")))
+    if (!AskYesNo(TQuestion::RemoveWeek))
         return;
     RemoveWeek(*Mysql(), Spid, Wodate, Spi);
     Woche_Laden();

@@ -133,6 +133,7 @@ private:
     void weekControls();
     QString login() const;
     QString m_bemShown;  // the memo's text right after loading
+    QString m_lastWeek;  // the week text of the last week loaded
     qint64 m_lastPress = -1;  // performance counter at the previous press on the board
     bool m_shown = false;
     bool m_closed = false;

@@ -12,8 +12,6 @@
 #include <cmath>
 
 const QString ItpComplexGroup = QStringLiteral("K1;K2;K3;K4;K5;K6;K7");
-const QString ItpFrameworkQuestion =
-    QStringLiteral("Soll wirklich die Rahmenorientierung für diesen MAZ überschrieben werden???");
 
 namespace {
 

@@ -32,7 +32,6 @@ inline bool ItpIsFramework(const QString& spid, const QString& mazid)
 // FITP_Planung) and the complex group that selects the complex view.
 QStringList ItpDefaultGroups();
 extern const QString ItpComplexGroup;
-extern const QString ItpFrameworkQuestion;
 
 // The in-place editor a week cell gets.
 struct TItpEditor {

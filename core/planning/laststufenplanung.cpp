@@ -56,6 +56,7 @@ QString LaststufenSteps(int kg, int wh, int sg)
 void TLaststufenTabelle::Init(int weeks)
 {
     m_weeks = qMax(0, weeks);
+    m_offen = -1;
     m_cells.clear();
     SetRowCount(LsHeaderRows + 1);
 }
@@ -87,20 +88,64 @@ void TLaststufenTabelle::SetRowCount(int rows)
     }
 }
 
+QString TLaststufenTabelle::zellregel(int w, int r)
+{
+    const int cw = ColWh(w), cs = cw + 1;
+    const QString vorher = Cell(cw, r);
+    if (!vorher.isEmpty() && Cell(cs, r).isEmpty())
+        SetCell(cw, r, QString());
+    const double sg = zahl(Cell(cs, r)), wh = zahl(Cell(cw, r));
+    if (!std::isnan(sg) && (std::isnan(wh) || wh < sg))
+        SetCell(cw, r, Cell(cs, r));
+    const QString nachher = Cell(cw, r);
+    if (nachher == vorher)
+        return QString();
+    // the week as its header names it ("05." -> "Woche 05")
+    QString woche = Cell(cw, 0);
+    woche.remove(QLatin1Char('.'));
+    if (woche.trimmed().isEmpty())
+        woche = QString::number(w);
+    woche = QStringLiteral("Woche ") + woche.trimmed() + QStringLiteral(": ");
+    if (nachher.isEmpty())
+        return woche + QStringLiteral("WH ") + vorher + QStringLiteral(" ohne SG gelöscht");
+    if (vorher.isEmpty())
+        return woche + QStringLiteral("WH auf SG ") + nachher + QStringLiteral(" gesetzt");
+    return woche + QStringLiteral("WH ") + vorher + QStringLiteral(" auf SG ") + nachher + QStringLiteral(" erhöht");
+}
+
+QString TLaststufenTabelle::ZeileAbschliessen(int row)
+{
+    if (row == m_offen)
+        m_offen = -1;
+    if (row < LsHeaderRows || row >= RowCount())
+        return QString();
+    QStringList geaendert;
+    for (int w = 1; w <= m_weeks; ++w) {
+        const QString was = zellregel(w, row);
+        if (!was.isEmpty())
+            geaendert << was;
+    }
+    if (geaendert.isEmpty())
+        return QString();
+    Summen();
+    const QString kg = Cell(LsColKg, row);
+    return (kg.isEmpty() ? QStringLiteral("Laststufe:") : QStringLiteral("Laststufe ") + kg + QStringLiteral(" kg:"))
+        + QLatin1Char('\r') + geaendert.join(QLatin1Char('\r'));
+}
+
 void TLaststufenTabelle::Pruefen()
 {
-    const int rows = RowCount();
     // 1. the cell rules of every week pair
-    for (int w = 1; w <= m_weeks; ++w) {
-        const int cw = ColWh(w), cs = cw + 1;
-        for (int r = LsHeaderRows; r < rows; ++r) {
-            if (!Cell(cw, r).isEmpty() && Cell(cs, r).isEmpty())
-                SetCell(cw, r, QString());
-            const double sg = zahl(Cell(cs, r)), wh = zahl(Cell(cw, r));
-            if (!std::isnan(sg) && (std::isnan(wh) || wh < sg))
-                SetCell(cw, r, Cell(cs, r));
-        }
-    }
+    for (int r = LsHeaderRows; r < RowCount(); ++r)
+        for (int w = 1; w <= m_weeks; ++w)
+            zellregel(w, r);
+    m_offen = -1;
+    Summen();
+}
+
+void TLaststufenTabelle::Summen()
+{
+    const int rows = RowCount();
     // 2. per cents and totals from the heaviest level down
     double kumuliert = 0, band = 0;
     int lastKgRow = -1;
@@ -144,6 +189,8 @@ void TLaststufenTabelle::InsertBelow(int row)
     if (row < LsHeaderRows || row >= RowCount())
         return;
     SetRowCount(RowCount() + 1);
+    if (m_offen > row)
+        ++m_offen;
     for (int r = RowCount() - 1; r > row + 1; --r)
         for (int c = LsColKg; c < ColCount(); ++c)
             m_cells[r][c] = m_cells[r - 1][c];
@@ -159,6 +206,8 @@ void TLaststufenTabelle::InsertAbove(int row)
     if (row < LsHeaderRows || row >= RowCount())
         return;
     SetRowCount(RowCount() + 1);
+    if (m_offen >= row)
+        ++m_offen;
     for (int r = RowCount() - 1; r > row; --r)
         for (int c = LsColKg; c < ColCount(); ++c)
             m_cells[r][c] = m_cells[r - 1][c];
@@ -171,6 +220,7 @@ void TLaststufenTabelle::InsertAbove(int row)
 
 void TLaststufenTabelle::Leeren()
 {
+    m_offen = -1;
     for (int r = LsHeaderRows; r < RowCount(); ++r)
         for (int c = LsColKg; c < ColCount(); ++c)
             m_cells[r][c].clear();
@@ -189,7 +239,9 @@ bool TLaststufenTabelle::Eingabe(int col, int row, const QString& text)
     SetCell(col, row, t);
     if (col == LsColProzent && !t.isEmpty())
         SetCell(LsColKg, row, ganz(v * Ziellast / 100));
-    Pruefen();
+    if (IsWeekCol(col))
+        m_offen = row;
+    Summen();
     return true;
 }
 
@@ -287,7 +339,7 @@ bool LaststufenSichern(TMazObj& maz, TMysqlObj& db, const QString& spid, const Q
                        const TLaststufenTabelle& tabelle)
 {
     if (spid == mazid
-        && !AskYesNo(QStringLiteral("Soll wirklich die Rahmenorientierung für diesen MAZ überschrieben werden???")))
+        && !AskYesNo(TQuestion::OverwriteFramework))
         return false;
     const int nr = TextToInt(ueb);
     if (nr <= 0)

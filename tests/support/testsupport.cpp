@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "inifile.h"
+#include "language.h"
 #include "mysqlobj.h"
 #include "files.h"
 
@@ -33,6 +34,8 @@ bool InitTestEnvironment()
     SetWorkDir(scratch->path());
     SetMessageService(&Messages());
     SetMainMessages(true);
+    // as the program does at its start
+    UseGermanLanguage();
     if (!StartServer()) {
         qWarning("embedded server did not start: %s", qPrintable(Messages().Texts.join(QLatin1Char('|'))));
         return false;

@@ -21,9 +21,10 @@ public:
         Texts << text;
         Plain << plain;
     }
-    bool Question(const QString& text) override
+    bool Question(const QString& text, bool yesByDefault) override
     {
         Questions << text;
+        Defaults << yesByDefault;
         return Answers.isEmpty() ? false : Answers.takeFirst();
     }
     void Clear()
@@ -31,11 +32,13 @@ public:
         Texts.clear();
         Plain.clear();
         Questions.clear();
+        Defaults.clear();
         Answers.clear();
     }
     QStringList Texts;
     QList<bool> Plain;
     QStringList Questions;
+    QList<bool> Defaults;  // per question: whether Enter would have answered Yes
     QList<bool> Answers;  // answers to the next questions, false when empty
 };
 

@@ -256,6 +256,53 @@ private slots:
         QCOMPARE(w->Grid->Cell(5, 6), QString());
     }
 
+    // "Löschen" answered No throughout changes nothing, not even what was
+    // typed; "Schliessen" asks with saving as Enter's answer.
+    void typedWorkSurvivesDeleteDeclined()
+    {
+        auto w = open();
+        click(*w, 5, 2);
+        type(w->EClick, "60");
+        Messages().Answers << false << false << false;
+        QTest::mouseClick(w->BLoeschen, Qt::LeftButton);
+        QCOMPARE(Messages().Questions.size(), 3);
+        QCOMPARE(Messages().Defaults, QList<bool>({false, false, false}));
+        QCOMPARE(w->Grid->Cell(5, 2), QString("60"));
+        QVERIFY(w->Changed());
+        QCOMPARE(targets(1).size(), 1);
+
+        Messages().Clear();
+        Messages().Answers << true;
+        QTest::mouseClick(w->BSchliessen, Qt::LeftButton);
+        QCOMPARE(Messages().Questions, QStringList({"Sollen die Daten gesichert werden?"}));
+        QCOMPARE(Messages().Defaults, QList<bool>({true}));
+        QCOMPARE(targets(1).first(), QString("01-01:60////"));
+    }
+
+    // A framework plan kept at closing keeps the window and what was typed.
+    void frameworkKeptAtClosingKeepsTheWindow()
+    {
+        choose(kMaz, kMaz);
+        auto w = open();
+        click(*w, 10, 2);
+        type(w->EClick, "25");
+        Messages().Answers << true << false;  // save: yes; overwrite the framework plan: no
+        QTest::mouseClick(w->BSchliessen, Qt::LeftButton);
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->Grid->Cell(10, 2), QString("25"));
+        QCOMPARE(value("SELECT COUNT(*) FROM ueb WHERE spid=" + q(kMaz)), QString("0"));
+        // the same for a change of the exercise group: the group stays
+        Messages().Clear();
+        Messages().Answers << false;
+        w->EAWUebung->setFocus();
+        QTest::keyClick(w->EAWUebung, Qt::Key_End);
+        QCOMPARE(w->EAWUebung->currentIndex(), 0);
+        QCOMPARE(w->Grid->Cell(10, 2), QString("25"));
+        Messages().Answers << false;
+        QTest::mouseClick(w->BSchliessen, Qt::LeftButton);
+        QVERIFY(!w->isVisible());
+    }
+
     void headerSpansAndDrawing()
     {
         auto w = open();
@@ -400,10 +447,16 @@ private slots:
             QCOMPARE(g.Points(g.WhSeries()).size(), 1);
             Messages().Answers << true << false;
             QTest::mouseClick(Child<QPushButton>(&g, "BSchliessen"), Qt::LeftButton);
+            // the framework plan kept: the editor stays with the new bar
+            QVERIFY(g.isVisible());
+            QCOMPARE(g.Points(g.WhSeries()).size(), 1);
+            QCOMPARE(Messages().Defaults, QList<bool>({true, false}));
+            // closed again, the changes are declined
         });
         QCOMPARE(Messages().Questions,
                  QStringList({"Sollen alle Änderungen übernommen werden?",
-                              "Soll wirklich die Rahmenorientierung für diesen MAZ überschrieben werden???"}));
+                              "Soll wirklich die Rahmenorientierung für diesen MAZ überschrieben werden???",
+                              "Sollen alle Änderungen übernommen werden?"}));
         QCOMPARE(value("SELECT COUNT(*) FROM ueb WHERE spid=" + q(kMaz)), QString("0"));
     }
 

@@ -185,8 +185,23 @@ private slots:
         w.BAbbruchClick();
         loadAthlete(w, "abc_def");
         w.findChild<QLineEdit*>("vorname")->setText("Deg");
+        // the rename says what happens and may be declined: nothing moves,
+        // the typed name stays
+        Messages().Answers << false;
         w.BSichernClick();
-        QCOMPARE(Messages().Texts, QStringList{"Alle spid werden geändert!!!"});
+        const QString question = "Der Sportler „Abc, Def“ heißt künftig „Abc, Deg“.\rAlle seine Daten "
+                                 "(Trainingsdaten, Pläne, Ziele, Wettkämpfe und Informationen) werden auf den neuen "
+                                 "Namen umgeschrieben.\r\rSoll der Sportler umbenannt werden?";
+        QCOMPARE(Messages().Questions, QStringList{question});
+        QCOMPARE(Messages().Defaults, QList<bool>{false});
+        QCOMPARE(w.findChild<QLineEdit*>("vorname")->text(), QString("Deg"));
+        for (const char* t : kTables)
+            QVERIFY2(rows(t, "abc_def") == 1, t);
+        Messages().Clear();
+        Messages().Answers << true;
+        w.BSichernClick();
+        QCOMPARE(Messages().Questions, QStringList{question});
+        QVERIFY(Messages().Texts.isEmpty());
         for (const char* t : kTables) {
             QVERIFY2(rows(t, "abc_deg") == 1, t);
             QVERIFY2(rows(t, "abc_def") == 0, t);
@@ -423,6 +438,7 @@ private slots:
             }
         });
         closer.start(10);
+        Messages().Answers << true;  // the rename
         w.BSpInfoClick("BSP");
         QVERIFY(!closer.isActive());
         QCOMPARE(rows("sp", "abc_deg"), 1);

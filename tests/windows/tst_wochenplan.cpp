@@ -520,9 +520,21 @@ private slots:
             QCOMPARE(w.LoadedWeek().spi, QString("I"));
             QVERIFY(w.findChild<QWidget*>("Box")->isEnabled());
             QVERIFY(w.findChild<QWidget*>("BPlan_Drucken")->isEnabled());
-            // left half typed again and closed
+            // a whole week of no training year (a typo) is no week either
+            QTest::keyClick(field, Qt::Key_Home);
+            QTest::keyClick(field, Qt::Key_End, Qt::ShiftModifier);
+            TypeText(field, "019999");
+            QCOMPARE(field->text(), QString("01/9999"));
+            QCOMPARE(w.LoadedWeek().wodate, QString());
+            QVERIFY(!w.findChild<QWidget*>("Box")->isEnabled());
+            // left half typed: the field says why it is no week and goes back to
+            // the week it held when it was entered, which is loaded and kept
             QTest::keyClick(field, Qt::Key_Backspace);
             QTest::mouseClick(w.findChild<QPushButton*>("BClose"), Qt::LeftButton);
+            QCOMPARE(Messages().Texts.size(), 1);
+            QVERIFY2(Messages().Texts[0].contains("ist keine Woche"), qPrintable(Messages().Texts[0]));
+            QCOMPARE(field->text(), kWeekText);
+            QVERIFY(!w.isVisible());
         }
         // only the two weeks typed whole were ever written
         const QString elsewhere = " WHERE wodate NOT IN (\"" + kWeek + "\",\"2008-11-24\")";
@@ -530,8 +542,7 @@ private slots:
                      + db.QueryInt("SELECT COUNT(*) FROM wo"),
                  0);
         QCOMPARE(live("I", kSpid, "2008-11-24"), QString("1.1.1=5:050001010"));
-        QVERIFY(IsWeekText(IniFile()->ReadString("wochenplan", "wodate", "")));
-        QVERIFY(Messages().Texts.isEmpty());
+        QCOMPARE(IniFile()->ReadString("wochenplan", "wodate", ""), kWeekText);
     }
 
     void mouseDragAndDoubleClick()

@@ -157,8 +157,9 @@ private slots:
         QCOMPARE(Mysql2()->QueryValue("SELECT user FROM spinfo WHERE art=\"KG\""), QString("other"));
     }
 
-    // Esc and the close box keep what was typed, even a value still in the
-    // editor.
+    // The close box keeps what was typed, even a value still in the editor;
+    // Esc in the editor takes back only what was typed into its cell and
+    // never closes the window.
     void closedAnyWaySaves_data()
     {
         QTest::addColumn<bool>("escape");
@@ -173,12 +174,13 @@ private slots:
         QVERIFY(grid(&*w)->SelectCell(4, 2));
         QTest::keyClicks(editor(&*w), "82");
         if (escape) {
-            QTest::keyClick(editor(&*w), Qt::Key_Escape);  // empties the editor
+            QTest::keyClick(editor(&*w), Qt::Key_Escape);  // the cell as it was: empty
+            QCOMPARE(editor(&*w)->text(), QString());
+            QTest::keyClick(editor(&*w), Qt::Key_Escape);
             QVERIFY(w->isVisible());
-            QTest::keyClick(editor(&*w), Qt::Key_Escape);  // an empty editor passes it on: the window closes
-        } else {
-            w->close();
+            QVERIFY(editor(&*w)->isVisible());
         }
+        w->close();
         QVERIFY(!w->isVisible());
         QCOMPARE(liveRows(), escape ? QStringList({"KG|2005-01-12|8150"})
                                     : QStringList({"KG|2005-01-12|8150", "KG|2005-01-13|8200"}));
