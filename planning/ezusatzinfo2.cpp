@@ -49,7 +49,7 @@ TFEZusatzinfo2::TFEZusatzinfo2(QWidget* parent)
 
     Grid->SetFixedRows(2);
     Grid->SetFixedCols(1);
-    Grid->DefaultRowHeight = 22;
+    Grid->SetDefaultRowHeight(22);
     Grid->OnDrawCell = [this](QPainter& p, int c, int r, const QRect& rect) { GridDrawCell(p, c, r, rect); };
     Grid->OnSelectCell = [this](int c, int r) { GridSelectCell(c, r); };
     Grid->OnEditorExit = [this](QWidget*, int c, int r) { EClickExit(c, r); };

@@ -108,8 +108,8 @@ TFITP_Planung::TFITP_Planung(QWidget* parent)
 
     Grid->SetFixedRows(2);
     Grid->SetFixedCols(0);
-    Grid->DefaultRowHeight = 21;
-    Grid->WheelEnabled = false;
+    Grid->SetDefaultRowHeight(21);
+    Grid->SetWheelEnabled(false);
     Grid->OnDrawCell = [this](QPainter& p, int c, int r, const QRect& rect) { GridDrawCell(p, c, r, rect); };
     Grid->OnSelectCell = [this](int c, int r) { GridSelectCell(c, r); };
     Grid->OnEditorExit = [this](QWidget* e, int c, int r) { EditorExit(e, c, r); };

@@ -366,7 +366,7 @@ private slots:
         g.setFocus();
         QTest::keyClick(&g, Qt::Key_Left);
         QCOMPARE(QPoint(g.Col(), g.Row()), QPoint(8, 9));
-        g.WheelEnabled = false;
+        g.SetWheelEnabled(false);
         const int before = g.verticalScrollBar()->value();
         QWheelEvent wheel(QPointF(50, 50), g.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
