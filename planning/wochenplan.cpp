@@ -259,16 +259,9 @@ void TFWochenplan::Woche_Laden()
     Boxes->Laden(*Mysql(), Spid, Wodate, Spi);
 
     // without a record: no load (not "gesenkt"), no mark, not injured
-    TWoRow wo;
-    ReadWo(*Mysql(), Spid, Wodate, wo);
-    Bel = wo.bel;
-    Wklg = wo.wklg;
-    Verletzt = wo.verletzt;
-    BemSoll = wo.bemSoll;
-    BemPlan = wo.bemPlan;
-    BemIst = wo.bemIst;
-    verletzt->setChecked(Verletzt);
-    BemLoaded = Spi == QLatin1String("P") ? BemPlan : BemIst;
+    ReadWo(*Mysql(), Spid, Wodate, m_wo);
+    verletzt->setChecked(m_wo.verletzt);
+    BemLoaded = Spi == QLatin1String("P") ? m_wo.bemPlan : m_wo.bemIst;
     bem->setPlainText(BemLoaded);
     m_bemShown = bem->toPlainText();
     Wochenuebersicht_Html();
@@ -284,13 +277,8 @@ void TFWochenplan::unloadWeek()
     Boxes->Clear();
     DragBox = DropBox = nullptr;
     Dragging = false;
-    Bel.clear();
-    Wklg = QString();
-    BemSoll.clear();
-    BemPlan.clear();
-    BemIst.clear();
+    m_wo = TWoRow();
     BemLoaded.clear();
-    Verletzt = false;
     verletzt->setChecked(false);
     bem->clear();
     m_bemShown.clear();
@@ -316,29 +304,18 @@ void TFWochenplan::Woche_Sichern()
     Boxes->SichernAlsEins(*Mysql(), Spid, Wodate, Spi, user);
 
     const QString memo = bem->toPlainText();
-    if (verletzt->isChecked() == Verletzt && memo == m_bemShown)
+    if (verletzt->isChecked() == m_wo.verletzt && memo == m_bemShown)
         return;
     QString text = memo;
     if (memo == m_bemShown)
         text = BemLoaded;  // untouched: line ends as stored
     else
         text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    if (Spi == QLatin1String("I"))
-        BemIst = text;
-    else
-        BemPlan = text;
-    TWoRow wo;
-    wo.spid = Spid;
-    wo.wodate = Wodate;
-    wo.user = user;
-    wo.bel = Bel;
-    wo.wklg = Wklg;
-    wo.verletzt = verletzt->isChecked();
-    wo.bemSoll = BemSoll;
-    wo.bemPlan = BemPlan;
-    wo.bemIst = BemIst;
-    WriteWo(*Mysql(), wo);
-    Verletzt = verletzt->isChecked();
+    (Spi == QLatin1String("I") ? m_wo.bemIst : m_wo.bemPlan) = text;
+    // load and mark go back as they were loaded
+    m_wo.user = user;
+    m_wo.verletzt = verletzt->isChecked();
+    WriteWo(*Mysql(), m_wo);
     BemLoaded = text;
     m_bemShown = memo;
 }

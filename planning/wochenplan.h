@@ -14,6 +14,7 @@
 // that was not typed.
 
 #include "terows.h"
+#include "worows.h"
 #include "wochenplanliste.h"
 
 #include <QDialog>
@@ -108,9 +109,8 @@ private:
     bool Dragging = false;
     bool Loaded = false;  // past the first showing: the change handlers work
     bool ResizeOn = false;
-    bool Verletzt = false;
-    QString Bel;  // empty: no load recorded
-    QString Wklg, BemSoll, BemPlan, BemIst, BemLoaded;
+    TWoRow m_wo;  // the week record as loaded (and as last written)
+    QString BemLoaded;
     QString CopySpid, CopyWodate, CopySpi;
 
     QPushButton *BClose, *BPlanKopieren, *BPlanEinfuegen, *BUebernahme, *BPlan_Drucken, *BSichern, *BEinstellungen,

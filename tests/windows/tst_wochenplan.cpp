@@ -464,6 +464,9 @@ private slots:
         // While week 06 loads the next week is typed, and the load takes its
         // time (a slow statement beside it): the keys come in meanwhile.
         bool armed = true, typedDuringLoad = false;
+        struct TUnhook {
+            ~TUnhook() { TMysqlObj::AfterStatement = nullptr; }
+        } unhook;
         TMysqlObj::AfterStatement = [&] {
             if (!armed || !Mysql()->LastSql().contains("te_ueb") || !Mysql()->LastSql().contains("2008-02-04"))
                 return;
@@ -475,7 +478,6 @@ private slots:
         QVERIFY(QueueTyping(field, "062008"));
         QTRY_VERIFY(!armed);
         QTRY_COMPARE(field->text(), QString("07/2008"));
-        TMysqlObj::AfterStatement = nullptr;
         QVERIFY(typedDuringLoad);
         QCOMPARE(w.LoadedWeek().wodate, QString("2008-02-11"));
         QStringList shown;
