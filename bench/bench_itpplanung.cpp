@@ -38,7 +38,7 @@ double windowOpen(TMysqlObj& db, const QString& spid, int firstYear, int weeks, 
         TFITP_Planung w;
         w.show();
         times.push_back(t.nsecsElapsed() / 1e6);
-        rows = w.Grid->RowCount();
+        rows = w.findChild<TTeGrid*>(QStringLiteral("Grid"))->RowCount();
         w.hide();
     }
     db.Query(QStringLiteral("DELETE FROM maz WHERE id=\"%1\"").arg(id));

@@ -41,7 +41,7 @@ TFITP_Laststufen::TFITP_Laststufen(QWidget* parent)
 
     TTeGrid* grid = ui->Grid;
     grid->SetFixedRows(LsHeaderRows);
-    grid->DefaultRowHeight = 21;
+    grid->SetDefaultRowHeight(21);
     grid->OnDrawCell = [this](QPainter& p, int col, int row, const QRect& rect) { drawCell(p, col, row, rect); };
     grid->OnSelectCell = [this](int col, int row) { GridSelectCell(col, row); };
     grid->OnEditorExit = [this](QWidget*, int, int) { EClickExit(); };

@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QPushButton>
 
 #include <cmath>
@@ -108,8 +109,8 @@ TFITP_Planung::TFITP_Planung(QWidget* parent)
 
     Grid->SetFixedRows(2);
     Grid->SetFixedCols(0);
-    Grid->DefaultRowHeight = 21;
-    Grid->WheelEnabled = false;
+    Grid->SetDefaultRowHeight(21);
+    Grid->SetWheelEnabled(false);
     Grid->OnDrawCell = [this](QPainter& p, int c, int r, const QRect& rect) { GridDrawCell(p, c, r, rect); };
     Grid->OnSelectCell = [this](int c, int r) { GridSelectCell(c, r); };
     Grid->OnEditorExit = [this](QWidget* e, int c, int r) { EditorExit(e, c, r); };
@@ -122,8 +123,6 @@ TFITP_Planung::TFITP_Planung(QWidget* parent)
         refreshCells();
     });
     connect(bem, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_loading)
-            return;
         QString t = bem->toPlainText();
         if (t.size() > kRemarkLength) {
             t.truncate(kRemarkLength);
@@ -211,7 +210,6 @@ void TFITP_Planung::FormShow()
 
 void TFITP_Planung::Grid_Laden()
 {
-    m_loading = true;
     Grid->CloseEditor();
     m_plan.AllWeeks = Challe_Wochen->isChecked();
     m_groupShown = EAWUebung->currentIndex();
@@ -232,8 +230,11 @@ void TFITP_Planung::Grid_Laden()
         if (n > 1 && first == c)
             Grid->SetSpan(c, 0, n);
     }
-    bem->setPlainText(m_plan.Remark);
-    m_loading = false;
+    {
+        // the loaded remark is the plan's already
+        const QSignalBlocker quiet(bem);
+        bem->setPlainText(m_plan.Remark);
+    }
     refreshCells();
 }
 
@@ -318,8 +319,6 @@ void TFITP_Planung::GridDrawCell(QPainter& p, int col, int row, const QRect& rec
 
 void TFITP_Planung::GridSelectCell(int col, int row)
 {
-    if (m_loading)
-        return;
     const TItpEditor e = m_plan.EditorFor(col, row);
     if (m_plan.HasSwapNext(col, row)) {
         Grid->CloseEditor();

@@ -4,6 +4,7 @@
 #include "fillathletes.h"
 #include "formstate.h"
 #include "lists.h"
+#include "makrozyklus.h"
 #include "reportsections.h"
 #include "inifile.h"
 #include "mysqlobj.h"
@@ -84,14 +85,15 @@ void TFIndividualanalyse::awspidChange()
     const QString athlete = ui->awspid->GetID();
     if (athlete.isEmpty() || !Mysql())
         return;
-    const QVector<TMazRow> rows = AthleteMazRows(*Mysql(), athlete);
+    const QList<TSportlerMaz> cycles = SportlerMazZyklen(*Mysql(), athlete);
     ui->awmazid->ClearItems();
     ui->vergleich_awmazid->ClearItems();
     ui->awmazid->AddItem(QString(), QString());
     ui->vergleich_awmazid->AddItem(QString(), QString());
-    for (const TMazRow& r : rows) {
-        ui->awmazid->AddItem(r.Text(), r.id);
-        ui->vergleich_awmazid->AddItem(r.end + QLatin1Char(' ') + r.name, r.id);
+    for (const TSportlerMaz& m : cycles) {
+        const TIdItem item = MazItem(m.Bis, m.Bez, m.Sex, m.Id);
+        ui->awmazid->AddItem(item.text, item.id);
+        ui->vergleich_awmazid->AddItem(TMysqlObj::SqlToWeek(m.Bis) + QLatin1Char(' ') + m.Bez, m.Id);
     }
 }
 
@@ -100,9 +102,9 @@ void TFIndividualanalyse::awmazidChange()
     const QString maz = ui->awmazid->GetID();
     if (maz.isEmpty() || !Mysql())
         return;
-    const TWeekPeriod weeks = MazWeeks(*Mysql(), maz);
-    ui->wovon->setText(weeks.from);
-    ui->wobis->setText(weeks.to);
+    const QPair<QString, QString> weeks = MazVonBis(*Mysql(), maz);
+    ui->wovon->setText(TMysqlObj::SqlToWeek(weeks.first));
+    ui->wobis->setText(TMysqlObj::SqlToWeek(weeks.second));
 }
 
 void TFIndividualanalyse::LaststufenClick()

@@ -1,5 +1,6 @@
 #include "dates.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 // --- weeks -------------------------------------------------------------------
@@ -63,6 +64,17 @@ QDateTime WeekToDate(const QString& week)
     if (!monday.isValid())
         return QDateTime::currentDateTime();
     return QDateTime(monday, QTime(0, 0));
+}
+
+bool IsWeekText(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d\\d)/(\\d{4})$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return false;
+    const int week = m.captured(1).toInt(), year = m.captured(2).toInt();
+    // 28 December always lies in the year's last week
+    return year >= 1000 && week >= 1 && week <= QDate(year, 12, 28).weekNumber();
 }
 
 // --- dates -------------------------------------------------------------------

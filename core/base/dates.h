@@ -12,6 +12,10 @@ QString WeekOfDate(const QDate& date);
 QString WeekOfDate(const QDateTime& dateTime);
 // The Monday of a week text "ww/yyyy"; the current date and time on bad input.
 QDateTime WeekToDate(const QString& week);
+// Whether the text is a whole week as the week edits show one: "ww/yyyy"
+// with a week that the year has (01 to 52 or 53) and a year from 1000 on.
+// A text on its way there ("4", "49/20") is none.
+bool IsWeekText(const QString& text);
 
 // "dd.mm.yyyy"; an invalid date gives the empty text.
 QString DateToStr(const QDate& date);

@@ -385,7 +385,7 @@ void TTeGrid::mousePressEvent(QMouseEvent* e)
 
 void TTeGrid::wheelEvent(QWheelEvent* e)
 {
-    if (!WheelEnabled) {
+    if (!m_wheelEnabled) {
         e->accept();
         return;
     }

@@ -41,18 +41,15 @@ public:
     int FixedRows() const { return m_fixedRows; }
     void SetFixedCols(int n);
     void SetFixedRows(int n);
-    // Sizes of columns and rows added later.
-    int DefaultColWidth = 64;
-    int DefaultRowHeight = 20;
+    // Height of rows added later (columns added later are 64 pixels wide).
+    void SetDefaultRowHeight(int height) { DefaultRowHeight = height; }
     int ColWidth(int col) const;
     int RowHeight(int row) const;
     void SetColWidth(int col, int width);
     void SetRowHeight(int row, int height);
-    // Gap between cells, painted in GridLineColour.
-    int GridLineWidth = 1;
-    QColor GridLineColour = QColor(192, 192, 192);
     // Off: wheel events are taken and do nothing.
-    bool WheelEnabled = true;
+    bool WheelEnabled() const { return m_wheelEnabled; }
+    void SetWheelEnabled(bool on) { m_wheelEnabled = on; }
 
     // --- texts ----------------------------------------------------------------------
     QString Cell(int col, int row) const;
@@ -119,6 +116,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    int DefaultColWidth = 64;
+    int DefaultRowHeight = 20;
+    // Gap between cells, painted in GridLineColour.
+    int GridLineWidth = 1;
+    QColor GridLineColour = QColor(192, 192, 192);
+    bool m_wheelEnabled = true;
     int fixedWidth() const;
     int fixedHeight() const;
     int colLeft(int col) const;   // unscrolled

@@ -987,6 +987,12 @@ QString ItpMhgFigures(const TItpChartSeries& mhg, const TItpChartSeries& wh, con
         + FloatToDezText(0, best / bestBw * 100) + QStringLiteral(" %) / ") + FloatToDezText(1, slopeOf(mhg));
 }
 
+void ItpChartSave(TMysqlObj& db, const QStringList& statements)
+{
+    for (const QString& s : statements)
+        db.Query(s);
+}
+
 QStringList ItpChartSaveStatements(const QString& spid, int code, const QStringList& wodates,
                                    const TItpChartSeries& wh, const TItpChartSeries& mhg,
                                    const TItpChartSeries& bw, const QString& login)

@@ -214,3 +214,5 @@ QString ItpMhgFigures(const TItpChartSeries& mhg, const TItpChartSeries& wh, con
 QStringList ItpChartSaveStatements(const QString& spid, int code, const QStringList& wodates,
                                    const TItpChartSeries& wh, const TItpChartSeries& mhg,
                                    const TItpChartSeries& bw, const QString& login);
+// Runs those statements on db.
+void ItpChartSave(TMysqlObj& db, const QStringList& statements);

@@ -7,6 +7,7 @@
 #include "numbers.h"
 #include "lists.h"
 #include "laststufen.h"
+#include "terows.h"
 
 #include <cmath>
 #include <memory>
@@ -347,14 +348,12 @@ bool LaststufenSichern(TMazObj& maz, TMysqlObj& db, const QString& spid, const Q
     QStringList wochen;
     while (maz.NextValue(QStringLiteral("wodate"), QString()))
         wochen << maz.ValueText(0);
-    const QString login = q(db.User());
+    const QString login = db.User();
     const QString u = QString::number(nr);
     for (int w = 1; w <= wochen.size() && w <= tabelle.Weeks(); ++w) {
         const int c = tabelle.ColWh(w);
-        const QString woche = q(wochen.at(w - 1));
-        db.Query(QStringLiteral("UPDATE te_ueb SET del=\"Y\",korrektur=NOW(),korrektur2=NOW(),user=") + login
-                 + QStringLiteral(" WHERE spid=") + q(spid) + QStringLiteral(" AND wodate=") + woche
-                 + QStringLiteral(" AND ueb=\"") + u + QStringLiteral("\" AND spi=\"S\""));
+        const TWeekKey woche{spid, wochen.at(w - 1), QStringLiteral("S")};
+        SoftDeleteExerciseEntries(db, woche, nr, login);
         for (int r = LsHeaderRows; r < tabelle.RowCount(); ++r) {
             const double kg = zahl(tabelle.Cell(LsColKg, r));
             if (std::isnan(kg))
@@ -367,10 +366,18 @@ bool LaststufenSichern(TMazObj& maz, TMysqlObj& db, const QString& spid, const Q
                 if (!steps.isEmpty())
                     text = steps;
             }
-            db.Query(QStringLiteral("REPLACE INTO te_ueb VALUES(") + q(spid) + QLatin1Char(',') + woche
-                     + QLatin1Char(',') + QString::number(c) + QLatin1Char(',') + QString::number(r) + QLatin1Char(',')
-                     + u + QStringLiteral(",\"S\",\"N\",NOW(),NOW(),") + login + QLatin1Char(',') + u
-                     + QLatin1Char(',') + q(text) + QStringLiteral(",0,0)"));
+            // a load level is kept as an entry of the target kind: the
+            // column of its week as the day, its row as the unit and the
+            // exercise as the position
+            TTeUebRow row;
+            row.key = TUnitKey{spid, woche.wodate, woche.spi, c, r};
+            row.pos = nr;
+            row.user = login;
+            row.ueb = u;
+            row.lststbem = text;
+            row.art = QStringLiteral("0");
+            row.kombi = QStringLiteral("0");
+            WriteTeUeb(db, row);
         }
     }
     return true;

@@ -6,6 +6,7 @@
 #include "individualreport.h"
 #include "itpreport.h"
 #include "konst.h"
+#include "makrozyklus.h"
 #include "mazobj.h"
 #include "mysqlobj.h"
 #include "numbers.h"
@@ -110,55 +111,28 @@ QStringList ReportPage(const TReportParams& params, const TMysqlObj& like)
     return ReportPage(params, like, ReadPageSettings());
 }
 
-QString TMazRow::Text() const
-{
-    return end + QLatin1Char(' ') + name + QLatin1Char(' ') + sex;
-}
-
-QVector<TMazRow> MazRows(TMysqlObj& db, const QString& sql)
-{
-    QVector<TMazRow> rows;
-    db.Query(sql);
-    if (!db.LastError().isEmpty())
-        return rows;
-    while (db.Next())
-        rows.append({TMysqlObj::SqlToWeek(db.Field(2)), db.Field(3), SexNames.value(StrToIntDef(db.Field(5), -1)),
-                     db.Field(6)});
-    return rows;
-}
-
 QVector<TIdItem> MazItems(TMysqlObj& db, const QString& sql)
 {
     QVector<TIdItem> items;
-    for (const TMazRow& r : MazRows(db, sql))
-        items.append({r.Text(), r.id});
+    db.Query(sql);
+    if (!db.LastError().isEmpty())
+        return items;
+    while (db.Next())
+        items.append(MazItem(db.Field(2), db.Field(3), StrToIntDef(db.Field(5), -1), db.Field(6)));
     return items;
 }
 
-QVector<TMazRow> AthleteMazRows(TMysqlObj& db, const QString& spid)
+TIdItem MazItem(const QString& bis, const QString& bez, int sex, const QString& id)
 {
-    return MazRows(db, QStringLiteral("SELECT von,bis,bez,kbez,sex,maz.id FROM maz LEFT JOIN maz_sp ON "
-                                      "(maz.id=maz_sp.mazid AND maz_sp.del=\"N\") WHERE spid=")
-                           + TMysqlObj::Quote(spid) + QStringLiteral(" ORDER BY bis DESC"));
+    return {TMysqlObj::SqlToWeek(bis) + QLatin1Char(' ') + bez + QLatin1Char(' ') + SexNames.value(sex), id};
 }
 
 QVector<TIdItem> AthleteMazItems(TMysqlObj& db, const QString& spid)
 {
     QVector<TIdItem> items;
-    for (const TMazRow& r : AthleteMazRows(db, spid))
-        items.append({r.Text(), r.id});
+    for (const TSportlerMaz& m : SportlerMazZyklen(db, spid))
+        items.append(MazItem(m.Bis, m.Bez, m.Sex, m.Id));
     return items;
-}
-
-TWeekPeriod MazWeeks(TMysqlObj& db, const QString& mazid)
-{
-    TWeekPeriod p;
-    db.Query(QStringLiteral("SELECT von,bis FROM maz WHERE id=") + TMysqlObj::Quote(mazid));
-    if (db.LastError().isEmpty() && db.Next()) {
-        p.from = TMysqlObj::SqlToWeek(db.Field(1));
-        p.to = TMysqlObj::SqlToWeek(db.Field(2));
-    }
-    return p;
 }
 
 TWeekPeriod RecentWeeks(TMysqlObj& db)

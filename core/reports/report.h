@@ -153,29 +153,14 @@ struct TIdItem {
     QString id;
 };
 
-// A macrocycle as the choosers show it.
-struct TMazRow {
-    QString end;   // week text of its last week
-    QString name;  // bez
-    QString sex;   // "Männer" or "Frauen"
-    QString id;
-    // The end week, the name and the sex.
-    QString Text() const;
-};
-
 // The macrocycles of a statement selecting von, bis, bez, kbez, sex and the
-// id, in its order.
-QVector<TMazRow> MazRows(TMysqlObj& db, const QString& sql);
-// The same as chooser entries: the row's text with the id.
+// id, in its order: the end week, the name and the sex, with the id.
 QVector<TIdItem> MazItems(TMysqlObj& db, const QString& sql);
+// One such entry (bis as SQL date).
+TIdItem MazItem(const QString& bis, const QString& bez, int sex, const QString& id);
 
-// The macrocycles an athlete takes part in, latest end first.
-QVector<TMazRow> AthleteMazRows(TMysqlObj& db, const QString& spid);
+// The macrocycles an athlete takes part in, latest end first, as such entries.
 QVector<TIdItem> AthleteMazItems(TMysqlObj& db, const QString& spid);
-
-// The first and last week of a macrocycle as week texts (empty when there
-// is no such macrocycle).
-TWeekPeriod MazWeeks(TMysqlObj& db, const QString& mazid);
 
 // The preset period of the analysis windows: from the week seventy days ago
 // to the current week (the server's clock decides "now").

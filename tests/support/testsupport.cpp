@@ -5,6 +5,9 @@
 #include "mysqlobj.h"
 #include "files.h"
 
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
 #include <memory>
 
 namespace {
@@ -63,4 +66,11 @@ void CloseTestConnections()
 {
     CloseSharedConnections();
     CloseIniFile();
+}
+
+void QueueKey(QWindow* window, int key, const QString& text, Qt::KeyboardModifiers modifiers)
+{
+    using W = QWindowSystemInterface;
+    W::handleKeyEvent<W::AsynchronousDelivery>(window, QEvent::KeyPress, key, modifiers, text);
+    W::handleKeyEvent<W::AsynchronousDelivery>(window, QEvent::KeyRelease, key, modifiers, text);
 }

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+class QWindow;
+
 class TRecordingMessages : public TMessageService {
 public:
     void Message(const QString& text, bool plain) override
@@ -55,6 +57,12 @@ bool OpenTestConnections();
 // server takes any).
 bool OpenTestConnections(const QString& user, const QString& password);
 void CloseTestConnections();
+
+// A key pressed and released as the window system reports it: queued, and
+// delivered to the window's focus only when the event loop next takes input.
+// Work that lets no input through (a statement) keeps it waiting meanwhile.
+void QueueKey(QWindow* window, int key, const QString& text = QString(),
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // Sets up the scratch folder, the recorder and the embedded server.
 bool InitTestEnvironment();

@@ -36,7 +36,7 @@ struct TGridCase {
 
 TTeGrid* itpGrid(QWidget* w)
 {
-    return static_cast<TFITP_Planung*>(w)->Grid;
+    return Child<TTeGrid>(w, "Grid");
 }
 
 TTeGrid* levelGrid(QWidget* w)
@@ -46,7 +46,7 @@ TTeGrid* levelGrid(QWidget* w)
 
 TTeGrid* infoGrid(QWidget* w)
 {
-    return static_cast<TFEZusatzinfo2*>(w)->Grid;
+    return Child<TTeGrid>(w, "Grid");
 }
 
 // The ITP of the five-week cycle with targets and a week record in week 1.
@@ -82,8 +82,8 @@ QWidget* openInfo()
     run("DELETE FROM spinfo");
     run("INSERT spinfo SET spid=" + q(kAthlete) + ",art=\"KG\",von=\"2024-01-02\",del=\"N\",info_zahl=8150");
     auto* w = new TFEZusatzinfo2;
-    w->Ewodate->setText(QStringLiteral("01/2024"));
-    w->Spid = kAthlete;
+    w->SetWeek(QStringLiteral("01/2024"));
+    w->SetAthlete(kAthlete);
     ShowActive(w);
     return w;
 }

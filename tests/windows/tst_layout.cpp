@@ -290,7 +290,7 @@ T* child(QWidget* w, const char* name)
 void fillUnit(QWidget* w)
 {
     auto* ete = static_cast<TFETE*>(w);
-    QCOMPARE(ete->Eintraege.size(), 5);
+    QCOMPARE(ete->Eintraege().size(), 5);
     QTest::mouseClick(child<QPushButton>(w, "Bueb_neu"), Qt::LeftButton);
 }
 
@@ -299,9 +299,9 @@ void fillUnit(QWidget* w)
 void boardTexts(QWidget* w)
 {
     auto* plan = static_cast<TFWochenplan*>(w);
-    QVERIFY(plan->Boxes && plan->Boxes->Items.size() > 14);
+    QVERIFY(plan->Board().Items().size() > 14);
     QStringList faults;
-    for (const TWochenplanEintragObj* b : plan->Boxes->Items) {
+    for (const TWochenplanEintragObj* b : plan->Board().Items()) {
         const QVector<TBoxText> texts = b->Texte();
         const QRect box(QPoint(b->Left, b->Top), QPoint(b->Right - 1, b->Bottom - 1));
         for (int i = 0; i < texts.size(); ++i) {
@@ -352,8 +352,7 @@ const QList<TWindowCase>& windows()
          [](QWidget* w) {
              auto* list = child<TTeIDListBox>(w, "AWListe");
              QVERIFY(list && list->count() > 0);
-             list->setCurrentRow(0);
-             static_cast<TFESportler*>(w)->AWListeDblClick();
+             DoubleClickItem(list, 0);
          }},
         {"Sportlerinformation", [] { return new TFESportlerInfo(kSpid, QStringLiteral("Kad")); }, {}},
         {"Einstellungen", [] { return new TFEinstellungen; }, {}},
@@ -364,35 +363,25 @@ const QList<TWindowCase>& windows()
         {"Trainingseinheit",
          [] {
              auto* w = new TFETE(nullptr);
-             w->spid = kSpid;
-             w->wodate = kWeek;
-             w->spi = QStringLiteral("I");
-             w->tag = 4;
-             w->te = 1;
+             w->SetUnit({kSpid, kWeek, QStringLiteral("I"), 4, 1});
              return w;
          },
          fillUnit},
         {"Trainingsübung",
          [] {
              auto* w = new TFEUeb(nullptr);
-             w->spid = kSpid;
-             w->wodate = kWeek;
-             w->spi = QStringLiteral("I");
-             w->ueb = 1;
+             w->SetExercise({kSpid, kWeek, QStringLiteral("I")}, 1);
              return w;
          },
          [](QWidget* w) { QTest::mouseClick(child<QPushButton>(w, "Bueb_neu"), Qt::LeftButton); }},
         {"Zusatzinformationen",
          [] {
              auto* w = new TFEZusatzinfo2;
-             w->Ewodate->setText(QStringLiteral("05/2008"));
-             w->Spid = kSpid;
+             w->SetWeek(QStringLiteral("05/2008"));
+             w->SetAthlete(kSpid);
              return w;
          },
-         [](QWidget* w) {
-             auto* z = static_cast<TFEZusatzinfo2*>(w);
-             QVERIFY(z->Grid->SelectCell(4, 2));
-         }},
+         [](QWidget* w) { QVERIFY(child<TTeGrid>(w, "Grid")->SelectCell(4, 2)); }},
         {"Individualanalyse", [] { return new TFIndividualanalyse(nullptr); }, {}},
         {"Bericht",
          [] {
