@@ -5,7 +5,7 @@
 #include "start.h"
 #include "teunit.h"
 #include "dates.h"
-#include "exchange.h"
+#include "cancellablework.h"
 #include "lists.h"
 #include "lomviraimport.h"
 #include "sportlerdaten.h"
@@ -107,11 +107,12 @@ void TFImportLomvira::BImportClick()
     if (QDir(job.Folder).exists() && !job.Folder.isEmpty())
         ticker = new TMyThread(5, ui->LZeit, ui->Bar);
     // The old tables are read and merged on a worker with connections of
-    // its own: the window stays alive however long a table takes.
+    // its own: the window stays alive however long a table takes, and Esc
+    // stops the import.
     TLomviraImportResult result = TLomviraImportResult::Unreadable;
     QLabel* label = ui->LSportler;
     const TMysqlObj& login = *Mysql();
-    RunInWorker([&] {
+    const bool whole = RunCancellable([&] {
         TMysqlObj shared, side;
         if (!shared.ConnectLike(login, login.Host(), false) || !side.ConnectLike(login, login.Host(), false))
             return;
@@ -119,6 +120,8 @@ void TFImportLomvira::BImportClick()
             QMetaObject::invokeMethod(label, [label, athlete] { label->setText(athlete); }, Qt::QueuedConnection);
         });
     });
+    if (!whole)
+        result = TLomviraImportResult::Unreadable;
     if (ticker)
         ticker->Stop();
     if (result == TLomviraImportResult::Unreadable)

@@ -1,10 +1,6 @@
 #include "message.h"
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include <cstdio>
-#include <functional>
 
 namespace {
 class TConsoleMessages : public TMessageService {
@@ -13,7 +9,7 @@ public:
     {
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     }
-    bool Question(const QString& text) override
+    bool Question(const QString& text, bool) override
     {
         std::fprintf(stderr, "%s (no)\n", text.toLocal8Bit().constData());
         return false;
@@ -26,7 +22,19 @@ TMessageService* service = &consoleMessages;
 namespace {
 // the main window's message component is in use
 bool mainMessages = false;
+// the texts ShowMsg collects on this thread (TMessageDeferral)
+thread_local QStringList* deferred = nullptr;
 }  // namespace
+
+TMessageDeferral::TMessageDeferral(QStringList& texts) : m_previous(deferred)
+{
+    deferred = &texts;
+}
+
+TMessageDeferral::~TMessageDeferral()
+{
+    deferred = m_previous;
+}
 
 void SetMainMessages(bool inUse)
 {
@@ -43,46 +51,26 @@ void SetMessageService(TMessageService* s)
     service = s ? s : &consoleMessages;
 }
 
-namespace {
-
-// Boxes belong to the window thread: work on a worker thread waits there
-// until its box is answered (the window thread keeps its events running
-// while it waits for a worker).
-template <class TResult>
-TResult onWindowThread(const std::function<TResult()>& box)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
-        return box();
-    TResult result{};
-    QMetaObject::invokeMethod(app, [&] { result = box(); }, Qt::BlockingQueuedConnection);
-    return result;
-}
-
-}  // namespace
-
 void ShowMsg(const QString& text)
 {
-    onWindowThread<bool>([&] {
-        service->Message(text, !mainMessages);
-        return true;
-    });
+    if (deferred) {
+        deferred->append(text);
+        return;
+    }
+    if (mainMessages)
+        service->Message(text, false);
+    else
+        service->Message(text, true);
 }
 
-bool AskYesNo(const QString& text)
+bool AskYesNo(TQuestion question, const QStringList& args)
 {
-    return onWindowThread<bool>([&] { return mainMessages && service->Question(text); });
-}
-
-bool AskSave(const QString& text)
-{
-    return onWindowThread<bool>([&] { return mainMessages && service->SaveQuestion(text); });
+    if (!mainMessages)
+        return false;
+    return service->Question(QuestionText(question, args), YesByDefault(QuestionEntry(question).Consequence));
 }
 
 void ShowSystemMsg(const QString& text)
 {
-    onWindowThread<bool>([&] {
-        service->Message(text, true);
-        return true;
-    });
+    service->Message(text, true);
 }

@@ -1,9 +1,13 @@
 #include "testsupport.h"
 
 #include "inifile.h"
+#include "language.h"
 #include "mysqlobj.h"
 #include "paradoxtable.h"
 #include "files.h"
+
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <memory>
 
@@ -31,6 +35,8 @@ bool InitTestEnvironment()
     SetWorkDir(scratch->path());
     SetMessageService(&Messages());
     SetMainMessages(true);
+    // as the program does at its start
+    UseGermanLanguage();
     // the reader of old tables is the program's own binary, not the test's
     // (ctest names it; a test started by hand finds it in the build folder)
     TParadoxTable::SetReaderProgram(qEnvironmentVariable(
@@ -65,4 +71,11 @@ void CloseTestConnections()
 {
     CloseSharedConnections();
     CloseIniFile();
+}
+
+void QueueKey(QWindow* window, int key, const QString& text, Qt::KeyboardModifiers modifiers)
+{
+    using W = QWindowSystemInterface;
+    W::handleKeyEvent<W::AsynchronousDelivery>(window, QEvent::KeyPress, key, modifiers, text);
+    W::handleKeyEvent<W::AsynchronousDelivery>(window, QEvent::KeyRelease, key, modifiers, text);
 }
