@@ -41,6 +41,16 @@ class TestImportLomvira : public QObject {
         Mysql2()->Query(QString("INSERT sp SET spid=%1,name=%2,vorname=%3,geb=%4,del=\"N\"")
                           .arg(TMysqlObj::Quote(spid), TMysqlObj::Quote(name), TMysqlObj::Quote(vorname), geb));
     }
+    // A shell script in the scratch folder to stand in for the reader program.
+    static QString readerScript(const QString& name, const QString& body)
+    {
+        QFile file(TestProgramDir() + "/" + name);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return file.fileName();
+    }
     TLomviraImportResult run(const QString& spid = QString(), const QDate& von = QDate(1980, 1, 1))
     {
         return ImportLomvira({m_folder, spid, von}, *Mysql(), *Mysql2());
@@ -208,12 +218,7 @@ private slots:
         const int silent = TParadoxTable::SilentSeconds;
         const qint64 limit = TParadoxTable::MemoryLimitBytes;
         if (!script.isEmpty()) {
-            QFile file(TestProgramDir() + "/reader.sh");
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(("#!/bin/sh\n" + script + "\n").toUtf8());
-            file.close();
-            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            TParadoxTable::SetReaderProgram(file.fileName());
+            TParadoxTable::SetReaderProgram(readerScript("reader.sh", script));
         } else {
             TParadoxTable::MemoryLimitBytes = memory;
         }
@@ -237,12 +242,7 @@ private slots:
     {
         addAthlete("mueller_joerg", "Müller", "Jörg");
         const QString program = TParadoxTable::ReaderProgram();
-        QFile file(TestProgramDir() + "/slow.sh");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(("#!/bin/sh\nsleep 1\nexec \"" + program + "\" \"$@\"\n").toUtf8());
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        TParadoxTable::SetReaderProgram(file.fileName());
+        TParadoxTable::SetReaderProgram(readerScript("slow.sh", "sleep 1\nexec \"" + program + "\" \"$@\""));
         TFImportLomvira w(nullptr);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
