@@ -64,6 +64,8 @@ public:
 
     // The page shown (empty before the first build).
     QStringList CurrentPage() const;
+    // What a print-out of the shown report is called (a file's name).
+    QString PrintName() const;
 
 public slots:
     void BSchliessenClick();

@@ -13,6 +13,13 @@
 
 QStringList* HtmlPage = nullptr;
 
+const QString HtmlProse = QStringLiteral("umbruch");
+
+QString HtmlCellRules()
+{
+    return QStringLiteral("td {white-space:nowrap;} td.") + HtmlProse + QStringLiteral(" {white-space:normal;}");
+}
+
 namespace {
 
 const QString kSection = QStringLiteral("FEinstellungen_Drucken");

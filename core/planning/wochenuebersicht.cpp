@@ -221,7 +221,7 @@ QStringList WeekSummaryHtml(TMazObj& week, TMazObj& target, TMysqlObj& db, const
     if (!bel.isEmpty())
         p << QStringLiteral("Bel.: ") + bel + QStringLiteral("</TD>");
     p << QStringLiteral("<TD class=\"g_fett\" ") + border(44) + QLatin1Char('>')
-            + week.FirstValue(QStringLiteral("wklg"), QString(), 0) + QStringLiteral("</TD>");
+            + HtmlText(week.FirstValue(QStringLiteral("wklg"), QString(), 0)) + QStringLiteral("</TD>");
     p << QStringLiteral("</TR></TABLE>");
 
     // complexes and their exercises

@@ -166,12 +166,14 @@ void entryRow(QStringList& p, TMysqlObj& db, const TLayout& l)
         break;
     }
     case 1:
-        p << QStringLiteral("<TD class=n_left ") + border(36) + QLatin1Char('>') + HtmlText(ListField(text, 1))
+        p << QStringLiteral("<TD class=\"n_left ") + HtmlProse + QStringLiteral("\" ") + border(36) + QLatin1Char('>')
+                + HtmlText(ListField(text, 1))
                 + QStringLiteral("</TD>") + figureCell + HtmlText(ListField(text, 2)) + QStringLiteral("</TD>") + figureCell
                 + QStringLiteral("&nbsp;</TD>") + figureCell + QStringLiteral("&nbsp;</TD></TR>");
         break;
     case 2:
-        p << QStringLiteral("<TD class=n_left ") + border(36) + QLatin1Char('>') + HtmlText(text) + QStringLiteral("</TD>")
+        p << QStringLiteral("<TD class=\"n_left ") + HtmlProse + QStringLiteral("\" ") + border(36) + QLatin1Char('>')
+                + HtmlText(text) + QStringLiteral("</TD>")
                 + figureCell + QStringLiteral("&nbsp;</TD>") + figureCell + QStringLiteral("&nbsp;</TD>") + figureCell
                 + QStringLiteral("&nbsp;</TD></TR>");
         break;
@@ -209,8 +211,9 @@ void units(QStringList& p, const TReportContext& c, const TLayout& l)
                 entryRow(p, *Mysql2(), l);
             const QString remark = remarkHtml(Mysql()->FieldByName(QStringLiteral("bem")));
             if (!remark.isEmpty())
-                p << (l.teBemZentriert ? QStringLiteral("<TR><TD class=\"n\" ") : QStringLiteral("<TR><TD class=\"n_left\" "))
-                        + border(37) + QStringLiteral(" colspan=5>") + remark + QStringLiteral("</TD></TR>");
+                p << (l.teBemZentriert ? QStringLiteral("<TR><TD class=\"n ") : QStringLiteral("<TR><TD class=\"n_left "))
+                        + HtmlProse + QStringLiteral("\" ") + border(37) + QStringLiteral(" colspan=5>") + remark
+                        + QStringLiteral("</TD></TR>");
             repeat(p, l.leer2, empty);
         }
     }
@@ -220,9 +223,8 @@ void units(QStringList& p, const TReportContext& c, const TLayout& l)
         const QString remark = remarkHtml(
             Mysql2()->QueryValue(QStringLiteral("SELECT bem_plan FROM wo") + week + QStringLiteral(" AND del=\"N\" ")));
         if (!remark.isEmpty())
-            p << (l.woBemZentriert ? QStringLiteral("<TR><TD class=\"n\" colspan=5>")
-                                   : QStringLiteral("<TR><TD class=\"n_left\" colspan=5>"))
-                    + remark + QStringLiteral("</TD></TR>");
+            p << (l.woBemZentriert ? QStringLiteral("<TR><TD class=\"n ") : QStringLiteral("<TR><TD class=\"n_left "))
+                    + HtmlProse + QStringLiteral("\" colspan=5>") + remark + QStringLiteral("</TD></TR>");
     }
     p << QStringLiteral("</TABLE>");
 }
@@ -246,11 +248,12 @@ void WeeklyPlanStepCell(QStringList& lines, const TLoadStep& step, bool variante
 {
     const QString kg = QString::number(step.kg / 10);
     if (variante1) {
-        lines << QStringLiteral("<TD><TABLE cellspacing=0 cellpadding=2><TR><TD class=\"k\">") + kg + QLatin1Char('/')
-                + QString::number(step.sg);
+        // one line: a line break in the page would read as a blank ("90/2 /2")
+        QString text = kg + QLatin1Char('/') + QString::number(step.sg);
         if (step.anz > 1)
-            lines << QLatin1Char('/') + QString::number(step.anz);
-        lines << QStringLiteral("</TD><TD width=30px>&nbsp;</TD></TR></TABLE></TD>");
+            text += QLatin1Char('/') + QString::number(step.anz);
+        lines << QStringLiteral("<TD><TABLE cellspacing=0 cellpadding=2><TR><TD class=\"k\">") + text
+                + QStringLiteral("</TD><TD width=30px>&nbsp;</TD></TR></TABLE></TD>");
         return;
     }
     lines << QStringLiteral("<TD><TABLE cellspacing=0 cellpadding=0><TR><TD class=\"k\" ") + border(32)

@@ -12,6 +12,12 @@
 // fails the test.
 bool InitWindowTestEnvironment();
 
+// Answers the next file dialog that opens as a person does: puts the file
+// name into its name field and clicks "Save". Returns at once; the answer
+// comes when the dialog is open. A dialog that does not come within some
+// seconds fails the test.
+void ChooseFileInDialog(const QString& file);
+
 #define LOM_WINDOW_TEST_MAIN(TestObject)                           \
     int main(int argc, char** argv)                                \
     {                                                              \

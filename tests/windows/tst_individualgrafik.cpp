@@ -512,7 +512,7 @@ private slots:
         choose(w.get(), "spid_1", "Bär, Anna");
         const QString pdf = m_tmp.filePath("grafik.pdf");
         Printer()->setOutputFormat(QPrinter::PdfFormat);
-        Printer()->setOutputFileName(pdf);
+        ChooseFileInDialog(pdf);
         QFile::remove(TFIndividualgrafik::BildDatei());
         QTest::mouseClick(child<QPushButton>(w.get(), "BDrucken"), Qt::LeftButton);
 

@@ -100,8 +100,9 @@ private slots:
         QVERIFY(!hasLine(page, ">ABP<"));
         QVERIFY(hasLine(page, "<TD class=n_fett>LAP</TD><TD>2</TD>"));
         QVERIFY(hasLine(page, "<TD class=n_fett>MAZ</TD><TD>3</TD><TD>300</TD><TD>200</TD>"));
-        // the remark as the coach wrote it
-        QCOMPARE(linesFrom(page, ">Bemerkung:<", 3).mid(1), (QStringList{"Ziel: <b>DM</b><BR>", "zweite Zeile<BR>"}));
+        // the remark as the coach wrote it: typed text, shown as typed
+        QCOMPARE(linesFrom(page, ">Bemerkung:<", 3).mid(1),
+                 (QStringList{"Ziel: &lt;b&gt;DM&lt;/b&gt;<BR>", "zweite Zeile<BR>"}));
     }
 
     void complexesAndFrameworkPlan()
