@@ -9,8 +9,8 @@
 // THtmlPaginator lays a document out once for the printer's page and draws
 // single pages from that layout; printing and the page preview both use it,
 // so the preview shows exactly the page breaks of the print-out. A page too
-// wide for the paper turns the paper to landscape, is drawn smaller, and
-// what still does not fit goes on further sheets beside it.
+// wide for the paper is drawn smaller, on landscape paper when it is much too
+// wide, and what still does not fit goes on further sheets beside it.
 
 #include <QMarginsF>
 #include <QPicture>
@@ -53,7 +53,7 @@ public:
     // Lays out a copy of source for the printable area of printer (its page
     // within the margins). The copy takes images through source's parent
     // (the viewer), as the shown page does. A portrait printer is turned to
-    // landscape when the document is wider than the portrait page.
+    // landscape when the document is much wider than the portrait page.
     THtmlPaginator(const QTextDocument* source, QPrinter* printer);
     ~THtmlPaginator();
 
@@ -68,13 +68,27 @@ public:
     // Factor the document is drawn with: below 1 when it is wider than the
     // page body (a table of many columns), down to MinScale.
     qreal Scale() const { return m_scale; }
-    // Sheets side by side that one band of the document takes: more than 1
-    // when it is wider than MinScale lets a page show. Pages run across
-    // first, then down.
+    // Sheets side by side that the document takes: more than 1 when it is
+    // wider than MinScale lets a page show. Pages run across first, then
+    // down; each table is cut between its own columns, never through a
+    // number or word, where the sheet leaves room for that.
     int Columns() const { return m_columns; }
+    // A stretch of the document from top to bottom (a table, or the text
+    // between tables) and where its sheets across begin, with its right end,
+    // in units of Document(). Each sheet shows each band from its own edge.
+    struct TSheetBand {
+        qreal Top = 0;
+        qreal Bottom = 0;
+        QVector<qreal> Edges;
+    };
+    QVector<TSheetBand> Bands() const { return m_bands; }
     // The smallest factor a print-out is drawn with: below it the text would
     // be too small to read, and the page is split instead.
     static constexpr qreal MinScale = 0.6;
+    // A page that portrait paper takes at this factor or larger stays
+    // portrait (a weekly plan a little too wide); a wider one turns the
+    // paper to landscape.
+    static constexpr qreal PortraitScale = 0.75;
     // The laid-out copy (for tests: what the paper shows).
     const QTextDocument* Document() const { return m_doc.get(); }
 
@@ -90,6 +104,9 @@ public:
 private:
     // Paper, page body and offset of the printer as it is set now.
     void measurePage();
+    // Lays the document out for sheets side by side and sets the scale and
+    // the sheets' edges.
+    void splitAcross();
 
     std::unique_ptr<QTextDocument> m_doc;
     QPrinter* m_printer;
@@ -100,5 +117,6 @@ private:
     int m_dpiY = 0;
     int m_pageCount = 0;
     int m_columns = 1;
+    QVector<TSheetBand> m_bands;
     qreal m_scale = 1;
 };

@@ -166,8 +166,7 @@ void entryRow(QStringList& p, TMysqlObj& db, const TLayout& l)
         break;
     }
     case 1:
-        p << QStringLiteral("<TD class=\"n_left ") + HtmlProse + QStringLiteral("\" ") + border(36) + QLatin1Char('>')
-                + HtmlText(ListField(text, 1))
+        p << QStringLiteral("<TD class=n_left ") + border(36) + QLatin1Char('>') + HtmlText(ListField(text, 1))
                 + QStringLiteral("</TD>") + figureCell + HtmlText(ListField(text, 2)) + QStringLiteral("</TD>") + figureCell
                 + QStringLiteral("&nbsp;</TD>") + figureCell + QStringLiteral("&nbsp;</TD></TR>");
         break;

@@ -1,6 +1,8 @@
 #include "windowtestsupport.h"
 
 #include "entrysupport.h"
+// the benchmarks' squad generator: years of realistic training data
+#include "../../bench/bench_support.h"
 
 #include "datexport.h"
 #include "datimport.h"
@@ -33,7 +35,12 @@
 #include "trainingsdaten.h"
 #include "anaaktuell.h"
 #include "info.h"
+#include "currentstate.h"
+#include "groupreport.h"
 #include "individualreport.h"
+#include "itpreport.h"
+#include "printer.h"
+#include "squadreport.h"
 #include "kalender.h"
 #include "inifile.h"
 #include "mysqlobj.h"
@@ -55,6 +62,7 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -62,8 +70,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -272,6 +282,55 @@ QStringList brokenNumbers(QTextDocument& doc, int width)
     return broken;
 }
 
+// Lines of a page that break where they must not: a table cell keeps its
+// text on one line (line breaks of the page aside), so that no number, name
+// or mark is split; only prose, a remark of some length, wraps, and only
+// after a blank. What the page shows for each fault: the block's text.
+QStringList wrapFaults(QTextDocument& doc)
+{
+    QStringList faults;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* l = b.layout();
+        if (!l || l->lineCount() < 2)
+            continue;
+        const QString t = b.text();
+        const bool inCell = QTextCursor(b).currentTable() != nullptr;
+        for (int i = 1; i < l->lineCount(); ++i) {
+            const int at = l->lineAt(i).textStart();
+            if (at <= 0 || at > t.size())
+                continue;
+            const QChar before = t.at(at - 1);
+            if (before == QChar::LineSeparator)
+                continue;  // a line break of the page
+            if (inCell && t.size() < 40)
+                faults << QStringLiteral("cell wraps: ") + t;
+            else if (!before.isSpace())
+                faults << QStringLiteral("breaks inside a word: ") + t;
+        }
+    }
+    return faults;
+}
+
+// Text lines between top and bottom of a laid-out page that an edge x runs
+// through.
+QStringList linesThrough(QTextDocument& doc, qreal top, qreal bottom, qreal x)
+{
+    QStringList cut;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* l = b.layout();
+        if (!l)
+            continue;
+        const QRectF block = doc.documentLayout()->blockBoundingRect(b);
+        for (int i = 0; i < l->lineCount(); ++i) {
+            const QTextLine line = l->lineAt(i);
+            const QRectF r = line.naturalTextRect().translated(block.topLeft());
+            if (r.left() < x && x < r.right() && r.top() >= top - 1 && r.bottom() <= bottom + 1)
+                cut << b.text().mid(line.textStart(), line.textLength());
+        }
+    }
+    return cut;
+}
+
 // --- the windows and their fixtures ----------------------------------------------------
 
 struct TWindowCase {
@@ -439,6 +498,198 @@ const QList<TWindowCase>& windows()
     return cases;
 }
 
+// --- the report kinds on generated data ------------------------------------------------
+
+// Three athletes over twenty years (2005 to 2024) of the benchmarks'
+// generator, yearly macrocycles of 52 weeks. The first athlete's name, the
+// 2006 macrocycle's title and his competition marks carry markup, which every
+// page must show as typed.
+const QString kAthlete = BenchAthleteId(0);
+const QString kMaz = BenchMazId(2006);
+const QString kName = QStringLiteral("Athlet<b>000");
+const QString kMark = QStringLiteral("<b>WK");  // the column holds five characters
+const QString kTitle = QStringLiteral("MAZ <b>2006");
+
+void generateSquad()
+{
+    static bool generated = false;
+    if (generated)
+        return;
+    generated = true;
+    TSquadSpec spec;
+    spec.athletes = 3;
+    spec.years = 20;
+    spec.firstYear = 2005;
+    GenerateSquad(*Mysql2(), spec);
+    run("UPDATE sp SET name=" + TMysqlObj::Quote(kName) + " WHERE spid=" + TMysqlObj::Quote(kAthlete));
+    run("UPDATE wo SET wklg=" + TMysqlObj::Quote(kMark) + " WHERE wklg=\"WK\" AND spid=" + TMysqlObj::Quote(kAthlete));
+    run("UPDATE maz SET bez=" + TMysqlObj::Quote(kTitle) + " WHERE id=" + TMysqlObj::Quote(kMaz));
+    for (int a = 0; a < spec.athletes; ++a)
+        run("INSERT spinfo SET spid=" + TMysqlObj::Quote(BenchAthleteId(a))
+            + ",art=\"Kad\",von=\"2005-01-01\",del=\"N\",info_text=\"A-Kader\"");
+}
+
+// A weekly plan's Monday: a competition week of 2006 of the first athlete.
+QString planMonday()
+{
+    return Mysql2()->QueryValue("SELECT MIN(wodate) FROM wo WHERE spid=" + TMysqlObj::Quote(kAthlete) + " AND wklg="
+                                + TMysqlObj::Quote(kMark) + " AND verletzt=0 AND wodate>=\"2006-01-01\"");
+}
+
+void section(const char* name, const QList<QPair<const char*, QString>>& keys)
+{
+    const QString s = QString::fromLatin1(name);
+    IniFile()->EraseSection(s);
+    for (const auto& k : keys)
+        IniFile()->WriteString(s, QString::fromLatin1(k.first), k.second);
+}
+
+void individual(const QList<QPair<const char*, QString>>& more)
+{
+    QList<QPair<const char*, QString>> keys{{"spid", kAthlete}, {"mazid", kMaz}, {"spi", "I"}, {"bezug", "kg"}};
+    section("individualanalyse", keys + more);
+}
+
+void group(const QList<QPair<const char*, QString>>& more)
+{
+    section("gruppenanalyse", QList<QPair<const char*, QString>>{{"mazid", kMaz}, {"itp", "I"}, {"bezug", "kg"}} + more);
+}
+
+struct TReportCase {
+    const char* name;
+    std::function<void(TFWndHtml&, std::unique_ptr<TMazObj>&)> build;
+    QStringList shown;  // stored texts with markup the page shows as typed
+};
+
+const QList<TReportCase>& reportCases()
+{
+    using W = TFWndHtml;
+    using E = std::unique_ptr<TMazObj>;
+    const auto itp = [](const QString& spid, const QString& columns) {
+        return [spid, columns](W& w, E& maz) {
+            IniFile()->WriteString(ItpReportSection, "awuebung", columns);
+            maz = std::make_unique<TMazObj>();
+            maz->OpenMaz(spid, "0", "S", kMaz, true);
+            w.BuildItpReport(maz.get());
+        };
+    };
+    static const QList<TReportCase> cases = {
+        {"Wochenplan Plan", [](W& w, E&) { w.BuildWeeklyPlanReport(kAthlete, planMonday(), "P"); }, {kMark}},
+        {"Wochenplan Ist", [](W& w, E&) { w.BuildWeeklyPlanReport(kAthlete, planMonday(), "I"); }, {kMark}},
+        {"Abschnittsanalyse",
+         [](W& w, E&) {
+             individual({});
+             w.BuildIndividualAnalysisReport();
+         },
+         {kName, kTitle, kMark}},
+        {"Abschnittsanalyse mit Vergleich",
+         [](W& w, E&) {
+             individual({{"vergleich_mazid", BenchMazId(2005)}, {"vergleich_spi", "I"}});
+             w.BuildIndividualAnalysisReport();
+         },
+         {kName, kTitle, kMark}},
+        {"Abschnittsanalyse gegen ITP",
+         [](W& w, E&) {
+             individual({{"vergleich_mazid", kMaz}, {"vergleich_spi", "S"}});
+             w.BuildIndividualAnalysisReport();
+         },
+         {kName, kTitle, kMark}},
+        {"Zusammenfassung pro TÜ",
+         [](W& w, E&) {
+             individual({{"zusammenfassung", "1"}});
+             w.BuildIndividualAnalysisReport();
+         },
+         {kName, kTitle}},
+        {"Zusammenfassung pro TÜ mit Vergleich",
+         [](W& w, E&) {
+             individual({{"zusammenfassung", "1"}, {"vergleich_mazid", BenchMazId(2005)}, {"vergleich_spi", "I"}});
+             w.BuildIndividualAnalysisReport();
+         },
+         {kName, kTitle}},
+        {"Alle Makrozyklen TÜ",
+         [](W& w, E&) {
+             individual({{"alle_maz", "1"}, {"uebung", "1"}});
+             w.BuildIndividualAnalysisReport();
+         },
+         {kName}},
+        {"Alle Makrozyklen Komplexe",
+         [](W& w, E&) {
+             individual({{"alle_maz", "1"}, {"maz_komplexe", "1"}});
+             w.BuildIndividualAnalysisReport();
+         },
+         {kName}},
+        {"Zusammenfassung alle Makrozyklen",
+         [](W& w, E&) {
+             individual({{"zusammenfassung_alle_maz", "1"}});
+             w.BuildIndividualAnalysisReport();
+         },
+         {kName}},
+        {"Laststufenanalyse",
+         [](W& w, E&) {
+             individual({{"laststufen", "1"}, {"ueb_laststufen", "1"}});
+             w.BuildIndividualAnalysisReport();
+         },
+         {kName, kTitle, kMark}},
+        {"Gruppenanalyse Komplexe",
+         [](W& w, E&) {
+             group({{"art", "gesamt"}, {"komplex", "1"}});
+             w.BuildGroupAnalysisReport();
+         },
+         {kName}},
+        {"Gruppenanalyse Übung",
+         [](W& w, E&) {
+             group({{"art", "gesamt"}, {"uebung", "1"}});
+             w.BuildGroupAnalysisReport();
+         },
+         {kName}},
+        {"Gruppenanalyse Umfang",
+         [](W& w, E&) {
+             group({{"art", "umfang"}});
+             w.BuildGroupAnalysisReport();
+         },
+         {kName}},
+        {"Gruppenanalyse Intensität",
+         [](W& w, E&) {
+             group({{"art", "intensitaet"}, {"uebung", "1;3"}});
+             w.BuildGroupAnalysisReport();
+         },
+         {kName}},
+        {"Trainingsdaten",
+         [](W& w, E&) {
+             section("trainingsdaten", {{"kader", "A-Kader;Kad"}, {"wovon", "01/2005"}, {"wobis", "52/2006"}});
+             w.BuildTrainingDataReport();
+         },
+         {kName}},
+        {"Wettkämpfe",
+         [](W& w, E&) {
+             section("trainingsdaten", {{"kader", "A-Kader;Kad"}, {"wovon", "01/2005"}, {"wobis", "52/2006"}});
+             w.BuildCompetitionsReport();
+         },
+         {kName}},
+        {"ITP Übungen", itp(kAthlete, "1;3;5;26;13;14;19;20"), {kName, kTitle, kMark}},
+        {"ITP Komplexe", itp(kAthlete, "K1;K2;K3;K4;K5;K6;K7"), {kName, kTitle, kMark}},
+        {"Rahmenorientierung", itp(kMaz, "1;3"), {kTitle}},
+        {"Trainingsstand",
+         [](W& w, E&) {
+             section("trainingsstand", {{"spid", kAthlete},
+                                        {"mazid", kMaz},
+                                        {"wovon", Week1Monday(2006).toString(Qt::ISODate)},
+                                        {"wobis", Week1Monday(2006).addDays(51 * 7).toString(Qt::ISODate)}});
+             w.BuildCurrentStateReport();
+         },
+         {kName, kTitle}},
+    };
+    return cases;
+}
+
+const TReportCase* findReport(const QString& name)
+{
+    for (const TReportCase& c : reportCases())
+        if (QString::fromUtf8(c.name) == name)
+            return &c;
+    return nullptr;
+}
+
 const TWindowCase* findCase(const QString& name)
 {
     for (const TWindowCase& c : windows())
@@ -510,6 +761,10 @@ private slots:
         // the report kinds the main window registers at start
         RegisterWeeklyPlanReport();
         RegisterIndividualAnalysisReport();
+        RegisterGroupAnalysisReport();
+        RegisterSquadReports();
+        RegisterItpReport();
+        RegisterCurrentStateReport();
         fixture();
     }
 
@@ -570,6 +825,69 @@ private slots:
         for (int width : {500, 650, 900}) {
             const QStringList broken = brokenNumbers(doc, width);
             QVERIFY2(broken.isEmpty(), qPrintable(QString::number(width) + ": " + broken.join(" | ")));
+        }
+    }
+
+    // Every report kind on years of generated data, shown as the report
+    // window shows it at the size it remembers from an earlier report and
+    // as the paper gets it: no number, name or mark breaks inside its cell,
+    // a table wider than the view can be scrolled to its right edge, and
+    // stored texts show as typed.
+    void reportCells_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const TReportCase& c : reportCases())
+            QTest::newRow(c.name) << QString::fromUtf8(c.name);
+    }
+    void reportCells()
+    {
+        QFETCH(QString, name);
+        const TReportCase* c = findReport(name);
+        QVERIFY(c);
+        generateSquad();
+        Messages().Clear();
+        std::unique_ptr<TMazObj> engine;
+        TFWndHtml w(nullptr);
+        w.resize(800, 800);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        c->build(w, engine);
+        QVERIFY2(Messages().Texts.isEmpty(), qPrintable(Messages().Texts.join('|')));
+        QTextDocument* doc = w.VHtml->document();
+        const QString shown = doc->toPlainText();
+        QVERIFY2(shown.count(QRegularExpression(QStringLiteral("\\d"))) > 20, qPrintable(shown));
+        for (const QString& text : c->shown)
+            QVERIFY2(shown.contains(text), qPrintable(text + QStringLiteral(" not shown:\n") + shown.left(2000)));
+        QCoreApplication::processEvents();
+        QStringList faults = wrapFaults(*doc);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("on screen:\n  ") + faults.join(QStringLiteral("\n  "))));
+        const int reach = w.VHtml->viewport()->width() + w.VHtml->horizontalScrollBar()->maximum();
+        QVERIFY2(doc->size().width() <= reach + 1,
+                 qPrintable(QStringLiteral("%1 wide, %2 reached").arg(doc->size().width()).arg(reach)));
+        // on paper
+        ApplyPrintSettings(Printer());
+        const THtmlPaginator pages(doc, Printer());
+        QVERIFY(pages.PageCount() > 0);
+        auto* paper = const_cast<QTextDocument*>(pages.Document());
+        faults = wrapFaults(*paper);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("on paper:\n  ") + faults.join(QStringLiteral("\n  "))));
+        // sheets side by side meet between the columns
+        for (const THtmlPaginator::TSheetBand& band : pages.Bands())
+            for (int i = 1; i + 1 < band.Edges.size(); ++i) {
+                const QStringList cut = linesThrough(*paper, band.Top, band.Bottom, band.Edges[i]);
+                QVERIFY2(cut.isEmpty(),
+                         qPrintable(QStringLiteral("sheet edge through: ") + cut.join(QStringLiteral(" | "))));
+            }
+        // LOM_REPORT_SHOTS=<folder>: the window and the print-out of every
+        // report kind into that folder, to look at them
+        if (const QByteArray dir = qgetenv("LOM_REPORT_SHOTS"); !dir.isEmpty()) {
+            const QString base = QString::fromLocal8Bit(dir) + QLatin1Char('/') + name;
+            w.grab().save(base + QStringLiteral(".png"));
+            Printer()->setOutputFormat(QPrinter::PdfFormat);
+            Printer()->setOutputFileName(base + QStringLiteral(".pdf"));
+            QVERIFY(pages.Print());
+            qInfo("%s: %d pages, %d across, scale %.2f, %s", qPrintable(name), pages.PageCount(), pages.Columns(),
+                  pages.Scale(), Printer()->pageLayout().orientation() == QPageLayout::Landscape ? "landscape" : "portrait");
         }
     }
 };

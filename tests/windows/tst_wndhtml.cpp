@@ -536,25 +536,29 @@ private slots:
         QCOMPARE(Messages().Texts, QStringList("Die Datei \"" + file + "\" konnte nicht geschrieben werden."));
     }
 
-    // A table wider than the page: the paper turns to landscape, the page
-    // is drawn smaller, but not below a readable size; what is still too
+    // A table wider than the page: a little too wide, it is drawn smaller
+    // on the paper as set; much too wide, the paper turns to landscape; it
+    // is drawn smaller, but not below a readable size, and what is still too
     // wide goes on a sheet beside. Its right edge is printed in every case.
     void widePageKeepsItsRightEdge_data()
     {
         QTest::addColumn<bool>("landscape");
         QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("turned");
         QTest::addColumn<int>("sheets");
         QTest::addColumn<bool>("smaller");
-        QTest::newRow("portrait page, landscape fits") << false << 900 << 1 << false;
-        QTest::newRow("portrait page, smaller on landscape") << false << 1400 << 1 << true;
-        QTest::newRow("landscape, smaller") << true << 1400 << 1 << true;
-        QTest::newRow("portrait page, two sheets") << false << 2400 << 2 << true;
-        QTest::newRow("landscape, three sheets") << true << 4000 << 3 << true;
+        QTest::newRow("a little too wide for portrait") << false << 800 << false << 1 << true;
+        QTest::newRow("portrait page, landscape fits") << false << 1000 << true << 1 << false;
+        QTest::newRow("portrait page, smaller on landscape") << false << 1400 << true << 1 << true;
+        QTest::newRow("landscape, smaller") << true << 1400 << true << 1 << true;
+        QTest::newRow("portrait page, two sheets") << false << 2400 << true << 2 << true;
+        QTest::newRow("landscape, three sheets") << true << 4000 << true << 3 << true;
     }
     void widePageKeepsItsRightEdge()
     {
         QFETCH(bool, landscape);
         QFETCH(int, width);
+        QFETCH(bool, turned);
         QFETCH(int, sheets);
         QFETCH(bool, smaller);
         if (landscape)
@@ -569,7 +573,7 @@ private slots:
         QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
         const TPdfInfo info = pdfInfo(file);
         QCOMPARE(info.pages, sheets);
-        QVERIFY(info.width > info.height);  // always landscape
+        QCOMPARE(info.width > info.height, turned);
         const QPointF left = wordPosition(file, "Links");
         const QPointF right = wordPosition(file, "Rechts", sheets);
         const double cm = 72.0 / 2.54;

@@ -185,7 +185,7 @@ private slots:
             "<TD class=n " + b(36) + " WIDTH=30px>6</TD><TD class=n " + b(36) + " WIDTH=30px>100</TD><TD class=n "
                 + b(36) + " WIDTH=30px>100</TD></TR>",
             "<TR><TD class=n_fett " + b(37) + ">40</TD>",
-            "<TD class=\"n_left umbruch\" " + b(36) + ">Klimmzüge</TD><TD class=n " + b(36) + " WIDTH=30px>30</TD><TD class=n "
+            "<TD class=n_left " + b(36) + ">Klimmzüge</TD><TD class=n " + b(36) + " WIDTH=30px>30</TD><TD class=n "
                 + b(36) + " WIDTH=30px>&nbsp;</TD><TD class=n " + b(36) + " WIDTH=30px>&nbsp;</TD></TR>",
             "<TR><TD class=n_fett " + b(37) + "></TD>",
             "<TD class=\"n_left umbruch\" " + b(36) + ">Laufen \"locker\"</TD><TD class=n " + b(36)
