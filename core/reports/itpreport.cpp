@@ -112,14 +112,16 @@ void weekTable(TMazObj& maz, QStringList& page, const QString& liste)
                 page << QStringLiteral("<TR><TD class=\"n ") + border + QStringLiteral("\" nowrap>");
                 const QString f1 = ListField(text, 1), f2 = ListField(text, 2), f3 = ListField(text, 3),
                               f4 = ListField(text, 4), f5 = ListField(text, 5);
+                // one line: a line break in the page would read as a blank ("72/3 /5")
+                QString week;
                 if (!f1.isEmpty())
-                    page << f1 + QStringLiteral("&nbsp;");
-                page << f2 + QStringLiteral("&nbsp;");
+                    week += f1 + QStringLiteral("&nbsp;");
+                week += f2 + QStringLiteral("&nbsp;");
                 if (!f3.isEmpty())
-                    page << QStringLiteral("<B>") + f3 + QStringLiteral("</B>/") + f4;
+                    week += QStringLiteral("<B>") + f3 + QStringLiteral("</B>/") + f4;
                 if (TextToFloat(f5) > 1)
-                    page << QStringLiteral("/") + f5;
-                page << QStringLiteral("</TD></TR>");
+                    week += QStringLiteral("/") + f5;
+                page << week << QStringLiteral("</TD></TR>");
             } else {
                 page << QStringLiteral("<TR><TD class=\"n ") + border + QStringLiteral("\">") + text
                         + QStringLiteral("</TD></TR>");
