@@ -561,116 +561,82 @@ struct TReportCase {
     QStringList shown;  // stored texts with markup the page shows as typed
 };
 
+
+using TBuild = std::function<void(TFWndHtml&, std::unique_ptr<TMazObj>&)>;
+using TKeys = QList<QPair<const char*, QString>>;
+
+TBuild individualReport(const TKeys& more)
+{
+    return [more](TFWndHtml& w, std::unique_ptr<TMazObj>&) {
+        individual(more);
+        w.BuildIndividualAnalysisReport();
+    };
+}
+
+TBuild groupReport(const TKeys& more)
+{
+    return [more](TFWndHtml& w, std::unique_ptr<TMazObj>&) {
+        group(more);
+        w.BuildGroupAnalysisReport();
+    };
+}
+
+// The squad of two years of weeks.
+TBuild squadReport(bool competitions)
+{
+    return [competitions](TFWndHtml& w, std::unique_ptr<TMazObj>&) {
+        section("trainingsdaten", {{"kader", "A-Kader;Kad"}, {"wovon", "01/2005"}, {"wobis", "52/2006"}});
+        if (competitions)
+            w.BuildCompetitionsReport();
+        else
+            w.BuildTrainingDataReport();
+    };
+}
+
+TBuild itpReport(const QString& spid, const QString& columns)
+{
+    return [spid, columns](TFWndHtml& w, std::unique_ptr<TMazObj>& maz) {
+        IniFile()->WriteString(ItpReportSection, "awuebung", columns);
+        maz = std::make_unique<TMazObj>();
+        maz->OpenMaz(spid, "0", "S", kMaz, true);
+        w.BuildItpReport(maz.get());
+    };
+}
+
+TBuild weeklyPlan(const QString& spi)
+{
+    return [spi](TFWndHtml& w, std::unique_ptr<TMazObj>&) { w.BuildWeeklyPlanReport(kAthlete, planMonday(), spi); };
+}
+
 const QList<TReportCase>& reportCases()
 {
-    using W = TFWndHtml;
-    using E = std::unique_ptr<TMazObj>;
-    const auto itp = [](const QString& spid, const QString& columns) {
-        return [spid, columns](W& w, E& maz) {
-            IniFile()->WriteString(ItpReportSection, "awuebung", columns);
-            maz = std::make_unique<TMazObj>();
-            maz->OpenMaz(spid, "0", "S", kMaz, true);
-            w.BuildItpReport(maz.get());
-        };
-    };
+    const std::pair<const char*, QString> comparison{"vergleich_mazid", BenchMazId(2005)};
+    const std::pair<const char*, QString> actual{"vergleich_spi", "I"};
     static const QList<TReportCase> cases = {
-        {"Wochenplan Plan", [](W& w, E&) { w.BuildWeeklyPlanReport(kAthlete, planMonday(), "P"); }, {kMark}},
-        {"Wochenplan Ist", [](W& w, E&) { w.BuildWeeklyPlanReport(kAthlete, planMonday(), "I"); }, {kMark}},
-        {"Abschnittsanalyse",
-         [](W& w, E&) {
-             individual({});
-             w.BuildIndividualAnalysisReport();
-         },
+        {"Wochenplan Plan", weeklyPlan("P"), {kMark}},
+        {"Wochenplan Ist", weeklyPlan("I"), {kMark}},
+        {"Abschnittsanalyse", individualReport({}), {kName, kTitle, kMark}},
+        {"Abschnittsanalyse mit Vergleich", individualReport({comparison, actual}), {kName, kTitle, kMark}},
+        {"Abschnittsanalyse gegen ITP", individualReport({{"vergleich_mazid", kMaz}, {"vergleich_spi", "S"}}),
          {kName, kTitle, kMark}},
-        {"Abschnittsanalyse mit Vergleich",
-         [](W& w, E&) {
-             individual({{"vergleich_mazid", BenchMazId(2005)}, {"vergleich_spi", "I"}});
-             w.BuildIndividualAnalysisReport();
-         },
-         {kName, kTitle, kMark}},
-        {"Abschnittsanalyse gegen ITP",
-         [](W& w, E&) {
-             individual({{"vergleich_mazid", kMaz}, {"vergleich_spi", "S"}});
-             w.BuildIndividualAnalysisReport();
-         },
-         {kName, kTitle, kMark}},
-        {"Zusammenfassung pro TÜ",
-         [](W& w, E&) {
-             individual({{"zusammenfassung", "1"}});
-             w.BuildIndividualAnalysisReport();
-         },
+        {"Zusammenfassung pro TÜ", individualReport({{"zusammenfassung", "1"}}), {kName, kTitle}},
+        {"Zusammenfassung pro TÜ mit Vergleich", individualReport({{"zusammenfassung", "1"}, comparison, actual}),
          {kName, kTitle}},
-        {"Zusammenfassung pro TÜ mit Vergleich",
-         [](W& w, E&) {
-             individual({{"zusammenfassung", "1"}, {"vergleich_mazid", BenchMazId(2005)}, {"vergleich_spi", "I"}});
-             w.BuildIndividualAnalysisReport();
-         },
-         {kName, kTitle}},
-        {"Alle Makrozyklen TÜ",
-         [](W& w, E&) {
-             individual({{"alle_maz", "1"}, {"uebung", "1"}});
-             w.BuildIndividualAnalysisReport();
-         },
-         {kName}},
-        {"Alle Makrozyklen Komplexe",
-         [](W& w, E&) {
-             individual({{"alle_maz", "1"}, {"maz_komplexe", "1"}});
-             w.BuildIndividualAnalysisReport();
-         },
-         {kName}},
-        {"Zusammenfassung alle Makrozyklen",
-         [](W& w, E&) {
-             individual({{"zusammenfassung_alle_maz", "1"}});
-             w.BuildIndividualAnalysisReport();
-         },
-         {kName}},
-        {"Laststufenanalyse",
-         [](W& w, E&) {
-             individual({{"laststufen", "1"}, {"ueb_laststufen", "1"}});
-             w.BuildIndividualAnalysisReport();
-         },
-         {kName, kTitle, kMark}},
-        {"Gruppenanalyse Komplexe",
-         [](W& w, E&) {
-             group({{"art", "gesamt"}, {"komplex", "1"}});
-             w.BuildGroupAnalysisReport();
-         },
-         {kName}},
-        {"Gruppenanalyse Übung",
-         [](W& w, E&) {
-             group({{"art", "gesamt"}, {"uebung", "1"}});
-             w.BuildGroupAnalysisReport();
-         },
-         {kName}},
-        {"Gruppenanalyse Umfang",
-         [](W& w, E&) {
-             group({{"art", "umfang"}});
-             w.BuildGroupAnalysisReport();
-         },
-         {kName}},
-        {"Gruppenanalyse Intensität",
-         [](W& w, E&) {
-             group({{"art", "intensitaet"}, {"uebung", "1;3"}});
-             w.BuildGroupAnalysisReport();
-         },
-         {kName}},
-        {"Trainingsdaten",
-         [](W& w, E&) {
-             section("trainingsdaten", {{"kader", "A-Kader;Kad"}, {"wovon", "01/2005"}, {"wobis", "52/2006"}});
-             w.BuildTrainingDataReport();
-         },
-         {kName}},
-        {"Wettkämpfe",
-         [](W& w, E&) {
-             section("trainingsdaten", {{"kader", "A-Kader;Kad"}, {"wovon", "01/2005"}, {"wobis", "52/2006"}});
-             w.BuildCompetitionsReport();
-         },
-         {kName}},
-        {"ITP Übungen", itp(kAthlete, "1;3;5;26;13;14;19;20"), {kName, kTitle, kMark}},
-        {"ITP Komplexe", itp(kAthlete, "K1;K2;K3;K4;K5;K6;K7"), {kName, kTitle, kMark}},
-        {"Rahmenorientierung", itp(kMaz, "1;3"), {kTitle}},
+        {"Alle Makrozyklen TÜ", individualReport({{"alle_maz", "1"}, {"uebung", "1"}}), {kName}},
+        {"Alle Makrozyklen Komplexe", individualReport({{"alle_maz", "1"}, {"maz_komplexe", "1"}}), {kName}},
+        {"Zusammenfassung alle Makrozyklen", individualReport({{"zusammenfassung_alle_maz", "1"}}), {kName}},
+        {"Laststufenanalyse", individualReport({{"laststufen", "1"}, {"ueb_laststufen", "1"}}), {kName, kTitle, kMark}},
+        {"Gruppenanalyse Komplexe", groupReport({{"art", "gesamt"}, {"komplex", "1"}}), {kName}},
+        {"Gruppenanalyse Übung", groupReport({{"art", "gesamt"}, {"uebung", "1"}}), {kName}},
+        {"Gruppenanalyse Umfang", groupReport({{"art", "umfang"}}), {kName}},
+        {"Gruppenanalyse Intensität", groupReport({{"art", "intensitaet"}, {"uebung", "1;3"}}), {kName}},
+        {"Trainingsdaten", squadReport(false), {kName}},
+        {"Wettkämpfe", squadReport(true), {kName}},
+        {"ITP Übungen", itpReport(kAthlete, "1;3;5;26;13;14;19;20"), {kName, kTitle, kMark}},
+        {"ITP Komplexe", itpReport(kAthlete, "K1;K2;K3;K4;K5;K6;K7"), {kName, kTitle, kMark}},
+        {"Rahmenorientierung", itpReport(kMaz, "1;3"), {kTitle}},
         {"Trainingsstand",
-         [](W& w, E&) {
+         [](TFWndHtml& w, std::unique_ptr<TMazObj>&) {
              section("trainingsstand", {{"spid", kAthlete},
                                         {"mazid", kMaz},
                                         {"wovon", Week1Monday(2006).toString(Qt::ISODate)},

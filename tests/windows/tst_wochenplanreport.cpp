@@ -4,11 +4,16 @@
 #include "htmlviewer.h"
 #include "inifile.h"
 #include "mysqlobj.h"
+#include "printer.h"
 #include "report.h"
 #include "files.h"
 #include "wndhtml.h"
 #include "wochenplanreport.h"
 
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextDocument>
 
 namespace {
@@ -257,8 +262,8 @@ private slots:
         QVERIFY(all.contains("<TR style=\"background-color:#C0C0C0\">"));
     }
 
-    // What the report window shows of the steps: the sets follow the
-    // repetitions without a blank.
+    // What the report window shows of the steps and what the paper gets:
+    // the sets follow the repetitions without a blank.
     void stepsShownAsWritten()
     {
         RegisterWeeklyPlanReport();
@@ -266,6 +271,19 @@ private slots:
         w.BuildWeeklyPlanReport(kSpid, kMonday, "I");
         const QString text = w.VHtml->toPlainText();
         QVERIFY2(text.contains("80/5/3") && text.contains("90/3/2"), qPrintable(text));
+        // printed into a file, read back by another program
+        QTemporaryDir dir;
+        const QString file = dir.filePath("wochenplan.pdf");
+        Printer()->setOutputFormat(QPrinter::PdfFormat);
+        ChooseFileInDialog(file);
+        w.show();
+        QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", file, "-"});
+        QVERIFY(pdftotext.waitForFinished(30000));
+        const QString paper = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        QVERIFY2(paper.contains("80/5/3") && paper.contains("90/3/2") && !paper.contains("/3 /2"), qPrintable(paper));
+        QVERIFY(paper.contains("Woche:05/2008"));
     }
 
     void storedTextsAppearAsTyped_data()
