@@ -14,6 +14,7 @@
 // The folder's data directory is used by the embedded server first and then
 // by the standalone server, so it must be a copy nobody else uses.
 
+#include "bench_args.h"
 #include "exchange.h"
 #include "message.h"
 #include "mysqlobj.h"
@@ -38,7 +39,7 @@ namespace {
 class TQuietMessages : public TMessageService {
 public:
     void Message(const QString& text, bool) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-    bool Question(const QString&) override { return false; }
+    bool Question(const QString&, bool) override { return false; }
 };
 
 qint64 statusKb(const char* key)
@@ -88,11 +89,9 @@ qint64 headOfScript(const QString& from, const QString& to, qint64 rows, bool se
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: bench_exchange <program folder copy> [replay rows]\n");
-        return 2;
-    }
+    const QStringList args = QStringList{app.arguments().first()}
+        + BenchCommandLine(app, {"bench_exchange <program folder copy> [replay rows, default 300000]", {}, 2, 1})
+              .positional;
     static TQuietMessages messages;
     SetMessageService(&messages);
     SetMainMessages(true);

@@ -14,7 +14,7 @@
 #include "bench_support.h"
 #include "htmlviewer.h"
 #include "individualanalyse.h"
-#include "individualreport.h"
+#include "reportsections.h"
 #include "start.h"
 #include "teidcombobox.h"
 #include "wndhtml.h"
@@ -63,7 +63,8 @@ double tableToPage(TFIndividualanalyse& window)
     QElapsedTimer t;
     double shown = -1;
     QTimer poll;
-    poll.setInterval(0);
+    // a timer that fires at once would keep the main thread busy while a worker builds
+    poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         // the report window is up once it is the active modal window with its page
         auto* report = qobject_cast<TFWndHtml*>(QApplication::activeModalWidget());
@@ -88,7 +89,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const TBenchArgs a = BenchArguments(app);
+    const TBenchArgs a = BenchArguments(
+        app, {"bench_individualanalyse [program folder] [--athletes N] [--years Y] [--runs R] [--dump FILE]",
+              BenchSquadOptionNames() << "--runs" << "--dump"});
     const QString& folder = a.folder;
     const TSquadSpec& squad = a.squad;
     const QMap<QString, QString>& options = a.options;
@@ -130,7 +133,7 @@ int main(int argc, char** argv)
             for (int r = 0; r < runs; ++r) {
                 QElapsedTimer t;
                 t.start();
-                const QStringList page = IndividualAnalysisPage();
+                const QStringList page = ReportPage(ReadIndividualParams(), db);
                 times.push_back(t.nsecsElapsed() / 1e6);
                 lines = page.size();
                 if (r == 0 && dump.isOpen())

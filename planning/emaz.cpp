@@ -10,6 +10,7 @@
 #include "itp_laststufen.h"
 #include "itp_planung.h"
 #include "itpreportfenster.h"
+#include "reportsections.h"
 #include "inifile.h"
 #include "maz_export.h"
 #include "teclickedit.h"
@@ -26,7 +27,6 @@
 namespace {
 
 const QString kUnvollstaendig = QStringLiteral("Daten unvollständig!!!");
-const QString kLoeschen = QStringLiteral("Sie wollen wirklich einen Datensatz löschen?");
 // the column holds at most this many characters of remark
 constexpr int kBemLaenge = 500;
 
@@ -124,7 +124,7 @@ void TFEMaz::BSichernClick()
 
 void TFEMaz::BLoeschenClick()
 {
-    if (AskYesNo(kLoeschen))
+    if (AskYesNo(TQuestion::DeleteRecord))
         MazLoeschen(*Mysql(), ui->id->text());
     BAbbruchClick();
 }
@@ -155,7 +155,7 @@ void TFEMaz::BROClick()
     if (!MazPrivileged(Mysql()->User())) {
         const QString id = ui->id->text();
         if (!id.isEmpty())
-            ShowItpReport(this, id, id);
+            ShowItpReport(this, TItpParams{id, id, ReadItpColumns()});
         return;
     }
     if (!saveCycle())
@@ -165,7 +165,7 @@ void TFEMaz::BROClick()
         return;
     // the planning windows open the plan of awsp_maz: the cycle's own
     WriteAwspMaz(IniFile(), {id, id});
-    if (AskYesNo(QStringLiteral("Laststufenplanung aufrufen?"))) {
+    if (AskYesNo(TQuestion::OpenLoadLevels)) {
         TFITP_Laststufen laststufen(this);
         laststufen.exec();
     } else {
@@ -254,7 +254,7 @@ void TFEMaz_Sp::BSichernClick()
 
 void TFEMaz_Sp::BLoeschenClick()
 {
-    if (AskYesNo(kLoeschen))
+    if (AskYesNo(TQuestion::DeleteRecord))
         MazSpLoeschen(*Mysql(), ui->mazid->text(), ui->spid->GetID());
     BAbbruchClick();
 }

@@ -9,7 +9,7 @@ public:
     {
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     }
-    bool Question(const QString& text) override
+    bool Question(const QString& text, bool) override
     {
         std::fprintf(stderr, "%s (no)\n", text.toLocal8Bit().constData());
         return false;
@@ -22,7 +22,19 @@ TMessageService* service = &consoleMessages;
 namespace {
 // the main window's message component is in use
 bool mainMessages = false;
+// the texts ShowMsg collects on this thread (TMessageDeferral)
+thread_local QStringList* deferred = nullptr;
 }  // namespace
+
+TMessageDeferral::TMessageDeferral(QStringList& texts) : m_previous(deferred)
+{
+    deferred = &texts;
+}
+
+TMessageDeferral::~TMessageDeferral()
+{
+    deferred = m_previous;
+}
 
 void SetMainMessages(bool inUse)
 {
@@ -41,24 +53,21 @@ void SetMessageService(TMessageService* s)
 
 void ShowMsg(const QString& text)
 {
+    if (deferred) {
+        deferred->append(text);
+        return;
+    }
     if (mainMessages)
         service->Message(text, false);
     else
         service->Message(text, true);
 }
 
-bool AskYesNo(const QString& text)
+bool AskYesNo(TQuestion question, const QStringList& args)
 {
     if (!mainMessages)
         return false;
-    return service->Question(text);
-}
-
-bool AskSave(const QString& text)
-{
-    if (!mainMessages)
-        return false;
-    return service->SaveQuestion(text);
+    return service->Question(QuestionText(question, args), YesByDefault(QuestionEntry(question).Consequence));
 }
 
 void ShowSystemMsg(const QString& text)

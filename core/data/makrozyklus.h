@@ -9,6 +9,7 @@
 // targets, only the ITP remark.
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -34,8 +35,15 @@ struct TMazEintrag {
     QString Text;
     QString Id;
 };
-// The cycles an athlete belongs to, newest end first:
-// "<von week> - <bis week> <bez>".
+// A cycle an athlete belongs to: dates as SQL dates, sex -1 when unknown.
+struct TSportlerMaz {
+    QString Id, Von, Bis, Bez, Kbez;
+    int Sex = -1;
+};
+// The cycles an athlete belongs to, newest end first: the one reading of
+// them that every chooser of an athlete's cycles formats.
+QList<TSportlerMaz> SportlerMazZyklen(TMysqlObj& db, const QString& spid);
+// The same as "<von week> - <bis week> <bez>".
 QList<TMazEintrag> SportlerMazListe(TMysqlObj& db, const QString& spid);
 // Every live cycle with at least one live target row of its own, once each:
 // "<von week> - <bis week> <bez> (<Männer|Frauen>)".
@@ -61,6 +69,9 @@ void MazLoeschen(TMysqlObj& db, const QString& mazid);
 bool MazSchreiben(TMysqlObj& db, const QString& id, const QString& setList, bool neu);
 // "bez" of the cycle, empty when there is none.
 QString MazBez(TMysqlObj& db, const QString& mazid);
+// The cycle's first and last Monday (von, bis) as SQL dates; empty when
+// there is no such cycle.
+QPair<QString, QString> MazVonBis(TMysqlObj& db, const QString& mazid);
 
 // --- the athletes of a cycle --------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "files.h"
 #include "schema_sql.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -68,8 +69,19 @@ void CloseSharedConnections()
 namespace {
 
 bool serverStarted = false;
-int gateDepth = 0;
-bool gateTripped = false;
+// Per thread: a build on a worker and the windows on the main thread do not
+// end each other's statements.
+thread_local int gateDepth = 0;
+thread_local bool gateTripped = false;
+thread_local const std::atomic<bool>* cancelFlag = nullptr;
+
+// Set when the statements of this thread are to stop (TMysqlCancelScope).
+bool cancelled()
+{
+    return cancelFlag && cancelFlag->load(std::memory_order_relaxed);
+}
+
+const QString kCancelled = QStringLiteral("0 - abgebrochen");
 
 // Session options every connection needs, embedded or remote: the program's
 // statements rely on MySQL's old forgiving behaviour (quoted numbers, empty
@@ -92,10 +104,10 @@ QString fromDb(const char* data, unsigned long length)
 
 // Calls into the embedded server run on the database thread; a connection
 // to another host works on the caller's thread.
-void onServer(bool embedded, const std::function<void()>& work)
+void onServer(bool embedded, const std::function<void()>& work, bool letEventsRun = true)
 {
     if (embedded)
-        RunOnDbThread(work);
+        RunOnDbThread(work, letEventsRun);
     else
         work();
 }
@@ -110,31 +122,24 @@ QString messageDir()
 
 }  // namespace
 
-namespace {
-int g_pumpHeld = 0;
-}
-
-TMessagePumpHold::TMessagePumpHold()
-{
-    ++g_pumpHeld;
-}
-
-TMessagePumpHold::~TMessagePumpHold()
-{
-    --g_pumpHeld;
-}
-
 void PumpMessages()
 {
     static QElapsedTimer last;
     const QCoreApplication* app = QCoreApplication::instance();
     // worker threads have no windows to keep alive
-    if (!app || QThread::currentThread() != app->thread() || g_pumpHeld > 0)
+    if (!app || QThread::currentThread() != app->thread())
         return;
     if (last.isValid() && last.elapsed() < 20)
         return;
     last.start();
-    QCoreApplication::processEvents();
+    // Qt keeps the excluded events queued and delivers them, in order, at
+    // the next full turn of the event loop: nothing typed is lost. That turn
+    // looks at the queue only when the loop has been woken, and this pass
+    // took the wake-up of the keys that came meanwhile: without a new one
+    // they would wait for the next mouse move.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
 }
 
 bool IsWriteStatement(const QString& sql)
@@ -227,6 +232,7 @@ bool TMysqlObj::Connect(const QString& host, const QString& user, const QString&
     m_embedded = IsEmbeddedHost(host);
     m_host = host;
     m_user = user;
+    m_loginUser = user;
     m_password = password;
     m_database = database;
     m_startTime = QDateTime::currentDateTime();
@@ -240,7 +246,7 @@ bool TMysqlObj::Connect(const QString& host, const QString& user, const QString&
 
 bool TMysqlObj::ConnectLike(const TMysqlObj& like, const QString& host, bool logLogin)
 {
-    return Connect(host, like.m_user, like.m_password, like.m_database, logLogin);
+    return Connect(host, like.m_loginUser, like.m_password, like.m_database, logLogin);
 }
 
 void TMysqlObj::writeLoginRow(bool closing)
@@ -272,6 +278,8 @@ void TMysqlObj::Disconnect()
         m_database.clear();
         m_host.clear();
         m_user.clear();
+        m_loginUser.clear();
+        m_password.clear();
         m_logLogin = false;
         // an embedded connection dies with its server; closing it afterwards
         // would reach into the stopped server
@@ -308,13 +316,33 @@ void TMysqlObj::freeResult()
 
 void TMysqlObj::Query(const QString& sql)
 {
+    query(sql, true);
+}
+
+void TMysqlObj::QueryInDestructor(const QString& sql)
+{
+    query(sql, false);
+}
+
+void TMysqlObj::query(const QString& sql, bool letEventsRun)
+{
     m_lastSql = sql;
-    PumpMessages();
-    freeResult();
+    if (letEventsRun)
+        PumpMessages();
+    if (m_result) {
+        onServer(m_embedded, [r = m_result] { mysql_free_result(r); }, letEventsRun);
+        m_result = nullptr;
+    }
+    m_row = nullptr;
+    m_lengths = nullptr;
     m_lastError.clear();
     if (gateTripped) {
         // an earlier statement of this build failed and was reported
         m_lastError = QStringLiteral("0 - abgebrochen nach einem Datenbankfehler");
+        return;
+    }
+    if (cancelled()) {
+        m_lastError = kCancelled;
         return;
     }
     if (m_capture) {
@@ -353,7 +381,7 @@ void TMysqlObj::Query(const QString& sql)
         hasRows = mysql_field_count(m_handle) != 0;
         if (hasRows)
             result = m_streaming ? mysql_use_result(m_handle) : mysql_store_result(m_handle);
-    });
+    }, letEventsRun);
     if (outcome == noDatabase) {
         ReportError(QString());
         return;
@@ -370,7 +398,7 @@ void TMysqlObj::Query(const QString& sql)
     }
     if (!hasRows)
         return;
-    // a statement sent from a window event while this one ran left its result
+    // a statement sent from a timer while this one ran left its result
     freeResult();
     m_result = result;
     if (!m_result) {
@@ -557,6 +585,10 @@ bool TMysqlObj::Execute(const QByteArray& sql, qint64* affected, qint64* duplica
     m_lastError.clear();
     if (affected)
         *affected = 0;
+    if (cancelled()) {
+        m_lastError = kCancelled;
+        return false;
+    }
     if (!m_handle) {
         ReportError(QStringLiteral("0 - keine Verbindung zur Datenbank"));
         return false;
@@ -690,6 +722,21 @@ bool TMysqlErrorGate::Tripped()
     return gateTripped;
 }
 
+TMysqlCancelScope::TMysqlCancelScope(const std::atomic<bool>& cancel) : m_previous(cancelFlag)
+{
+    cancelFlag = &cancel;
+}
+
+TMysqlCancelScope::~TMysqlCancelScope()
+{
+    cancelFlag = m_previous;
+}
+
+bool TMysqlCancelScope::Cancelled()
+{
+    return cancelled();
+}
+
 QString TMysqlObj::NewID()
 {
     return QUuid::createUuid().toString(QUuid::Id128).toUpper();
@@ -707,6 +754,13 @@ QString TMysqlObj::Escape(const QString& text)
 QString TMysqlObj::Quote(const QString& text)
 {
     return QLatin1Char('"') + Escape(text) + QLatin1Char('"');
+}
+
+QString TMysqlObj::IntOrNull(const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? QString::number(v) : QStringLiteral("NULL");
 }
 
 // --- date and week conversions --------------------------------------------------

@@ -8,8 +8,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 struct st_mysql;
 
@@ -38,6 +39,9 @@ public:
     bool Embedded() const { return m_handle != nullptr && m_embedded; }
 
     void Query(const QString& sql);
+    // Query for a destructor: not even a repaint or a timer runs while the
+    // statement does, since the owner may be half torn down.
+    void QueryInDestructor(const QString& sql);
     bool Next();
     qint64 AffectedRows() const;
     QString FieldByName(const QString& name);
@@ -87,6 +91,9 @@ public:
     static QString Escape(const QString& text);
     // The escaped text in double quotes, as every value in the program's SQL.
     static QString Quote(const QString& text);
+    // The integer the text holds as a literal, NULL when it holds none: a
+    // text is never pasted into a numeric column.
+    static QString IntOrNull(const QString& text);
 
     static QString DateToSql(const QString& date);
     static QString WeekToSql(const QString& week);
@@ -130,7 +137,8 @@ public:
     const QString& Host() const { return m_host; }
     // The login name rights tests and user stamps see.
     const QString& User() const { return m_user; }
-    // The main window names an empty login "xxx" after connecting.
+    // The main window names an empty login "xxx" after connecting; the
+    // name stamps rows, while ConnectLike keeps logging in as connected.
     void SetUser(const QString& user) { m_user = user; }
     // The id of this connection's row in user_login.
     const QString& LoginId() const { return m_loginId; }
@@ -147,7 +155,7 @@ public:
 private:
     QString m_lastSql;
     QStringList m_columns;
-    QString m_database, m_host, m_user, m_password;
+    QString m_database, m_host, m_user, m_loginUser, m_password;
     QString m_loginId;
     QDateTime m_startTime;
     bool m_streaming = false;
@@ -157,6 +165,7 @@ private:
 
     void freeResult();
     bool fetchRow();
+    void query(const QString& sql, bool letEventsRun);
     int columnIndex(const QString& name) const;
     void writeLoginRow(bool closing);
 
@@ -198,10 +207,11 @@ private:
     int m_fields = 0;
 };
 
-// While one lives, the first failed statement of any connection is reported
-// as usual and every later statement fails at once without a message: a
-// long build that lost its temporary folder or its server ends with one box
-// instead of one per statement. Gates nest; the outermost one counts.
+// While one lives, the first failed statement of any connection of this
+// thread is reported as usual and every later statement of the thread fails
+// at once without a message: a long build that lost its temporary folder or
+// its server ends with one box instead of one per statement. Gates nest;
+// the outermost one counts. Each thread has gates of its own.
 class TMysqlErrorGate {
 public:
     TMysqlErrorGate();
@@ -212,6 +222,23 @@ public:
     static bool Tripped();
 };
 
+// While one lives, every statement of this thread (Query, Execute) fails at
+// once with the error "0 - abgebrochen" and without a message as soon as
+// the flag is set, which another thread may do at any time: a cancelled
+// build stops at its next statement and runs to its end on empty results.
+class TMysqlCancelScope {
+public:
+    explicit TMysqlCancelScope(const std::atomic<bool>& cancel);
+    ~TMysqlCancelScope();
+    TMysqlCancelScope(const TMysqlCancelScope&) = delete;
+    TMysqlCancelScope& operator=(const TMysqlCancelScope&) = delete;
+    // Whether the statements of this thread are cancelled.
+    static bool Cancelled();
+
+private:
+    const std::atomic<bool>* m_previous;
+};
+
 // Starts the embedded server with its data below the program's folder and
 // lays down the database "zudevivid" when the data directory has none.
 // On failure shows "Can not initiate mysql-server" and yields false.
@@ -219,20 +246,11 @@ bool StartServer();
 void StopServer();
 bool ServerStarted();
 
-// Lets pending window events run during long database work; throttled so
-// that row loops are not slowed by it.
+// Lets painting and timers run during long database work (busy bars and
+// tickers move, windows repaint); clicks and keys wait in the window system's
+// queue and reach the windows once the work is done, so no window sees input
+// in the middle of a statement. Throttled so that row loops are not slowed.
 void PumpMessages();
-
-// While one lives, database work lets no window events run: for statements
-// sent from destructors, where a repaint or a click would reach a window
-// that is half torn down.
-class TMessagePumpHold {
-public:
-    TMessagePumpHold();
-    ~TMessagePumpHold();
-    TMessagePumpHold(const TMessagePumpHold&) = delete;
-    TMessagePumpHold& operator=(const TMessagePumpHold&) = delete;
-};
 
 // The statements of the shipped schema, one per element.
 QStringList SchemaStatements();

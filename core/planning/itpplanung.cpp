@@ -8,12 +8,11 @@
 #include "mysqlobj.h"
 #include "statistik.h"
 #include "numbers.h"
+#include "settings.h"
 
 #include <cmath>
 
 const QString ItpComplexGroup = QStringLiteral("K1;K2;K3;K4;K5;K6;K7");
-const QString ItpFrameworkQuestion =
-    QStringLiteral("Soll wirklich die Rahmenorientierung für diesen MAZ überschrieben werden???");
 
 namespace {
 
@@ -108,7 +107,7 @@ void TItpGrid::Load(TMazObj& engine, const QString& spid, const QString& mazid, 
     Abp = engine.WeekCount(QStringLiteral("abp"));
     Lap = engine.WeekCount(QStringLiteral("lap"));
 
-    TMysqlObj& db = engine.db1;
+    TMysqlObj& db = engine.Db1();
     const QString who = QStringLiteral("spid=") + q(spid);
     const QString period = Wodates.isEmpty() ? QStringLiteral(" AND 0")
                                              : QStringLiteral(" AND wodate>=") + q(Start()) + QStringLiteral(" AND wodate<=") + q(End());
@@ -588,9 +587,7 @@ void TItpGrid::KeyFigures()
             s[3] += num(c);
         }
     }
-    QStringList* previous = HtmlPage;
-    HtmlPage = &KeyFigureHtml;
-    HtmlHead();
+    HtmlHead(KeyFigureHtml, ReadHtmlFontSizes());
     KeyFigureHtml << QStringLiteral(
         "<TABLE class=border_1 style=\"position:absolute;top:12px;left:25px\" bgColor=#000000 cellspacing=1 "
         "cellpadding=2><TR style={color:#000000;text-align:center;font-size:9pt;font-weight:bold;} bgColor=#FFFFFF>"
@@ -615,8 +612,7 @@ void TItpGrid::KeyFigures()
                          "<DIV style=\"position:absolute;top:2px;left:270px\"><FONT "
                          "style={color:#000000;text-align:center;font-size:9pt;font-weight:bold;} "
                          "bgColor=#FFFFFF>Bemerkung</FONT></DIV>");
-    HtmlFoot();
-    HtmlPage = previous;
+    HtmlFoot(KeyFigureHtml);
 }
 
 TItpChartInput TItpGrid::ChartInput(int selectedCol) const
@@ -989,6 +985,12 @@ QString ItpMhgFigures(const TItpChartSeries& mhg, const TItpChartSeries& wh, con
     const double best = RoundHalfEven(largest(mhg));
     return intText(sum / weight) + QStringLiteral(" / ") + intText(best) + QStringLiteral(" (")
         + FloatToDezText(0, best / bestBw * 100) + QStringLiteral(" %) / ") + FloatToDezText(1, slopeOf(mhg));
+}
+
+void ItpChartSave(TMysqlObj& db, const QStringList& statements)
+{
+    for (const QString& s : statements)
+        db.Query(s);
 }
 
 QStringList ItpChartSaveStatements(const QString& spid, int code, const QStringList& wodates,

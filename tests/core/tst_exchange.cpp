@@ -2,6 +2,7 @@
 
 #include "exchange.h"
 #include "mysqlobj.h"
+#include "repair.h"
 #include "makrozyklus.h"
 #include "mariadbserver.h"
 
@@ -55,18 +56,10 @@ void fillEveryTable(TMysqlObj& db)
     put(db, "normen", "sex=0,akl=1,gkl=2,gklbez=\"-81\",zk=300");
 }
 
-QStringList tables(TMysqlObj& db)
-{
-    QStringList out;
-    db.Query(QStringLiteral("SHOW TABLES"));
-    while (db.Next())
-        out << db.Field(1);
-    return out;
-}
 
 void clearAll(TMysqlObj& db)
 {
-    for (const QString& t : tables(db))
+    for (const QString& t : DatabaseTables(db))
         db.Query(QStringLiteral("DELETE FROM ") + t);
 }
 
@@ -91,7 +84,7 @@ QStringList dump(TMysqlObj& db, const QString& table)
 QMap<QString, QStringList> dumpAll(TMysqlObj& db)
 {
     QMap<QString, QStringList> all;
-    for (const QString& t : tables(db))
+    for (const QString& t : DatabaseTables(db))
         all[t] = dump(db, t);
     return all;
 }
@@ -228,7 +221,7 @@ private slots:
         QVERIFY(client.waitForFinished(60000));
         QVERIFY2(client.exitCode() == 0, client.readAllStandardError().constData());
         const auto source = dumpAll(db);
-        for (const QString& t : tables(remote))
+        for (const QString& t : DatabaseTables(remote))
             if (t != "normen")
                 QCOMPARE(dump(remote, t), source.value(t));
     }
@@ -336,7 +329,7 @@ private slots:
         QCOMPARE(in.RefusedLine, 3);
         QVERIFY(in.Summary().contains("Zeile 3"));
         QCOMPARE(memo.Lines().last(), QString("Datenimport abgebrochen!"));
-        QCOMPARE(tables(db).contains("sp"), true);
+        QCOMPARE(DatabaseTables(db).contains("sp"), true);
         db.Query("SELECT GROUP_CONCAT(spid) FROM sp");
         QCOMPARE(db.Field(1), QString("davor"));
         QVERIFY(Messages().Texts.isEmpty());
@@ -431,7 +424,7 @@ private slots:
         QVERIFY(db2.QueryValue("SELECT name FROM sp WHERE spid=\"b_a\"") == "B");
         const TExchangeResult full = ImportFile(db2, nullptr, out.FileName, false);
         QVERIFY2(full.Ok && full.FailedStatements == 0, qPrintable(full.Summary()));
-        for (const QString& t : tables(db))
+        for (const QString& t : DatabaseTables(db))
             if (t != "normen")
                 QCOMPARE(dump(db2, t), dump(db, t));
     }

@@ -1,5 +1,6 @@
 #include "windowtestsupport.h"
 
+#include "mysqlobj.h"
 #include "textguard.h"
 
 #include <QEvent>
@@ -8,7 +9,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QThread>
+#include <QListWidget>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -44,6 +48,59 @@ bool InitWindowTestEnvironment()
     static TReachableInput reachable;
     qApp->installEventFilter(&reachable);
     return true;
+}
+
+THeldBuilds::THeldBuilds() : m_previous(TMysqlObj::AfterStatement)
+{
+    TMysqlObj::AfterStatement = [this] {
+        if (QThread::currentThread() == qApp->thread())
+            return;
+        ++m_statements;
+        m_held = true;
+        // the test releases from the main thread; this is a worker's wait for it
+        while (!m_release)
+            QThread::msleep(1);
+    };
+}
+
+THeldBuilds::~THeldBuilds()
+{
+    m_release = true;
+    TMysqlObj::AfterStatement = m_previous;
+}
+
+bool QueueKey(QWidget* w, int key, Qt::KeyboardModifiers modifiers)
+{
+    QWindow* window = w ? w->window()->windowHandle() : nullptr;
+    if (!window || w->window()->focusWidget() != w)
+        return false;
+    QueueKey(window, key, QString(), modifiers);
+    return true;
+}
+
+bool QueueTyping(QWidget* w, const QString& text)
+{
+    QWindow* window = w ? w->window()->windowHandle() : nullptr;
+    if (!window || w->window()->focusWidget() != w)
+        return false;
+    // Qt's key codes of Latin-1 characters are their upper-case code points
+    for (const QChar c : text)
+        QueueKey(window, c.toUpper().unicode(), QString(c));
+    return true;
+}
+
+void DoubleClickItem(QListWidget* list, int row)
+{
+    QListWidgetItem* item = list->item(row);
+    if (!item) {
+        QTest::qFail(qPrintable(QStringLiteral("no row %1 in %2").arg(row).arg(list->objectName())), __FILE__, __LINE__);
+        return;
+    }
+    list->scrollToItem(item);
+    const QPoint p = list->visualItemRect(item).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, p);
 }
 
 namespace {

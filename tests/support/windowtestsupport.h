@@ -7,6 +7,11 @@
 
 #include <QApplication>
 
+#include <atomic>
+#include <functional>
+
+class QListWidget;
+
 // testsupport's environment plus the text guard and the reachability check:
 // a key press or click that a test sends to a control nobody can see or use
 // fails the test.
@@ -17,6 +22,50 @@ bool InitWindowTestEnvironment();
 // comes when the dialog is open. A dialog that does not come within some
 // seconds fails the test.
 void ChooseFileInDialog(const QString& file);
+
+// While one lives, a statement sent from a worker thread (a report build)
+// waits after it has run until Release: a test can act on the windows while
+// a build is under way. The destructor releases.
+class THeldBuilds {
+public:
+    THeldBuilds();
+    ~THeldBuilds();
+    THeldBuilds(const THeldBuilds&) = delete;
+    THeldBuilds& operator=(const THeldBuilds&) = delete;
+    // Whether a worker waits.
+    bool Held() const { return m_held; }
+    // Lets every worker go on, now and from now on.
+    void Release() { m_release = true; }
+    // The statements the workers have run so far.
+    int Statements() const { return m_statements; }
+
+private:
+    std::atomic<int> m_statements{0};
+    std::atomic<bool> m_held{false};
+    std::atomic<bool> m_release{false};
+    std::function<void()> m_previous;
+};
+// Types into w as a person does on a busy machine: each character (or the
+// key) is queued in the window system and reaches w's window when the
+// program next takes input, whatever it is doing meanwhile. w must hold the
+// focus of its window (the keys go there); false when it does not.
+bool QueueTyping(QWidget* w, const QString& text);
+bool QueueKey(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// The window's control of that name and type (its Designer name); fails the
+// test when there is none.
+template <class T>
+T* Child(const QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(QLatin1String(name));
+    if (!c)
+        QTest::qFail(name, __FILE__, __LINE__);
+    return c;
+}
+
+// A person's double click on the list's item in row: a click, then the
+// platform's double click (never two clicks that must come in time).
+void DoubleClickItem(QListWidget* list, int row);
 
 #define LOM_WINDOW_TEST_MAIN(TestObject)                           \
     int main(int argc, char** argv)                                \

@@ -2,9 +2,8 @@
 #include "windowtestsupport.h"
 
 #include "htmlviewer.h"
-#include "itpreport.h"
 #include "inifile.h"
-#include "mazobj.h"
+#include "reportsections.h"
 #include "mysqlobj.h"
 #include "wndhtml.h"
 
@@ -38,13 +37,12 @@ class TestItpReport : public QObject {
     QStringList build(const QString& spid, const QString& awuebung)
     {
         if (awuebung.isNull())
-            IniFile()->EraseSection(ItpReportSection);
+            IniFile()->EraseSection("itp");
         else
-            IniFile()->WriteString(ItpReportSection, "awuebung", awuebung);
-        TMazObj maz;
-        maz.OpenMaz(spid, "0", "S", M, true);
+            WriteItpColumns(awuebung);
         TFWndHtml report(nullptr);
-        report.BuildItpReport(&maz);
+        if (!report.Build(TItpParams{spid, M, ReadItpColumns()}))
+            return {};
         return report.CurrentPage();
     }
 
@@ -52,7 +50,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(OpenTestConnections());
-        RegisterItpReport();
         for (const char* t : {"maz", "maz_sp", "ueb", "wo", "sp"})
             run(QString("DELETE FROM %1").arg(t));
         run("INSERT sp SET spid=\"muster_max\",del=\"N\",name=\"Muster\",vorname=\"Max\",sex=0");
@@ -111,11 +108,8 @@ private slots:
     // repetitions without a blank.
     void weekShownAsWritten()
     {
-        IniFile()->EraseSection(ItpReportSection);
-        TMazObj maz;
-        maz.OpenMaz(A, "0", "S", M, true);
         TFWndHtml report(nullptr);
-        report.BuildItpReport(&maz);
+        QVERIFY(report.Build(TItpParams{A, M, "1"}));
         const QString shown = report.VHtml->toPlainText();
         QVERIFY2(shown.contains("30 80 95/3/3"), qPrintable(shown));
     }

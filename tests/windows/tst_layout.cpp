@@ -35,17 +35,14 @@
 #include "trainingsdaten.h"
 #include "anaaktuell.h"
 #include "info.h"
-#include "currentstate.h"
-#include "groupreport.h"
-#include "individualreport.h"
-#include "itpreport.h"
 #include "printer.h"
-#include "squadreport.h"
+#include "report.h"
 #include "kalender.h"
 #include "inifile.h"
 #include "mysqlobj.h"
 #include "previewhtml.h"
 #include "sportler.h"
+#include "tedatefield.h"
 #include "tedateedit.h"
 #include "teuebedit.h"
 #include "tegrid.h"
@@ -55,7 +52,6 @@
 #include "wndhtml.h"
 #include "wochenplan.h"
 #include "wochenplanliste.h"
-#include "wochenplanreport.h"
 #include "zusatzinfo.h"
 
 #include <QAbstractButton>
@@ -349,7 +345,7 @@ T* child(QWidget* w, const char* name)
 void fillUnit(QWidget* w)
 {
     auto* ete = static_cast<TFETE*>(w);
-    QCOMPARE(ete->Eintraege.size(), 5);
+    QCOMPARE(ete->Eintraege().size(), 5);
     QTest::mouseClick(child<QPushButton>(w, "Bueb_neu"), Qt::LeftButton);
 }
 
@@ -358,9 +354,9 @@ void fillUnit(QWidget* w)
 void boardTexts(QWidget* w)
 {
     auto* plan = static_cast<TFWochenplan*>(w);
-    QVERIFY(plan->Boxes && plan->Boxes->Items.size() > 14);
+    QVERIFY(plan->Board().Items().size() > 14);
     QStringList faults;
-    for (const TWochenplanEintragObj* b : plan->Boxes->Items) {
+    for (const TWochenplanEintragObj* b : plan->Board().Items()) {
         const QVector<TBoxText> texts = b->Texte();
         const QRect box(QPoint(b->Left, b->Top), QPoint(b->Right - 1, b->Bottom - 1));
         for (int i = 0; i < texts.size(); ++i) {
@@ -411,8 +407,7 @@ const QList<TWindowCase>& windows()
          [](QWidget* w) {
              auto* list = child<TTeIDListBox>(w, "AWListe");
              QVERIFY(list && list->count() > 0);
-             list->setCurrentRow(0);
-             static_cast<TFESportler*>(w)->AWListeDblClick();
+             DoubleClickItem(list, 0);
          }},
         {"Sportlerinformation", [] { return new TFESportlerInfo(kSpid, QStringLiteral("Kad")); }, {}},
         {"Einstellungen", [] { return new TFEinstellungen; }, {}},
@@ -423,47 +418,37 @@ const QList<TWindowCase>& windows()
         {"Trainingseinheit",
          [] {
              auto* w = new TFETE(nullptr);
-             w->spid = kSpid;
-             w->wodate = kWeek;
-             w->spi = QStringLiteral("I");
-             w->tag = 4;
-             w->te = 1;
+             w->SetUnit({kSpid, kWeek, QStringLiteral("I"), 4, 1});
              return w;
          },
          fillUnit},
         {"Trainingsübung",
          [] {
              auto* w = new TFEUeb(nullptr);
-             w->spid = kSpid;
-             w->wodate = kWeek;
-             w->spi = QStringLiteral("I");
-             w->ueb = 1;
+             w->SetExercise({kSpid, kWeek, QStringLiteral("I")}, 1);
              return w;
          },
          [](QWidget* w) { QTest::mouseClick(child<QPushButton>(w, "Bueb_neu"), Qt::LeftButton); }},
         {"Zusatzinformationen",
          [] {
              auto* w = new TFEZusatzinfo2;
-             w->Ewodate->setText(QStringLiteral("05/2008"));
-             w->Spid = kSpid;
+             w->SetWeek(QStringLiteral("05/2008"));
+             w->SetAthlete(kSpid);
              return w;
          },
-         [](QWidget* w) {
-             auto* z = static_cast<TFEZusatzinfo2*>(w);
-             QVERIFY(z->Grid->SelectCell(4, 2));
-         }},
+         [](QWidget* w) { QVERIFY(child<TTeGrid>(w, "Grid")->SelectCell(4, 2)); }},
         {"Individualanalyse", [] { return new TFIndividualanalyse(nullptr); }, {}},
         {"Bericht",
          [] {
              auto* w = new TFWndHtml(nullptr);
-             w->BuildWeeklyPlanReport(kSpid, kWeek, QStringLiteral("I"));
+             w->Build(TWeeklyPlanParams{kSpid, kWeek, QStringLiteral("I")});
              return w;
          },
          {}},
         {"Seitenansicht",
          [] {
              auto* report = new TFWndHtml(nullptr);
-             report->BuildWeeklyPlanReport(kSpid, kWeek, QStringLiteral("I"));
+             report->Build(TWeeklyPlanParams{kSpid, kWeek, QStringLiteral("I")});
              auto* w = new TFPreviewHtml(nullptr, report->VHtml);
              report->setParent(w, report->windowFlags());
              return w;
@@ -536,115 +521,98 @@ QString planMonday()
                                 + TMysqlObj::Quote(kMark) + " AND verletzt=0 AND wodate>=\"2006-01-01\"");
 }
 
-void section(const char* name, const QList<QPair<const char*, QString>>& keys)
-{
-    const QString s = QString::fromLatin1(name);
-    IniFile()->EraseSection(s);
-    for (const auto& k : keys)
-        IniFile()->WriteString(s, QString::fromLatin1(k.first), k.second);
-}
-
-void individual(const QList<QPair<const char*, QString>>& more)
-{
-    QList<QPair<const char*, QString>> keys{{"spid", kAthlete}, {"mazid", kMaz}, {"spi", "I"}, {"bezug", "kg"}};
-    section("individualanalyse", keys + more);
-}
-
-void group(const QList<QPair<const char*, QString>>& more)
-{
-    section("gruppenanalyse", QList<QPair<const char*, QString>>{{"mazid", kMaz}, {"itp", "I"}, {"bezug", "kg"}} + more);
-}
-
 struct TReportCase {
     const char* name;
-    std::function<void(TFWndHtml&, std::unique_ptr<TMazObj>&)> build;
+    TReportParams params;
     QStringList shown;  // stored texts with markup the page shows as typed
 };
 
-
-using TBuild = std::function<void(TFWndHtml&, std::unique_ptr<TMazObj>&)>;
-using TKeys = QList<QPair<const char*, QString>>;
-
-TBuild individualReport(const TKeys& more)
+TIndividualParams individual(bool summary = false)
 {
-    return [more](TFWndHtml& w, std::unique_ptr<TMazObj>&) {
-        individual(more);
-        w.BuildIndividualAnalysisReport();
-    };
+    TIndividualParams p;
+    p.Spid = kAthlete;
+    p.Mazid = kMaz;
+    p.Spi = "I";
+    p.Reference = "kg";
+    p.Summary = summary;
+    return p;
 }
 
-TBuild groupReport(const TKeys& more)
+TIndividualParams compared(TIndividualParams p, const QString& mazid, const QString& spi)
 {
-    return [more](TFWndHtml& w, std::unique_ptr<TMazObj>&) {
-        group(more);
-        w.BuildGroupAnalysisReport();
-    };
+    p.ComparisonMazid = mazid;
+    p.ComparisonSpi = spi;
+    return p;
 }
 
-// The squad of two years of weeks.
-TBuild squadReport(bool competitions)
+TGroupParams group(const QString& kind, const QString& exercise = QString(), bool complexes = false)
 {
-    return [competitions](TFWndHtml& w, std::unique_ptr<TMazObj>&) {
-        section("trainingsdaten", {{"kader", "A-Kader;Kad"}, {"wovon", "01/2005"}, {"wobis", "52/2006"}});
-        if (competitions)
-            w.BuildCompetitionsReport();
-        else
-            w.BuildTrainingDataReport();
-    };
+    TGroupParams p;
+    p.Mazid = kMaz;
+    p.Spi = "I";
+    p.Reference = "kg";
+    p.Kind = kind;
+    p.Exercise = exercise;
+    p.Complexes = complexes;
+    return p;
 }
 
-TBuild itpReport(const QString& spid, const QString& columns)
+// The squad over two years of weeks.
+TSquadParams squad(bool competitions)
 {
-    return [spid, columns](TFWndHtml& w, std::unique_ptr<TMazObj>& maz) {
-        IniFile()->WriteString(ItpReportSection, "awuebung", columns);
-        maz = std::make_unique<TMazObj>();
-        maz->OpenMaz(spid, "0", "S", kMaz, true);
-        w.BuildItpReport(maz.get());
-    };
-}
-
-TBuild weeklyPlan(const QString& spi)
-{
-    return [spi](TFWndHtml& w, std::unique_ptr<TMazObj>&) { w.BuildWeeklyPlanReport(kAthlete, planMonday(), spi); };
+    TSquadParams p;
+    p.Competitions = competitions;
+    p.Label = "A-Kader";
+    p.Code = "Kad";
+    p.From = "01/2005";
+    p.To = "52/2006";
+    return p;
 }
 
 const QList<TReportCase>& reportCases()
 {
-    const std::pair<const char*, QString> comparison{"vergleich_mazid", BenchMazId(2005)};
-    const std::pair<const char*, QString> actual{"vergleich_spi", "I"};
-    static const QList<TReportCase> cases = {
-        {"Wochenplan Plan", weeklyPlan("P"), {kMark}},
-        {"Wochenplan Ist", weeklyPlan("I"), {kMark}},
-        {"Abschnittsanalyse", individualReport({}), {kName, kTitle, kMark}},
-        {"Abschnittsanalyse mit Vergleich", individualReport({comparison, actual}), {kName, kTitle, kMark}},
-        {"Abschnittsanalyse gegen ITP", individualReport({{"vergleich_mazid", kMaz}, {"vergleich_spi", "S"}}),
-         {kName, kTitle, kMark}},
-        {"Zusammenfassung pro TÜ", individualReport({{"zusammenfassung", "1"}}), {kName, kTitle}},
-        {"Zusammenfassung pro TÜ mit Vergleich", individualReport({{"zusammenfassung", "1"}, comparison, actual}),
-         {kName, kTitle}},
-        {"Alle Makrozyklen TÜ", individualReport({{"alle_maz", "1"}, {"uebung", "1"}}), {kName}},
-        {"Alle Makrozyklen Komplexe", individualReport({{"alle_maz", "1"}, {"maz_komplexe", "1"}}), {kName}},
-        {"Zusammenfassung alle Makrozyklen", individualReport({{"zusammenfassung_alle_maz", "1"}}), {kName}},
-        {"Laststufenanalyse", individualReport({{"laststufen", "1"}, {"ueb_laststufen", "1"}}), {kName, kTitle, kMark}},
-        {"Gruppenanalyse Komplexe", groupReport({{"art", "gesamt"}, {"komplex", "1"}}), {kName}},
-        {"Gruppenanalyse Übung", groupReport({{"art", "gesamt"}, {"uebung", "1"}}), {kName}},
-        {"Gruppenanalyse Umfang", groupReport({{"art", "umfang"}}), {kName}},
-        {"Gruppenanalyse Intensität", groupReport({{"art", "intensitaet"}, {"uebung", "1;3"}}), {kName}},
-        {"Trainingsdaten", squadReport(false), {kName}},
-        {"Wettkämpfe", squadReport(true), {kName}},
-        {"ITP Übungen", itpReport(kAthlete, "1;3;5;26;13;14;19;20"), {kName, kTitle, kMark}},
-        {"ITP Komplexe", itpReport(kAthlete, "K1;K2;K3;K4;K5;K6;K7"), {kName, kTitle, kMark}},
-        {"Rahmenorientierung", itpReport(kMaz, "1;3"), {kTitle}},
-        {"Trainingsstand",
-         [](TFWndHtml& w, std::unique_ptr<TMazObj>&) {
-             section("trainingsstand", {{"spid", kAthlete},
-                                        {"mazid", kMaz},
-                                        {"wovon", Week1Monday(2006).toString(Qt::ISODate)},
-                                        {"wobis", Week1Monday(2006).addDays(51 * 7).toString(Qt::ISODate)}});
-             w.BuildCurrentStateReport();
-         },
-         {kName, kTitle}},
-    };
+    static const QList<TReportCase> cases = [] {
+        generateSquad();
+        TIndividualParams allMaz = individual();
+        allMaz.AllMaz = true;
+        allMaz.Exercise = "1";
+        TIndividualParams allComplexes = individual();
+        allComplexes.AllMaz = true;
+        allComplexes.AllMazComplexes = true;
+        TIndividualParams allSummary = individual();
+        allSummary.AllMazSummary = true;
+        TIndividualParams levels = individual();
+        levels.LoadLevels = true;
+        levels.LoadLevelExercise = "1";
+        const QString monday = planMonday();
+        return QList<TReportCase>{
+            {"Wochenplan Plan", TWeeklyPlanParams{kAthlete, monday, "P"}, {kMark}},
+            {"Wochenplan Ist", TWeeklyPlanParams{kAthlete, monday, "I"}, {kMark}},
+            {"Abschnittsanalyse", individual(), {kName, kTitle, kMark}},
+            {"Abschnittsanalyse mit Vergleich", compared(individual(), BenchMazId(2005), "I"), {kName, kTitle, kMark}},
+            {"Abschnittsanalyse gegen ITP", compared(individual(), kMaz, "S"), {kName, kTitle, kMark}},
+            {"Zusammenfassung pro TÜ", individual(true), {kName, kTitle}},
+            {"Zusammenfassung pro TÜ mit Vergleich", compared(individual(true), BenchMazId(2005), "I"),
+             {kName, kTitle}},
+            {"Alle Makrozyklen TÜ", allMaz, {kName}},
+            {"Alle Makrozyklen Komplexe", allComplexes, {kName}},
+            {"Zusammenfassung alle Makrozyklen", allSummary, {kName}},
+            {"Laststufenanalyse", levels, {kName, kTitle, kMark}},
+            {"Gruppenanalyse Komplexe", group("gesamt", QString(), true), {kName}},
+            {"Gruppenanalyse Übung", group("gesamt", "1"), {kName}},
+            {"Gruppenanalyse Umfang", group("umfang"), {kName}},
+            {"Gruppenanalyse Intensität", group("intensitaet", "1;3"), {kName}},
+            {"Trainingsdaten", squad(false), {kName}},
+            {"Wettkämpfe", squad(true), {kName}},
+            {"ITP Übungen", TItpParams{kAthlete, kMaz, "1;3;5;26;13;14;19;20"}, {kName, kTitle, kMark}},
+            {"ITP Komplexe", TItpParams{kAthlete, kMaz, "K1;K2;K3;K4;K5;K6;K7"}, {kName, kTitle, kMark}},
+            {"Rahmenorientierung", TItpParams{kMaz, kMaz, "1;3"}, {kTitle}},
+            {"Trainingsstand",
+             TCurrentStateParams{kAthlete, kMaz, Week1Monday(2006).toString(Qt::ISODate),
+                                 Week1Monday(2006).addDays(51 * 7).toString(Qt::ISODate)},
+             {kName, kTitle}},
+        };
+    }();
     return cases;
 }
 
@@ -655,6 +623,31 @@ const TReportCase* findReport(const QString& name)
             return &c;
     return nullptr;
 }
+
+// A window of the table, shown and filled as a person finds it; it goes,
+// with the host of a popup, when this does.
+struct TShownWindow {
+    explicit TShownWindow(const TWindowCase& c) : w(c.make())
+    {
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        exposed = QTest::qWaitForWindowExposed(w);
+        if (exposed && c.fill)
+            c.fill(w);
+        QCoreApplication::processEvents();
+    }
+    ~TShownWindow()
+    {
+        if (!w)
+            return;
+        w->hide();
+        QWidget* popupOwner = w->isWindow() && w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        delete w;
+        delete popupOwner;
+    }
+    QPointer<QWidget> w;
+    bool exposed = false;
+};
 
 const TWindowCase* findCase(const QString& name)
 {
@@ -724,13 +717,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(OpenTestConnections());
-        // the report kinds the main window registers at start
-        RegisterWeeklyPlanReport();
-        RegisterIndividualAnalysisReport();
-        RegisterGroupAnalysisReport();
-        RegisterSquadReports();
-        RegisterItpReport();
-        RegisterCurrentStateReport();
         fixture();
     }
 
@@ -748,20 +734,85 @@ private slots:
         const TWindowCase* c = findCase(name);
         QVERIFY(c);
         Messages().Clear();
-        QPointer<QWidget> w = c->make();
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        if (c->fill)
-            c->fill(w);
-        QCoreApplication::processEvents();
-        const QStringList faults = layoutFaults(w);
+        const TShownWindow shown(*c);
+        QVERIFY(shown.exposed);
+        const QStringList faults = layoutFaults(shown.w);
         QVERIFY2(faults.isEmpty(), qPrintable(name + QStringLiteral(":\n  ") + faults.join(QStringLiteral("\n  "))));
         QVERIFY2(Messages().Texts.isEmpty(), qPrintable(Messages().Texts.join('|')));
-        w->hide();
-        QWidget* popupOwner = w->isWindow() && w->parentWidget() ? w->parentWidget()->window() : nullptr;
-        delete w;
-        delete popupOwner;
+    }
+
+    // Stored text is shown as it stands in every window: a name that looks
+    // like markup is never read as such by a label or a tool tip (a picture
+    // tag would have Qt read the file). Only a label its form marks as rich
+    // text keeps markup, and that is the program's own.
+    void storedTextAsItStands_data() { window_data(); }
+    void storedTextAsItStands()
+    {
+        QFETCH(QString, name);
+        const TWindowCase* c = findCase(name);
+        QVERIFY(c);
+        // a label that took markup would read /dev/zero for good: the walk
+        // runs only where labels are plain
+        {
+            QWidget holder;
+            auto* probe = new QLabel(QStringLiteral("<b>x</b>"), &holder);
+            probe->ensurePolished();
+            QCOMPARE(probe->textFormat(), Qt::PlainText);
+        }
+        const QString markup = QStringLiteral("<img src=/dev/zero>");
+        struct TNames {
+            TNames(const QString& m)
+            {
+                run("UPDATE sp SET name=" + TMysqlObj::Quote(m) + ",vorname=" + TMysqlObj::Quote(m));
+                run("UPDATE maz SET bez=" + TMysqlObj::Quote(m));
+            }
+            ~TNames()
+            {
+                Mysql2()->Query("UPDATE sp SET name=\"Müller-Lüdenscheidt\",vorname=\"Karl-Heinz\"");
+                Mysql2()->Query("UPDATE maz SET bez=\"Vorbereitung Deutsche Meisterschaft\"");
+            }
+        } names(markup);
+        const TShownWindow shown(*c);
+        QVERIFY(shown.exposed);
+        QStringList faults;
+        for (QWidget* x : shown.w->findChildren<QWidget*>()) {
+            if (auto* l = qobject_cast<QLabel*>(x))
+                if (l->textFormat() != Qt::PlainText && (l->textFormat() != Qt::RichText || l->text().contains(markup)))
+                    faults << nameOf(l) + QStringLiteral(": may read markup");
+            if (x->toolTip().contains(markup))
+                faults << nameOf(x) + QStringLiteral(": tool tip reads markup");
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(name + QStringLiteral(":\n  ") + faults.join(QStringLiteral("\n  "))));
+    }
+
+    // Every date and week field of every window refuses a typed year far
+    // off its kind, says so and shows what it held; every period's end
+    // names a start edit of its window.
+    void dateFields_data() { window_data(); }
+    void dateFields()
+    {
+        QFETCH(QString, name);
+        const TWindowCase* c = findCase(name);
+        QVERIFY(c);
+        const TShownWindow shown(*c);
+        QVERIFY(shown.exposed);
+        for (TTeDateField* f : shown.w->findChildren<TTeDateField*>()) {
+            if (!f->PeriodStartName().isEmpty())
+                QVERIFY2(shown.w->findChild<TTeDateField*>(f->PeriodStartName()),
+                         qPrintable(f->objectName() + ": no start " + f->PeriodStartName()));
+            if (!f->isVisible() || !f->isEnabled() || f->isReadOnly())
+                continue;
+            const QString before = f->text();
+            Messages().Clear();
+            f->setFocus();
+            f->selectAll();
+            QTest::keyClicks(f, qobject_cast<TTeWoEdit*>(f) ? "019999" : "01019999");
+            f->clearFocus();
+            QCOMPARE(f->text(), before);
+            QCOMPARE(Messages().Texts.size(), 1);
+            QVERIFY2(Messages().Texts.first().startsWith("Das Jahr 9999 ist hier nicht möglich"),
+                     qPrintable(f->objectName() + ": " + Messages().Texts.first()));
+        }
     }
 
     // Report pages at the width of a portrait page: no number broken in its cell.
@@ -776,14 +827,15 @@ private slots:
         QFETCH(QString, kind);
         TFWndHtml w(nullptr);
         if (kind == "Wochenplan") {
-            w.BuildWeeklyPlanReport(kSpid, kWeek, QStringLiteral("I"));
+            QVERIFY(w.Build(TWeeklyPlanParams{kSpid, kWeek, QStringLiteral("I")}));
         } else {
-            IniFile()->WriteString("individualanalyse", "mazid", "");
-            IniFile()->WriteString("individualanalyse", "wovon", "03/2008");
-            IniFile()->WriteString("individualanalyse", "wobis", "06/2008");
-            IniFile()->WriteString("individualanalyse", "spi", "I");
-            IniFile()->WriteString("individualanalyse", "bezug", "kg");
-            w.BuildIndividualAnalysisReport();
+            TIndividualParams p;
+            p.Spid = kSpid;
+            p.From = "03/2008";
+            p.To = "06/2008";
+            p.Spi = "I";
+            p.Reference = "kg";
+            QVERIFY(w.Build(p));
         }
         QVERIFY(w.CurrentPage().join("").contains("220"));
         QTextDocument doc;
@@ -810,14 +862,12 @@ private slots:
         QFETCH(QString, name);
         const TReportCase* c = findReport(name);
         QVERIFY(c);
-        generateSquad();
         Messages().Clear();
-        std::unique_ptr<TMazObj> engine;
         TFWndHtml w(nullptr);
         w.resize(800, 800);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        c->build(w, engine);
+        QVERIFY(w.Build(c->params));
         QVERIFY2(Messages().Texts.isEmpty(), qPrintable(Messages().Texts.join('|')));
         QTextDocument* doc = w.VHtml->document();
         const QString shown = doc->toPlainText();
