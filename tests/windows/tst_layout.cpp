@@ -560,13 +560,7 @@ TGroupParams group(const QString& kind, const QString& exercise = QString(), boo
 // The squad over two years of weeks.
 TSquadParams squad(bool competitions)
 {
-    TSquadParams p;
-    p.Competitions = competitions;
-    p.Label = "A-Kader";
-    p.Code = "Kad";
-    p.From = "01/2005";
-    p.To = "52/2006";
-    return p;
+    return {competitions, "A-Kader", "Kad", QString(), "01/2005", "52/2006"};
 }
 
 const QList<TReportCase>& reportCases()
