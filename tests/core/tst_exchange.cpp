@@ -370,13 +370,15 @@ private slots:
         }
     }
 
-    // a file of the macrocycle export replays as written, remarks with quotes
-    // and line breaks included
+    // a file of the macrocycle export replays as written, remarks with quotes,
+    // line breaks and the code page's own characters („ “ – € beside
+    // umlauts) included
     void macrocycleWriterFileReplays()
     {
         const QString k = ",korrektur=NULL,korrektur2=NOW()";
-        put(db, "maz", "id=\"Z\",bez=\"Sommer \\\"A\\\"\",von=\"2020-01-06\",sex=0,bem=\"zwei\\r\\nZeilen\"" + k);
-        put(db, "maz_sp", "mazid=\"Z\",spid=\"a_b\",gew=81" + k);
+        put(db, "maz", "id=\"Z\",bez=\"Sommer \\\"A\\\" – „Süd“\",von=\"2020-01-06\",sex=0,"
+                       "bem=\"zwei\\r\\nZeilen, 5 € Startgeld\"" + k);
+        put(db, "maz_sp", "mazid=\"Z\",spid=\"a_b\",gew=81,bem=\"„Ziel“ – 120 kg\"" + k);
         put(db, "maz_sp", "mazid=\"Z\",spid=\"Z\"" + k);
         put(db, "ueb", "spid=\"Z\",wodate=\"2020-01-06\",ueb=1,wh=900" + k);
         put(db, "wo", "spid=\"Z\",wodate=\"2020-01-06\",bem_plan=\"Plan\"" + k);
@@ -384,10 +386,17 @@ private slots:
         put(db2, "sp", "spid=\"a_b\",korrektur=NULL");
         put(db2, "ueb", "spid=\"Z\",wodate=\"2020-01-13\",ueb=2,wh=5,korrektur=NULL");
         QVERIFY(MazExportSchreiben(db, "Z", path("Sommer.maz")));
+        // the file holds the database's bytes: 0x84 0x93 0x96 0x80, no '?'
+        const QByteArray file = readFile(path("Sommer.maz"));
+        QVERIFY(file.contains("\x96 \x84S\xfc" "d\x93"));
+        QVERIFY(file.contains("5 \x80 Startgeld"));
+        QVERIFY(!file.contains('?'));
         const TExchangeResult in = ImportFile(db2, nullptr, path("Sommer.maz"), false);
         QVERIFY2(in.Ok && in.FailedStatements == 0, qPrintable(in.Summary()));
         for (const char* t : {"maz", "maz_sp", "wo", "te_ueb"})
             QCOMPARE(dump(db2, t), dump(db, t));
+        QCOMPARE(db2.QueryValue("SELECT bez FROM maz"), QString("Sommer \"A\" – „Süd“"));
+        QCOMPARE(db2.QueryValue("SELECT bem FROM maz_sp WHERE spid=\"a_b\""), QString("„Ziel“ – 120 kg"));
         QCOMPARE(db2.QueryValue("SELECT GROUP_CONCAT(CONCAT(ueb,del,wh) ORDER BY ueb) FROM ueb"), QString("1N900,2Y5"));
     }
 
