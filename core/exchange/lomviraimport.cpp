@@ -19,6 +19,16 @@ using TRow = QHash<QString, QString>;
 
 const QString kUser = QStringLiteral("\"lomvira\"");
 
+// The stamps of a row whose value the import derives (an end date, a
+// total, a field filled in): one second past the row's own version, so the
+// derived value wins over other copies of that version, which lack it; and
+// any edit made anywhere after that version carries a later time and still
+// wins over it. NOW() would let an old row beat every edit that another
+// installation made before the import and has not sent yet. korrektur2
+// marks the row as changed here, so the next export carries it.
+const QString kDerivedStamps =
+    QStringLiteral("korrektur=korrektur + INTERVAL 1 SECOND,korrektur2=NOW(),user=\"lomvira\"");
+
 // The columns the import reads; a table without one of them is refused
 // before anything is written.
 const QHash<QString, QStringList>& requiredColumns()
@@ -244,15 +254,19 @@ void TImport::mergeAthlete(const QString& localId, const TRow& old)
         adresse = m_db.Field(2);
         telefon = m_db.Field(3);
     }
-    QString sql = QStringLiteral("UPDATE sp SET korrektur=NOW(),korrektur2=NOW(),user=") + kUser;
+    // only what is empty here and known there is filled in; a row that
+    // gains nothing keeps its stamps
+    QStringList fills;
     const QDate oldGeb = parseDate(old.value(QStringLiteral("geb")));
     if ((geb.isEmpty() || geb.startsWith(QLatin1String("0000"))) && oldGeb.isValid())
-        sql += QStringLiteral(",geb=") + sqlDate(oldGeb);
+        fills << QStringLiteral("geb=") + sqlDate(oldGeb);
     if (adresse.isEmpty() && !old.value(QStringLiteral("adresse")).isEmpty())
-        sql += QStringLiteral(",adresse=") + q(old.value(QStringLiteral("adresse")));
+        fills << QStringLiteral("adresse=") + q(old.value(QStringLiteral("adresse")));
     if (telefon.isEmpty() && !old.value(QStringLiteral("telefon")).isEmpty())
-        sql += QStringLiteral(",telefon=") + q(old.value(QStringLiteral("telefon")));
-    exec(sql + QStringLiteral(" WHERE spid=") + q(localId));
+        fills << QStringLiteral("telefon=") + q(old.value(QStringLiteral("telefon")));
+    if (!fills.isEmpty())
+        exec(QStringLiteral("UPDATE sp SET ") + kDerivedStamps + QLatin1Char(',') + fills.join(QLatin1Char(','))
+             + QStringLiteral(" WHERE spid=") + q(localId));
 }
 
 void TImport::mergeInfo(const QString& localId, const QString& oldId)
@@ -274,8 +288,7 @@ void TImport::mergeInfo(const QString& localId, const QString& oldId)
     if (m_broken)
         return;
     // Each record ends where the next of its kind begins; only this
-    // athlete's records, and only those whose end really moves (stamped, so
-    // the next export carries them).
+    // athlete's records, and only those whose end really moves.
     m_db.Query(QStringLiteral("SELECT von,art,bis FROM spinfo WHERE spid=") + L
                + QStringLiteral(" AND zeit=\"00:00:00\" ORDER BY art,von"));
     QString prevArt, prevVon, prevBis;
@@ -283,9 +296,9 @@ void TImport::mergeInfo(const QString& localId, const QString& oldId)
     while (m_db.LastError().isEmpty() && m_db.Next()) {
         const QString von = m_db.Field(1), art = m_db.Field(2), bis = m_db.Field(3);
         if (!first && art == prevArt && prevBis != von)
-            m_side.Query(QStringLiteral("UPDATE spinfo SET bis=%1,korrektur=NOW(),korrektur2=NOW(),user=%2 WHERE spid=%3 "
-                                        "AND art=%4 AND von=%5 AND zeit=\"00:00:00\"")
-                             .arg(q(von), kUser, L, q(art), q(prevVon)));
+            m_side.Query(QStringLiteral("UPDATE spinfo SET bis=%1,%2 WHERE spid=%3 AND art=%4 AND von=%5 "
+                                        "AND zeit=\"00:00:00\"")
+                             .arg(q(von), kDerivedStamps, L, q(art), q(prevVon)));
         first = false;
         prevArt = art;
         prevVon = von;
@@ -321,9 +334,8 @@ void TImport::mergeCompetitions(const QString& localId, const QString& oldId)
     const QString total = QStringLiteral(
         "CASE WHEN rei3>0 THEN rei3 WHEN rei2>0 THEN rei2 WHEN rei1>0 THEN rei1 ELSE 0 END + "
         "CASE WHEN sto3>0 THEN sto3 WHEN sto2>0 THEN sto2 WHEN sto1>0 THEN sto1 ELSE 0 END");
-    exec(QStringLiteral("UPDATE wk SET zk=%1,korrektur=NOW(),korrektur2=NOW(),user=%2 WHERE spid=%3 "
-                        "AND datum>=\"2005-05-01\" AND NOT (zk <=> (%1))")
-             .arg(total, kUser, L));
+    exec(QStringLiteral("UPDATE wk SET zk=%1,%2 WHERE spid=%3 AND datum>=\"2005-05-01\" AND NOT (zk <=> (%1))")
+             .arg(total, kDerivedStamps, L));
 }
 
 void TImport::mergeWeeks(const QString& localId, const QString& oldId)
