@@ -1,5 +1,6 @@
 #include "importlomvira.h"
 
+#include "exchange.h"
 #include "formstate.h"
 #include "mysqlobj.h"
 #include "start.h"
@@ -12,9 +13,11 @@
 #include "ui_importlomvira.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QPointer>
 
 namespace {
 
@@ -41,6 +44,11 @@ TFImportLomvira::TFImportLomvira(QWidget* owner)
     connect(ui->Verz_LomviraButton, &QToolButton::clicked, this, &TFImportLomvira::Verz_LomviraButtonClick);
     connect(ui->BImport, &QPushButton::clicked, this, &TFImportLomvira::BImportClick);
     connect(ui->BClose, &QPushButton::clicked, this, &TFImportLomvira::BCloseClick);
+    // the running import ends after the table it works on
+    connect(ui->BAbbrechen, &QPushButton::clicked, this, [this] {
+        m_cancelled = true;
+        ui->BAbbrechen->setEnabled(false);
+    });
 }
 
 TFImportLomvira::~TFImportLomvira() = default;
@@ -91,11 +99,13 @@ void TFImportLomvira::Verz_LomviraButtonClick()
 
 void TFImportLomvira::BImportClick()
 {
-    if (m_running || !Mysql() || !Mysql2())
+    if (m_running || !Mysql())
         return;
     m_running = true;
+    m_cancelled = false;
     ui->BImport->setEnabled(false);
     ui->BClose->setEnabled(false);
+    ui->BAbbrechen->setEnabled(true);
     TLomviraImportJob job;
     job.Folder = ui->Verz_Lomvira->text().trimmed();
     job.Spid = ui->awspid->GetID();
@@ -104,14 +114,34 @@ void TFImportLomvira::BImportClick()
     TMyThread* ticker = nullptr;
     if (QDir(job.Folder).exists() && !job.Folder.isEmpty())
         ticker = new TMyThread(5, ui->LZeit, ui->Bar);
-    const TLomviraImportResult result =
-        ImportLomvira(job, *Mysql(), *Mysql2(), [this](const QString& athlete) { ui->LSportler->setText(athlete); });
+    // the import runs on a thread of its own with connections of its own;
+    // the window shows its athlete and its messages as they come
+    QPointer<QLabel> label = ui->LSportler;
+    TLomviraImportHooks hooks;
+    hooks.Athlete = [label](const QString& athlete) {
+        QMetaObject::invokeMethod(
+            qApp, [label, athlete] {
+                if (label)
+                    label->setText(athlete);
+            },
+            Qt::QueuedConnection);
+    };
+    hooks.Message = [this](const QString& text) {
+        QMetaObject::invokeMethod(this, [text] { ShowMsg(text); }, Qt::BlockingQueuedConnection);
+    };
+    hooks.Cancel = [this] { return m_cancelled.load(); };
+    TLomviraImportResult result = TLomviraImportResult::Unreadable;
+    const TMysqlObj& like = *Mysql();
+    RunInWorker([&] { result = ImportLomvira(job, like, hooks); });
+    // the athletes posted by the worker come before the closing text
+    QCoreApplication::processEvents();
     if (ticker)
         ticker->Stop();
-    if (result == TLomviraImportResult::Unreadable)
+    if (result == TLomviraImportResult::Unreadable || result == TLomviraImportResult::Cancelled)
         ui->LSportler->setText(QStringLiteral("Import abgebrochen"));
     else if (result == TLomviraImportResult::Done)
         ui->LSportler->setText(QStringLiteral("Import beendet"));
+    ui->BAbbrechen->setEnabled(false);
     ui->BImport->setEnabled(true);
     ui->BClose->setEnabled(true);
     m_running = false;

@@ -1,11 +1,13 @@
 #pragma once
 // The import from an old Lomvira table folder: folder, athlete (none for
 // every live athlete) and, for privileged users, the day from which changed
-// rows are taken. The work itself is the core's (lomviraimport.h); this
-// window only collects its parameters and shows which athlete is running.
+// rows are taken. The work itself is the core's (lomviraimport.h), on a
+// thread of its own; this window collects its parameters, shows which
+// athlete is running and offers to cancel it.
 
 #include <QDialog>
 
+#include <atomic>
 #include <memory>
 
 namespace Ui {
@@ -35,4 +37,5 @@ protected:
 private:
     std::unique_ptr<Ui::FImportLomvira> ui;
     bool m_running = false;
+    std::atomic<bool> m_cancelled{false};
 };

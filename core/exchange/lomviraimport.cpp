@@ -109,14 +109,17 @@ struct TOldTable {
 
 class TImport {
 public:
-    TImport(const TLomviraImportJob& job, TMysqlObj& shared, TMysqlObj& side) : m_job(job), m_shared(shared), m_side(side)
+    TImport(const TLomviraImportJob& job, const TMysqlObj& like, const TLomviraImportHooks& hooks)
+        : m_job(job), m_like(like), m_hooks(hooks)
     {
         m_von = QDateTime(job.Von.isValid() ? job.Von : QDate(1980, 1, 1), QTime(0, 0));
     }
 
-    TLomviraImportResult run(const std::function<void(const QString&)>& athlete);
+    TLomviraImportResult run();
 
 private:
+    void message(const QString& text);
+    bool cancelled();
     bool openTables();
     bool fail(const TOldTable& t, const QString& reason);
     bool rows(const QString& table, const QString& oldId, const std::function<void(const TRow&)>& each);
@@ -129,18 +132,35 @@ private:
     void mergeUnits(const QString& localId, const QString& oldId);
 
     const TLomviraImportJob& m_job;
-    TMysqlObj& m_shared;
-    TMysqlObj& m_side;
-    TMysqlObj m_db;
+    const TMysqlObj& m_like;
+    const TLomviraImportHooks& m_hooks;
+    TMysqlObj m_db;    // reads and writes
+    TMysqlObj m_side;  // chains the information records while m_db holds them
+    bool m_cancelled = false;
     QDateTime m_von;
     QHash<QString, std::shared_ptr<TOldTable>> m_tables;
     QList<TRow> m_oldAthletes;
     bool m_broken = false;
 };
 
+void TImport::message(const QString& text)
+{
+    if (m_hooks.Message)
+        m_hooks.Message(text);
+    else
+        ShowMsg(text);
+}
+
+bool TImport::cancelled()
+{
+    if (!m_cancelled && m_hooks.Cancel && m_hooks.Cancel())
+        m_cancelled = true;
+    return m_cancelled || m_broken;
+}
+
 bool TImport::fail(const TOldTable& t, const QString& reason)
 {
-    ShowMsg(QStringLiteral("Tabelle %1 kann nicht gelesen werden: %2!!!").arg(QDir::toNativeSeparators(t.table.FileName()), reason));
+    message(QStringLiteral("Tabelle %1 kann nicht gelesen werden: %2!!!").arg(QDir::toNativeSeparators(t.table.FileName()), reason));
     return false;
 }
 
@@ -188,36 +208,45 @@ bool TImport::rows(const QString& table, const QString& oldId, const std::functi
 
 void TImport::exec(const QString& sql)
 {
-    // errors show through the connection's message; the import goes on
+    // a failing statement is shown with its text; the import goes on
     m_db.Query(sql);
+    if (!m_db.LastError().isEmpty())
+        message(m_db.LastError() + QLatin1Char('\r') + m_db.LastSql());
 }
 
-TLomviraImportResult TImport::run(const std::function<void(const QString&)>& athlete)
+TLomviraImportResult TImport::run()
 {
     if (m_job.Folder.trimmed().isEmpty() || !QDir(m_job.Folder).exists()) {
-        ShowMsg(QStringLiteral("Verzeichnis %1 existiert nicht!").arg(m_job.Folder));
+        message(QStringLiteral("Verzeichnis %1 existiert nicht!").arg(m_job.Folder));
         return TLomviraImportResult::NoFolder;
     }
     if (!openTables())
         return TLomviraImportResult::Unreadable;
-    if (!m_db.ConnectLike(m_shared, m_shared.Host(), false))
+    m_db.SetShowErrors(false);
+    m_side.SetShowErrors(false);
+    if (!m_db.ConnectLike(m_like, m_like.Host(), false) || !m_side.ConnectLike(m_like, m_like.Host(), false)) {
+        message(QStringLiteral("Keine Verbindung zur eigenen Datenbank. Es wurde nichts importiert. Bitte starten Sie "
+                               "das Programm neu und importieren Sie dann noch einmal."));
         return TLomviraImportResult::Unreadable;
+    }
 
     struct TLocal {
         QString name, vorname, spid;
     };
     QList<TLocal> locals;
     if (!m_job.Spid.isEmpty())
-        m_shared.Query(QStringLiteral("SELECT name,vorname,spid FROM sp WHERE spid=") + q(m_job.Spid));
+        m_db.Query(QStringLiteral("SELECT name,vorname,spid FROM sp WHERE spid=") + q(m_job.Spid));
     else
-        m_shared.Query(QStringLiteral("SELECT name,vorname,spid FROM sp WHERE del=\"N\" ORDER BY name,vorname"));
-    while (m_shared.LastError().isEmpty() && m_shared.Next())
-        locals.append({m_shared.Field(1), m_shared.Field(2), m_shared.Field(3)});
+        m_db.Query(QStringLiteral("SELECT name,vorname,spid FROM sp WHERE del=\"N\" ORDER BY name,vorname"));
+    while (m_db.LastError().isEmpty() && m_db.Next())
+        locals.append({m_db.Field(1), m_db.Field(2), m_db.Field(3)});
 
     for (const TLocal& local : locals) {
+        if (cancelled())
+            break;
         const QString caption = local.name + QStringLiteral(", ") + local.vorname;
-        if (athlete)
-            athlete(caption);
+        if (m_hooks.Athlete)
+            m_hooks.Athlete(caption);
         // Names are compared as names, not as patterns: a "_" or "%" in a
         // name matches only itself, and letter case does not matter.
         const TRow* old = nullptr;
@@ -228,21 +257,29 @@ TLomviraImportResult TImport::run(const std::function<void(const QString&)>& ath
                 break;
             }
         if (!old) {
-            ShowMsg(QStringLiteral("Sportler %1 in Lomvira-Datenbank nicht gefunden!").arg(caption));
+            message(QStringLiteral("Sportler %1 in Lomvira-Datenbank nicht gefunden!").arg(caption));
             continue;
         }
         const QString oldId = old->value(QStringLiteral("spid"));
         mergeAthlete(local.spid, *old);
-        mergeInfo(local.spid, oldId);
-        mergeCompetitions(local.spid, oldId);
-        mergeWeeks(local.spid, oldId);
-        mergeTargets(local.spid, oldId);
-        mergeUnits(local.spid, oldId);
-        if (m_broken)
-            break;
+        // a cancel waits for the table that runs: its end dates and totals
+        // belong to its rows
+        if (!cancelled())
+            mergeInfo(local.spid, oldId);
+        if (!cancelled())
+            mergeCompetitions(local.spid, oldId);
+        if (!cancelled())
+            mergeWeeks(local.spid, oldId);
+        if (!cancelled())
+            mergeTargets(local.spid, oldId);
+        if (!cancelled())
+            mergeUnits(local.spid, oldId);
     }
     m_db.Disconnect();
-    return m_broken ? TLomviraImportResult::Unreadable : TLomviraImportResult::Done;
+    m_side.Disconnect();
+    if (m_broken)
+        return TLomviraImportResult::Unreadable;
+    return m_cancelled ? TLomviraImportResult::Cancelled : TLomviraImportResult::Done;
 }
 
 void TImport::mergeAthlete(const QString& localId, const TRow& old)
@@ -295,10 +332,13 @@ void TImport::mergeInfo(const QString& localId, const QString& oldId)
     bool first = true;
     while (m_db.LastError().isEmpty() && m_db.Next()) {
         const QString von = m_db.Field(1), art = m_db.Field(2), bis = m_db.Field(3);
-        if (!first && art == prevArt && prevBis != von)
+        if (!first && art == prevArt && prevBis != von) {
             m_side.Query(QStringLiteral("UPDATE spinfo SET bis=%1,%2 WHERE spid=%3 AND art=%4 AND von=%5 "
                                         "AND zeit=\"00:00:00\"")
                              .arg(q(von), kDerivedStamps, L, q(art), q(prevVon)));
+            if (!m_side.LastError().isEmpty())
+                message(m_side.LastError() + QLatin1Char('\r') + m_side.LastSql());
+        }
         first = false;
         prevArt = art;
         prevVon = von;
@@ -427,9 +467,8 @@ QStringList LomviraTables()
             QStringLiteral("wo"), QStringLiteral("ueb"),    QStringLiteral("te")};
 }
 
-TLomviraImportResult ImportLomvira(const TLomviraImportJob& job, TMysqlObj& shared, TMysqlObj& side,
-                                   const std::function<void(const QString&)>& athlete)
+TLomviraImportResult ImportLomvira(const TLomviraImportJob& job, const TMysqlObj& like, const TLomviraImportHooks& hooks)
 {
-    TImport import(job, shared, side);
-    return import.run(athlete);
+    TImport import(job, like, hooks);
+    return import.run();
 }

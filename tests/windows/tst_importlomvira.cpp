@@ -203,7 +203,7 @@ class TestImportLomvira : public QObject {
     }
     TLomviraImportResult run(const QString& spid = QString(), const QDate& von = QDate(1980, 1, 1))
     {
-        return ImportLomvira({m_folder, spid, von}, *Mysql(), *Mysql2());
+        return ImportLomvira({m_folder, spid, von}, *Mysql());
     }
 
 private slots:
@@ -381,6 +381,34 @@ private slots:
         QCOMPARE(in.Changed, 2);
         QCOMPARE(stamp("SELECT bem FROM wk WHERE datum=\"2006-06-12\""), QString("korrigiert"));
         QCOMPARE(stamp("SELECT info_text FROM spinfo WHERE von=\"2002-01-01\""), QString("SV Halle 02"));
+    }
+
+    // A cancelled import ends after the table it works on; its messages
+    // (an athlete not found) go to the window's hook
+    void cancelEndsAfterTheRunningTable()
+    {
+        addAthlete("mueller_joerg", "Müller", "Jörg");
+        addAthlete("a_fehlt", "A", "Fehlt");
+        QStringList athletes, messages;
+        int asked = 0;
+        TLomviraImportHooks hooks;
+        hooks.Athlete = [&](const QString& a) { athletes << a; };
+        hooks.Message = [&](const QString& m) { messages << m; };
+        hooks.Cancel = [&] { return ++asked > 4; };  // two athletes, then two tables
+        QCOMPARE(ImportLomvira({m_folder, QString(), QDate(1980, 1, 1)}, *Mysql(), hooks),
+                 TLomviraImportResult::Cancelled);
+        QCOMPARE(athletes, (QStringList{"A, Fehlt", "Müller, Jörg"}));
+        QCOMPARE(messages, QStringList{"Sportler A, Fehlt in Lomvira-Datenbank nicht gefunden!"});
+        QVERIFY(Messages().Texts.isEmpty());
+        // information records and competitions, chained and totalled; the
+        // weeks, targets and units not
+        QCOMPARE(Mysql2()->QueryInt("SELECT COUNT(*) FROM spinfo"), 2);
+        QCOMPARE(Mysql2()->QueryInt("SELECT zk FROM wk WHERE datum=\"2006-06-12\""), 2750);
+        for (const char* t : {"wo", "ueb", "te", "te_ueb"})
+            QCOMPARE(Mysql2()->QueryInt(QString("SELECT COUNT(*) FROM %1").arg(t)), 0);
+        // run again, it completes
+        QCOMPARE(ImportLomvira({m_folder, "mueller_joerg", QDate(1980, 1, 1)}, *Mysql()), TLomviraImportResult::Done);
+        QCOMPARE(Mysql2()->QueryInt("SELECT COUNT(*) FROM te_ueb"), 3);
     }
 
     void newerOldRowsReplaceOlderLocalOnes()
