@@ -599,6 +599,17 @@ TExchangeResult ExportTables(TMysqlObj& db, TExchangeMemo* memo, const QString& 
 
 namespace {
 
+QString unreadable(const QString& file, const QString& why)
+{
+    return QStringLiteral("Datei ") + file + QStringLiteral(" kann nicht gelesen werden: ") + why
+        + QStringLiteral(". Bitte prüfen Sie, ob die Datei noch da ist und gelesen werden darf (etwa auf einem "
+                         "Wechseldatenträger), und importieren Sie dann noch einmal.");
+}
+
+}  // namespace
+
+namespace {
+
 // One line taken apart: only the forms the program writes are recognised,
 // and every value must be a literal. Offsets point into the line.
 struct TSlice {
@@ -903,8 +914,7 @@ bool TReplay::rewind()
     if (m_file.open(QIODevice::ReadOnly))
         return true;
     m_result.Ok = false;
-    m_result.Error = QStringLiteral("Datei ") + m_result.FileName + QStringLiteral(" kann nicht gelesen werden: ")
-        + m_file.errorString();
+    m_result.Error = unreadable(m_result.FileName, m_file.errorString());
     return false;
 }
 
@@ -1004,8 +1014,7 @@ bool TReplay::check()
     }
     if (m_file.error() != QFileDevice::NoError) {
         m_result.Ok = false;
-        m_result.Error = QStringLiteral("Datei ") + m_result.FileName + QStringLiteral(" kann nicht gelesen werden: ")
-            + m_file.errorString();
+        m_result.Error = unreadable(m_result.FileName, m_file.errorString());
         return false;
     }
     return true;
@@ -1336,8 +1345,7 @@ TExchangeResult TReplay::Run(const QString& file)
     lost();
     if (m_file.error() != QFileDevice::NoError && m_result.Ok) {
         m_result.Ok = false;
-        m_result.Error = QStringLiteral("Datei ") + m_result.FileName + QStringLiteral(" kann nicht gelesen werden: ")
-            + m_file.errorString();
+        m_result.Error = unreadable(m_result.FileName, m_file.errorString());
     }
     m_file.close();
     showCounters();

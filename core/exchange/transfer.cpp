@@ -319,7 +319,14 @@ QString TTransferRun::Message() const
     // reason, and the next run offers all of it again
     if (CentralFailed)
         return LostConnectionText(m_central.Host(), QStringLiteral("der Übertragung"), QStringLiteral("die Übertragung"));
-    return Problems.join(QLatin1Char('\r'));
+    if (Problems.isEmpty())
+        return QString();
+    // a direction that did not go through keeps its time: the next run
+    // offers the same rows again
+    return Problems.join(QLatin1Char('\r'))
+        + QStringLiteral("\rWas unvollständig blieb, wird beim nächsten Transfer noch einmal übertragen. Bitte starten "
+                         "Sie den Transfer später noch einmal; kommt diese Meldung wieder, wenden Sie sich an den "
+                         "Betreuer des zentralen Servers.");
 }
 
 void TTransferRun::prepare(const TTransferItem& item, bool receive, TPrepared& p)
