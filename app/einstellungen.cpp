@@ -85,33 +85,13 @@ TFVerwalten::~TFVerwalten()
 
 void TFVerwalten::BAktionClick()
 {
-    static const char* const kActions[] = {"CHECK TABLE ", "ANALYZE TABLE ", "OPTIMIZE TABLE ", "REPAIR TABLE "};
     ui->BAktion->setEnabled(false);
     ui->Memo->clear();
-    QStringList tables;
-    Mysql()->Query(QStringLiteral("SHOW TABLES"));
-    while (Mysql()->Next())
-        tables << Mysql()->Field(1);
-    const int action = qBound(0, ui->RAktion->ItemIndex(), 3);
-    for (const QString& table : tables) {
-        if (action == 3) {
-            // a repair that fails on a damaged index rebuilds it from the data
-            ui->Memo->appendPlainText(QString(71, QLatin1Char('-')));
-            for (const QString& line : RepairTable(*Mysql(), table))
-                ui->Memo->appendPlainText(line);
-            continue;
-        }
-        // the name comes from the server; quoting keeps any name one identifier
-        Mysql()->Query(QLatin1String(kActions[action]) + QuotedTableName(table));
+    const auto action = TTableAction(qBound(0, ui->RAktion->ItemIndex(), 3));
+    for (const QString& table : DatabaseTables(*Mysql())) {
         ui->Memo->appendPlainText(QString(71, QLatin1Char('-')));
-        if (!Mysql()->LastError().isEmpty())
-            continue;
-        while (Mysql()->Next()) {
-            QStringList values;
-            for (int i = 1; i <= Mysql()->Columns().size(); ++i)
-                values << Mysql()->Field(i);
-            ui->Memo->appendPlainText(values.join(QStringLiteral(" | ")));
-        }
+        for (const QString& line : MaintainTable(*Mysql(), action, table))
+            ui->Memo->appendPlainText(line);
     }
     ui->Memo->appendPlainText(QString(41, QLatin1Char('x')));
     ui->Memo->appendPlainText(QStringLiteral("Fertig!!!"));

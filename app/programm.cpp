@@ -4,6 +4,7 @@
 #include "info.h"
 #include "inifile.h"
 #include "instance.h"
+#include "language.h"
 #include "message.h"
 #include "mysqlobj.h"
 #include "start.h"
@@ -19,6 +20,7 @@ int RunProgram(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lomvira XP"));
+    UseGermanLanguage();
     if (ProgramPath().isEmpty())
         SetProgramPath(QCoreApplication::applicationFilePath());
     KeepConsole();

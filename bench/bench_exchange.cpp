@@ -20,6 +20,7 @@
 // by the standalone server, so it must be a copy nobody else uses.
 // BENCH_EXPORT_ONLY=1 stops after steps 1 and 2 of our side.
 
+#include "bench_args.h"
 #include "exchange.h"
 #include "message.h"
 #include "mysqlobj.h"
@@ -46,7 +47,7 @@ namespace {
 class TQuietMessages : public TMessageService {
 public:
     void Message(const QString& text, bool) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-    bool Question(const QString&) override { return false; }
+    bool Question(const QString&, bool) override { return false; }
 };
 
 qint64 statusKb(const char* key)
@@ -118,11 +119,10 @@ double stockClient(const QStringList& args, const QString& input, int* exitCode)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: bench_exchange <program folder copy> [stock replay rows]\n");
-        return 2;
-    }
+    const QStringList args =
+        QStringList{app.arguments().first()}
+        + BenchCommandLine(app, {"bench_exchange <program folder copy> [stock replay rows, default 0: none]", {}, 2, 1})
+              .positional;
     static TQuietMessages messages;
     SetMessageService(&messages);
     SetMainMessages(true);

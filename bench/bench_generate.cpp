@@ -9,17 +9,14 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
-    if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: bench_generate <folder> [--athletes N] [--years Y] [--first-year Y] "
-                             "[--host H --user U --password P]\n");
-        return 2;
-    }
-    const QString folder = args.takeFirst();
+    const TBenchCommandLine line = BenchCommandLine(
+        app, {"bench_generate <program folder> [--athletes N] [--years Y] [--first-year Y]\n"
+              "                      [--host H --user U --password P]",
+              BenchSquadOptionNames() << "--host" << "--user" << "--password", 1, 1});
+    const QString folder = line.positional.first();
     TSquadSpec squad;
     TBenchLogin login;
-    BenchOptions(args, squad, login);
+    BenchSquadOptions(line.options, squad, login);
     if (!BenchSetup(folder, login))
         return 1;
     int rc = 0;

@@ -52,7 +52,9 @@ double timed(const char* name, int runs, const std::function<QStringList()>& bui
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const TBenchArgs a = BenchArguments(app);
+    const TBenchArgs a = BenchArguments(
+        app, {"bench_gruppenanalyse [program folder] [--athletes N] [--years Y] [--squad S] [--runs R]",
+              BenchSquadOptionNames() << "--squad" << "--runs"});
     const QString& folder = a.folder;
     const TSquadSpec& squad = a.squad;
     const int runs = a.Count(QStringLiteral("--runs"), 3);

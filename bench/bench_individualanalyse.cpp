@@ -88,7 +88,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const TBenchArgs a = BenchArguments(app);
+    const TBenchArgs a = BenchArguments(
+        app, {"bench_individualanalyse [program folder] [--athletes N] [--years Y] [--runs R] [--dump FILE]",
+              BenchSquadOptionNames() << "--runs" << "--dump"});
     const QString& folder = a.folder;
     const TSquadSpec& squad = a.squad;
     const QMap<QString, QString>& options = a.options;

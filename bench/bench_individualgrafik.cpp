@@ -50,7 +50,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const TBenchArgs a = BenchArguments(app);
+    const TBenchArgs a = BenchArguments(app, {"bench_individualgrafik [program folder] [--runs R]", {"--runs"}});
     const QString folder = a.folder;
     const TSquadSpec squad = a.squad;
     const int runs = a.Count(QStringLiteral("--runs"), 7);

@@ -46,7 +46,9 @@ QString paramOf(const QString& name, const QString& weight)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const TBenchArgs a = BenchArguments(app);
+    const TBenchArgs a = BenchArguments(
+        app, {"bench_mazobj [program folder] [--athletes N] [--years Y] [--runs R] [--detail 1] [--dump FILE]",
+              BenchSquadOptionNames() << "--runs" << "--detail" << "--dump"});
     const QString& folder = a.folder;
     const TSquadSpec& squad = a.squad;
     const QMap<QString, QString>& options = a.options;

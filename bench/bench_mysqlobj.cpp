@@ -4,6 +4,7 @@
 //
 //   bench_mysqlobj [folder]      (default: a scratch folder that is removed)
 
+#include "bench_args.h"
 #include "mysqlobj.h"
 #include "files.h"
 
@@ -44,12 +45,14 @@ int startOnly(const QString& folder)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() > 2 && args[1] == "--start-only")
-        return startOnly(args[2]);
+    // --start-only is the timed child run of this program itself
+    const TBenchCommandLine line = BenchCommandLine(
+        app, {"bench_mysqlobj [folder, default a scratch folder that is removed]", {"--start-only"}});
+    if (line.options.contains("--start-only"))
+        return startOnly(line.options.value("--start-only"));
 
     QTemporaryDir scratch;
-    const QString folder = args.size() > 1 ? args[1] : scratch.path();
+    const QString folder = line.positional.value(0, scratch.path());
     QDir().mkpath(folder);
     // the first run lays the database down; the second is timed on it
     for (int run = 0; run < 2; ++run) {

@@ -6,6 +6,8 @@
 // exercise entries in the load-step notation, week records and competitions.
 // Header-only so that every bench_*.cpp can include it without build changes.
 
+#include "bench_args.h"
+
 #include "inifile.h"
 #include "mazobj.h"
 #include "message.h"
@@ -44,7 +46,7 @@ struct TBenchLogin {
 class TBenchMessages : public TMessageService {
 public:
     void Message(const QString& text, bool) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-    bool Question(const QString& text) override
+    bool Question(const QString& text, bool) override
     {
         std::fprintf(stderr, "question (answered no): %s\n", qPrintable(text));
         return false;
@@ -114,31 +116,21 @@ private:
     QString m_sql;
 };
 
-// "--name value" pairs after the positional arguments; the squad's size and
-// the login are read from them, the rest stays for the caller.
-inline QMap<QString, QString> BenchOptions(QStringList args, TSquadSpec& squad, TBenchLogin& login)
+// The squad's size and the login from the options that name them.
+inline void BenchSquadOptions(const QMap<QString, QString>& o, TSquadSpec& squad, TBenchLogin& login)
 {
-    QMap<QString, QString> o;
-    while (args.size() >= 2) {
-        const QString k = args.takeFirst();
-        o[k] = args.takeFirst();
-    }
     squad.athletes = o.value(QStringLiteral("--athletes"), QString::number(squad.athletes)).toInt();
     squad.years = o.value(QStringLiteral("--years"), QString::number(squad.years)).toInt();
     squad.firstYear = o.value(QStringLiteral("--first-year"), QString::number(squad.firstYear)).toInt();
     login.host = o.value(QStringLiteral("--host"), login.host);
     login.user = o.value(QStringLiteral("--user"), login.user);
     login.password = o.value(QStringLiteral("--password"), login.password);
-    return o;
 }
 
-// The program folder: the first argument unless it is an option (taken from
-// args), else /tmp/lomviraxp_bench.
-inline QString BenchFolder(QStringList& args)
+// The options of the generated squad, for programs that generate one.
+inline QStringList BenchSquadOptionNames()
 {
-    if (!args.isEmpty() && !args.first().startsWith(QLatin1String("--")))
-        return args.takeFirst();
-    return QStringLiteral("/tmp/lomviraxp_bench");
+    return {QStringLiteral("--athletes"), QStringLiteral("--years"), QStringLiteral("--first-year")};
 }
 
 // What every benchmark reads from its command line: the program folder, the
@@ -154,13 +146,16 @@ struct TBenchArgs {
         return std::max(1, options.value(name, QString::number(def)).toInt());
     }
 };
-inline TBenchArgs BenchArguments(const QCoreApplication& app)
+// The command line as cmd describes it (--help and mistakes end the program
+// there); the folder is the first positional argument, else
+// /tmp/lomviraxp_bench.
+inline TBenchArgs BenchArguments(const QCoreApplication& app, const TBenchCommand& cmd)
 {
+    const TBenchCommandLine line = BenchCommandLine(app, cmd);
     TBenchArgs a;
-    QStringList args = app.arguments();
-    args.removeFirst();
-    a.folder = BenchFolder(args);
-    a.options = BenchOptions(args, a.squad, a.login);
+    a.folder = line.positional.value(0, QStringLiteral("/tmp/lomviraxp_bench"));
+    a.options = line.options;
+    BenchSquadOptions(a.options, a.squad, a.login);
     return a;
 }
 

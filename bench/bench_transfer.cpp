@@ -68,15 +68,16 @@ double exchange(TMysqlObj& from, TMysqlObj& into, const QString& spid, const QSt
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    const TBenchCommandLine line = BenchCommandLine(
+        app, {"bench_transfer [program folder, default a scratch folder] [--rounds N]", {"--rounds"}});
     QTemporaryDir scratch;
-    const QString folder = !args.isEmpty() && !args.first().startsWith(QLatin1String("--")) ? args.takeFirst() : scratch.path();
+    const QString folder = line.positional.value(0, scratch.path());
     TSquadSpec squad;
     TBenchLogin login;
     squad.athletes = 1;
     squad.years = 1;
     squad.firstYear = 2024;
-    const QMap<QString, QString> o = BenchOptions(args, squad, login);
+    const QMap<QString, QString>& o = line.options;
     const int rounds = o.value(QStringLiteral("--rounds"), QStringLiteral("5")).toInt();
     if (!BenchSetup(folder, login))
         return 1;

@@ -113,11 +113,11 @@ void TFETransfer::BLoeschenClick()
 {
     const QString id = ui->spid->GetID();
     if (!id.isEmpty()) {
-        if (AskYesNo(QStringLiteral("Sie wollen wirklich einen Datensatz löschen?")) && m_db.Connected())
+        if (AskYesNo(TQuestion::DeleteRecord) && m_db.Connected())
             TransferPlanDelete(m_db, ui->gruppe->text(), id);
     } else {
         const QString group = ui->CGruppe->currentText();
-        if (AskYesNo(QStringLiteral("Sie wollen wirklich die Gruppe ") + group + QStringLiteral(" löschen?"))) {
+        if (AskYesNo(TQuestion::DeleteGroup, {group})) {
             if (m_db.Connected())
                 TransferPlanDelete(m_db, group, QString());
             ui->IPHost->setCurrentIndex(-1);

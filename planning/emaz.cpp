@@ -26,7 +26,6 @@
 namespace {
 
 const QString kUnvollstaendig = QStringLiteral("Daten unvollständig!!!");
-const QString kLoeschen = QStringLiteral("Sie wollen wirklich einen Datensatz löschen?");
 // the column holds at most this many characters of remark
 constexpr int kBemLaenge = 500;
 
@@ -124,7 +123,7 @@ void TFEMaz::BSichernClick()
 
 void TFEMaz::BLoeschenClick()
 {
-    if (AskYesNo(kLoeschen))
+    if (AskYesNo(TQuestion::DeleteRecord))
         MazLoeschen(*Mysql(), ui->id->text());
     BAbbruchClick();
 }
@@ -165,7 +164,7 @@ void TFEMaz::BROClick()
         return;
     // the planning windows open the plan of awsp_maz: the cycle's own
     WriteAwspMaz(IniFile(), {id, id});
-    if (AskYesNo(QStringLiteral("Laststufenplanung aufrufen?"))) {
+    if (AskYesNo(TQuestion::OpenLoadLevels)) {
         TFITP_Laststufen laststufen(this);
         laststufen.exec();
     } else {
@@ -254,7 +253,7 @@ void TFEMaz_Sp::BSichernClick()
 
 void TFEMaz_Sp::BLoeschenClick()
 {
-    if (AskYesNo(kLoeschen))
+    if (AskYesNo(TQuestion::DeleteRecord))
         MazSpLoeschen(*Mysql(), ui->mazid->text(), ui->spid->GetID());
     BAbbruchClick();
 }

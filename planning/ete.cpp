@@ -132,8 +132,9 @@ void TTEEintragObj::Sichern(bool schreiben)
         }
     }
 
-    TMazObj& maz = *m_ete->Maz;
-    maz.Open(m_ete->spid, nr, m_ete->spi, m_ete->wodate, m_ete->wodate);
+    TMazObj& maz = m_ete->Engine();
+    const TWeekKey woche = m_ete->Woche();
+    maz.Open(woche.spid, nr, woche.spi, woche.wodate, woche.wodate);
     const QString wh = maz.FirstValue(QStringLiteral("wh"), nr, 0);
     const QString mhg = maz.FirstValue(QStringLiteral("mhg"), nr, 0);
     const QString bw = maz.FirstValue(QStringLiteral("bw"), nr, -1);
@@ -166,6 +167,15 @@ TFETE::TFETE(QWidget* owner) : TLaststufenFenster(owner), ui(new Ui::FETE)
     connect(ui->Bem, &QPlainTextEdit::textChanged, this, &TFETE::bemerkungBegrenzen);
 }
 
+void TFETE::SetUnit(const TUnitKey& unit)
+{
+    spid = unit.spid;
+    wodate = unit.wodate;
+    spi = unit.spi;
+    tag = unit.tag;
+    te = unit.te;
+}
+
 TFETE::~TFETE() = default;
 
 int TFETE::InfoUebung() const
@@ -176,7 +186,7 @@ int TFETE::InfoUebung() const
 
 QList<TLaststufenZeile*> TFETE::Zeilen() const
 {
-    return ZeilenListe(Eintraege);
+    return ZeilenListe(m_eintraege);
 }
 
 TUnitKey TFETE::UnitKey() const
@@ -187,7 +197,7 @@ TUnitKey TFETE::UnitKey() const
 TTEEintragObj* TFETE::Zeile_Neu(int art)
 {
     auto* r = new TTEEintragObj(this, ui->Zeilen, art);
-    Eintraege << r;
+    m_eintraege << r;
     return r;
 }
 
@@ -325,7 +335,7 @@ bool TFETE::FormClose()
     AusstehendeLoeschungen();
 
     // Refused before anything is written: the column would cut the text.
-    for (TTEEintragObj* r : Eintraege) {
+    for (TTEEintragObj* r : m_eintraege) {
         if (r->Art != 1 || r->Unveraendert())
             continue;
         const int n = int(r->EintragText().size());
@@ -351,7 +361,7 @@ bool TFETE::FormClose()
         row.kombi = QStringLiteral("0");
         WriteTeUeb(*Mysql(), row);
     };
-    for (TTEEintragObj* r : Eintraege) {
+    for (TTEEintragObj* r : m_eintraege) {
         if (r->Art == 0 || r->Unveraendert())
             continue;
         const QString text = r->EintragText();

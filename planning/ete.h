@@ -23,11 +23,10 @@ public:
     // art: 0 exercise, 1 AMKT, 2 free text.
     TTEEintragObj(TFETE* owner, QWidget* container, int art);
 
-    int Art;
-    int Pos = 0;                      // position in the unit
-    QLineEdit* EUeb = nullptr;        // exercise or AMKT number
-    QLineEdit* EText = nullptr;       // AMKT and text rows
-    TTeClickEdit* EWH = nullptr;      // AMKT rows: total repetitions
+    int Position() const { return Pos; }
+    QLineEdit* UebEdit() const { return EUeb; }
+    QLineEdit* TextEdit() const { return EText; }
+    TTeClickEdit* WhEdit() const { return EWH; }
 
     // The entry text as the row would write it (AMKT: text ";" WH).
     QString EintragText() const;
@@ -39,6 +38,12 @@ public:
     void Sichern(bool schreiben = true) override;
 
 private:
+    friend class TFETE;
+    int Art;
+    int Pos = 0;                      // position in the unit
+    QLineEdit* EUeb = nullptr;        // exercise or AMKT number
+    QLineEdit* EText = nullptr;       // AMKT and text rows
+    TTeClickEdit* EWH = nullptr;      // AMKT rows: total repetitions
     TFETE* m_ete;
     QString m_uebGeladen, m_textGeladen, m_whGeladen;
     bool m_geladen = false;
@@ -52,10 +57,10 @@ public:
     explicit TFETE(QWidget* owner);
     ~TFETE() override;
 
-    int tag = 1;  // 1 Monday .. 7 Sunday
-    int te = 1;   // unit 1 .. 3
-
-    TTEEintragList Eintraege;  // owned through the window
+    // The unit to enter (set by the caller before the window is shown).
+    void SetUnit(const TUnitKey& unit);
+    // The rows, owned through the window.
+    const TTEEintragList& Eintraege() const { return m_eintraege; }
 
     QList<TLaststufenZeile*> Zeilen() const override;
     TTEEintragObj* Zeile_Neu(int art);
@@ -88,6 +93,9 @@ private:
     void bemerkungBegrenzen();
 
     std::unique_ptr<Ui::FETE> ui;
+    int tag = 1;  // 1 Monday .. 7 Sunday
+    int te = 1;   // unit 1 .. 3
+    TTEEintragList m_eintraege;
     int m_maxPos = 0;
     bool m_closed = false;
     QString m_bemGeladen;  // the remark as stored

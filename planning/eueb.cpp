@@ -89,7 +89,7 @@ void TUebEintragObj::Sichern(bool schreiben)
             row.key = m_ueb->UnitKey(tag, te);
             row.pos = pos;
             row.user = user;
-            row.ueb = QString::number(m_ueb->ueb);
+            row.ueb = QString::number(m_ueb->InfoUebung());
             row.lststbem = text;
             row.art = row.kombi = QStringLiteral("0");
             WriteTeUeb(*Mysql2(), row);
@@ -122,17 +122,25 @@ TFEUeb::TFEUeb(QWidget* owner) : TLaststufenFenster(owner), ui(new Ui::FEUeb)
     connect(ui->BKopieren, &QPushButton::clicked, this, &TFEUeb::BKopierenClick);
 }
 
+void TFEUeb::SetExercise(const TWeekKey& week, int exercise)
+{
+    spid = week.spid;
+    wodate = week.wodate;
+    spi = week.spi;
+    ueb = exercise;
+}
+
 TFEUeb::~TFEUeb() = default;
 
 QList<TLaststufenZeile*> TFEUeb::Zeilen() const
 {
-    return ZeilenListe(Eintraege);
+    return ZeilenListe(m_eintraege);
 }
 
 TUebEintragObj* TFEUeb::Zeile_Neu()
 {
     auto* r = new TUebEintragObj(this, ui->Zeilen);
-    Eintraege << r;
+    m_eintraege << r;
     Zeilen_Anordnen();
     return r;
 }
@@ -143,7 +151,7 @@ void TFEUeb::Zeilen_Anordnen()
     const int w = qMax(ui->Scroll->viewport()->width(), 890);
     const int y = ZeilenStapeln(ui->Zeilen, w);
     ui->Panel_KZWo->move(qMin(739, w - 5 - ui->Panel_KZWo->width()), y);
-    ui->Panel_KZWo->setVisible(!Eintraege.isEmpty());
+    ui->Panel_KZWo->setVisible(!m_eintraege.isEmpty());
     ui->Zeilen->resize(w, y + ui->Panel_KZWo->height() + 5);
 }
 
@@ -154,7 +162,7 @@ int TFEUeb::FreiePosition(int tag, int te, const TUebEintragObj* row) const
     if (max > 0)
         pos = qMax(pos, max + 1);
     // a row of this window may hold a key there that carries no entry yet
-    for (const TUebEintragObj* r : Eintraege)
+    for (const TUebEintragObj* r : m_eintraege)
         if (r != row && r->STag == tag && r->STe == te)
             pos = qMax(pos, r->SPos + 1);
     return pos;
@@ -270,7 +278,7 @@ void TFEUeb::BKopierenClick()
         steps << LaststufenGewichtText(s.kg / 10.0, 0) + QLatin1Char('/') + QString::number(s.sg) + QLatin1Char('/')
                 + QString::number(s.anz);
     TUebEintragObj* r = Zeile_Neu();
-    AktZeile = int(Eintraege.size()) - 1;
+    AktZeile = int(m_eintraege.size()) - 1;
     Laststufen_Uebernehmen(steps.join(QLatin1Char(';')));
     ui->Scroll->ensureWidgetVisible(r->Panel);
 }

@@ -22,18 +22,20 @@ class TUebEintragObj : public TLaststufenZeile {
 public:
     TUebEintragObj(TFEUeb* owner, QWidget* container);
 
-    TTeIDComboBox* ETag = nullptr;  // day, ids 1..7
-    TTeIDComboBox* ETE = nullptr;   // unit, ids 1..3
+    TTeIDComboBox* TagBox() const { return ETag; }  // day, ids 1..7
+    TTeIDComboBox* TeBox() const { return ETE; }    // unit, ids 1..3
 
+    void Sichern(bool schreiben = true) override;
+
+private:
+    friend class TFEUeb;
+    TTeIDComboBox* ETag = nullptr;
+    TTeIDComboBox* ETE = nullptr;
     // The key the row was last stored under (0: none) and its stored text.
     int STag = 0;
     int STe = 0;
     int SPos = 0;
     QString SText;
-
-    void Sichern(bool schreiben = true) override;
-
-private:
     TFEUeb* m_ueb;
 };
 
@@ -45,10 +47,12 @@ public:
     explicit TFEUeb(QWidget* owner);
     ~TFEUeb() override;
 
-    int ueb = 1;  // the exercise number
-
-    TUebEintragList Eintraege;
-    QVector<TLoadStep> ITPStufen;  // the week's ITP load levels, one step each
+    // The week and the exercise to enter (set by the caller before the
+    // window is shown).
+    void SetExercise(const TWeekKey& week, int ueb);
+    const TUebEintragList& Eintraege() const { return m_eintraege; }
+    // The week's ITP load levels, one step each.
+    const QVector<TLoadStep>& ItpStufen() const { return ITPStufen; }
 
     QList<TLaststufenZeile*> Zeilen() const override;
     TUebEintragObj* Zeile_Neu();
@@ -74,4 +78,7 @@ protected:
 
 private:
     std::unique_ptr<Ui::FEUeb> ui;
+    int ueb = 1;  // the exercise number
+    TUebEintragList m_eintraege;
+    QVector<TLoadStep> ITPStufen;
 };

@@ -148,7 +148,7 @@ void TFEWettkampf::BSichernClick()
 
 void TFEWettkampf::BLoeschenClick()
 {
-    if (AskYesNo(QStringLiteral("Sie wollen wirklich einen Datensatz löschen?"))) {
+    if (AskYesNo(TQuestion::DeleteRecord)) {
         // the competition loaded, even when its day was edited meanwhile
         const QString datum = m_loadedDate.isEmpty() ? sqlDate() : m_loadedDate;
         CompetitionDelete(*Mysql(), ui->spid->GetID(), datum);

@@ -4,6 +4,7 @@
 #include "message.h"
 #include "mysqlobj.h"
 #include "dates.h"
+#include "sportlerdaten.h"
 #include "tegrid.h"
 #include "teclickedit.h"
 #include "tewoedit.h"
@@ -48,7 +49,7 @@ TFEZusatzinfo2::TFEZusatzinfo2(QWidget* parent)
 
     Grid->SetFixedRows(2);
     Grid->SetFixedCols(1);
-    Grid->DefaultRowHeight = 22;
+    Grid->SetDefaultRowHeight(22);
     Grid->OnDrawCell = [this](QPainter& p, int c, int r, const QRect& rect) { GridDrawCell(p, c, r, rect); };
     Grid->OnSelectCell = [this](int c, int r) { GridSelectCell(c, r); };
     Grid->OnEditorExit = [this](QWidget*, int c, int r) { EClickExit(c, r); };
@@ -105,8 +106,7 @@ void TFEZusatzinfo2::EwodateChange()
 void TFEZusatzinfo2::loadWeek()
 {
     if (Mysql())
-        setWindowTitle(Mysql()->QueryValue(QStringLiteral("SELECT CONCAT(name,\", \",vorname) FROM sp WHERE spid=\"")
-                                         + TMysqlObj::Escape(Spid) + QLatin1Char('"')));
+        setWindowTitle(AthleteFullName(*Mysql(), Spid));
     Grid->SetColCount(8);
     Grid->SetRowCount(m_defs.size() + 2);
     Grid->ClearCells();
@@ -197,10 +197,15 @@ void TFEZusatzinfo2::done(int result)
     QDialog::done(result);
 }
 
+void TFEZusatzinfo2::SetWeek(const QString& weekText)
+{
+    Ewodate->setText(weekText);
+}
+
 void ShowZusatzinfo(QWidget* owner, const QString& weekText, const QString& spid)
 {
     TFEZusatzinfo2 w(owner);
-    w.Ewodate->setText(weekText);
-    w.Spid = spid;
+    w.SetWeek(weekText);
+    w.SetAthlete(spid);
     w.exec();
 }

@@ -27,14 +27,10 @@ public:
     explicit TFEZusatzinfo2(QWidget* parent = nullptr);
     ~TFEZusatzinfo2() override;
 
-    // The athlete (set by the caller before the window is shown).
-    QString Spid;
-
-    TTeWoEdit* Ewodate;
-    TTeGrid* Grid;
-    TTeClickEdit* EClick;
-    QPushButton* BSchliessen;
-    QPushButton* BAnsicht;
+    // The athlete and the week "ww/yyyy" (set by the caller before the
+    // window is shown).
+    void SetAthlete(const QString& spid) { Spid = spid; }
+    void SetWeek(const QString& weekText);
 
     // Creates "zuinfo.ini" when missing, reads the items, loads the week.
     // False when the file cannot be created or read (a message was shown).
@@ -61,6 +57,13 @@ protected:
 
 private:
     void loadWeek();
+
+    QString Spid;
+    TTeWoEdit* Ewodate;
+    TTeGrid* Grid;
+    TTeClickEdit* EClick;
+    QPushButton* BSchliessen;
+    QPushButton* BAnsicht;
 
     std::unique_ptr<Ui::TFEZusatzinfo2> ui;
     QVector<TZusatzinfoDef> m_defs;

@@ -8,6 +8,7 @@
 #include "mazobj.h"
 #include "message.h"
 #include "mysqlobj.h"
+#include "numbers.h"
 #include "teunit.h"
 #include "makrozyklus.h"
 #include "tegrid.h"
@@ -19,6 +20,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -39,7 +41,7 @@ TFITP_Laststufen::TFITP_Laststufen(QWidget* parent)
 
     TTeGrid* grid = ui->Grid;
     grid->SetFixedRows(LsHeaderRows);
-    grid->DefaultRowHeight = 21;
+    grid->SetDefaultRowHeight(21);
     grid->OnDrawCell = [this](QPainter& p, int col, int row, const QRect& rect) { drawCell(p, col, row, rect); };
     grid->OnSelectCell = [this](int col, int row) { GridSelectCell(col, row); };
     grid->OnEditorExit = [this](QWidget*, int, int) { EClickExit(); };
@@ -92,16 +94,23 @@ void TFITP_Laststufen::done(int result)
 {
     if (ui->Grid->Editor())
         ui->Grid->CloseEditor();
-    if (m_changed)
-        Laststufen_Sichern();
+    zeileAbschliessen();
+    // the framework plan kept: the window stays with the edits
+    if (m_changed && !Laststufen_Sichern())
+        return;
     SaveFormPos(this, true);
     QDialog::done(result);
 }
 
 void TFITP_Laststufen::EuebChange()
 {
-    if (m_changed)
-        Laststufen_Sichern();
+    zeileAbschliessen();
+    if (m_changed && !Laststufen_Sichern()) {
+        // the edits stay on screen, under the exercise they belong to
+        const QSignalBlocker quiet(ui->Eueb);
+        ui->Eueb->setText(m_ueb);
+        return;
+    }
     Laststufen_Laden();
 }
 
@@ -119,18 +128,31 @@ void TFITP_Laststufen::Laststufen_Laden(const TItpVorlageWahl* vorlage)
     ui->Grid->show();
 }
 
-void TFITP_Laststufen::Laststufen_Sichern()
+bool TFITP_Laststufen::Laststufen_Sichern()
 {
     if (m_ueb.isEmpty())
-        return;
+        return true;
     TMysqlObj& db = Mysql2() ? *Mysql2() : *Mysql();
-    LaststufenSichern(*m_maz, db, m_spid, m_mazid, m_ueb, m_tabelle);
+    const bool written = LaststufenSichern(*m_maz, db, m_spid, m_mazid, m_ueb, m_tabelle);
+    return written || m_spid != m_mazid || TextToInt(m_ueb) <= 0;
 }
 
 void TFITP_Laststufen::Laststufen_Pruefen()
 {
     m_tabelle.Pruefen();
     zeigen();
+}
+
+void TFITP_Laststufen::zeileAbschliessen()
+{
+    const int row = m_tabelle.OffeneZeile();
+    if (row < 0)
+        return;
+    const QString was = m_tabelle.ZeileAbschliessen(row);
+    if (was.isEmpty())
+        return;
+    zeigen();
+    ShowMsg(was);
 }
 
 void TFITP_Laststufen::zeigen()
@@ -205,6 +227,10 @@ void TFITP_Laststufen::GridSelectCell(int col, int row)
         return;
     if (grid->Editor())
         grid->CloseEditor();
+    // a level's week needs both WH and SG: its rules wait until the row is
+    // left, so WH may be typed before SG
+    if (row != m_tabelle.OffeneZeile() || col <= 1)
+        zeileAbschliessen();
     if (col == 0 || col == 1) {
         grid->setEnabled(false);
         if (col == 0)
@@ -281,8 +307,9 @@ bool TFITP_Laststufen::navigate(int key, int& col, int& row) const
 
 void TFITP_Laststufen::BAnsichtClick()
 {
-    if (m_changed)
-        Laststufen_Sichern();
+    zeileAbschliessen();
+    if (m_changed && !Laststufen_Sichern())
+        return;
     if (IniFile()) {
         const QString s = QStringLiteral("individualanalyse");
         IniFile()->WriteString(s, QStringLiteral("spid"), m_spid);
@@ -305,7 +332,7 @@ void TFITP_Laststufen::BAnsichtClick()
 
 void TFITP_Laststufen::BLoeschenClick()
 {
-    if (!AskYesNo(QStringLiteral("Laststufen löschen?")))
+    if (!AskYesNo(TQuestion::DeleteLoadLevels))
         return;
     m_tabelle.Leeren();
     m_changed = true;
@@ -314,14 +341,15 @@ void TFITP_Laststufen::BLoeschenClick()
 
 void TFITP_Laststufen::BzurueckClick()
 {
-    if (AskYesNo(QStringLiteral("Daten neu laden?")))
+    if (AskYesNo(TQuestion::ReloadData))
         Laststufen_Laden();
 }
 
 void TFITP_Laststufen::BUebernahmeClick()
 {
-    if (m_changed && AskYesNo(QStringLiteral("Sollen die Daten gesichert werden?")))
-        Laststufen_Sichern();
+    zeileAbschliessen();
+    if (m_changed && AskYesNo(TQuestion::SaveData) && !Laststufen_Sichern())
+        return;
     ShowItpVorlage(this, true);
     const TItpVorlageWahl vorlage = TakeItpVorlage(IniFile());
     if (vorlage.Gewaehlt()) {

@@ -25,7 +25,8 @@ public:
     ~TFITP_Laststufen() override;
 
     void Laststufen_Laden(const TItpVorlageWahl* vorlage = nullptr);
-    void Laststufen_Sichern();
+    // False when the framework plan was to be kept (its question answered No).
+    bool Laststufen_Sichern();
     void Laststufen_Pruefen();
 
     void EuebChange();
@@ -47,6 +48,9 @@ protected:
 
 private:
     void zeigen();
+    // The level row typed last is left: its week rules run and say what
+    // they changed.
+    void zeileAbschliessen();
     void drawCell(QPainter& p, int col, int row, const QRect& rect);
     bool navigate(int key, int& col, int& row) const;
 

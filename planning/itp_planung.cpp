@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QPushButton>
 
 #include <cmath>
@@ -107,8 +108,8 @@ TFITP_Planung::TFITP_Planung(QWidget* parent)
 
     Grid->SetFixedRows(2);
     Grid->SetFixedCols(0);
-    Grid->DefaultRowHeight = 21;
-    Grid->WheelEnabled = false;
+    Grid->SetDefaultRowHeight(21);
+    Grid->SetWheelEnabled(false);
     Grid->OnDrawCell = [this](QPainter& p, int c, int r, const QRect& rect) { GridDrawCell(p, c, r, rect); };
     Grid->OnSelectCell = [this](int c, int r) { GridSelectCell(c, r); };
     Grid->OnEditorExit = [this](QWidget* e, int c, int r) { EditorExit(e, c, r); };
@@ -123,8 +124,6 @@ TFITP_Planung::TFITP_Planung(QWidget* parent)
         refreshCells();
     });
     connect(bem, &QPlainTextEdit::textChanged, this, [this] {
-        if (m_loading)
-            return;
         QString t = bem->toPlainText();
         if (t.size() > kRemarkLength) {
             t.truncate(kRemarkLength);
@@ -212,9 +211,9 @@ void TFITP_Planung::FormShow()
 
 void TFITP_Planung::Grid_Laden()
 {
-    m_loading = true;
     Grid->CloseEditor();
     m_plan.AllWeeks = Challe_Wochen->isChecked();
+    m_groupShown = EAWUebung->currentIndex();
     m_plan.Load(*m_engine, m_spid, m_mazid, EAWUebung->currentText(), m_step25);
     setWindowTitle(m_plan.Caption);
     Grid->ClearSpans();
@@ -232,8 +231,11 @@ void TFITP_Planung::Grid_Laden()
         if (n > 1 && first == c)
             Grid->SetSpan(c, 0, n);
     }
-    bem->setPlainText(m_plan.Remark);
-    m_loading = false;
+    {
+        // the loaded remark is the plan's already
+        const QSignalBlocker quiet(bem);
+        bem->setPlainText(m_plan.Remark);
+    }
     refreshCells();
 }
 
@@ -276,7 +278,7 @@ bool TFITP_Planung::Grid_Sichern()
     Grid->CloseEditor();
     if (!m_plan.Modified())
         return true;
-    if (m_plan.Framework() && !AskYesNo(ItpFrameworkQuestion))
+    if (m_plan.Framework() && !AskYesNo(TQuestion::OverwriteFramework))
         return false;
     return m_plan.Save(*Mysql(), Mysql()->User());
 }
@@ -318,8 +320,6 @@ void TFITP_Planung::GridDrawCell(QPainter& p, int col, int row, const QRect& rec
 
 void TFITP_Planung::GridSelectCell(int col, int row)
 {
-    if (m_loading)
-        return;
     const TItpEditor e = m_plan.EditorFor(col, row);
     if (m_plan.HasSwapNext(col, row)) {
         Grid->CloseEditor();
@@ -371,26 +371,31 @@ void TFITP_Planung::Wochen_Tauschen(int row, bool next)
     const QString a = m_plan.Wodates.value(w), b = m_plan.Wodates.value(next ? w + 1 : w - 1);
     if (a.isEmpty() || b.isEmpty())
         return;
-    if (!AskYesNo(QStringLiteral("Woche ") + TMysqlObj::SqlToWeek(a) + QStringLiteral(" mit Woche ")
-                  + TMysqlObj::SqlToWeek(b) + QStringLiteral(" austauschen?\rEs werden alle Daten im ITP überschrieben!!!")))
+    if (!AskYesNo(TQuestion::SwapWeeks, {TMysqlObj::SqlToWeek(a), TMysqlObj::SqlToWeek(b)}))
         return;
-    Grid_Sichern();
-    const bool weekRecords = AskYesNo(QStringLiteral("Bel. WK/LG austauschen?"));
+    // what could not be written stays in the grid, which a swap reloads
+    if (!Grid_Sichern())
+        return;
+    const bool weekRecords = AskYesNo(TQuestion::SwapWeekRecords);
     ItpSwapWeeks(m_engine->db1, m_spid, a, b, weekRecords);
     Grid_Laden();
 }
 
 void TFITP_Planung::EAWUebungChange()
 {
-    // the group's edits are saved before the grid shows another group
+    // the group's edits are saved before the grid shows another group;
+    // edits that were not written keep their group on screen
     BChart->setFocus();
-    Grid_Sichern();
+    if (!Grid_Sichern()) {
+        EAWUebung->setCurrentIndex(m_groupShown);
+        return;
+    }
     Grid_Laden();
 }
 
 void TFITP_Planung::BzurueckClick()
 {
-    if (!AskYesNo(QStringLiteral("Sollen alle Änderungen rückgängig gemacht werden?")))
+    if (!AskYesNo(TQuestion::UndoAllChanges))
         return;
     Grid->CloseEditor();
     if (m_backup)
@@ -403,11 +408,19 @@ void TFITP_Planung::BLoeschenClick()
     Grid->CloseEditor();
     const QString start = m_plan.Start(), end = m_plan.End();
     const QString login = Mysql()->User();
-    if (AskYesNo(QStringLiteral("a/g/m/h und WK/LG löschen?")))
+    const bool weekLoads = AskYesNo(TQuestion::DeleteWeekLoads);
+    const bool complexes = AskYesNo(TQuestion::DeleteComplexTargets);
+    const bool exercises = AskYesNo(TQuestion::DeleteExerciseTargets);
+    // Nothing chosen changes nothing, not even what is typed. Otherwise the
+    // grid shows the stored plan again: what was typed is written first, so
+    // only the parts chosen go.
+    if (!(weekLoads || complexes || exercises) || !Grid_Sichern())
+        return;
+    if (weekLoads)
         ItpDeleteParts(*Mysql(), m_spid, start, end, login, true, false, false);
-    if (AskYesNo(QStringLiteral("WH für K 1-5 und K 1-7 löschen?")))
+    if (complexes)
         ItpDeleteParts(*Mysql(), m_spid, start, end, login, false, true, false);
-    if (AskYesNo(QStringLiteral("WH/MHG/BW für alle TÜ löschen?")))
+    if (exercises)
         ItpDeleteParts(*Mysql(), m_spid, start, end, login, false, false, true);
     Grid_Laden();
 }
@@ -415,15 +428,17 @@ void TFITP_Planung::BLoeschenClick()
 void TFITP_Planung::BUebernahmeClick()
 {
     Grid->CloseEditor();
-    if (m_plan.Modified() && AskYesNo(QStringLiteral("Sollen die Daten gesichert werden?")))
-        Grid_Sichern();
+    if (m_plan.Modified() && AskYesNo(TQuestion::SaveData) && !Grid_Sichern())
+        return;
     ShowItpVorlage(this, false);
     Grid_Laden();
 }
 
 void TFITP_Planung::BAnsichtClick()
 {
-    Grid_Sichern();
+    // the report shows the stored plan and the grid is loaded again after it
+    if (!Grid_Sichern())
+        return;
     IniFile()->WriteBool(QStringLiteral("FEinstellungen_Drucken"), QStringLiteral("Querformat"), true);
     IniFile()->WriteString(QStringLiteral("itp"), QStringLiteral("awuebung"), EAWUebung->currentText());
     {
@@ -440,8 +455,9 @@ void TFITP_Planung::BSchliessenClick()
     if (m_info)
         m_info->hide();
     Grid->CloseEditor();
-    if (m_plan.Modified() && AskYesNo(QStringLiteral("Sollen die Daten gesichert werden?")))
-        Grid_Sichern();
+    // not written (the framework plan kept): the window stays with the edits
+    if (m_plan.Modified() && AskYesNo(TQuestion::SaveData) && !Grid_Sichern())
+        return;
     reject();
 }
 
@@ -449,7 +465,8 @@ void TFITP_Planung::OpenChartEditor(int code)
 {
     TFITP_Planung_Grafik g(this);
     g.setGeometry(geometry());
-    Grid_Sichern();
+    if (!Grid_Sichern())
+        return;
     m_engine->OpenMaz(m_spid, QStringLiteral("0"), QStringLiteral("S"), m_mazid, true);
     m_engine->ueb = QString::number(code);
     g.Grafik_Laden(m_engine.get());

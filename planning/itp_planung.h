@@ -35,21 +35,6 @@ public:
     explicit TFITP_Planung(QWidget* parent = nullptr);
     ~TFITP_Planung() override;
 
-    TTeGrid* Grid;
-    TTeBelEdit* EBel;
-    QLineEdit* EWKLG;
-    TTeClickEdit* EClick;
-    QComboBox* EAWUebung;
-    QCheckBox* Challe_Wochen;
-    QPushButton* BChart;
-    QPushButton* BUebernahme;
-    QPushButton* BAnsicht;
-    QPushButton* Bzurueck;
-    QPushButton* BLoeschen;
-    QPushButton* BSchliessen;
-    THtmlViewer* VHtml;
-    QPlainTextEdit* bem;
-
     QString Spid() const { return m_spid; }
     QString Mazid() const { return m_mazid; }
     const TItpGrid& Plan() const { return m_plan; }
@@ -85,6 +70,20 @@ private:
     void refreshCells();
     void FormShow();
 
+    TTeGrid* Grid;
+    TTeBelEdit* EBel;
+    QLineEdit* EWKLG;
+    TTeClickEdit* EClick;
+    QComboBox* EAWUebung;
+    QCheckBox* Challe_Wochen;
+    QPushButton* BChart;
+    QPushButton* BUebernahme;
+    QPushButton* BAnsicht;
+    QPushButton* Bzurueck;
+    QPushButton* BLoeschen;
+    QPushButton* BSchliessen;
+    THtmlViewer* VHtml;
+    QPlainTextEdit* bem;
     std::unique_ptr<Ui::TFITP_Planung> ui;
     std::unique_ptr<TMazObj> m_engine;
     TItpGrid m_plan;
@@ -92,8 +91,8 @@ private:
     bool m_step25 = false;
     bool m_shown = false;
     bool m_backup = false;
-    bool m_loading = false;
     int m_selectedCol = 0;
+    int m_groupShown = 0;  // the exercise group the grid was loaded with
     TFWndInfo_ITP* m_info = nullptr;  // owned by the window
 };
 

@@ -2,6 +2,7 @@
 
 #include "chart.h"
 #include "konst.h"
+#include "makrozyklus.h"
 #include "mazobj.h"
 #include "message.h"
 #include "mysqlobj.h"
@@ -190,12 +191,8 @@ void TFITP_Planung_Grafik::Grafik_Laden(TMazObj* engine)
     if (AWMazID->count() == 0 && Mysql()) {
         m_filling = true;
         AWMazID->AddItem(QString(), QString());
-        Mysql()->Query(QStringLiteral("SELECT von,bis,bez,kbez,sex,maz.id FROM maz LEFT JOIN maz_sp ON "
-                                    "(maz.id=maz_sp.mazid AND maz_sp.del=\"N\") WHERE spid=")
-                     + TMysqlObj::Quote(engine->spid) + QStringLiteral(" ORDER BY bis DESC"));
-        while (Mysql()->Next())
-            AWMazID->AddItem(TMysqlObj::SqlToWeek(Mysql()->Field(2)) + QLatin1Char(' ') + Mysql()->Field(3),
-                             Mysql()->Field(6));
+        for (const TSportlerMaz& m : SportlerMazZyklen(*Mysql(), engine->spid))
+            AWMazID->AddItem(TMysqlObj::SqlToWeek(m.Bis) + QLatin1Char(' ') + m.Bez, m.Id);
         AWMazID->setCurrentIndex(0);
         m_filling = false;
     }
@@ -369,7 +366,7 @@ void TFITP_Planung_Grafik::SeriesAfterDrawValues()
 
 void TFITP_Planung_Grafik::AWMazIDChange()
 {
-    if (!m_engine)
+    if (!m_engine || !Mysql())
         return;
     Grafik_Laden(m_engine);
     const QString id = AWMazID->GetID();
@@ -385,9 +382,9 @@ void TFITP_Planung_Grafik::AWMazIDChange()
     const int c = v.WeekCount(QStringLiteral("ges")), b = int(m_wodates.size());
     QString start = v.datvon;
     for (int i = b; i < c; ++i)
-        start = v.db1.NextWeek(start);
+        start = Mysql()->NextWeek(start);
     for (int i = c; i < b; ++i)
-        start = v.db1.PrevWeek(start);
+        start = Mysql()->PrevWeek(start);
     v.Open(athlete, m_engine->ueb, spi, start, v.datbis);
     QStringList wh, mhg, bw;
     const QString code = m_engine->ueb;
@@ -422,10 +419,14 @@ void TFITP_Planung_Grafik::done(int r)
         const QString login = Mysql() ? Mysql()->User() : QString();
         const QStringList sql = ItpChartSaveStatements(m_engine->spid, m_code, m_wodates, Points(m_wh), Points(m_mhg),
                                                        Points(m_bw), login);
-        if (!sql.isEmpty() && Mysql() && AskYesNo(QStringLiteral("Sollen alle Änderungen übernommen werden?"))
-            && (!ItpIsFramework(m_engine->spid, m_engine->mazid) || AskYesNo(ItpFrameworkQuestion)))
-            for (const QString& s : sql)
-                Mysql()->Query(s);
+        if (!sql.isEmpty() && Mysql() && AskYesNo(TQuestion::ApplyChartChanges)) {
+            if (ItpIsFramework(m_engine->spid, m_engine->mazid) && !AskYesNo(TQuestion::OverwriteFramework)) {
+                // the framework plan is kept: so are the moved points, on screen
+                m_closing = false;
+                return;
+            }
+            ItpChartSave(*Mysql(), sql);
+        }
     }
     QDialog::done(r);
 }

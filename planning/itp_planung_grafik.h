@@ -34,17 +34,6 @@ public:
     explicit TFITP_Planung_Grafik(QWidget* parent = nullptr);
     ~TFITP_Planung_Grafik() override;
 
-    TKvrChart* Chart;
-    QLabel* LWh;
-    QLabel* LMhg;
-    QLabel* LBW;
-    TTeIDComboBox* AWMazID;
-    QRadioButton* RRO;
-    QRadioButton* RITP;
-    QRadioButton* RIst;
-    QCheckBox* ChBWMHG;
-    QPushButton* BSchliessen;
-
     void Grafik_Laden(TMazObj* engine);
     void SeriesClick(QCPAbstractPlottable* series);
     void ChartMouseDown(const QPoint& pos);
@@ -73,6 +62,16 @@ private:
     void styleSeries();
     int weekAt(const QPoint& pos) const;
 
+    TKvrChart* Chart;
+    QLabel* LWh;
+    QLabel* LMhg;
+    QLabel* LBW;
+    TTeIDComboBox* AWMazID;
+    QRadioButton* RRO;
+    QRadioButton* RITP;
+    QRadioButton* RIst;
+    QCheckBox* ChBWMHG;
+    QPushButton* BSchliessen;
     std::unique_ptr<Ui::TFITP_Planung_Grafik> ui;
     TMazObj* m_engine = nullptr;
     int m_code = 0;

@@ -112,6 +112,6 @@ void TFITP_Vorlage::BOKClick()
 bool ShowItpVorlage(QWidget* owner, bool storeOnly)
 {
     TFITP_Vorlage fenster(owner);
-    fenster.StoreOnly = storeOnly;
+    fenster.SetStoreOnly(storeOnly);
     return fenster.exec() == QDialog::Accepted;
 }

@@ -20,7 +20,7 @@ public:
     ~TFITP_Vorlage() override;
 
     // Set before showing: "Übernahme" only stores the choice.
-    bool StoreOnly = false;
+    void SetStoreOnly(bool on) { StoreOnly = on; }
 
     void FormActivate();
     void vorlage_spidChange();
@@ -36,6 +36,7 @@ protected:
 
 private:
     Ui::TFITP_Vorlage* ui;
+    bool StoreOnly = false;
     QString m_spid;
     QString m_mazid;
 };

@@ -453,8 +453,9 @@ void TLaststufenFenster::SichernFaellige()
     const bool handling = Aenderungen;
     Aenderungen = false;
     m_saving = true;
-    // A change that arrives while a save lets window events run marks its
-    // row again, so the last state of every row is the one written.
+    // A change made during the save (a step it adds; the removal timer,
+    // which runs while statements wait) marks its row again, so the last
+    // state of every row is the one written.
     for (bool any = true; any;) {
         any = false;
         for (TLaststufenZeile* r : Zeilen()) {

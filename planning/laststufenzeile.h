@@ -6,6 +6,7 @@
 // emptied, the Insert key, and the take-over of a steps text.
 
 #include "laststufen.h"
+#include "terows.h"
 
 #include <QDialog>
 #include <QList>
@@ -44,12 +45,16 @@ public:
                      int countTop);
     ~TLaststufenZeile() override;
 
-    QFrame* Panel = nullptr;
-    QVector<TTeClickEdit*> EKg, ESg, EAnz, EUg;
-    QLabel* LMHG = nullptr;
-    QLabel* LBW = nullptr;
-    QLabel* LWH = nullptr;
-    QLabel* LSGAnz = nullptr;
+    // The step editors (weight, SG, ANZ, UG, one of each per step) and the
+    // summary labels.
+    const QVector<TTeClickEdit*>& Kg() const { return EKg; }
+    const QVector<TTeClickEdit*>& Sg() const { return ESg; }
+    const QVector<TTeClickEdit*>& Anz() const { return EAnz; }
+    const QVector<TTeClickEdit*>& Ug() const { return EUg; }
+    QLabel* WhLabel() const { return LWH; }
+    QLabel* MhgLabel() const { return LMHG; }
+    QLabel* BwLabel() const { return LBW; }
+    QLabel* SgAnzLabel() const { return LSGAnz; }
 
     // Sets a summary label's text, its bold font made smaller as far as the
     // text needs to stay whole within the label.
@@ -92,6 +97,13 @@ public:
 
 protected:
     friend class TLaststufenFenster;
+    QFrame* Panel = nullptr;
+    QVector<TTeClickEdit*> EKg, ESg, EAnz, EUg;
+    QLabel* LMHG = nullptr;
+    QLabel* LBW = nullptr;
+    QLabel* LWH = nullptr;
+    QLabel* LSGAnz = nullptr;
+
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Adds the row's own summary labels (exercise rows only).
     void kennwertLabels(int top1, int top2);
@@ -117,23 +129,13 @@ public:
     explicit TLaststufenFenster(QWidget* owner);
     ~TLaststufenFenster() override;
 
-    // Set by the caller before the window is shown.
-    QString spid;
-    QString wodate;  // SQL date of the Monday
-    QString spi;     // "P" plan or "I" actual
-
+    // The week the window works on: athlete, SQL date of the Monday, "P"
+    // plan or "I" actual (set by the caller before the window is shown).
+    TWeekKey Woche() const { return {spid, wodate, spi}; }
     bool PlanMode() const { return spi == QLatin1String("P"); }
-    // "1,0" or "2,5" from steigerung_kg of section FEinstellungen.
-    QString Gewichtsschritt;
     int GewichtDezimal() const { return Gewichtsschritt == QLatin1String("2,5") ? 1 : 0; }
-
-    bool ErsteAktivierung = true;
-    bool Aenderungen = false;        // change handling: edits are saved
-    bool ChartAktualisieren = false; // saves redraw the info chart's plan points
-    int AktZeile = -1;
-    int AktStufe = -1;
-    QTimer* Del_Timer = nullptr;
-    std::unique_ptr<TMazObj> Maz;
+    // The engine of the window's figures.
+    TMazObj& Engine() const { return *Maz; }
 
     // The rows with step editors and without, in list order.
     virtual QList<TLaststufenZeile*> Zeilen() const = 0;
@@ -153,8 +155,8 @@ public:
 
     // The companions: the exercise's info chart and its history, hidden
     // until their buttons show them.
-    TFWndInfo* Info = nullptr;
-    TFWndInfo2* Info2 = nullptr;
+    TFWndInfo* InfoFenster() const { return Info; }
+    TFWndInfo2* VerlaufFenster() const { return Info2; }
     // The exercise the companions show: the current row's (0: none).
     virtual int InfoUebung() const = 0;
     // 1 for the training-unit entry, 0 for the exercise entry.
@@ -175,6 +177,21 @@ public slots:
 
 protected:
     friend class TLaststufenZeile;
+    QString spid;
+    QString wodate;
+    QString spi;
+    // "1,0" or "2,5" from steigerung_kg of section FEinstellungen.
+    QString Gewichtsschritt;
+    bool ErsteAktivierung = true;
+    bool Aenderungen = false;        // change handling: edits are saved
+    bool ChartAktualisieren = false; // saves redraw the info chart's plan points
+    int AktZeile = -1;
+    int AktStufe = -1;
+    QTimer* Del_Timer = nullptr;
+    std::unique_ptr<TMazObj> Maz;
+    TFWndInfo* Info = nullptr;
+    TFWndInfo2* Info2 = nullptr;
+
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // Saves every row that is due for it; rows changed meanwhile are saved again.

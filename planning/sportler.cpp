@@ -72,6 +72,7 @@ void TFESportler::loadAthlete(const QString& id)
     SetEditState();
     QueryAthlete(*Mysql(), id);
     LoadRecord(*Mysql(), Table, QString(), this);
+    m_loadedName = ui->name->text() + QStringLiteral(", ") + ui->vorname->text();
     if (!ui->spid->text().isEmpty())
         SpInfo_Laden();
 }
@@ -113,7 +114,11 @@ bool TFESportler::saveAthlete()
                     + QStringLiteral("\" existiert bereits. Es wurde nichts geändert!!!"));
             return false;
         }
-        ShowMsg(QStringLiteral("Alle spid werden geändert!!!"));
+        // every stored row of the athlete moves to the new name: said in
+        // the coach's words, and he may think again
+        if (!AskYesNo(TQuestion::RenameAthlete,
+                      {m_loadedName, ui->name->text() + QStringLiteral(", ") + ui->vorname->text()}))
+            return false;
         ui->spid->setText(newId);
         return RenameAndSaveAthlete(*Mysql(), oldId, newId, Mysql()->User(), BuildSetList(*Mysql(), Table, this));
     }
@@ -136,7 +141,7 @@ void TFESportler::BSichernClick()
 void TFESportler::BLoeschenClick()
 {
     const QString id = ui->spid->text();
-    if (!id.isEmpty() && AskYesNo(QStringLiteral("Sie wollen wirklich einen Sportler mit allen dazugehörigen Daten löschen?"))) {
+    if (!id.isEmpty() && AskYesNo(TQuestion::DeleteAthlete)) {
         RemoveAthlete(*Mysql(), id);
     }
     BAbbruchClick();
@@ -269,7 +274,7 @@ void TFESportlerInfo::BSichernClick()
 
 void TFESportlerInfo::BLoeschenClick()
 {
-    if (AskYesNo(QStringLiteral("Sie wollen wirklich einen Datensatz löschen?")))
+    if (AskYesNo(TQuestion::DeleteRecord))
         RemoveAthleteInfo(*Mysql(), ui->spid->text(), ui->art->text(), TMysqlObj::DateToSql(ui->von->text()));
     BAbbruchClick();
 }

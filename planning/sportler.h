@@ -37,6 +37,7 @@ private:
     QComboBox* kindList(const QString& kind) const;
 
     Ui::TFESportler* ui;
+    QString m_loadedName;  // "name, first name" of the athlete as loaded
 };
 
 class TFESportlerInfo : public TMasterForm {

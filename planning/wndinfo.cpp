@@ -107,10 +107,10 @@ TFWndInfo::TFWndInfo(TLaststufenFenster* owner) : QWidget(owner, kCompanion)
     resize(435, 268);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    Chart = new TKvrChart(this);
-    Chart->setObjectName(QStringLiteral("Chart"));
-    Chart->plotLayout()->setMargins(QMargins(5, 5, 5, 0));
-    layout->addWidget(Chart);
+    m_diagramm = new TKvrChart(this);
+    m_diagramm->setObjectName(QStringLiteral("Chart"));
+    m_diagramm->plotLayout()->setMargins(QMargins(5, 5, 5, 0));
+    layout->addWidget(m_diagramm);
     RestoreFormPos(this, true);
 }
 
@@ -129,9 +129,9 @@ TFWndInfo::~TFWndInfo()
 
 QCPAbstractPlottable* TFWndInfo::Serie(const QString& name) const
 {
-    for (int i = 0; i < Chart->plottableCount(); ++i)
-        if (Chart->plottable(i)->name() == name)
-            return Chart->plottable(i);
+    for (int i = 0; i < m_diagramm->plottableCount(); ++i)
+        if (m_diagramm->plottable(i)->name() == name)
+            return m_diagramm->plottable(i);
     return nullptr;
 }
 
@@ -140,12 +140,12 @@ void TFWndInfo::Info_Laden(const QString& wodate, const QString& spid, int ueb)
     m_ueb = ueb;
     if (!m_maz)
         m_maz = std::make_unique<TMazObj>();
-    Chart->setVisible(false);
+    m_diagramm->setVisible(false);
     m_chart = LoadInfoChart(*m_maz, wodate, spid, ueb);
     m_plan = LoadInfoPlan(*m_maz, wodate, spid, ueb);
     setWindowTitle(m_chart.caption);
     Zeichnen();
-    Chart->setVisible(true);
+    m_diagramm->setVisible(true);
 }
 
 void TFWndInfo::Plan_Einzeichnen(const QString& wodate, const QString& spid, int ueb)
@@ -158,7 +158,7 @@ void TFWndInfo::Plan_Einzeichnen(const QString& wodate, const QString& spid, int
 
 void TFWndInfo::Zeichnen()
 {
-    Chart->Leeren();
+    m_diagramm->Leeren();
     Wochenachse();
     // drawn in this order: volume, ITP lines, actual lines, label rows, plan
     Balken();
@@ -166,7 +166,7 @@ void TFWndInfo::Zeichnen()
     Linie_Ist();
     Beschriftung();
     Plan();
-    Chart->replot();
+    m_diagramm->replot();
 }
 
 namespace {
@@ -214,20 +214,20 @@ T* named(T* series, const QString& name)
 
 void TFWndInfo::Wochenachse()
 {
-    Chart->Achse_Wochen(m_chart.weeks);
+    m_diagramm->Achse_Wochen(m_chart.weeks);
 }
 
 void TFWndInfo::Balken()
 {
-    named(Chart->Serie_Balken(werte(m_chart.wh), TKvrChart::Palette(12), umfang()), QStringLiteral("Ist WH"));
+    named(m_diagramm->Serie_Balken(werte(m_chart.wh), TKvrChart::Palette(12), umfang()), QStringLiteral("Ist WH"));
 }
 
 void TFWndInfo::Linie_Ist()
 {
     TKvrSerieStil stil;
     stil.MindestMax = 100;
-    named(Chart->Serie_Linie(werte(m_chart.mhg), Qt::DashLine, TKvrChart::Palette(1), stil), QStringLiteral("Ist MHG"));
-    named(Chart->Serie_Linie(werte(m_chart.bw, m_chart.bwLabels), Qt::SolidLine, TKvrChart::Palette(1), stil),
+    named(m_diagramm->Serie_Linie(werte(m_chart.mhg), Qt::DashLine, TKvrChart::Palette(1), stil), QStringLiteral("Ist MHG"));
+    named(m_diagramm->Serie_Linie(werte(m_chart.bw, m_chart.bwLabels), Qt::SolidLine, TKvrChart::Palette(1), stil),
           QStringLiteral("Ist BW"));
 }
 
@@ -238,14 +238,14 @@ void TFWndInfo::Linie_ITP()
     stil.LinienBreite = 2;
     stil.PunktGroesse = 3;
     stil.MindestMax = 100;
-    named(Chart->Serie_Linie(werte(m_chart.itpMhg), Qt::DashLine, TKvrChart::Palette(3), stil), QStringLiteral("ITP MHG"));
-    named(Chart->Serie_Linie(werte(m_chart.itpBw), Qt::SolidLine, TKvrChart::Palette(3), stil), QStringLiteral("ITP BW"));
+    named(m_diagramm->Serie_Linie(werte(m_chart.itpMhg), Qt::DashLine, TKvrChart::Palette(3), stil), QStringLiteral("ITP MHG"));
+    named(m_diagramm->Serie_Linie(werte(m_chart.itpBw), Qt::SolidLine, TKvrChart::Palette(3), stil), QStringLiteral("ITP BW"));
 }
 
 void TFWndInfo::Beschriftung()
 {
-    named(Chart->Serie_Marken(marken(m_chart.bel, 2), true), QStringLiteral("Belastung"));
-    named(Chart->Serie_Marken(marken(m_chart.wklg, 92), false), QStringLiteral("WK/LG"));
+    named(m_diagramm->Serie_Marken(marken(m_chart.bel, 2), true), QStringLiteral("Belastung"));
+    named(m_diagramm->Serie_Marken(marken(m_chart.wklg, 92), false), QStringLiteral("WK/LG"));
 }
 
 void TFWndInfo::Plan()
@@ -255,12 +255,12 @@ void TFWndInfo::Plan()
     for (int i = 1; i <= qMax(m_chart.weekIndex, 1); ++i)
         wh << (i == m_chart.weekIndex ? QString::number(m_plan.wh) : QString());
     // a plan above every actual week raises the volume axis, so it stays in sight
-    named(Chart->Serie_Balken(wh, Qt::black, umfang()), QStringLiteral("Plan WH"));
+    named(m_diagramm->Serie_Balken(wh, Qt::black, umfang()), QStringLiteral("Plan WH"));
     TKvrSerieStil point;
     point.PunktGroesse = 6;
-    named(Chart->Serie_Punkte({x + QString::number(m_plan.mhg)}, Qt::NoPen, Qt::black, nullptr, point),
+    named(m_diagramm->Serie_Punkte({x + QString::number(m_plan.mhg)}, Qt::NoPen, Qt::black, nullptr, point),
           QStringLiteral("Plan MHG"));
-    named(Chart->Serie_Punkte({x + QString::number(m_plan.bw) + QLatin1Char(';') + m_plan.bwLabel}, Qt::NoPen,
+    named(m_diagramm->Serie_Punkte({x + QString::number(m_plan.bw) + QLatin1Char(';') + m_plan.bwLabel}, Qt::NoPen,
                               Qt::black, nullptr, point),
           QStringLiteral("Plan BW"));
 }

@@ -55,7 +55,7 @@ public:
     void Info_Laden(const QString& wodate, const QString& spid, int ueb);
     void Plan_Einzeichnen(const QString& wodate, const QString& spid, int ueb);
 
-    TKvrChart* Chart = nullptr;
+    TKvrChart* Chart() const { return m_diagramm; }
     // The exercise shown, 0 before the first load.
     int Uebung() const { return m_ueb; }
     const TInfoChart& Daten() const { return m_chart; }
@@ -77,6 +77,7 @@ private:
     void Beschriftung();
     void Plan();
 
+    TKvrChart* m_diagramm = nullptr;
     std::unique_ptr<TMazObj> m_maz;
     TInfoChart m_chart;
     TInfoPlan m_plan;

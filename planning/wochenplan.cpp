@@ -19,6 +19,8 @@
 #include "teidcombobox.h"
 #include "terows.h"
 #include "tewoedit.h"
+#include "worows.h"
+#include "sportlerdaten.h"
 #include "wndhtml.h"
 #include "ui_wochenplan.h"
 #include "wochenuebersicht.h"
@@ -40,6 +42,13 @@ namespace {
 const QString kSection = QStringLiteral("wochenplan");
 
 
+// The field holds a week the board may work on: typed to its end, and of a
+// year its kind allows (a typo such as 01/9999 is no week to plan).
+bool wholeWeek(const TTeWoEdit* field)
+{
+    return IsWeekText(field->text()) && YearRefusal(field->Kind(), field->Value()).isEmpty();
+}
+
 QRect workArea(const QWidget* w)
 {
     const QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
@@ -59,7 +68,7 @@ void TWochenplanBoard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     if (m_owner)
-        p.drawImage(0, 0, m_owner->Buffer);
+        p.drawImage(0, 0, m_owner->BoardPicture());
 }
 
 void TWochenplanBoard::mousePressEvent(QMouseEvent* e)
@@ -158,6 +167,7 @@ TFWochenplan::TFWochenplan(QWidget* owner) : QDialog(owner), ui(new Ui::FWochenp
     TargetMaz = std::make_unique<TMazObj>();
     WeekMaz = std::make_unique<TMazObj>();
     newList();
+    weekControls();
 }
 
 TFWochenplan::~TFWochenplan() = default;
@@ -214,7 +224,10 @@ void TFWochenplan::FormClose()
     Woche_Sichern();
     if (IniFile()) {
         IniFile()->WriteString(kSection, QStringLiteral("spid"), Espid->GetID());
-        IniFile()->WriteString(kSection, QStringLiteral("wodate"), Ewodate->text());
+        // a week left half typed is not the week to open with next time: the
+        // last week worked on is
+        if (!m_lastWeek.isEmpty())
+            IniFile()->WriteString(kSection, QStringLiteral("wodate"), m_lastWeek);
     }
     SaveFormPos(this, true);
 }
@@ -223,50 +236,64 @@ void TFWochenplan::FormClose()
 
 void TFWochenplan::Woche_Laden()
 {
-    Loaded = false;
-    Spid = Espid->GetID();
-    Spi = RPlan->isChecked() ? QStringLiteral("P") : QStringLiteral("I");
-    if (!Spid.isEmpty() && !Ewodate->text().isEmpty() && Mysql()) {
-        Wodate = TMysqlObj::WeekToSql(Ewodate->text());
-        Boxes->Clear();
-        DragBox = DropBox = nullptr;
-        const int units = CountUnits(*Mysql(), {Spid, Wodate, Spi}, 3);
-        if (units >= 1) {
-            Ch3TE->setChecked(true);
-            Ch3TE->hide();
-            UnitCount = 3;
-            newList();
-        } else {
-            Ch3TE->show();
-        }
-        Boxes->Laden(*Mysql(), Spid, Wodate, Spi);
-
-        Mysql()->Query(QStringLiteral("SELECT bel,wklg,IFNULL(verletzt,0) as verletzt,bem_soll,bem_plan,bem_ist "
-                                    "FROM wo WHERE spid=")
-                     + TMysqlObj::Quote(Spid) + QStringLiteral(" AND wodate=") + TMysqlObj::Quote(Wodate) + QStringLiteral(" AND del=\"N\" "));
-        if (Mysql()->Next()) {
-            Bel = Mysql()->FieldByName(QStringLiteral("bel"));
-            Wklg = Mysql()->FieldByName(QStringLiteral("wklg"));
-            Verletzt = Mysql()->FieldIntByName(QStringLiteral("verletzt")) != 0;
-            BemSoll = Mysql()->FieldByName(QStringLiteral("bem_soll"));
-            BemPlan = Mysql()->FieldByName(QStringLiteral("bem_plan"));
-            BemIst = Mysql()->FieldByName(QStringLiteral("bem_ist"));
-        } else {
-            Bel.clear();  // no record: no load, not "gesenkt"
-            Wklg.clear();
-            BemSoll.clear();
-            BemPlan.clear();
-            BemIst.clear();
-            Verletzt = false;
-        }
-        verletzt->setChecked(Verletzt);
-        BemLoaded = Spi == QLatin1String("P") ? BemPlan : BemIst;
-        bem->setPlainText(BemLoaded);
-        m_bemShown = bem->toPlainText();
-        Wochenuebersicht_Html();
+    const QString spid = Espid->GetID();
+    if (spid.isEmpty() || !wholeWeek(Ewodate) || !Mysql()) {
+        unloadWeek();
+        return;
     }
+    Spid = spid;
+    Spi = RPlan->isChecked() ? QStringLiteral("P") : QStringLiteral("I");
+    Wodate = TMysqlObj::WeekToSql(Ewodate->text());
+    m_lastWeek = Ewodate->text();
+    Boxes->Clear();
+    DragBox = DropBox = nullptr;
+    const int units = CountUnits(*Mysql(), {Spid, Wodate, Spi}, 3);
+    if (units >= 1) {
+        Ch3TE->setChecked(true);
+        Ch3TE->hide();
+        UnitCount = 3;
+        newList();
+    } else {
+        Ch3TE->show();
+    }
+    Boxes->Laden(*Mysql(), Spid, Wodate, Spi);
+
+    // without a record: no load (not "gesenkt"), no mark, not injured
+    ReadWo(*Mysql(), Spid, Wodate, m_wo);
+    verletzt->setChecked(m_wo.verletzt);
+    BemLoaded = Spi == QLatin1String("P") ? m_wo.bemPlan : m_wo.bemIst;
+    bem->setPlainText(BemLoaded);
+    m_bemShown = bem->toPlainText();
+    Wochenuebersicht_Html();
     BoxPaint();
-    Loaded = true;
+    weekControls();
+}
+
+void TFWochenplan::unloadWeek()
+{
+    Spid.clear();
+    Wodate.clear();
+    Spi.clear();
+    Boxes->Clear();
+    DragBox = DropBox = nullptr;
+    Dragging = false;
+    m_wo = TWoRow();
+    BemLoaded.clear();
+    verletzt->setChecked(false);
+    bem->clear();
+    m_bemShown.clear();
+    VHtml->LoadLines(QStringList(), WorkDir());
+    BoxPaint();
+    weekControls();
+}
+
+void TFWochenplan::weekControls()
+{
+    const bool week = !Wodate.isEmpty();
+    for (QWidget* w : std::initializer_list<QWidget*>{Box, bem, verletzt, BPlanKopieren, BUebernahme, BPlan_Drucken,
+                                                       BSichern, BLoeschen_local, BZusatzinfo})
+        w->setEnabled(week);
+    BPlanEinfuegen->setEnabled(week && !CopySpid.isEmpty());
 }
 
 void TFWochenplan::Woche_Sichern()
@@ -277,26 +304,18 @@ void TFWochenplan::Woche_Sichern()
     Boxes->SichernAlsEins(*Mysql(), Spid, Wodate, Spi, user);
 
     const QString memo = bem->toPlainText();
-    if (verletzt->isChecked() == Verletzt && memo == m_bemShown)
+    if (verletzt->isChecked() == m_wo.verletzt && memo == m_bemShown)
         return;
     QString text = memo;
     if (memo == m_bemShown)
         text = BemLoaded;  // untouched: line ends as stored
     else
         text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    if (Spi == QLatin1String("I"))
-        BemIst = text;
-    else
-        BemPlan = text;
-    bool ok = false;
-    const int bel = Bel.toInt(&ok);
-    Mysql()->Query(QStringLiteral("REPLACE INTO wo VALUES(") + TMysqlObj::Quote(Spid) + QLatin1Char(',') + TMysqlObj::Quote(Wodate)
-                 + QStringLiteral(",\"N\",NOW(),NOW(),") + TMysqlObj::Quote(user) + QLatin1Char(',')
-                 + (ok ? QString::number(bel) : QStringLiteral("NULL")) + QLatin1Char(',')
-                 + (Wklg.isNull() ? QStringLiteral("NULL") : TMysqlObj::Quote(Wklg)) + QLatin1Char(',')
-                 + (verletzt->isChecked() ? QStringLiteral("1") : QStringLiteral("0")) + QLatin1Char(',') + TMysqlObj::Quote(BemSoll)
-                 + QLatin1Char(',') + TMysqlObj::Quote(BemPlan) + QLatin1Char(',') + TMysqlObj::Quote(BemIst) + QLatin1Char(')'));
-    Verletzt = verletzt->isChecked();
+    (Spi == QLatin1String("I") ? m_wo.bemIst : m_wo.bemPlan) = text;
+    // load and mark go back as they were loaded
+    m_wo.user = user;
+    m_wo.verletzt = verletzt->isChecked();
+    WriteWo(*Mysql(), m_wo);
     BemLoaded = text;
     m_bemShown = memo;
 }
@@ -321,16 +340,18 @@ void TFWochenplan::BoxPaint()
 
 bool TFWochenplan::Doppelklick()
 {
-    static qint64 earlier = -1;
     const qint64 now = PerfCounter();
-    const bool dbl = earlier >= 0 && now - earlier < 250LL * 1000 * 1000;
-    earlier = now;
+    const bool dbl = m_lastPress >= 0 && now - m_lastPress < 250LL * 1000 * 1000;
+    m_lastPress = now;
     return dbl;
 }
 
 void TFWochenplan::BoxMouseDown(QMouseEvent* e)
 {
-    if (Doppelklick()) {
+    // The platform's own double click counts whatever the time between the
+    // presses: on a busy machine the second press may reach the window late.
+    const bool dbl = Doppelklick();
+    if (dbl || e->type() == QEvent::MouseButtonDblClick) {
         Dragging = false;
         DragBox = nullptr;
         return;
@@ -338,7 +359,7 @@ void TFWochenplan::BoxMouseDown(QMouseEvent* e)
     Dragging = true;
     const QPoint pt = e->position().toPoint();
     DragBox = Boxes->Finden(pt.x(), pt.y());
-    Boxes->Selected = DragBox;
+    Boxes->SetSelected(DragBox);
     BoxPaint();
 }
 
@@ -363,7 +384,7 @@ void TFWochenplan::BoxMouseUp(QMouseEvent* e)
 {
     Dragging = false;
     BoxPaint();
-    TWochenplanEintragObj* sel = Boxes->Selected;
+    TWochenplanEintragObj* sel = Boxes->Selected();
     if (!sel)
         return;
     if (DragBox) {
@@ -383,7 +404,7 @@ void TFWochenplan::BoxMouseUp(QMouseEvent* e)
             Woche_Sichern();
             Woche_Laden();
         } else if (!DropBox) {
-            if (AskYesNo(drag->Header() ? QStringLiteral("TE löschen?") : QStringLiteral("TÜ löschen?"))) {
+            if (AskYesNo(drag->Header() ? TQuestion::DeleteUnit : TQuestion::DeleteExercise)) {
                 Boxes->Loeschen(drag);
                 Woche_Sichern();
                 Woche_Laden();
@@ -402,18 +423,11 @@ void TFWochenplan::BoxMouseUp(QMouseEvent* e)
     Woche_Sichern();
     if (header) {
         TFETE w(this);
-        w.spid = Spid;
-        w.wodate = Wodate;
-        w.spi = Spi;
-        w.tag = tag;
-        w.te = te;
+        w.SetUnit({Spid, Wodate, Spi, tag, te});
         w.exec();
     } else {
         TFEUeb w(this);
-        w.spid = Spid;
-        w.wodate = Wodate;
-        w.spi = Spi;
-        w.ueb = ueb;
+        w.SetExercise(LoadedWeek(), ueb);
         w.exec();
     }
     Woche_Laden();
@@ -431,9 +445,10 @@ void TFWochenplan::spidwoChange()
     Woche_Sichern();
     Woche_Laden();
     Lms->setText(Stopwatch(true, watch));
-    if (!Wodate.isEmpty() && Mysql()
-        && Mysql()->QueryBool(QStringLiteral("SELECT IF(TO_DAYS(") + TMysqlObj::Quote(Wodate)
-                            + QStringLiteral(")+0<TO_DAYS(Now()),\"Y\",\"N\")"))) {
+    // no week (a text on its way): the kind stays as chosen for the week to come
+    if (Wodate.isEmpty())
+        return;
+    if (Mysql() && MondayBeforeToday(*Mysql(), Wodate)) {
         RIst->show();
     } else {
         RPlan->setChecked(true);
@@ -458,7 +473,9 @@ void TFWochenplan::BEinstellungenClick()
         TFEinstellungen_Wochenplan w(this);
         w.exec();
     }
-    if (!AskYesNo(QStringLiteral("Alle Trainingszeiten in der aktuellen Woche entsprechend ändern?")))
+    if (Wodate.isEmpty())
+        return;  // no week to change
+    if (!AskYesNo(TQuestion::ChangeUnitTimes))
         return;
     Boxes->UnitTimes(true);
     Woche_Sichern();
@@ -480,10 +497,10 @@ void TFWochenplan::BPlan_DruckenClick()
 
 void TFWochenplan::BZusatzinfoClick()
 {
-    if (Espid->GetID().isEmpty() || Ewodate->text().isEmpty())
+    if (Spid.isEmpty() || Wodate.isEmpty())
         return;
     Woche_Sichern();
-    ShowZusatzinfo(this, Ewodate->text(), Espid->GetID());
+    ShowZusatzinfo(this, TMysqlObj::SqlToWeek(Wodate), Spid);
     Woche_Laden();
 }
 
@@ -497,9 +514,9 @@ void TFWochenplan::BPlanKopierenClick()
     CopyWodate = Wodate;
     CopySpi = Spi;
     QString hint;
-    Mysql()->Query(QStringLiteral("SELECT name FROM sp WHERE spid=") + TMysqlObj::Quote(Spid));
-    if (Mysql()->Next())
-        hint = QStringLiteral("Plan einfügen: ") + Mysql()->Field(1) + QLatin1Char(' ');
+    const QString name = AthleteSurname(*Mysql(), Spid);
+    if (!name.isEmpty())
+        hint = QStringLiteral("Plan einfügen: ") + name + QLatin1Char(' ');
     hint += QLatin1Char(' ') + TMysqlObj::SqlToWeek(Wodate)
         + (Spi == QLatin1String("I") ? QStringLiteral(" (Ist)") : QStringLiteral(" (Plan)"));
     // the athlete's name is stored text: shown as it stands, never as markup
@@ -513,7 +530,7 @@ void TFWochenplan::BPlanEinfuegenClick()
     if (!source.Set() || Spid.isEmpty() || Wodate.isEmpty())
         return;
     if (PlanEntryCount(*Mysql(), Spid, Wodate, QStringLiteral("P")) != 0
-        && !AskYesNo(QStringLiteral("Vorhandene Daten werden überschrieben!!!")))
+        && !AskYesNo(TQuestion::OverwritePlan))
         return;
     InsertPlan(*Mysql(), source, Spid, Wodate, WeightStep() == 1.0 ? 10 : 25);
     Woche_Laden();
@@ -524,7 +541,7 @@ void TFWochenplan::BUebernahmeClick()
     if (Spid.isEmpty() || Wodate.isEmpty())
         return;
     if (PlanEntryCount(*Mysql(), Spid, Wodate, QStringLiteral("I")) > 0
-        && !AskYesNo(QStringLiteral("Vorhandene Wochendaten (Ist) löschen?")))
+        && !AskYesNo(TQuestion::DeleteActualWeek))
         return;
     TransferPlanToActual(*Mysql(), Spid, Wodate);
     Woche_Laden();
@@ -541,7 +558,7 @@ void TFWochenplan::BLoeschen_localClick()
 {
     if (Spid.isEmpty() || Wodate.isEmpty() || Spi.isEmpty())
         return;
-    if (!AskYesNo(QStringLiteral("Daten werden komplett entfernt!!!")))
+    if (!AskYesNo(TQuestion::RemoveWeek))
         return;
     RemoveWeek(*Mysql(), Spid, Wodate, Spi);
     Woche_Laden();

@@ -162,16 +162,16 @@ TWochenplanEintragList::~TWochenplanEintragList()
 
 void TWochenplanEintragList::Clear()
 {
-    qDeleteAll(Items);
-    Items.clear();
-    Selected = nullptr;
+    qDeleteAll(m_items);
+    m_items.clear();
+    m_selected = nullptr;
 }
 
 TWochenplanEintragObj* TWochenplanEintragList::Add(int tag, int te, int pos, const QString& ueb,
                                                    const QString& lststbem, const QString& art, const QString& kombi)
 {
     auto* b = new TWochenplanEintragObj(tag, te, pos, ueb, lststbem, art, kombi);
-    Items << b;
+    m_items << b;
     return b;
 }
 
@@ -206,7 +206,7 @@ void TWochenplanEintragList::Laden(TMysqlObj& db, const QString& spid, const QSt
 
 void TWochenplanEintragList::Layout()
 {
-    for (TWochenplanEintragObj* b : Items) {
+    for (TWochenplanEintragObj* b : m_items) {
         if (b->Header()) {
             b->Left = (b->Tag - 1) * ColWidth + 1;
             b->Right = b->Tag * ColWidth + 1;
@@ -225,15 +225,15 @@ void TWochenplanEintragList::Zeichnen(QPainter& p, bool plan) const
 {
     p.fillRect(p.window(), QColor(234, 233, 215));
     for (int pass = 0; pass < 2; ++pass)
-        for (const TWochenplanEintragObj* b : Items)
+        for (const TWochenplanEintragObj* b : m_items)
             if (b->Header() == (pass == 0))
-                b->Zeichnen(p, plan, b == Selected);
+                b->Zeichnen(p, plan, b == m_selected);
 }
 
 TWochenplanEintragObj* TWochenplanEintragList::Finden(int x, int y)
 {
-    for (int i = int(Items.size()) - 1; i >= 0; --i) {
-        TWochenplanEintragObj* b = Items[i];
+    for (int i = int(m_items.size()) - 1; i >= 0; --i) {
+        TWochenplanEintragObj* b = m_items[i];
         if (b->Left < x && x < b->Right && b->Top < y && y < b->Bottom) {
             b->GrabX = x - b->Left;
             b->GrabY = y - b->Top;
@@ -245,8 +245,8 @@ TWochenplanEintragObj* TWochenplanEintragList::Finden(int x, int y)
 
 TWochenplanEintragObj* TWochenplanEintragList::Finden(int tag, int te, int pos) const
 {
-    for (int i = int(Items.size()) - 1; i >= 0; --i) {
-        TWochenplanEintragObj* b = Items[i];
+    for (int i = int(m_items.size()) - 1; i >= 0; --i) {
+        TWochenplanEintragObj* b = m_items[i];
         if (b->Tag == tag && b->Te == te && b->Pos == pos)
             return b;
     }
@@ -258,7 +258,7 @@ void TWochenplanEintragList::TE_Tauschen(TWochenplanEintragObj* a, TWochenplanEi
     const int aTag = a->Tag, aTe = a->Te, bTag = b->Tag, bTe = b->Te;
     if (aTag == bTag && aTe == bTe)
         return;
-    for (TWochenplanEintragObj* x : Items) {
+    for (TWochenplanEintragObj* x : m_items) {
         if (x->Tag == aTag && x->Te == aTe) {
             x->Tag = bTag;
             x->Te = bTe;
@@ -283,7 +283,7 @@ void TWochenplanEintragList::Kopieren(TWochenplanEintragObj* source, TWochenplan
         return;
     QList<TWochenplanEintragObj*> sources;
     if (source->Header()) {
-        for (TWochenplanEintragObj* x : Items)
+        for (TWochenplanEintragObj* x : m_items)
             if (x->Tag == source->Tag && x->Te == source->Te)
                 sources << x;
     } else {
@@ -319,7 +319,7 @@ void TWochenplanEintragList::Loeschen(TWochenplanEintragObj* box)
         return;
     }
     const int tag = box->Tag, te = box->Te;
-    for (TWochenplanEintragObj* x : Items)
+    for (TWochenplanEintragObj* x : m_items)
         if (x->Tag == tag && x->Te == te)
             x->Tag = 0;
 }
@@ -330,14 +330,14 @@ void TWochenplanEintragList::Sortieren()
         return b->Tag * 10000 + b->Te * 1000 + b->Pos * 10 + b->Order;
     };
     // neighbouring exchanges only: equal keys keep their order
-    std::stable_sort(Items.begin(), Items.end(),
+    std::stable_sort(m_items.begin(), m_items.end(),
                      [&key](const TWochenplanEintragObj* a, const TWochenplanEintragObj* b) { return key(a) < key(b); });
 }
 
 void TWochenplanEintragList::Nummerieren()
 {
     int counter = 1, tag = -1, te = -1;
-    for (TWochenplanEintragObj* b : Items) {
+    for (TWochenplanEintragObj* b : m_items) {
         if (b->Tag == 0)
             continue;
         if (b->Header() || b->Tag != tag || b->Te != te) {
@@ -357,7 +357,7 @@ bool TWochenplanEintragList::unitUsed(const TWochenplanEintragObj* header) const
 
 void TWochenplanEintragList::UnitTimes(bool all)
 {
-    for (TWochenplanEintragObj* h : Items) {
+    for (TWochenplanEintragObj* h : m_items) {
         if (!h->Header() || h->Tag == 0)
             continue;
         if (unitUsed(h)) {
@@ -400,7 +400,7 @@ int TWochenplanEintragList::Sichern(TMysqlObj& db, const QString& spid, const QS
     // would have overwritten it: an interrupted save leaves the entries where
     // they were, never gone.
     QList<TWochenplanEintragObj*> pending, failed;
-    for (TWochenplanEintragObj* b : Items)
+    for (TWochenplanEintragObj* b : m_items)
         if (b->Tag != 0 && b->KeyChanged())
             pending << b;
     QSet<int> writtenKeys;
@@ -477,7 +477,7 @@ int TWochenplanEintragList::Sichern(TMysqlObj& db, const QString& spid, const QS
     const int notWritten = int(failed.size() + pending.size());
 
     // Stored keys left behind, by a moved box that was written or by a removed one.
-    for (TWochenplanEintragObj* b : Items) {
+    for (TWochenplanEintragObj* b : m_items) {
         if (!b->Stored() || !b->KeyChanged() || (b->Tag != 0 && !written.contains(b)))
             continue;
         if (writtenKeys.contains(storedKey(b)))
@@ -489,7 +489,7 @@ int TWochenplanEintragList::Sichern(TMysqlObj& db, const QString& spid, const QS
     }
 
     // The boxes now stand for what is stored, so a second save writes nothing.
-    for (TWochenplanEintragObj* b : Items) {
+    for (TWochenplanEintragObj* b : m_items) {
         if (written.contains(b)) {
             b->OrigTag = b->Tag;
             b->OrigTe = b->Te;

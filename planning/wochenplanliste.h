@@ -62,12 +62,10 @@ public:
     TWochenplanEintragList(const TWochenplanEintragList&) = delete;
     TWochenplanEintragList& operator=(const TWochenplanEintragList&) = delete;
 
-    int ColWidth;
-    int UnitHeight;
-    int LineHeight = 20;
-    int UnitCount;
-    TWochenplanEintragObj* Selected = nullptr;
-    QList<TWochenplanEintragObj*> Items;  // owned
+    // The boxes in list order (owned); the box last clicked.
+    const QList<TWochenplanEintragObj*>& Items() const { return m_items; }
+    TWochenplanEintragObj* Selected() const { return m_selected; }
+    void SetSelected(TWochenplanEintragObj* box) { m_selected = box; }
 
     void Clear();
     TWochenplanEintragObj* Add(int tag, int te, int pos, const QString& ueb = QString(),
@@ -114,6 +112,13 @@ public:
 
 private:
     bool unitUsed(const TWochenplanEintragObj* header) const;
+
+    int ColWidth;
+    int UnitHeight;
+    int LineHeight = 20;
+    int UnitCount;
+    TWochenplanEintragObj* m_selected = nullptr;
+    QList<TWochenplanEintragObj*> m_items;
 };
 
 // A text shortened to at most n pixels in the board's font, "..." appended

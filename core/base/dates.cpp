@@ -1,5 +1,6 @@
 #include "dates.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 // --- weeks -------------------------------------------------------------------
@@ -65,6 +66,17 @@ QDateTime WeekToDate(const QString& week)
     return QDateTime(monday, QTime(0, 0));
 }
 
+bool IsWeekText(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d\\d)/(\\d{4})$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return false;
+    const int week = m.captured(1).toInt(), year = m.captured(2).toInt();
+    // 28 December always lies in the year's last week
+    return year >= 1000 && week >= 1 && week <= QDate(year, 12, 28).weekNumber();
+}
+
 // --- dates -------------------------------------------------------------------
 
 QString DateToStr(const QDate& date)
@@ -94,4 +106,64 @@ QDate StrToDate(const QString& text)
     if (y < 1000 || y > 9999)
         return QDate();
     return QDate(y, m, d);
+}
+
+// --- sane years and periods --------------------------------------------------------
+
+TYearSpan YearSpan(TDateKind kind, int currentYear)
+{
+    switch (kind) {
+    case TDateKind::Birth:
+        return {1900, currentYear};
+    case TDateKind::Competition:
+    case TDateKind::Record:
+        return {1950, currentYear + 10};
+    case TDateKind::Training:
+        break;
+    }
+    return {1980, currentYear + 10};
+}
+
+QString YearRefusal(TDateKind kind, const QDate& date, int currentYear)
+{
+    if (!date.isValid())
+        return QString();
+    const TYearSpan span = YearSpan(kind, currentYear);
+    if (date.year() >= span.First && date.year() <= span.Last)
+        return QString();
+    QString what;
+    switch (kind) {
+    case TDateKind::Birth: what = QStringLiteral("Geburtsdaten"); break;
+    case TDateKind::Competition: what = QStringLiteral("Wettkämpfe"); break;
+    case TDateKind::Record: what = QStringLiteral("Informationen"); break;
+    case TDateKind::Training: what = QStringLiteral("Trainings- und Plandaten"); break;
+    }
+    return QStringLiteral("Das Jahr %1 ist hier nicht möglich: für %2 gelten die Jahre %3 bis %4.")
+        .arg(date.year())
+        .arg(what)
+        .arg(span.First)
+        .arg(span.Last);
+}
+
+int PeriodWeeks(const QDate& startMonday, const QDate& endMonday)
+{
+    return int(startMonday.daysTo(endMonday) / 7) + 1;
+}
+
+QDate WeekMonday(const QString& week)
+{
+    const int slash = week.indexOf(QLatin1Char('/'));
+    if (slash != 1 && slash != 2)
+        return QDate();
+    bool okWeek = false, okYear = false;
+    const int w = week.left(slash).toInt(&okWeek);
+    const QString yearText = week.mid(slash + 1);
+    int y = yearText.toInt(&okYear);
+    if (!okWeek || !okYear || yearText.isEmpty() || yearText.size() > 4 || w < 1 || w > 53)
+        return QDate();
+    if (yearText.size() <= 2)
+        y += 1900;
+    if (y < 1000)
+        return QDate();
+    return WeekToDate(week).date();
 }

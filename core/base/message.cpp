@@ -9,7 +9,7 @@ public:
     {
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     }
-    bool Question(const QString& text) override
+    bool Question(const QString& text, bool) override
     {
         std::fprintf(stderr, "%s (no)\n", text.toLocal8Bit().constData());
         return false;
@@ -47,18 +47,11 @@ void ShowMsg(const QString& text)
         service->Message(text, true);
 }
 
-bool AskYesNo(const QString& text)
+bool AskYesNo(TQuestion question, const QStringList& args)
 {
     if (!mainMessages)
         return false;
-    return service->Question(text);
-}
-
-bool AskSave(const QString& text)
-{
-    if (!mainMessages)
-        return false;
-    return service->SaveQuestion(text);
+    return service->Question(QuestionText(question, args), YesByDefault(QuestionEntry(question).Consequence));
 }
 
 void ShowSystemMsg(const QString& text)

@@ -2,6 +2,11 @@
 // Message and question boxes. Every box of the program goes through one
 // service so that tests can record the texts and give the answers instead of
 // a person. The widget library installs the real boxes at start-up.
+//
+// Texts are shown as they stand, never read as markup: a name or a file
+// name in a message may hold '<' and '&'.
+
+#include "questions.h"
 
 #include <QString>
 
@@ -11,12 +16,9 @@ public:
     // A box with the text and an OK button. plain: the system's own box, used
     // before the main window exists.
     virtual void Message(const QString& text, bool plain) = 0;
-    // A warning-kind question with Yes and No; true only for Yes.
-    virtual bool Question(const QString& text) = 0;
-    // The same for a question whose No throws away what was typed ("save
-    // the changes?"): there Yes is what Enter answers. Services without a
-    // default of their own answer it as any question.
-    virtual bool SaveQuestion(const QString& text) { return Question(text); }
+    // A warning-kind question with Yes and No; true only for Yes. Enter
+    // answers Yes when yesByDefault, otherwise No.
+    virtual bool Question(const QString& text, bool yesByDefault) = 0;
 };
 
 // The service in use (never null: a console fallback until one is installed).
@@ -29,8 +31,8 @@ void SetMessageService(TMessageService* service);
 void SetMainMessages(bool inUse);
 
 void ShowMsg(const QString& text);
-bool AskYesNo(const QString& text);
-// A question whose No discards typed data; Enter answers Yes.
-bool AskSave(const QString& text);
+// Asks a question of the table in questions.h, its %1, %2 ... filled from
+// args; Enter answers as the question's consequence says.
+bool AskYesNo(TQuestion question, const QStringList& args = {});
 // The plain system message box, for start-up failures before any window.
 void ShowSystemMsg(const QString& text);

@@ -1,5 +1,6 @@
 #include "binding.h"
 
+#include "columns.h"
 #include "mysqlobj.h"
 #include "numbers.h"
 #include "textguard.h"
@@ -17,39 +18,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QTextEdit>
 #include <QWidget>
 
 #include <cmath>
 
 namespace {
-
-struct TColumn {
-    QString name;
-    // numbers and dates cannot hold an empty text: the server would store
-    // 0 or 0000-00-00 instead of "no value"
-    bool emptyIsNull;
-    // characters a text column holds (0: no bound known)
-    int width = 0;
-};
-
-QList<TColumn> tableColumns(TMysqlObj& db, const QString& table)
-{
-    QList<TColumn> cols;
-    db.Query(QStringLiteral("SHOW COLUMNS FROM ") + table);
-    if (!db.LastError().isEmpty())
-        return cols;
-    while (db.Next()) {
-        const QString type = db.FieldByName(QStringLiteral("type")).toLower();
-        const bool textual = type.contains(QLatin1String("char")) || type.contains(QLatin1String("text"))
-            || type.startsWith(QLatin1String("enum")) || type.startsWith(QLatin1String("set"));
-        static const QRegularExpression sized(QStringLiteral("^(var)?char\\((\\d+)\\)"));
-        const QRegularExpressionMatch m = sized.match(type);
-        cols.append(TColumn{db.FieldByName(QStringLiteral("field")), !textual, m.hasMatch() ? m.captured(2).toInt() : 0});
-    }
-    return cols;
-}
 
 // A text control edits no more characters than its column holds: the server
 // would cut the rest without a word.
@@ -104,8 +78,7 @@ void setMemoText(QWidget* w, const QString& text)
 // A stored integer from a shown number with d decimals (halves to even).
 QString scaled(const QString& shown, int d)
 {
-    const double v = RoundHalfEven(TextToFloat(shown) * std::pow(10.0, d));
-    return QLatin1Char('"') + QString::number(qint64(v)) + QLatin1Char('"');
+    return QString::number(qint64(RoundHalfEven(TextToFloat(shown) * std::pow(10.0, d))));
 }
 
 // The shown number of a stored integer with d decimals.
@@ -127,67 +100,74 @@ void clearCombo(QComboBox* c)
         c->setCurrentIndex(-1);
 }
 
-// The value part of one assignment; an empty result means the control is of
-// no bindable kind.
-QString assignment(TMysqlObj& db, QWidget* w, const TColumn& col)
+// The value a control gives its column; false when the control is of no
+// bindable kind.
+bool boundValue(QWidget* w, const TColumnInfo& col, TColumnValue& out)
 {
     const QString name = w->objectName();
-    const auto textValue = [&](const QString& text) {
-        return text.isEmpty() && col.emptyIsNull ? QStringLiteral("NULL") : TMysqlObj::Quote(text);
+    out = TColumnValue{name, TColumnValue::Text, QString()};
+    const auto text = [&out](const QString& t) {
+        out.Value = t;
+        return true;
     };
-    const auto orNull = [](const QString& text) { return text.isEmpty() ? QStringLiteral("NULL") : TMysqlObj::Quote(text); };
+    const auto null = [&out] {
+        out.Kind = TColumnValue::Null;
+        return true;
+    };
+    const auto textOrNull = [&](const QString& t, bool emptyIsNull) { return t.isEmpty() && emptyIsNull ? null() : text(t); };
     if (auto* label = qobject_cast<QLabel*>(w)) {
-        if (name.compare(QLatin1String("korrektur"), Qt::CaseInsensitive) == 0)
-            return QStringLiteral("korrektur=NOW()");
-        if (name.compare(QLatin1String("korrektur2"), Qt::CaseInsensitive) == 0)
-            return QStringLiteral("korrektur2=NOW()");
-        if (name.compare(QLatin1String("user"), Qt::CaseInsensitive) == 0)
-            return name + QLatin1Char('=') + TMysqlObj::Quote(db.User());
+        if (name.compare(QLatin1String("korrektur"), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1String("korrektur2"), Qt::CaseInsensitive) == 0) {
+            out.Column = name.toLower();
+            out.Kind = TColumnValue::Now;
+            return true;
+        }
+        if (name.compare(QLatin1String("user"), Qt::CaseInsensitive) == 0) {
+            out.Kind = TColumnValue::Login;
+            return true;
+        }
         if (auto* dez = qobject_cast<TTe_DezLabel*>(w))
-            return name + QLatin1Char('=')
-                + (dez->text().isEmpty() ? QStringLiteral("NULL") : scaled(dez->text(), dez->Dezimal()));
-        return name + QLatin1Char('=') + orNull(label->text());
+            return dez->text().isEmpty() ? null() : text(scaled(dez->text(), dez->Dezimal()));
+        return textOrNull(label->text(), true);
     }
     if (isMemo(w))
-        return name + QLatin1Char('=') + orNull(memoText(w));
+        return textOrNull(memoText(w), true);
     if (auto* date = qobject_cast<TTeDateEdit*>(w)) {
         const QString t = date->text();
         const QString sql = t.size() == 10 && t != QLatin1String("00.00.0000") ? TMysqlObj::DateToSql(t) : QString();
-        return name + QLatin1Char('=') + (sql.isEmpty() ? QStringLiteral("NULL") : TMysqlObj::Quote(sql));
+        return textOrNull(sql, true);
     }
     if (auto* week = qobject_cast<TTeWoEdit*>(w)) {
         const QString t = week->text();
-        return name + QLatin1Char('=') + (t.size() == 7 ? TMysqlObj::Quote(TMysqlObj::WeekToSql(t)) : QStringLiteral("NULL"));
+        return t.size() == 7 ? text(TMysqlObj::WeekToSql(t)) : null();
     }
     if (auto* click = qobject_cast<TTeClickEdit*>(w))
-        return name + QLatin1Char('=')
-            + (click->text().isEmpty() ? QStringLiteral("NULL") : scaled(click->text(), click->Dezimal()));
+        return click->text().isEmpty() ? null() : text(scaled(click->text(), click->Dezimal()));
     if (auto* time = qobject_cast<TTeTimeEdit*>(w)) {
         const QString t = time->text();
-        return name + QLatin1Char('=')
-            + (t.isEmpty() || t == QLatin1String("00:00:00") ? QStringLiteral("NULL") : TMysqlObj::Quote(t));
+        return t.isEmpty() || t == QLatin1String("00:00:00") ? null() : text(t);
     }
     if (auto* ids = qobject_cast<TTeIDComboBox*>(w))
-        return name + QLatin1Char('=') + textValue(ids->GetID());
+        return textOrNull(ids->GetID(), col.EmptyIsNull);
     if (auto* combo = qobject_cast<QComboBox*>(w))
-        return name + QLatin1Char('=') + orNull(combo->currentText());
+        return textOrNull(combo->currentText(), true);
     if (auto* check = qobject_cast<QCheckBox*>(w))
-        return name + QLatin1Char('=') + (check->isChecked() ? QStringLiteral("\"Y\"") : QStringLiteral("\"N\""));
+        return text(check->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
     if (auto* radio = qobject_cast<QRadioButton*>(w))
-        return name + QLatin1Char('=') + (radio->isChecked() ? QStringLiteral("\"Y\"") : QStringLiteral("\"N\""));
+        return text(radio->isChecked() ? QStringLiteral("Y") : QStringLiteral("N"));
     if (auto* group = qobject_cast<TTeRadioGroup*>(w))
-        return name + QLatin1Char('=') + QLatin1Char('"') + QString::number(group->ItemIndex()) + QLatin1Char('"');
+        return text(QString::number(group->ItemIndex()));
     if (auto* edit = qobject_cast<QLineEdit*>(w))
-        return name + QLatin1Char('=') + textValue(edit->text());
-    return QString();
+        return textOrNull(edit->text(), col.EmptyIsNull);
+    return false;
 }
 
 }  // namespace
 
 void ClearFields(TMysqlObj& db, const QString& table, QWidget* form)
 {
-    for (const TColumn& col : tableColumns(db, table)) {
-        for (QWidget* w : boundControls(form, col.name)) {
+    for (const TColumnInfo& col : TableColumns(db, table)) {
+        for (QWidget* w : boundControls(form, col.Name)) {
             if (auto* label = qobject_cast<QLabel*>(w))
                 label->clear();
             else if (isMemo(w))
@@ -200,31 +180,28 @@ void ClearFields(TMysqlObj& db, const QString& table, QWidget* form)
                 group->SetItemIndex(0);
             else if (auto* edit = qobject_cast<QLineEdit*>(w))
                 edit->clear();
-            boundWidth(w, col.width);
+            boundWidth(w, col.Width);
         }
     }
 }
 
 QString BuildSetList(TMysqlObj& db, const QString& table, QWidget* form)
 {
-    QString set;
-    for (const TColumn& col : tableColumns(db, table)) {
-        for (QWidget* w : boundControls(form, col.name)) {
-            const QString a = assignment(db, w, col);
-            if (a.isEmpty())
-                continue;
-            if (!set.isEmpty())
-                set += QLatin1Char(',');
-            set += a;
+    QList<TColumnValue> values;
+    for (const TColumnInfo& col : TableColumns(db, table)) {
+        for (QWidget* w : boundControls(form, col.Name)) {
+            TColumnValue v;
+            if (boundValue(w, col, v))
+                values << v;
         }
     }
-    return set;
+    return SetList(db, values);
 }
 
 void LoadRecord(TMysqlObj& db, const QString& table, const QString& id, QWidget* form)
 {
     if (!id.isEmpty())
-        db.Query(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE id=") + TMysqlObj::Quote(id));
+        QueryRecordById(db, table, id);
     const QStringList columns = db.Columns();
     for (const QString& column : columns) {
         const QList<QWidget*> controls = boundControls(form, column);
@@ -270,7 +247,7 @@ void LoadRecord(TMysqlObj& db, const QString& table, const QString& id, QWidget*
     }
     // with a result of the caller's the connection must stay on it
     if (!id.isEmpty())
-        for (const TColumn& col : tableColumns(db, table))
-            for (QWidget* w : boundControls(form, col.name))
-                boundWidth(w, col.width);
+        for (const TColumnInfo& col : TableColumns(db, table))
+            for (QWidget* w : boundControls(form, col.Name))
+                boundWidth(w, col.Width);
 }

@@ -219,7 +219,7 @@ void TFTagKalender::BoxClick()
     if (!d.isValid())
         return;
     if (m_edit)
-        m_edit->setText(DateToStr(d));
+        static_cast<TTeStepEdit*>(m_edit.data())->SetTextAsTyped(DateToStr(d));
     close();
 }
 
@@ -282,6 +282,6 @@ void TFWoKalender::BoxClick()
     if (!d.isValid())
         return;
     if (m_edit)
-        m_edit->setText(WeekOfDate(d));
+        static_cast<TTeStepEdit*>(m_edit.data())->SetTextAsTyped(WeekOfDate(d));
     close();
 }

@@ -34,6 +34,7 @@ public:
     virtual void BoxPaint(QPainter& p) = 0;
     virtual void BoxClick() = 0;
 
+protected:
     QLabel* LTitel;
     QToolButton* BYear_Back;
     QToolButton* BMonth_Back;
@@ -41,7 +42,6 @@ public:
     QToolButton* BYear_Next;
     TPaintBox* Box;
 
-protected:
     TKalenderPopup(QLineEdit* edit, const QDate& start);
     void keyPressEvent(QKeyEvent* e) override;
     void paintBackground(QPainter& p, int cw, int rh, bool weekLine);

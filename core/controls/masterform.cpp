@@ -61,7 +61,7 @@ bool TMasterForm::eventFilter(QObject* watched, QEvent* event)
 void TMasterForm::done(int result)
 {
     if (result == QDialog::Rejected && m_changed && BSichern && BSichern->isEnabled()
-        && AskSave(QStringLiteral("Sollen die Änderungen gespeichert werden?"))) {
+        && AskYesNo(TQuestion::SaveChanges)) {
         BSichern->click();
         if (m_changed)
             return;  // not saved: the window stays open with what was typed

@@ -4,18 +4,23 @@
 #include "dates.h"
 
 #include <QFontMetrics>
-#include <QRegularExpression>
 #include <QTimer>
 
-TTeDateEdit::TTeDateEdit(QWidget* parent) : TTeStepEdit(parent)
+TTeDateEdit::TTeDateEdit(QWidget* parent) : TTeDateField(parent)
 {
     resize(100, height());
     setAutoSelectOnEntry(false);
     setMaxLength(10);
     setText(DateToStr(QDate::currentDate()));
     addButton(KalenderIcon(false), QStringLiteral("Kalender"));
-    setAutoSeparator(QLatin1Char('.'));
-    connect(this, &QLineEdit::textChanged, this, &TTeDateEdit::onTextChanged);
+    // the dots after the day's and the month's two digits
+    setAutoSeparator(QLatin1Char('.'), QStringLiteral("\\d\\d(\\.\\d\\d)?"));
+}
+
+QString TTeDateEdit::NotValidMessage() const
+{
+    return QStringLiteral("„%1“ ist kein Datum. Bitte Tag, Monat und Jahr eingeben, zum Beispiel %2.")
+        .arg(text(), DateToStr(QDate::currentDate()));
 }
 
 bool TTeDateEdit::AcceptChar(QChar c) const
@@ -94,17 +99,6 @@ void TTeDateEdit::Leaving()
         if (isVisible() && window()->isActiveWindow())
             setFocus(Qt::OtherFocusReason);
     });
-}
-
-void TTeDateEdit::onTextChanged(const QString& t)
-{
-    // only where the form has its separator: a short form typed with
-    // separators of its own ("1.2.07") is left as typed
-    static const QRegularExpression full(QStringLiteral("^\\d\\d(\\.\\d\\d)?$"));
-    if (full.match(t).hasMatch()) {
-        setText(t + QLatin1Char('.'));
-        setCursorPosition(text().size());
-    }
 }
 
 TFTagKalender* TTeDateEdit::OpenKalender()

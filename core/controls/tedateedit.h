@@ -2,13 +2,13 @@
 // Date edit "dd.mm.yyyy": day, month or year stepped by clicks and + / -,
 // separators inserted while typing, a month calendar behind its button.
 
-#include "testepedit.h"
+#include "tedatefield.h"
 
 #include <QDate>
 
 class TFTagKalender;
 
-class TTeDateEdit : public TTeStepEdit {
+class TTeDateEdit : public TTeDateField {
     Q_OBJECT
 public:
     explicit TTeDateEdit(QWidget* parent = nullptr);
@@ -21,6 +21,7 @@ public:
     void SetDate(const QDate& d);
 
     bool AcceptChar(QChar c) const override;
+    QDate Value() const override { return Date(); }
 
     // Opens the month calendar under the edit (the field button does this).
     TFTagKalender* OpenKalender();
@@ -30,7 +31,6 @@ protected:
     void ClickStep(int x, bool up) override { StepAt(x, up); }
     void Leaving() override;
     void ButtonClick() override { OpenKalender(); }
-
-private:
-    void onTextChanged(const QString& t);
+    QString Formatted(const QDate& date) const override { return DateToStr(date); }
+    QString NotValidMessage() const override;
 };

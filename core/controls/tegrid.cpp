@@ -3,9 +3,14 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+
+#include <algorithm>
+#include <climits>
 
 TTeGrid::TTeGrid(QWidget* parent) : QAbstractScrollArea(parent)
 {
@@ -29,9 +34,14 @@ void TTeGrid::SetColCount(int n)
 {
     n = qMax(0, n);
     const int old = m_colWidths.size();
+    for (int c = n; c < old; ++c)
+        m_colOffsets.sizeSum -= m_colWidths[c];
     m_colWidths.resize(n);
     for (int c = old; c < n; ++c)
         m_colWidths[c] = DefaultColWidth;
+    if (n > old)
+        m_colOffsets.sizeSum += qint64(n - old) * DefaultColWidth;
+    m_colOffsets.cut(qMin(n, old));
     for (auto& row : m_cells)
         row.resize(n);
     if (m_col >= n)
@@ -44,9 +54,14 @@ void TTeGrid::SetRowCount(int n)
 {
     n = qMax(0, n);
     const int old = m_rowHeights.size();
+    for (int r = n; r < old; ++r)
+        m_rowOffsets.sizeSum -= m_rowHeights[r];
     m_rowHeights.resize(n);
     for (int r = old; r < n; ++r)
         m_rowHeights[r] = DefaultRowHeight;
+    if (n > old)
+        m_rowOffsets.sizeSum += qint64(n - old) * DefaultRowHeight;
+    m_rowOffsets.cut(qMin(n, old));
     m_cells.resize(n);
     for (auto& row : m_cells)
         row.resize(ColCount());
@@ -84,7 +99,10 @@ void TTeGrid::SetColWidth(int col, int width)
 {
     if (col < 0 || col >= ColCount())
         return;
-    m_colWidths[col] = qMax(0, width);
+    width = qMax(0, width);
+    m_colOffsets.sizeSum += width - m_colWidths[col];
+    m_colWidths[col] = width;
+    m_colOffsets.cut(col);
     updateScrollBars();
     placeEditor();
     viewport()->update();
@@ -94,7 +112,10 @@ void TTeGrid::SetRowHeight(int row, int height)
 {
     if (row < 0 || row >= RowCount())
         return;
-    m_rowHeights[row] = qMax(0, height);
+    height = qMax(0, height);
+    m_rowOffsets.sizeSum += height - m_rowHeights[row];
+    m_rowHeights[row] = height;
+    m_rowOffsets.cut(row);
     updateScrollBars();
     placeEditor();
     viewport()->update();
@@ -155,20 +176,45 @@ int TTeGrid::SpanStart(int col, int row) const
 
 // --- geometry ------------------------------------------------------------------------
 
+int TTeGrid::TOffsets::at(const QVector<int>& sizes, int index, int gapNow)
+{
+    if (gap != gapNow) {
+        gap = gapNow;
+        starts.resize(1);
+    }
+    index = qBound(0, index, int(sizes.size()));
+    for (int i = int(starts.size()) - 1; i < index; ++i)
+        starts.append(starts[i] + sizes[i] + gap);
+    return starts[index];
+}
+
 int TTeGrid::colLeft(int col) const
 {
-    int x = 0;
-    for (int c = 0; c < col && c < ColCount(); ++c)
-        x += m_colWidths[c] + GridLineWidth;
-    return x;
+    return m_colOffsets.at(m_colWidths, col, GridLineWidth);
 }
 
 int TTeGrid::rowTop(int row) const
 {
-    int y = 0;
-    for (int r = 0; r < row && r < RowCount(); ++r)
-        y += m_rowHeights[r] + GridLineWidth;
-    return y;
+    return m_rowOffsets.at(m_rowHeights, row, GridLineWidth);
+}
+
+int TTeGrid::TOffsets::indexAt(const QVector<int>& sizes, int pos, int gapNow)
+{
+    if (pos < 0)
+        return -1;
+    at(sizes, int(sizes.size()), gapNow);
+    // the last start at or before pos
+    return int(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin()) - 1;
+}
+
+int TTeGrid::colAtX(int x) const
+{
+    return m_colOffsets.indexAt(m_colWidths, x, GridLineWidth);
+}
+
+int TTeGrid::rowAtY(int y) const
+{
+    return m_rowOffsets.indexAt(m_rowHeights, y, GridLineWidth);
 }
 
 int TTeGrid::fixedWidth() const
@@ -199,32 +245,25 @@ bool TTeGrid::CellAt(const QPoint& pos, int& col, int& row) const
     const int fw = fixedWidth(), fh = fixedHeight();
     const int x = pos.x() < fw ? pos.x() : pos.x() + horizontalScrollBar()->value();
     const int y = pos.y() < fh ? pos.y() : pos.y() + verticalScrollBar()->value();
-    col = -1;
-    row = -1;
-    for (int c = 0, left = 0; c < ColCount(); ++c) {
-        if (x >= left && x < left + m_colWidths[c] + GridLineWidth) {
-            col = c;
-            break;
-        }
-        left += m_colWidths[c] + GridLineWidth;
-    }
-    for (int r = 0, top = 0; r < RowCount(); ++r) {
-        if (y >= top && y < top + m_rowHeights[r] + GridLineWidth) {
-            row = r;
-            break;
-        }
-        top += m_rowHeights[r] + GridLineWidth;
-    }
+    col = colAtX(x);
+    row = rowAtY(y);
+    if (col >= ColCount())
+        col = -1;
+    if (row >= RowCount())
+        row = -1;
     return col >= 0 && row >= 0;
 }
 
 void TTeGrid::updateScrollBars()
 {
-    const int totalW = colLeft(ColCount()), totalH = rowTop(RowCount());
+    // the totals without summing every size again: a grid sized row by row
+    // stays linear
+    const qint64 totalW = m_colOffsets.sizeSum + qint64(ColCount()) * GridLineWidth;
+    const qint64 totalH = m_rowOffsets.sizeSum + qint64(RowCount()) * GridLineWidth;
     const QSize vp = viewport()->size();
-    horizontalScrollBar()->setRange(0, qMax(0, totalW - vp.width()));
+    horizontalScrollBar()->setRange(0, int(qBound(qint64(0), totalW - vp.width(), qint64(INT_MAX))));
     horizontalScrollBar()->setPageStep(qMax(1, vp.width() - fixedWidth()));
-    verticalScrollBar()->setRange(0, qMax(0, totalH - vp.height()));
+    verticalScrollBar()->setRange(0, int(qBound(qint64(0), totalH - vp.height(), qint64(INT_MAX))));
     verticalScrollBar()->setPageStep(qMax(1, vp.height() - fixedHeight()));
 }
 
@@ -346,7 +385,7 @@ void TTeGrid::mousePressEvent(QMouseEvent* e)
 
 void TTeGrid::wheelEvent(QWheelEvent* e)
 {
-    if (!WheelEnabled) {
+    if (!m_wheelEnabled) {
         e->accept();
         return;
     }
@@ -405,9 +444,15 @@ void TTeGrid::paintEvent(QPaintEvent*)
         const int c0 = fixedColsPart ? 0 : m_fixedCols, c1 = fixedColsPart ? m_fixedCols : ColCount();
         p.save();
         p.setClipRect(clip);
-        for (int r = r0; r < r1 && r < RowCount(); ++r) {
+        // only the rows and columns in view, with a cell's margin around:
+        // painting stays as fast at ten thousand rows as at ten
+        const int dx = fixedColsPart ? 0 : horizontalScrollBar()->value();
+        const int dy = fixedRowsPart ? 0 : verticalScrollBar()->value();
+        const int rFirst = qMax(r0, rowAtY(clip.top() + dy - 4)), rLast = qMin(r1 - 1, rowAtY(clip.bottom() + dy + 4));
+        const int cFirst = qMax(c0, colAtX(clip.left() + dx - 4)), cLast = qMin(c1 - 1, colAtX(clip.right() + dx + 4));
+        for (int r = rFirst; r <= rLast && r < RowCount(); ++r) {
             int spanDrawn = -1;  // the span of this row drawn last
-            for (int c = c0; c < c1 && c < ColCount(); ++c) {
+            for (int c = cFirst; c <= cLast && c < ColCount(); ++c) {
                 int first = c;
                 QRect cell = CellRect(c, r);
                 if (!m_spans.isEmpty()) {
@@ -437,6 +482,24 @@ void TTeGrid::paintEvent(QPaintEvent*)
 
 // --- in-place editor ----------------------------------------------------------------
 
+namespace {
+
+// An editor's value is its user property (the text of a line edit).
+QString editorValue(const QWidget* editor)
+{
+    const QMetaProperty p = editor->metaObject()->userProperty();
+    return p.isValid() ? p.read(editor).toString() : QString();
+}
+
+void setEditorValue(QWidget* editor, const QString& value)
+{
+    const QMetaProperty p = editor->metaObject()->userProperty();
+    if (p.isValid() && p.read(editor).toString() != value)
+        p.write(editor, value);
+}
+
+}  // namespace
+
 void TTeGrid::OpenEditor(QWidget* editor, int col, int row)
 {
     if (!editor)
@@ -453,6 +516,7 @@ void TTeGrid::OpenEditor(QWidget* editor, int col, int row)
     m_editCol = col;
     m_editRow = row;
     m_editorOpen = true;
+    m_editorValue = editorValue(editor);
     placeEditor();
     editor->show();
     editor->raise();
@@ -510,6 +574,14 @@ bool TTeGrid::eventFilter(QObject* watched, QEvent* e)
     }
     if (e->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(e);
+        if (ke->key() == Qt::Key_Escape && !(ke->modifiers() & ~Qt::KeypadModifier)) {
+            // Esc takes back what was typed into the cell; it neither
+            // empties the cell nor reaches the window, which would close
+            setEditorValue(m_editor, m_editorValue);
+            if (auto* line = qobject_cast<QLineEdit*>(m_editor.data()))
+                line->selectAll();
+            return true;
+        }
         if (ke->modifiers() & ~(Qt::KeypadModifier))
             return false;
         int col = m_editCol, row = m_editRow;

@@ -14,6 +14,8 @@
 //   the editor's own leaving handling has run, and hides it. Enter and the
 //   arrow keys in the editor close it and move to the next cell (NextCell, or
 //   OnNavigate when set), whose selection usually opens the editor again.
+//   Esc in the editor puts back the value it was opened with and goes no
+//   further: typing is taken back, nothing is emptied, the window stays.
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -39,18 +41,15 @@ public:
     int FixedRows() const { return m_fixedRows; }
     void SetFixedCols(int n);
     void SetFixedRows(int n);
-    // Sizes of columns and rows added later.
-    int DefaultColWidth = 64;
-    int DefaultRowHeight = 20;
+    // Height of rows added later (columns added later are 64 pixels wide).
+    void SetDefaultRowHeight(int height) { DefaultRowHeight = height; }
     int ColWidth(int col) const;
     int RowHeight(int row) const;
     void SetColWidth(int col, int width);
     void SetRowHeight(int row, int height);
-    // Gap between cells, painted in GridLineColour.
-    int GridLineWidth = 1;
-    QColor GridLineColour = QColor(192, 192, 192);
     // Off: wheel events are taken and do nothing.
-    bool WheelEnabled = true;
+    bool WheelEnabled() const { return m_wheelEnabled; }
+    void SetWheelEnabled(bool on) { m_wheelEnabled = on; }
 
     // --- texts ----------------------------------------------------------------------
     QString Cell(int col, int row) const;
@@ -117,18 +116,44 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    int DefaultColWidth = 64;
+    int DefaultRowHeight = 20;
+    // Gap between cells, painted in GridLineColour.
+    int GridLineWidth = 1;
+    QColor GridLineColour = QColor(192, 192, 192);
+    bool m_wheelEnabled = true;
     int fixedWidth() const;
     int fixedHeight() const;
     int colLeft(int col) const;   // unscrolled
     int rowTop(int row) const;
+    // The column (row) whose area, gap included, holds the unscrolled x
+    // (y); -1 before the first, the count beyond the last.
+    int colAtX(int x) const;
+    int rowAtY(int y) const;
     void updateScrollBars();
     void ensureVisible(int col, int row);
     void placeEditor();
     void leaveEditor();
     bool navigate(int key, int& col, int& row) const;
 
+    // Positions are prefix sums of sizes and gaps, extended only as far as
+    // asked and cut back from a changed size on, so that filling a grid row
+    // by row (sizes, then texts) takes time in proportion to its cells.
+    struct TOffsets {
+        QVector<int> starts{0};  // starts[i]: offset of item i; valid up to starts.size() - 1
+        qint64 sizeSum = 0;      // the sizes of all items, kept as they change
+        int gap = -1;            // the gap the starts were summed with
+        int at(const QVector<int>& sizes, int index, int gap);
+        // the item whose area, gap included, holds pos; -1 before the first,
+        // the count beyond the last
+        int indexAt(const QVector<int>& sizes, int pos, int gap);
+        void cut(int index) { starts.resize(qBound(1, index + 1, int(starts.size()))); }
+    };
     QVector<int> m_colWidths;
     QVector<int> m_rowHeights;
+    mutable TOffsets m_colOffsets;
+    mutable TOffsets m_rowOffsets;
+    QString m_editorValue;  // the open editor's value when it was opened
     QVector<QVector<QString>> m_cells;  // [row][col]
     QHash<QPair<int, int>, int> m_spans;  // (row, first col) -> columns
     int m_fixedCols = 0;

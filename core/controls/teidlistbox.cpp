@@ -37,14 +37,8 @@ public:
             if (s.Code == QLatin1Char('I'))
                 continue;  // lies beyond the right edge, never seen
             p->setPen(s.Colour.isValid() ? s.Colour : textColour);
-            const int x = r.left() + a * s.X;
-            const int w = fmDraw.horizontalAdvance(s.Text);
-            int left = x;
-            if (s.Align == sfRight)
-                left = x - w;
-            else if (s.Align == sfCenter)
-                left = x - w / 2;
-            p->drawText(left, r.top() + fmDraw.ascent(), s.Text);
+            const TIDSegmentDraw d = TTeIDListBox::DrawSegment(s, fmDraw, a);
+            p->drawText(r.left() + d.Left, r.top() + fmDraw.ascent(), d.Text);
         }
         p->restore();
     }
@@ -100,6 +94,22 @@ QColor TTeIDListBox::SegmentColour(const QString& name)
     return QColor(255, 0, 0);
 }
 
+TIDSegmentDraw TTeIDListBox::DrawSegment(const TIDSegmentLayout& s, const QFontMetrics& fm, int charWidth)
+{
+    // the column's room, one character width short of the next column (the
+    // id lies beyond the edge and is never drawn)
+    const int room = qMax(charWidth, (s.Width - 1) * charWidth);
+    const QString text = fm.horizontalAdvance(s.Text) > room ? fm.elidedText(s.Text, Qt::ElideRight, room) : s.Text;
+    const int w = fm.horizontalAdvance(text);
+    const int x = charWidth * s.X;
+    int left = x;
+    if (s.Align == sfRight)
+        left = x - w;
+    else if (s.Align == sfCenter)
+        left = x - w / 2;
+    return {text, left, w};
+}
+
 QVector<TIDSegmentLayout> TTeIDListBox::LayoutItem(const QString& item, const QString& tabStops,
                                                    int widthInChars)
 {
@@ -142,13 +152,13 @@ QVector<TIDSegmentLayout> TTeIDListBox::LayoutItem(const QString& item, const QS
             continue;
         }
         if (c == QLatin1Char('L'))
-            out.append({c, s.second, x, sfLeft, colour});
+            out.append({c, s.second, x, sfLeft, colour, w});
         else if (c == QLatin1Char('R'))
-            out.append({c, s.second, x + w, sfRight, colour});
+            out.append({c, s.second, x + w, sfRight, colour, w});
         else if (c == QLatin1Char('Z'))
-            out.append({c, s.second, x + w / 2 + 1, sfCenter, colour});
+            out.append({c, s.second, x + w / 2 + 1, sfCenter, colour, w});
         else if (c == QLatin1Char('I'))
-            out.append({c, s.second, widthInChars + 1, sfLeft, colour});
+            out.append({c, s.second, widthInChars + 1, sfLeft, colour, w});
         x += w;
         ++k;
     }

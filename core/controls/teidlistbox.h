@@ -15,6 +15,17 @@ struct TIDSegmentLayout {
     int X;           // anchor in average character widths from the left
     int Align;       // sfLeft, sfCenter or sfRight
     QColor Colour;   // invalid: the list's own colour
+    int Width = 0;   // the column's width in average character widths
+};
+
+class QFontMetrics;
+
+// A segment as it is drawn: its text, shortened with "…" where it would
+// reach into the next column, and where it starts, in pixels.
+struct TIDSegmentDraw {
+    QString Text;
+    int Left;
+    int Width;
 };
 
 class TTeIDListBox : public QListWidget {
@@ -36,6 +47,10 @@ public:
     static QVector<TIDSegmentLayout> LayoutItem(const QString& item, const QString& tabStops,
                                                 int widthInChars);
     static QColor SegmentColour(const QString& name);
+    // Where a segment is drawn with the given font: within its column, a
+    // character width clear of the next one. charWidth is the list font's
+    // average character width the columns are measured in.
+    static TIDSegmentDraw DrawSegment(const TIDSegmentLayout& segment, const QFontMetrics& fm, int charWidth);
 
 private:
     QString m_tabStops;

@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -18,6 +19,65 @@ TTeStepEdit::TTeStepEdit(QWidget* parent) : QLineEdit(parent)
     setContextMenuPolicy(Qt::PreventContextMenu);
     // dropped text would bypass the character filter
     setAcceptDrops(false);
+    connect(this, &QLineEdit::textChanged, this, &TTeStepEdit::noteChange);
+}
+
+void TTeStepEdit::setAutoSeparator(QChar sep, const QString& pattern)
+{
+    m_autoSep = sep;
+    m_autoSepPattern = pattern;
+}
+
+void TTeStepEdit::noteChange(const QString& t)
+{
+    const QString before = m_lastText;
+    m_lastText = t;
+    if (m_userChange) {
+        if (!m_dirty)
+            m_before = before;
+        m_dirty = true;
+    } else if (!m_settling) {
+        // a text the window sets is its own, checked or not
+        m_dirty = false;
+    }
+    // the separator goes behind a text that grew into its place; only where
+    // the form has its separator: a short form typed with separators of its
+    // own ("1.2.07") is left as typed
+    if (!m_autoSepPattern.isEmpty() && t.size() > before.size()) {
+        const QRegularExpression form(QRegularExpression::anchoredPattern(m_autoSepPattern));
+        if (form.match(t).hasMatch()) {
+            setText(t + m_autoSep);
+            setCursorPosition(int(text().size()));
+        }
+    }
+}
+
+void TTeStepEdit::SetTextAsTyped(const QString& t)
+{
+    asTyped([&] { setText(t); });
+}
+
+bool TTeStepEdit::Settle()
+{
+    if (!m_dirty || m_settling)
+        return true;
+    m_settling = true;
+    const bool ok = Check();
+    if (!ok) {
+        setText(m_before);
+        selectAll();
+        // back to the field whose text was refused, once the message is gone
+        // (its window made active again: the box may have left none active)
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible())
+                return;
+            window()->activateWindow();
+            setFocus(Qt::OtherFocusReason);
+        });
+    }
+    m_dirty = false;
+    m_settling = false;
+    return ok;
 }
 
 bool TTeStepEdit::AcceptChar(QChar) const
@@ -71,6 +131,11 @@ int TTeStepEdit::selStart() const
 
 void TTeStepEdit::keyPressEvent(QKeyEvent* e)
 {
+    asTyped([&] { typedKey(e); });
+}
+
+void TTeStepEdit::typedKey(QKeyEvent* e)
+{
     if (e->matches(QKeySequence::Paste)) {
         if (!isReadOnly()) {
             const QString t = FilterText(QApplication::clipboard()->text());
@@ -93,6 +158,12 @@ void TTeStepEdit::keyPressEvent(QKeyEvent* e)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // a refused text goes no further: no default button acts on it
+        if (!Settle()) {
+            e->accept();
+            return;
+        }
+        Leaving();
         if (m_enterPassed)
             QLineEdit::keyPressEvent(e);
         else
@@ -133,6 +204,11 @@ void TTeStepEdit::keyPressEvent(QKeyEvent* e)
 
 void TTeStepEdit::inputMethodEvent(QInputMethodEvent* e)
 {
+    asTyped([&] { typedInput(e); });
+}
+
+void TTeStepEdit::typedInput(QInputMethodEvent* e)
+{
     const QString f = FilterText(e->commitString());
     if (f == e->commitString()) {
         QLineEdit::inputMethodEvent(e);
@@ -160,7 +236,7 @@ void TTeStepEdit::mousePressEvent(QMouseEvent* e)
         m_focusByClick = false;
         return;
     }
-    ClickStep(qRound(e->position().x()) - textOriginX(), up);
+    asTyped([&] { ClickStep(qRound(e->position().x()) - textOriginX(), up); });
 }
 
 void TTeStepEdit::mouseReleaseEvent(QMouseEvent* e)
@@ -200,7 +276,7 @@ void TTeStepEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
     // switching to another program or opening a pop-up is not leaving
-    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason && Settle())
         Leaving();
 }
 

@@ -6,6 +6,12 @@
 // never open a context menu. Edits with a button (calendars, pickers) get it
 // as a trailing action inside the field.
 //
+// What a person typed or stepped is checked once, where it was typed: when
+// the edit is left and on Enter (before a window's default button sees it).
+// A refused text gives way to the value the edit had before the person
+// changed it, and the edit keeps the focus. Texts a window sets are not
+// checked: they come from the database or the configuration.
+//
 // Qt hands the focus to a clicked widget before the press reaches it, so the
 // press that brought the focus is recognised by the focus reason and only
 // focuses, as the user expects from the first click into such an edit.
@@ -27,6 +33,16 @@ public:
     // The button inside the field, nullptr for edits without one.
     QAction* ButtonAction() const { return m_button; }
 
+    // Checks what the person changed since the last check (Check); a refused
+    // text is replaced by the value before his change. True when the text
+    // stands. Leaving the edit and Enter call it.
+    bool Settle();
+    // Whether the text holds changes of the person not yet checked.
+    bool Unsettled() const { return m_dirty; }
+    // Sets the text as the person's own input (a pick from a pop-up): it is
+    // checked like typing.
+    void SetTextAsTyped(const QString& text);
+
 protected:
     enum class TMouseMode {
         Step,    // focused: click steps; unfocused: the click only focuses
@@ -37,9 +53,12 @@ protected:
     void setAutoSelectOnEntry(bool on) { m_autoSelect = on; }
     void setEscEmpties(bool on) { m_escEmpties = on; }
     void setPlusMinusSteps(bool on) { m_plusMinus = on; }
-    // The separator the edit places itself while typing: typed again right
-    // behind the one placed, it is absorbed, as people type it anyway.
-    void setAutoSeparator(QChar sep) { m_autoSep = sep; }
+    // The separator the edit places itself: when a change lengthens the text
+    // to a form matching pattern (a whole regular expression), sep is
+    // appended and the caret put at the end. Typed again right behind the one
+    // placed, it is absorbed, as people type it anyway. A text made shorter
+    // (Backspace) gets none, so it can be emptied.
+    void setAutoSeparator(QChar sep, const QString& pattern);
     // Adds the button inside the field; clicks call ButtonClick.
     void addButton(const QIcon& icon, const QString& toolTip);
 
@@ -49,6 +68,9 @@ protected:
     virtual void Entering() {}
     virtual void Leaving() {}
     virtual void ButtonClick() {}
+    // Whether the person's text may stand; may tidy it (setText) and says
+    // why it may not itself (a message, or a question answered No).
+    virtual bool Check() { return true; }
 
     // Distance of the text's first pixel from the widget's left edge.
     int textOriginX() const;
@@ -65,13 +87,32 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    void noteChange(const QString& t);
+    void typedKey(QKeyEvent* e);
+    void typedInput(QInputMethodEvent* e);
+    // Runs a change of the person: its text changes count as typed.
+    template <class F>
+    void asTyped(F change)
+    {
+        const bool outer = m_userChange;
+        m_userChange = true;
+        change();
+        m_userChange = outer;
+    }
+
     TMouseMode m_mouseMode = TMouseMode::Step;
     bool m_enterPassed = true;
     bool m_autoSelect = true;
     bool m_escEmpties = true;
     bool m_plusMinus = true;
     QChar m_autoSep;
+    QString m_autoSepPattern;
     bool m_focusByClick = false;
+    bool m_userChange = false;  // inside a change of the person
+    bool m_dirty = false;       // changed by the person, not yet checked
+    bool m_settling = false;
+    QString m_lastText;         // the text before the latest change
+    QString m_before;           // the text before the person changed it
     QAction* m_button = nullptr;
 };
 

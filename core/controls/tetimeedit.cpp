@@ -10,8 +10,8 @@ TTeTimeEdit::TTeTimeEdit(QWidget* parent) : TTeStepEdit(parent)
     setEnterPassed(false);
     setMaxLength(8);
     setText(QStringLiteral("00:00:00"));
-    setAutoSeparator(QLatin1Char(':'));
-    connect(this, &QLineEdit::textChanged, this, &TTeTimeEdit::onTextChanged);
+    // the colons after the hour's and the minute's two digits
+    setAutoSeparator(QLatin1Char(':'), QStringLiteral("\\d\\d(:\\d\\d)?"));
 }
 
 bool TTeTimeEdit::AcceptChar(QChar c) const
@@ -109,15 +109,4 @@ void TTeTimeEdit::Leaving()
     int h, m, s;
     if (!text().isEmpty() && !ParseTime(text(), h, m, s))
         setText(QStringLiteral("00:00:00"));
-}
-
-void TTeTimeEdit::onTextChanged(const QString& t)
-{
-    // only where the form has its separator: a short form typed with
-    // separators of its own ("1.2.07") is left as typed
-    static const QRegularExpression full(QStringLiteral("^\\d\\d(:\\d\\d)?$"));
-    if (full.match(t).hasMatch()) {
-        setText(t + QLatin1Char(':'));
-        setCursorPosition(text().size());
-    }
 }

@@ -21,7 +21,4 @@ protected:
     void ClickStep(int x, bool up) override;
     void KeyStep(bool up) override;
     void Leaving() override;
-
-private:
-    void onTextChanged(const QString& t);
 };

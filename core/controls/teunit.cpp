@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QPropertyAnimation>
-#include <QPushButton>
 #include <QWidget>
 
 #include <cstdio>
@@ -96,33 +95,21 @@ void TBoxMessages::Message(const QString& text, bool plain)
     }
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
-    QMessageBox box(QMessageBox::NoIcon, plain ? QApplication::applicationName() : QString(), boxText(text),
+    QMessageBox box(QMessageBox::NoIcon, plain ? QApplication::applicationName() : QString(), QString(),
                     QMessageBox::Ok, QApplication::activeWindow());
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(boxText(text));
     box.exec();
 }
 
-bool TBoxMessages::Question(const QString& text)
-{
-    return ask(text, false);
-}
-
-bool TBoxMessages::SaveQuestion(const QString& text)
-{
-    return ask(text, true);
-}
-
-bool TBoxMessages::ask(const QString& text, bool yesByDefault)
+bool TBoxMessages::Question(const QString& text, bool yesByDefault)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return false;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), boxText(text),
-                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
-    // Enter must not destroy anything: where Yes removes or overwrites data
-    // it needs a deliberate click or Alt+Y; where No would throw away what
-    // was typed, Enter saves.
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warnung"), QString(), QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.setText(boxText(text));
     box.setDefaultButton(yesByDefault ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

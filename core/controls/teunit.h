@@ -15,17 +15,15 @@ void SetFXTime(int milliseconds);
 // Gives the window its opening fade with FXTime, or switches it off.
 void ApplyFormFX(QWidget* form);
 
-// Message and question boxes as QMessageBox with the stock texts "OK",
-// "&Yes", "&No" and the question title "Warning". Every text is also written
-// to standard error, which helps when the program runs without a desktop.
+// Message and question boxes as QMessageBox with Qt's stock buttons (in
+// German once UseGermanLanguage ran) and the question title "Warnung". The
+// text is always plain: stored names and file names may hold markup. Every
+// text is also written to standard error, which helps when the program runs
+// without a desktop.
 class TBoxMessages : public TMessageService {
 public:
     void Message(const QString& text, bool plain) override;
-    bool Question(const QString& text) override;
-    bool SaveQuestion(const QString& text) override;
-
-private:
-    bool ask(const QString& text, bool yesByDefault);
+    bool Question(const QString& text, bool yesByDefault) override;
 };
 TBoxMessages& BoxMessages();
 

@@ -4,9 +4,8 @@
 #include "dates.h"
 
 #include <QFontMetrics>
-#include <QRegularExpression>
 
-TTeWoEdit::TTeWoEdit(QWidget* parent) : TTeStepEdit(parent)
+TTeWoEdit::TTeWoEdit(QWidget* parent) : TTeDateField(parent)
 {
     resize(80, height());
     setAutoSelectOnEntry(false);
@@ -14,8 +13,19 @@ TTeWoEdit::TTeWoEdit(QWidget* parent) : TTeStepEdit(parent)
     setMaxLength(7);
     setText(WeekOfDate(QDate::currentDate()));
     addButton(KalenderIcon(true), QStringLiteral("Wochenkalender"));
-    setAutoSeparator(QLatin1Char('/'));
-    connect(this, &QLineEdit::textChanged, this, &TTeWoEdit::onTextChanged);
+    // the slash after the week's two digits
+    setAutoSeparator(QLatin1Char('/'), QStringLiteral("\\d\\d"));
+}
+
+QDate TTeWoEdit::Value() const
+{
+    return WeekMonday(text().trimmed());
+}
+
+QString TTeWoEdit::NotValidMessage() const
+{
+    return QStringLiteral("„%1“ ist keine Woche. Bitte Woche und Jahr eingeben, zum Beispiel %2.")
+        .arg(text(), WeekOfDate(QDate::currentDate()));
 }
 
 bool TTeWoEdit::AcceptChar(QChar c) const
@@ -66,17 +76,6 @@ void TTeWoEdit::Leaving()
 {
     if (!text().isEmpty())
         setText(WeekOfDate(WeekToDate(text()).date()));
-}
-
-void TTeWoEdit::onTextChanged(const QString& t)
-{
-    // only where the form has its separator: a short form typed with
-    // separators of its own ("1.2.07") is left as typed
-    static const QRegularExpression full(QStringLiteral("^\\d\\d$"));
-    if (full.match(t).hasMatch()) {
-        setText(t + QLatin1Char('/'));
-        setCursorPosition(text().size());
-    }
 }
 
 TFWoKalender* TTeWoEdit::OpenKalender()

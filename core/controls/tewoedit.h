@@ -2,11 +2,11 @@
 // Week edit "ww/yyyy" (ISO week): week or year stepped by clicks and + / -,
 // "/" inserted while typing, a week calendar behind its button.
 
-#include "testepedit.h"
+#include "tedatefield.h"
 
 class TFWoKalender;
 
-class TTeWoEdit : public TTeStepEdit {
+class TTeWoEdit : public TTeDateField {
     Q_OBJECT
 public:
     explicit TTeWoEdit(QWidget* parent = nullptr);
@@ -21,6 +21,8 @@ public:
     void SetSqlDate(const QString& sql);
 
     bool AcceptChar(QChar c) const override;
+    // The Monday of the week typed; invalid for a text that is no week.
+    QDate Value() const override;
 
     TFWoKalender* OpenKalender();
 
@@ -29,7 +31,6 @@ protected:
     void ClickStep(int x, bool up) override { StepAt(x, up); }
     void Leaving() override;
     void ButtonClick() override { OpenKalender(); }
-
-private:
-    void onTextChanged(const QString& t);
+    QString Formatted(const QDate& monday) const override { return WeekOfDate(monday); }
+    QString NotValidMessage() const override;
 };

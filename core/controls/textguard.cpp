@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -100,6 +101,11 @@ public:
             } else if (auto* rich = qobject_cast<QTextEdit*>(o)) {
                 o->setProperty(kGuarded, true);
                 guardMemo(rich);
+            } else if (auto* label = qobject_cast<QLabel*>(o)) {
+                o->setProperty(kGuarded, true);
+                // a tool tip is a label window of Qt's own, formatted per tip
+                if (label->textFormat() == Qt::AutoText && !label->isWindow())
+                    label->setTextFormat(Qt::PlainText);
             }
         }
         return false;

@@ -2,9 +2,9 @@
 // The elapsed-time ticker behind the program's two running indicators (the
 // squad reports' TMyThread and the waiting windows' busy bar): a clock and a
 // timer in the main thread. Long work runs in the main thread and lets
-// pending events run now and then (the database connection does so at its
-// statements), so a timer fires exactly when an indicator could be painted
-// anyway; a thread of its own would gain nothing.
+// timers and painting run now and then (the database connection does so at
+// its statements), so a timer fires exactly when an indicator could be
+// painted anyway; a thread of its own would gain nothing.
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -24,10 +24,10 @@ public:
     void BoxMouseMove(const QPoint& pos);
     void BoxClick();
 
+protected:
     QLabel* LTitel;
     TPaintBox* Box;
 
-protected:
     TFKatalogPopup(QLineEdit* edit, TKatalogArt art, const QSize& size, const QSize& boxSize);
     void keyPressEvent(QKeyEvent* e) override;
 

@@ -66,16 +66,13 @@ void tabelleSchreiben(TMysqlObj& db, const QString& sql, const QString& table, Q
 // The rows von, bis, bez, id (and sex) of the connection's result as list
 // entries "<von week> - <bis week> <bez>", with " (<Männer|Frauen>)" when
 // the sex is asked for.
-QList<TMazEintrag> mazEintraege(TMysqlObj& db, bool mitSex)
+QList<TMazEintrag> mazEintraege(TMysqlObj& db)
 {
     QList<TMazEintrag> liste;
-    while (db.Next()) {
-        QString text = TMysqlObj::SqlToWeek(db.Field(1)) + QStringLiteral(" - ") + TMysqlObj::SqlToWeek(db.Field(2))
-            + QLatin1Char(' ') + db.Field(3);
-        if (mitSex)
-            text += QStringLiteral(" (") + sexName(db.Field(5)) + QLatin1Char(')');
-        liste.append({text, db.Field(4)});
-    }
+    while (db.Next())
+        liste.append({TMysqlObj::SqlToWeek(db.Field(1)) + QStringLiteral(" - ") + TMysqlObj::SqlToWeek(db.Field(2))
+                          + QLatin1Char(' ') + db.Field(3) + QStringLiteral(" (") + sexName(db.Field(5)) + QLatin1Char(')'),
+                      db.Field(4)});
     return liste;
 }
 
@@ -101,19 +98,34 @@ void WriteAwspMaz(TIniFile* ini, const TAwspMaz& wahl)
     ini->WriteString(AwspMazSection, QStringLiteral("mazid"), wahl.mazid);
 }
 
-QList<TMazEintrag> SportlerMazListe(TMysqlObj& db, const QString& spid)
+QList<TSportlerMaz> SportlerMazZyklen(TMysqlObj& db, const QString& spid)
 {
-    db.Query(QStringLiteral("SELECT von,bis,bez,maz.id FROM maz LEFT JOIN maz_sp ON (maz.id=maz_sp.mazid AND "
+    QList<TSportlerMaz> zyklen;
+    db.Query(QStringLiteral("SELECT von,bis,bez,kbez,sex,maz.id FROM maz LEFT JOIN maz_sp ON (maz.id=maz_sp.mazid AND "
                             "maz_sp.del=\"N\") WHERE spid=")
              + q(spid) + QStringLiteral(" ORDER BY bis DESC"));
-    return mazEintraege(db, false);
+    if (!db.LastError().isEmpty())
+        return zyklen;
+    while (db.Next())
+        zyklen.append({db.Field(6), db.Field(1), db.Field(2), db.Field(3), db.Field(4), StrToIntDef(db.Field(5), -1)});
+    return zyklen;
+}
+
+QList<TMazEintrag> SportlerMazListe(TMysqlObj& db, const QString& spid)
+{
+    QList<TMazEintrag> liste;
+    for (const TSportlerMaz& m : SportlerMazZyklen(db, spid))
+        liste.append({TMysqlObj::SqlToWeek(m.Von) + QStringLiteral(" - ") + TMysqlObj::SqlToWeek(m.Bis) + QLatin1Char(' ')
+                          + m.Bez,
+                      m.Id});
+    return liste;
 }
 
 QList<TMazEintrag> RahmenMazListe(TMysqlObj& db)
 {
     db.Query(QStringLiteral("SELECT DISTINCT von,bis,bez,maz.id,sex FROM maz LEFT JOIN ueb ON (maz.id=ueb.spid AND "
                             "spi=\"S\" AND maz.del=\"N\" AND ueb.del=\"N\") WHERE spid IS NOT NULL ORDER BY bis DESC"));
-    return mazEintraege(db, true);
+    return mazEintraege(db);
 }
 
 QList<TMazEintrag> VorlageMazListe(TMysqlObj& db, const QString& spid)
@@ -121,7 +133,7 @@ QList<TMazEintrag> VorlageMazListe(TMysqlObj& db, const QString& spid)
     db.Query(QStringLiteral("SELECT von,bis,bez,maz.id,sex FROM maz LEFT JOIN maz_sp ON (maz.id=maz_sp.mazid) WHERE "
                             "spid=")
              + q(spid) + QStringLiteral(" AND maz.del=\"N\" AND maz_sp.del=\"N\" ORDER BY bis DESC"));
-    return mazEintraege(db, true);
+    return mazEintraege(db);
 }
 
 // --- the cycles ---------------------------------------------------------------

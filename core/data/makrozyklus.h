@@ -34,8 +34,15 @@ struct TMazEintrag {
     QString Text;
     QString Id;
 };
-// The cycles an athlete belongs to, newest end first:
-// "<von week> - <bis week> <bez>".
+// A cycle an athlete belongs to: dates as SQL dates, sex -1 when unknown.
+struct TSportlerMaz {
+    QString Id, Von, Bis, Bez, Kbez;
+    int Sex = -1;
+};
+// The cycles an athlete belongs to, newest end first: the one reading of
+// them that every chooser of an athlete's cycles formats.
+QList<TSportlerMaz> SportlerMazZyklen(TMysqlObj& db, const QString& spid);
+// The same as "<von week> - <bis week> <bez>".
 QList<TMazEintrag> SportlerMazListe(TMysqlObj& db, const QString& spid);
 // Every live cycle with at least one live target row of its own, once each:
 // "<von week> - <bis week> <bez> (<Männer|Frauen>)".

@@ -44,6 +44,37 @@ QList<QPair<QString, QString>> LiveAthletes(TMysqlObj& db)
     return items;
 }
 
+QList<QPair<QString, QString>> SquadAthletes(TMysqlObj& db, const QString& label, const QString& code,
+                                             const QString& sex)
+{
+    if (code.isEmpty())
+        return LiveAthletes(db);
+    // the sex is a number; anything else in the file filters nothing out
+    QString sexCondition;
+    bool ok = false;
+    const int s = sex.trimmed().toInt(&ok);
+    if (!sex.isEmpty())
+        sexCondition = QStringLiteral(" AND sex=%1 ").arg(ok ? s : -1);
+    QList<QPair<QString, QString>> items;
+    db.Query(QStringLiteral("SELECT CONCAT(name,\", \",vorname),sp.spid FROM spinfo LEFT JOIN sp ON "
+                            "(spinfo.spid=sp.spid) WHERE info_text LIKE\"%1\" AND art=\"%2\" %3AND bis is NULL "
+                            "AND spinfo.del=\"N\" ORDER BY sex,name,vorname")
+                 .arg(TMysqlObj::Escape(label), TMysqlObj::Escape(code), sexCondition));
+    while (db.LastError().isEmpty() && db.Next())
+        items.append({db.Field(1), db.Field(2)});
+    return items;
+}
+
+QString AthleteSurname(TMysqlObj& db, const QString& spid)
+{
+    return db.QueryValue(QStringLiteral("SELECT name FROM sp WHERE spid=") + TMysqlObj::Quote(spid));
+}
+
+QString AthleteFullName(TMysqlObj& db, const QString& spid)
+{
+    return db.QueryValue(QStringLiteral("SELECT CONCAT(name,\", \",vorname) FROM sp WHERE spid=") + TMysqlObj::Quote(spid));
+}
+
 void QueryAthlete(TMysqlObj& db, const QString& spid)
 {
     db.Query(QStringLiteral("SELECT * FROM sp WHERE spid=") + TMysqlObj::Quote(spid));

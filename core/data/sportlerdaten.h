@@ -24,6 +24,16 @@ QStringList AthleteListItems(TMysqlObj& db);
 // The live athletes as ("name, vorname", spid), in name order: the choosers
 // that list every athlete regardless of the squad setting.
 QList<QPair<QString, QString>> LiveAthletes(TMysqlObj& db);
+// The athlete's surname, and "<surname>, <first name>"; empty when there is
+// no such athlete.
+QString AthleteSurname(TMysqlObj& db, const QString& spid);
+QString AthleteFullName(TMysqlObj& db, const QString& spid);
+// The athletes of a squad as ("name, vorname", spid), by sex and name: those
+// with a current information record of kind code whose text matches label
+// (LIKE), and of the sex given ("0", "1"; empty: either; anything else
+// matches none). Without a code every live athlete (LiveAthletes).
+QList<QPair<QString, QString>> SquadAthletes(TMysqlObj& db, const QString& label, const QString& code,
+                                             const QString& sex);
 // Runs the query that reads the athlete's sp row (for the binding to load).
 void QueryAthlete(TMysqlObj& db, const QString& spid);
 // Stores the athlete's sp row from the SET list the window's binding built;

@@ -4,13 +4,6 @@
 
 namespace {
 
-QString numberOrNull(const QString& text)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? QString::number(v) : QStringLiteral("NULL");
-}
-
 QString textOrNull(const QString& text)
 {
     return text.trimmed().isEmpty() ? QStringLiteral("NULL") : TMysqlObj::Quote(text);
@@ -55,7 +48,7 @@ bool WriteTe(TMysqlObj& db, const TTeRow& r)
 {
     return send(db, QStringLiteral("REPLACE INTO te (spid,wodate,tag,te,spi,del,korrektur,korrektur2,user,art,von,bis,"
                                    "bem) VALUES(")
-                        + rowHead(r.key, nullptr, r.deleted, r.user) + QLatin1Char(',') + numberOrNull(r.art)
+                        + rowHead(r.key, nullptr, r.deleted, r.user) + QLatin1Char(',') + TMysqlObj::IntOrNull(r.art)
                         + QLatin1Char(',') + textOrNull(r.von) + QLatin1Char(',') + textOrNull(r.bis)
                         + QLatin1Char(',') + TMysqlObj::Quote(r.bem) + QLatin1Char(')'));
 }
@@ -64,9 +57,9 @@ bool WriteTeUeb(TMysqlObj& db, const TTeUebRow& r)
 {
     return send(db, QStringLiteral("REPLACE INTO te_ueb (spid,wodate,tag,te,pos,spi,del,korrektur,korrektur2,user,ueb,"
                                    "lststbem,art,kombi) VALUES(")
-                        + rowHead(r.key, &r.pos, r.deleted, r.user) + QLatin1Char(',') + numberOrNull(r.ueb)
-                        + QLatin1Char(',') + TMysqlObj::Quote(r.lststbem) + QLatin1Char(',') + numberOrNull(r.art)
-                        + QLatin1Char(',') + numberOrNull(r.kombi) + QLatin1Char(')'));
+                        + rowHead(r.key, &r.pos, r.deleted, r.user) + QLatin1Char(',') + TMysqlObj::IntOrNull(r.ueb)
+                        + QLatin1Char(',') + TMysqlObj::Quote(r.lststbem) + QLatin1Char(',') + TMysqlObj::IntOrNull(r.art)
+                        + QLatin1Char(',') + TMysqlObj::IntOrNull(r.kombi) + QLatin1Char(')'));
 }
 
 bool SoftDeleteTe(TMysqlObj& db, const TUnitKey& key, const QString& user)
@@ -81,6 +74,12 @@ bool SoftDeleteTeUeb(TMysqlObj& db, const TUnitKey& key, int pos, const QString&
     return send(db, QStringLiteral("REPLACE INTO te_ueb (spid,wodate,tag,te,pos,spi,del,korrektur,korrektur2,user,ueb,"
                                    "lststbem,art,kombi) VALUES(")
                         + rowHead(key, &pos, true, user) + QStringLiteral(",NULL,NULL,NULL,NULL)"));
+}
+
+void SoftDeleteExerciseEntries(TMysqlObj& db, const TWeekKey& week, int ueb, const QString& user)
+{
+    db.Query(QStringLiteral("UPDATE te_ueb SET del=\"Y\",korrektur=NOW(),korrektur2=NOW(),user=") + TMysqlObj::Quote(user)
+             + weekCondition(week) + QStringLiteral(" AND ueb=") + QString::number(ueb));
 }
 
 void SoftDeleteDayZeroUnits(TMysqlObj& db, const TWeekKey& week)

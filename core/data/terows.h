@@ -61,6 +61,8 @@ bool WriteTeUeb(TMysqlObj& db, const TTeUebRow& row);
 // Replaces the unit's row, or the entry's row, by a deleted one.
 bool SoftDeleteTe(TMysqlObj& db, const TUnitKey& key, const QString& user);
 bool SoftDeleteTeUeb(TMysqlObj& db, const TUnitKey& key, int pos, const QString& user);
+// Marks every row of exercise ueb in the week deleted, values kept.
+void SoftDeleteExerciseEntries(TMysqlObj& db, const TWeekKey& week, int ueb, const QString& user);
 // Marks the week's live unit rows of day 0 deleted: a unit row of no day is
 // never live, wherever it came from.
 void SoftDeleteDayZeroUnits(TMysqlObj& db, const TWeekKey& week);

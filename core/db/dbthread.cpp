@@ -29,7 +29,7 @@ constexpr auto kPumpEvery = std::chrono::milliseconds(20);
 
 class TDbThread {
 public:
-    void Run(const std::function<void()>& work)
+    void Run(const std::function<void()>& work, bool letEventsRun)
     {
         if (std::this_thread::get_id() == m_workerId.load()) {
             work();
@@ -51,7 +51,7 @@ public:
         const auto spinEnd = std::chrono::steady_clock::now() + kCallerSpin;
         while (!job.done.load(std::memory_order_acquire)) {
             if (std::chrono::steady_clock::now() >= spinEnd) {
-                waitLong(job);
+                waitLong(job, letEventsRun);
                 break;
             }
             std::this_thread::yield();
@@ -77,10 +77,10 @@ public:
     std::function<void()> AtStart, AtEnd;
 
 private:
-    void waitLong(TJob& job)
+    void waitLong(TJob& job, bool letEventsRun)
     {
         // window events run only on the thread that owns them
-        const bool pump = QCoreApplication::instance()
+        const bool pump = letEventsRun && QCoreApplication::instance()
             && QThread::currentThread() == QCoreApplication::instance()->thread();
         std::unique_lock<std::mutex> lock(m_mutex);
         while (!job.done.load(std::memory_order_acquire)) {
@@ -143,9 +143,9 @@ TDbThread& dbThread()
 
 }  // namespace
 
-void RunOnDbThread(const std::function<void()>& work)
+void RunOnDbThread(const std::function<void()>& work, bool letEventsRun)
 {
-    dbThread().Run(work);
+    dbThread().Run(work, letEventsRun);
 }
 
 void SetDbThreadHooks(const std::function<void()>& atStart, const std::function<void()>& atEnd)

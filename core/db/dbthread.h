@@ -9,14 +9,17 @@
 // for it: one statement at a time, in the order they are asked for, each
 // connection used by one thread only, as the server's API wants it.
 //
-// While the caller waits longer than a moment, pending window events run
-// (PumpMessages), so long statements leave windows and busy indicators alive.
+// While the caller waits longer than a moment, painting and timers run
+// (PumpMessages), so long statements leave windows and busy indicators alive;
+// clicks and keys wait until the caller is done.
 
 #include <functional>
 
 // Runs work on the database thread and returns once it is done. Called on
-// the database thread itself (from within work), work runs at once.
-void RunOnDbThread(const std::function<void()>& work);
+// the database thread itself (from within work), work runs at once. Without
+// letEventsRun the caller waits without painting or timers (for statements
+// sent while their owner is being torn down).
+void RunOnDbThread(const std::function<void()>& work, bool letEventsRun = true);
 
 // The calls the database thread makes at its start and at its end (the
 // server library's per-thread setup); set before the first RunOnDbThread.

@@ -8,6 +8,7 @@
 #include "files.h"
 #include "schema_sql.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -94,10 +95,10 @@ QString fromDb(const char* data, unsigned long length)
 
 // Calls into the embedded server run on the database thread; a connection
 // to another host works on the caller's thread.
-void onServer(bool embedded, const std::function<void()>& work)
+void onServer(bool embedded, const std::function<void()>& work, bool letEventsRun = true)
 {
     if (embedded)
-        RunOnDbThread(work);
+        RunOnDbThread(work, letEventsRun);
     else
         work();
 }
@@ -112,31 +113,24 @@ QString messageDir()
 
 }  // namespace
 
-namespace {
-int g_pumpHeld = 0;
-}
-
-TMessagePumpHold::TMessagePumpHold()
-{
-    ++g_pumpHeld;
-}
-
-TMessagePumpHold::~TMessagePumpHold()
-{
-    --g_pumpHeld;
-}
-
 void PumpMessages()
 {
     static QElapsedTimer last;
     const QCoreApplication* app = QCoreApplication::instance();
     // worker threads have no windows to keep alive
-    if (!app || QThread::currentThread() != app->thread() || g_pumpHeld > 0)
+    if (!app || QThread::currentThread() != app->thread())
         return;
     if (last.isValid() && last.elapsed() < 20)
         return;
     last.start();
-    QCoreApplication::processEvents();
+    // Qt keeps the excluded events queued and delivers them, in order, at
+    // the next full turn of the event loop: nothing typed is lost. That turn
+    // looks at the queue only when the loop has been woken, and this pass
+    // took the wake-up of the keys that came meanwhile: without a new one
+    // they would wait for the next mouse move.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
 }
 
 bool IsWriteStatement(const QString& sql)
@@ -311,9 +305,25 @@ void TMysqlObj::freeResult()
 
 void TMysqlObj::Query(const QString& sql)
 {
+    query(sql, true);
+}
+
+void TMysqlObj::QueryInDestructor(const QString& sql)
+{
+    query(sql, false);
+}
+
+void TMysqlObj::query(const QString& sql, bool letEventsRun)
+{
     m_lastSql = sql;
-    PumpMessages();
-    freeResult();
+    if (letEventsRun)
+        PumpMessages();
+    if (m_result) {
+        onServer(m_embedded, [r = m_result] { mysql_free_result(r); }, letEventsRun);
+        m_result = nullptr;
+    }
+    m_row = nullptr;
+    m_lengths = nullptr;
     m_lastError.clear();
     if (gateTripped) {
         // an earlier statement of this build failed and was reported
@@ -356,7 +366,7 @@ void TMysqlObj::Query(const QString& sql)
         hasRows = mysql_field_count(m_handle) != 0;
         if (hasRows)
             result = m_streaming ? mysql_use_result(m_handle) : mysql_store_result(m_handle);
-    });
+    }, letEventsRun);
     if (outcome == noDatabase) {
         ReportError(QString());
         return;
@@ -373,7 +383,7 @@ void TMysqlObj::Query(const QString& sql)
     }
     if (!hasRows)
         return;
-    // a statement sent from a window event while this one ran left its result
+    // a statement sent from a timer while this one ran left its result
     freeResult();
     m_result = result;
     if (!m_result) {
@@ -733,6 +743,13 @@ QString TMysqlObj::Escape(const QString& text)
 QString TMysqlObj::Quote(const QString& text)
 {
     return QLatin1Char('"') + Escape(text) + QLatin1Char('"');
+}
+
+QString TMysqlObj::IntOrNull(const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? QString::number(v) : QStringLiteral("NULL");
 }
 
 // --- date and week conversions --------------------------------------------------

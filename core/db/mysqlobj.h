@@ -38,6 +38,9 @@ public:
     bool Embedded() const { return m_handle != nullptr && m_embedded; }
 
     void Query(const QString& sql);
+    // Query for a destructor: not even a repaint or a timer runs while the
+    // statement does, since the owner may be half torn down.
+    void QueryInDestructor(const QString& sql);
     bool Next();
     qint64 AffectedRows() const;
     QString FieldByName(const QString& name);
@@ -87,6 +90,9 @@ public:
     static QString Escape(const QString& text);
     // The escaped text in double quotes, as every value in the program's SQL.
     static QString Quote(const QString& text);
+    // The integer the text holds as a literal, NULL when it holds none: a
+    // text is never pasted into a numeric column.
+    static QString IntOrNull(const QString& text);
 
     static QString DateToSql(const QString& date);
     static QString WeekToSql(const QString& week);
@@ -163,6 +169,7 @@ private:
 
     void freeResult();
     bool fetchRow();
+    void query(const QString& sql, bool letEventsRun);
     int columnIndex(const QString& name) const;
     void writeLoginRow(bool closing);
 
@@ -225,20 +232,11 @@ bool StartServer();
 void StopServer();
 bool ServerStarted();
 
-// Lets pending window events run during long database work; throttled so
-// that row loops are not slowed by it.
+// Lets painting and timers run during long database work (busy bars and
+// tickers move, windows repaint); clicks and keys wait in the window system's
+// queue and reach the windows once the work is done, so no window sees input
+// in the middle of a statement. Throttled so that row loops are not slowed.
 void PumpMessages();
-
-// While one lives, database work lets no window events run: for statements
-// sent from destructors, where a repaint or a click would reach a window
-// that is half torn down.
-class TMessagePumpHold {
-public:
-    TMessagePumpHold();
-    ~TMessagePumpHold();
-    TMessagePumpHold(const TMessagePumpHold&) = delete;
-    TMessagePumpHold& operator=(const TMessagePumpHold&) = delete;
-};
 
 // The statements of the shipped schema, one per element.
 QStringList SchemaStatements();

@@ -1,6 +1,6 @@
 #pragma once
-// Repairing MyISAM tables: the maintenance window's "Reparieren" and the
-// check at start-up after a crash. A plain REPAIR rebuilds the index from
+// Repairing MyISAM tables: the maintenance window's "Reparieren" (and its
+// other actions on every table) and the check at start-up after a crash. A plain REPAIR rebuilds the index from
 // the data file but needs a readable index header; when that is damaged,
 // REPAIR ... USE_FRM rebuilds the index from the table definition and
 // keeps every row of the data file.
@@ -22,3 +22,12 @@ QStringList RepairCrashedTables(TMysqlObj& db);
 
 // A table name as one identifier in a statement.
 QString QuotedTableName(const QString& table);
+
+// The tables of the current database in the server's order.
+QStringList DatabaseTables(TMysqlObj& db);
+
+// The maintenance window's actions on one table, each answer row as its
+// values joined by " | ". A statement that fails is shown by the connection
+// and answers nothing; Repair is RepairTable.
+enum class TTableAction { Check, Analyze, Optimize, Repair };
+QStringList MaintainTable(TMysqlObj& db, TTableAction action, const QString& table);

@@ -51,12 +51,10 @@ TMazObj::~TMazObj()
     // A statement on the shared connection at the end of every analysis: it
     // discards whatever result that connection still holds, so a caller must
     // not free an engine while it steps through a result of Mysql.
-    // The engine is often freed with its window, so no window events may run
-    // in between.
-    if (Mysql() && Mysql()->Connected()) {
-        TMessagePumpHold hold;
-        Mysql()->Query(QStringLiteral("SELECT NOW()"));
-    }
+    // The engine is often freed with its window, which a repaint must not
+    // reach half torn down.
+    if (Mysql() && Mysql()->Connected())
+        Mysql()->QueryInDestructor(QStringLiteral("SELECT NOW()"));
 }
 
 bool TMazObj::IsSnatchExercise(int exercise)

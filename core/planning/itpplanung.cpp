@@ -12,8 +12,6 @@
 #include <cmath>
 
 const QString ItpComplexGroup = QStringLiteral("K1;K2;K3;K4;K5;K6;K7");
-const QString ItpFrameworkQuestion =
-    QStringLiteral("Soll wirklich die Rahmenorientierung für diesen MAZ überschrieben werden???");
 
 namespace {
 
@@ -989,6 +987,12 @@ QString ItpMhgFigures(const TItpChartSeries& mhg, const TItpChartSeries& wh, con
     const double best = RoundHalfEven(largest(mhg));
     return intText(sum / weight) + QStringLiteral(" / ") + intText(best) + QStringLiteral(" (")
         + FloatToDezText(0, best / bestBw * 100) + QStringLiteral(" %) / ") + FloatToDezText(1, slopeOf(mhg));
+}
+
+void ItpChartSave(TMysqlObj& db, const QStringList& statements)
+{
+    for (const QString& s : statements)
+        db.Query(s);
 }
 
 QStringList ItpChartSaveStatements(const QString& spid, int code, const QStringList& wodates,

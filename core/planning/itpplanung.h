@@ -32,7 +32,6 @@ inline bool ItpIsFramework(const QString& spid, const QString& mazid)
 // FITP_Planung) and the complex group that selects the complex view.
 QStringList ItpDefaultGroups();
 extern const QString ItpComplexGroup;
-extern const QString ItpFrameworkQuestion;
 
 // The in-place editor a week cell gets.
 struct TItpEditor {
@@ -215,3 +214,5 @@ QString ItpMhgFigures(const TItpChartSeries& mhg, const TItpChartSeries& wh, con
 QStringList ItpChartSaveStatements(const QString& spid, int code, const QStringList& wodates,
                                    const TItpChartSeries& wh, const TItpChartSeries& mhg,
                                    const TItpChartSeries& bw, const QString& login);
+// Runs those statements on db.
+void ItpChartSave(TMysqlObj& db, const QStringList& statements);

@@ -202,7 +202,7 @@ TItpVorlageErgebnis ItpAusVorlage(TMysqlObj& db, const QString& spid, const QStr
     const QString loeschen = QStringLiteral(",korrektur=NOW(),korrektur2=NOW(),user=") + login + zeitraum;
 
     // 7. week loads and competition marks
-    if (AskYesNo(QStringLiteral("a/g/m/h und WK/LG übernehmen?"))) {
+    if (AskYesNo(TQuestion::TakeWeekLoads)) {
         // The week record also holds the injury flag and the three remarks,
         // which the template has nothing to say about: they are kept for the
         // weeks that had a live record.
@@ -233,7 +233,7 @@ TItpVorlageErgebnis ItpAusVorlage(TMysqlObj& db, const QString& spid, const QStr
     }
 
     // 8. complex volumes, never scaled
-    if (AskYesNo(QStringLiteral("WH für K 1-5 und K 1-7 übernehmen?"))) {
+    if (AskYesNo(TQuestion::TakeComplexTargets)) {
         db.Query(QStringLiteral("UPDATE ueb SET del=\"Y\"") + loeschen + QStringLiteral(" AND ueb>100"));
         for (const int code : {101, 102, 103, 104, 105, 106, 107, 115, 117}) {
             const QVector<double> wh = zahlen(quell, QStringLiteral("k_wh"), QString::number(code));
@@ -253,7 +253,7 @@ TItpVorlageErgebnis ItpAusVorlage(TMysqlObj& db, const QString& spid, const QStr
             nummern << TextToInt(u);
     std::sort(nummern.begin(), nummern.end());
     for (const int nr : nummern) {
-        if (!AskYesNo(QStringLiteral("WH/MHG/BW für TÜ ") + QString::number(nr) + QStringLiteral(" übernehmen?")))
+        if (!AskYesNo(TQuestion::TakeExerciseTargets, {QString::number(nr)}))
             continue;
         db.Query(QStringLiteral("UPDATE ueb SET del=\"Y\"") + loeschen + QStringLiteral(" AND ueb=")
                  + QString::number(nr));

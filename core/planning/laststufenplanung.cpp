@@ -7,6 +7,7 @@
 #include "numbers.h"
 #include "lists.h"
 #include "laststufen.h"
+#include "terows.h"
 
 #include <cmath>
 #include <memory>
@@ -55,6 +56,7 @@ QString LaststufenSteps(int kg, int wh, int sg)
 void TLaststufenTabelle::Init(int weeks)
 {
     m_weeks = qMax(0, weeks);
+    m_offen = -1;
     m_cells.clear();
     SetRowCount(LsHeaderRows + 1);
 }
@@ -86,20 +88,64 @@ void TLaststufenTabelle::SetRowCount(int rows)
     }
 }
 
+QString TLaststufenTabelle::zellregel(int w, int r)
+{
+    const int cw = ColWh(w), cs = cw + 1;
+    const QString vorher = Cell(cw, r);
+    if (!vorher.isEmpty() && Cell(cs, r).isEmpty())
+        SetCell(cw, r, QString());
+    const double sg = zahl(Cell(cs, r)), wh = zahl(Cell(cw, r));
+    if (!std::isnan(sg) && (std::isnan(wh) || wh < sg))
+        SetCell(cw, r, Cell(cs, r));
+    const QString nachher = Cell(cw, r);
+    if (nachher == vorher)
+        return QString();
+    // the week as its header names it ("05." -> "Woche 05")
+    QString woche = Cell(cw, 0);
+    woche.remove(QLatin1Char('.'));
+    if (woche.trimmed().isEmpty())
+        woche = QString::number(w);
+    woche = QStringLiteral("Woche ") + woche.trimmed() + QStringLiteral(": ");
+    if (nachher.isEmpty())
+        return woche + QStringLiteral("WH ") + vorher + QStringLiteral(" ohne SG gelöscht");
+    if (vorher.isEmpty())
+        return woche + QStringLiteral("WH auf SG ") + nachher + QStringLiteral(" gesetzt");
+    return woche + QStringLiteral("WH ") + vorher + QStringLiteral(" auf SG ") + nachher + QStringLiteral(" erhöht");
+}
+
+QString TLaststufenTabelle::ZeileAbschliessen(int row)
+{
+    if (row == m_offen)
+        m_offen = -1;
+    if (row < LsHeaderRows || row >= RowCount())
+        return QString();
+    QStringList geaendert;
+    for (int w = 1; w <= m_weeks; ++w) {
+        const QString was = zellregel(w, row);
+        if (!was.isEmpty())
+            geaendert << was;
+    }
+    if (geaendert.isEmpty())
+        return QString();
+    Summen();
+    const QString kg = Cell(LsColKg, row);
+    return (kg.isEmpty() ? QStringLiteral("Laststufe:") : QStringLiteral("Laststufe ") + kg + QStringLiteral(" kg:"))
+        + QLatin1Char('\r') + geaendert.join(QLatin1Char('\r'));
+}
+
 void TLaststufenTabelle::Pruefen()
 {
-    const int rows = RowCount();
     // 1. the cell rules of every week pair
-    for (int w = 1; w <= m_weeks; ++w) {
-        const int cw = ColWh(w), cs = cw + 1;
-        for (int r = LsHeaderRows; r < rows; ++r) {
-            if (!Cell(cw, r).isEmpty() && Cell(cs, r).isEmpty())
-                SetCell(cw, r, QString());
-            const double sg = zahl(Cell(cs, r)), wh = zahl(Cell(cw, r));
-            if (!std::isnan(sg) && (std::isnan(wh) || wh < sg))
-                SetCell(cw, r, Cell(cs, r));
-        }
-    }
+    for (int r = LsHeaderRows; r < RowCount(); ++r)
+        for (int w = 1; w <= m_weeks; ++w)
+            zellregel(w, r);
+    m_offen = -1;
+    Summen();
+}
+
+void TLaststufenTabelle::Summen()
+{
+    const int rows = RowCount();
     // 2. per cents and totals from the heaviest level down
     double kumuliert = 0, band = 0;
     int lastKgRow = -1;
@@ -143,6 +189,8 @@ void TLaststufenTabelle::InsertBelow(int row)
     if (row < LsHeaderRows || row >= RowCount())
         return;
     SetRowCount(RowCount() + 1);
+    if (m_offen > row)
+        ++m_offen;
     for (int r = RowCount() - 1; r > row + 1; --r)
         for (int c = LsColKg; c < ColCount(); ++c)
             m_cells[r][c] = m_cells[r - 1][c];
@@ -158,6 +206,8 @@ void TLaststufenTabelle::InsertAbove(int row)
     if (row < LsHeaderRows || row >= RowCount())
         return;
     SetRowCount(RowCount() + 1);
+    if (m_offen >= row)
+        ++m_offen;
     for (int r = RowCount() - 1; r > row; --r)
         for (int c = LsColKg; c < ColCount(); ++c)
             m_cells[r][c] = m_cells[r - 1][c];
@@ -170,6 +220,7 @@ void TLaststufenTabelle::InsertAbove(int row)
 
 void TLaststufenTabelle::Leeren()
 {
+    m_offen = -1;
     for (int r = LsHeaderRows; r < RowCount(); ++r)
         for (int c = LsColKg; c < ColCount(); ++c)
             m_cells[r][c].clear();
@@ -188,7 +239,9 @@ bool TLaststufenTabelle::Eingabe(int col, int row, const QString& text)
     SetCell(col, row, t);
     if (col == LsColProzent && !t.isEmpty())
         SetCell(LsColKg, row, ganz(v * Ziellast / 100));
-    Pruefen();
+    if (IsWeekCol(col))
+        m_offen = row;
+    Summen();
     return true;
 }
 
@@ -286,7 +339,7 @@ bool LaststufenSichern(TMazObj& maz, TMysqlObj& db, const QString& spid, const Q
                        const TLaststufenTabelle& tabelle)
 {
     if (spid == mazid
-        && !AskYesNo(QStringLiteral("Soll wirklich die Rahmenorientierung für diesen MAZ überschrieben werden???")))
+        && !AskYesNo(TQuestion::OverwriteFramework))
         return false;
     const int nr = TextToInt(ueb);
     if (nr <= 0)
@@ -295,14 +348,12 @@ bool LaststufenSichern(TMazObj& maz, TMysqlObj& db, const QString& spid, const Q
     QStringList wochen;
     while (maz.NextValue(QStringLiteral("wodate"), QString()))
         wochen << maz.ValueText(0);
-    const QString login = q(db.User());
+    const QString login = db.User();
     const QString u = QString::number(nr);
     for (int w = 1; w <= wochen.size() && w <= tabelle.Weeks(); ++w) {
         const int c = tabelle.ColWh(w);
-        const QString woche = q(wochen.at(w - 1));
-        db.Query(QStringLiteral("UPDATE te_ueb SET del=\"Y\",korrektur=NOW(),korrektur2=NOW(),user=") + login
-                 + QStringLiteral(" WHERE spid=") + q(spid) + QStringLiteral(" AND wodate=") + woche
-                 + QStringLiteral(" AND ueb=\"") + u + QStringLiteral("\" AND spi=\"S\""));
+        const TWeekKey woche{spid, wochen.at(w - 1), QStringLiteral("S")};
+        SoftDeleteExerciseEntries(db, woche, nr, login);
         for (int r = LsHeaderRows; r < tabelle.RowCount(); ++r) {
             const double kg = zahl(tabelle.Cell(LsColKg, r));
             if (std::isnan(kg))
@@ -315,10 +366,18 @@ bool LaststufenSichern(TMazObj& maz, TMysqlObj& db, const QString& spid, const Q
                 if (!steps.isEmpty())
                     text = steps;
             }
-            db.Query(QStringLiteral("REPLACE INTO te_ueb VALUES(") + q(spid) + QLatin1Char(',') + woche
-                     + QLatin1Char(',') + QString::number(c) + QLatin1Char(',') + QString::number(r) + QLatin1Char(',')
-                     + u + QStringLiteral(",\"S\",\"N\",NOW(),NOW(),") + login + QLatin1Char(',') + u
-                     + QLatin1Char(',') + q(text) + QStringLiteral(",0,0)"));
+            // a load level is kept as an entry of the target kind: the
+            // column of its week as the day, its row as the unit and the
+            // exercise as the position
+            TTeUebRow row;
+            row.key = TUnitKey{spid, woche.wodate, woche.spi, c, r};
+            row.pos = nr;
+            row.user = login;
+            row.ueb = u;
+            row.lststbem = text;
+            row.art = QStringLiteral("0");
+            row.kombi = QStringLiteral("0");
+            WriteTeUeb(db, row);
         }
     }
     return true;

@@ -57,20 +57,33 @@ public:
     // The target load in whole kg the per cents refer to.
     double Ziellast = 100;
 
-    // The cell rules, then per cents and totals.
+    // The cell rules of every row, then per cents and totals.
     void Pruefen();
+    // Per cents and totals alone, as after each edit.
+    void Summen();
+    // The cell rules of one level row, which need both values of a week (WH
+    // and SG): applied when the row is left, not while it is typed. Says
+    // what they changed, one line per week; empty when nothing.
+    QString ZeileAbschliessen(int row);
+    // The row edited last and not yet closed (-1 for none).
+    int OffeneZeile() const { return m_offen; }
     // A new empty level below (above) row; its kg one less (more) than the
     // level it was inserted next to.
     void InsertBelow(int row);
     void InsertAbove(int row);
     // Empties every level row; the rows stay.
     void Leeren();
-    // Takes an edited text into a kg, per-cent or week cell. False when the
+    // Takes an edited text into a kg, per-cent or week cell and updates the
+    // totals; the row's cell rules wait until it is closed. False when the
     // input is refused (a negative number) or the text is unchanged.
     bool Eingabe(int col, int row, const QString& text);
 
 private:
+    // The rule of week w in row r; what it changed, or empty.
+    QString zellregel(int w, int r);
+
     int m_weeks = 0;
+    int m_offen = -1;
     QVector<QStringList> m_cells;  // [row][col]
 };
 

@@ -361,6 +361,12 @@ void TransferPlanToActual(TMysqlObj& db, const QString& spid, const QString& wod
     RunAsOne(db, writes);
 }
 
+bool MondayBeforeToday(TMysqlObj& db, const QString& monday)
+{
+    return db.QueryBool(QStringLiteral("SELECT IF(TO_DAYS(") + TMysqlObj::Quote(monday)
+                        + QStringLiteral(")+0<TO_DAYS(Now()),\"Y\",\"N\")"));
+}
+
 void StampWeek(TMysqlObj& db, const QString& spid, const QString& wodate, const QString& spi, const QString& login)
 {
     QStringList writes;

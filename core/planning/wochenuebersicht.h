@@ -38,6 +38,9 @@ void InsertPlan(TMysqlObj& db, const TPlanSource& source, const QString& spid, c
 void ScalePlan(TMysqlObj& db, const TPlanSource& source, const QString& spid, const QString& wodate, int stepTenths);
 // The week's plan becomes its actual training.
 void TransferPlanToActual(TMysqlObj& db, const QString& spid, const QString& wodate);
+// Whether the week of the Monday began before today (the server's day):
+// only such a week can hold actual training.
+bool MondayBeforeToday(TMysqlObj& db, const QString& monday);
 // Stamps every row of the week and kind, deleted ones too, as changed now.
 void StampWeek(TMysqlObj& db, const QString& spid, const QString& wodate, const QString& spi, const QString& login);
 // Removes every row of the week and kind for good.

@@ -3,6 +3,7 @@
 #include "html.h"
 #include "inifile.h"
 #include "konst.h"
+#include "makrozyklus.h"
 #include "mazobj.h"
 #include "mysqlobj.h"
 #include "reportengine.h"
@@ -127,7 +128,8 @@ QStringList CurrentStatePage()
 
 QVector<TIdItem> AthleteMazItems(TMysqlObj& db, const QString& spid)
 {
-    return MazItems(db, QStringLiteral("SELECT von,bis,bez,kbez,sex,maz.id FROM maz LEFT JOIN maz_sp ON (maz.id=maz_sp.mazid AND "
-                            "maz_sp.del=\"N\") WHERE spid=")
-             + TMysqlObj::Quote(spid) + QStringLiteral(" ORDER BY bis DESC"));
+    QVector<TIdItem> items;
+    for (const TSportlerMaz& m : SportlerMazZyklen(db, spid))
+        items.append(MazItem(m.Bis, m.Bez, m.Sex, m.Id));
+    return items;
 }

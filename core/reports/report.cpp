@@ -66,8 +66,11 @@ QVector<TIdItem> MazItems(TMysqlObj& db, const QString& sql)
     if (!db.LastError().isEmpty())
         return items;
     while (db.Next())
-        items.append({TMysqlObj::SqlToWeek(db.Field(2)) + QLatin1Char(' ') + db.Field(3) + QLatin1Char(' ')
-                          + SexNames.value(StrToIntDef(db.Field(5), -1)),
-                      db.Field(6)});
+        items.append(MazItem(db.Field(2), db.Field(3), StrToIntDef(db.Field(5), -1), db.Field(6)));
     return items;
+}
+
+TIdItem MazItem(const QString& bis, const QString& bez, int sex, const QString& id)
+{
+    return {TMysqlObj::SqlToWeek(bis) + QLatin1Char(' ') + bez + QLatin1Char(' ') + SexNames.value(sex), id};
 }

@@ -74,3 +74,5 @@ struct TIdItem {
 // The macrocycles of a statement selecting von, bis, bez, kbez, sex and the
 // id, in its order: the end week, the name and the sex, with the id.
 QVector<TIdItem> MazItems(TMysqlObj& db, const QString& sql);
+// One such entry (bis as SQL date).
+TIdItem MazItem(const QString& bis, const QString& bez, int sex, const QString& id);

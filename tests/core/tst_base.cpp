@@ -74,6 +74,31 @@ private slots:
         }
     }
 
+    void isWeekText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("week");
+        QTest::newRow("week") << "49/2026" << true;
+        QTest::newRow("first") << "01/2026" << true;
+        QTest::newRow("53 of a 53-week year") << "53/2026" << true;
+        QTest::newRow("53 of a 52-week year") << "53/2025" << false;
+        QTest::newRow("week 0") << "00/2026" << false;
+        QTest::newRow("one digit typed") << "4" << false;
+        QTest::newRow("separator placed") << "49/" << false;
+        QTest::newRow("two-digit year on its way") << "49/20" << false;
+        QTest::newRow("three-digit year") << "49/202" << false;
+        QTest::newRow("one-digit week") << "4/2026" << false;
+        QTest::newRow("year 999") << "01/0999" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("letters") << "ab/2026" << false;
+    }
+    void isWeekText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, week);
+        QCOMPARE(IsWeekText(text), week);
+    }
+
     void floatToDezText_data()
     {
         QTest::addColumn<int>("decimals");

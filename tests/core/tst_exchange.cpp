@@ -2,6 +2,7 @@
 
 #include "exchange.h"
 #include "mysqlobj.h"
+#include "repair.h"
 #include "makrozyklus.h"
 #include "mariadbserver.h"
 #include "tableroles.h"
@@ -58,18 +59,10 @@ void fillEveryTable(TMysqlObj& db)
     put(db, "normen", "sex=0,akl=1,gkl=2,gklbez=\"-81\",zk=300");
 }
 
-QStringList tables(TMysqlObj& db)
-{
-    QStringList out;
-    db.Query(QStringLiteral("SHOW TABLES"));
-    while (db.Next())
-        out << db.Field(1);
-    return out;
-}
 
 void clearAll(TMysqlObj& db)
 {
-    for (const QString& t : tables(db))
+    for (const QString& t : DatabaseTables(db))
         db.Query(QStringLiteral("DELETE FROM ") + t);
 }
 
@@ -94,7 +87,7 @@ QStringList dump(TMysqlObj& db, const QString& table)
 QMap<QString, QStringList> dumpAll(TMysqlObj& db)
 {
     QMap<QString, QStringList> all;
-    for (const QString& t : tables(db))
+    for (const QString& t : DatabaseTables(db))
         all[t] = dump(db, t);
     return all;
 }
@@ -103,7 +96,7 @@ QMap<QString, QStringList> dumpAll(TMysqlObj& db)
 QMap<QString, QStringList> dumpData(TMysqlObj& db)
 {
     QMap<QString, QStringList> all;
-    for (const QString& t : tables(db))
+    for (const QString& t : DatabaseTables(db))
         if (!StaysInInstallation(t))
             all[t] = dump(db, t);
     return all;
@@ -348,7 +341,7 @@ private slots:
         QVERIFY(in.Summary().contains("Zeile 3"));
         QCOMPARE(memo.Lines().last(), QString("Datenimport abgebrochen!"));
         QVERIFY(in.Summary().contains("es wurde nichts verändert"));
-        QCOMPARE(tables(db).contains("sp"), true);
+        QCOMPARE(DatabaseTables(db).contains("sp"), true);
         QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM sp"), 0);
         QCOMPARE(in.Processed, 0);
         QVERIFY(Messages().Texts.isEmpty());

@@ -7,10 +7,21 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QKeyEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 #include <thread>
+
+// A window that notes the text of every key it gets.
+class TKeyWindow : public QWindow {
+public:
+    QString Typed;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override { Typed += e->text(); }
+};
 
 class TestMysqlObj : public QObject {
     Q_OBJECT
@@ -262,11 +273,14 @@ private slots:
 
     // A long statement keeps windows alive: timers fire while it runs, and a
     // statement sent from one (on another connection) gets its own answer
-    // without disturbing the long one's result. A hold keeps events out.
-    void longStatementLetsEventsRun()
+    // without disturbing the long one's result. Keys wait for its end and
+    // are all delivered then; a statement from a destructor lets nothing run.
+    void longStatementLetsTimersButNoInputRun()
     {
         TMysqlObj other;
         QVERIFY(other.Connect("localhost", "tester", "", "zudevivid", false));
+        TKeyWindow window;
+        window.show();
         int ticks = 0;
         QString fromTimer;
         QTimer timer;
@@ -275,16 +289,20 @@ private slots:
         timer.start();
         // the database thread takes one statement at a time: this one waits
         // for the long one, and the ticks go on meanwhile
-        QTimer::singleShot(0, [&] { fromTimer = other.QueryValue("SELECT 6*7"); });
+        QTimer::singleShot(0, [&] {
+            QueueKey(&window, Qt::Key_4, "4");
+            QueueKey(&window, Qt::Key_9, "9");
+            fromTimer = other.QueryValue("SELECT 6*7");
+        });
         QCOMPARE(db.QueryValue("SELECT SLEEP(0.3), \"long\""), QString("0"));
         QCOMPARE(db.Field(2), QString("long"));
         QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
         QCOMPARE(fromTimer, QString("42"));
+        QCOMPARE(window.Typed, QString());
+        QTRY_COMPARE(window.Typed, QString("49"));
+
         ticks = 0;
-        {
-            TMessagePumpHold hold;
-            db.QueryValue("SELECT SLEEP(0.1)");
-        }
+        db.QueryInDestructor("SELECT SLEEP(0.1)");
         QCOMPARE(ticks, 0);
         QVERIFY(Messages().Texts.isEmpty());
     }

@@ -61,7 +61,7 @@ inline void PickFromCatalogue(QLineEdit* edit, int number)
     QPointer<TFKatalogPopup> popup = edit->findChild<TFKatalogPopup*>();
     QVERIFY(popup);
     QTRY_VERIFY(popup->isVisible());
-    TPaintBox* box = popup->Box;
+    TPaintBox* box = popup->findChild<TPaintBox*>();
     const int cw = box->width() / KatalogSpalten, rh = box->height() / KatalogZeilen(entry->Art);
     QTest::mouseMove(box, QPoint(entry->Spalte * cw + cw / 2, entry->Zeile * rh + rh / 2));
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(entry->Spalte * cw + cw / 2, entry->Zeile * rh + rh / 2));

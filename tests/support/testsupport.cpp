@@ -1,8 +1,12 @@
 #include "testsupport.h"
 
 #include "inifile.h"
+#include "language.h"
 #include "mysqlobj.h"
 #include "files.h"
+
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <memory>
 
@@ -30,6 +34,8 @@ bool InitTestEnvironment()
     SetWorkDir(scratch->path());
     SetMessageService(&Messages());
     SetMainMessages(true);
+    // as the program does at its start
+    UseGermanLanguage();
     if (!StartServer()) {
         qWarning("embedded server did not start: %s", qPrintable(Messages().Texts.join(QLatin1Char('|'))));
         return false;
@@ -60,4 +66,11 @@ void CloseTestConnections()
 {
     CloseSharedConnections();
     CloseIniFile();
+}
+
+void QueueKey(QWindow* window, int key, const QString& text, Qt::KeyboardModifiers modifiers)
+{
+    using W = QWindowSystemInterface;
+    W::handleKeyEvent<W::AsynchronousDelivery>(window, QEvent::KeyPress, key, modifiers, text);
+    W::handleKeyEvent<W::AsynchronousDelivery>(window, QEvent::KeyRelease, key, modifiers, text);
 }

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+class QWindow;
+
 class TRecordingMessages : public TMessageService {
 public:
     void Message(const QString& text, bool plain) override
@@ -19,9 +21,10 @@ public:
         Texts << text;
         Plain << plain;
     }
-    bool Question(const QString& text) override
+    bool Question(const QString& text, bool yesByDefault) override
     {
         Questions << text;
+        Defaults << yesByDefault;
         return Answers.isEmpty() ? false : Answers.takeFirst();
     }
     void Clear()
@@ -29,11 +32,13 @@ public:
         Texts.clear();
         Plain.clear();
         Questions.clear();
+        Defaults.clear();
         Answers.clear();
     }
     QStringList Texts;
     QList<bool> Plain;
     QStringList Questions;
+    QList<bool> Defaults;  // per question: whether Enter would have answered Yes
     QList<bool> Answers;  // answers to the next questions, false when empty
 };
 
@@ -52,6 +57,12 @@ bool OpenTestConnections();
 // server takes any).
 bool OpenTestConnections(const QString& user, const QString& password);
 void CloseTestConnections();
+
+// A key pressed and released as the window system reports it: queued, and
+// delivered to the window's focus only when the event loop next takes input.
+// Work that lets no input through (a statement) keeps it waiting meanwhile.
+void QueueKey(QWindow* window, int key, const QString& text = QString(),
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // Sets up the scratch folder, the recorder and the embedded server.
 bool InitTestEnvironment();

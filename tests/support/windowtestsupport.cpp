@@ -3,7 +3,9 @@
 #include "textguard.h"
 
 #include <QEvent>
+#include <QListWidget>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -39,4 +41,38 @@ bool InitWindowTestEnvironment()
     static TReachableInput reachable;
     qApp->installEventFilter(&reachable);
     return true;
+}
+
+bool QueueKey(QWidget* w, int key, Qt::KeyboardModifiers modifiers)
+{
+    QWindow* window = w ? w->window()->windowHandle() : nullptr;
+    if (!window || w->window()->focusWidget() != w)
+        return false;
+    QueueKey(window, key, QString(), modifiers);
+    return true;
+}
+
+bool QueueTyping(QWidget* w, const QString& text)
+{
+    QWindow* window = w ? w->window()->windowHandle() : nullptr;
+    if (!window || w->window()->focusWidget() != w)
+        return false;
+    // Qt's key codes of Latin-1 characters are their upper-case code points
+    for (const QChar c : text)
+        QueueKey(window, c.toUpper().unicode(), QString(c));
+    return true;
+}
+
+void DoubleClickItem(QListWidget* list, int row)
+{
+    QListWidgetItem* item = list->item(row);
+    if (!item) {
+        QTest::qFail(qPrintable(QStringLiteral("no row %1 in %2").arg(row).arg(list->objectName())), __FILE__, __LINE__);
+        return;
+    }
+    list->scrollToItem(item);
+    const QPoint p = list->visualItemRect(item).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, p);
 }

@@ -42,7 +42,7 @@ const int kKilled = 9;
 class TConsoleMessages : public TMessageService {
 public:
     void Message(const QString& text, bool) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-    bool Question(const QString&) override { return true; }
+    bool Question(const QString&, bool) override { return true; }
 };
 
 bool openFolder(const QString& folder)

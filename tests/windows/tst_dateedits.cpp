@@ -9,6 +9,8 @@
 #include "tewoedit.h"
 
 #include <QClipboard>
+#include <QDialog>
+#include <QPushButton>
 #include <QLabel>
 #include <QScreen>
 #include <QToolButton>
@@ -366,6 +368,185 @@ private slots:
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(30, 3 * rh + 2));
         QTRY_VERIFY(!guard);
         QCOMPARE(e->text(), QString("11/2008"));
+    }
+
+    // Typed dates and weeks are checked where they are typed: a text that
+    // is no date, or a year outside its kind's span, is refused with a
+    // message and the edit shows what it held before.
+    void typedYearsChecked_data()
+    {
+        const int now = QDate::currentDate().year();
+        const QString later = QString::number(now + 10), tooLate = QString::number(now + 11);
+        QTest::addColumn<bool>("week");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");    // empty: refused
+        QTest::addColumn<QString>("message");  // a part of the message; empty: none
+        QTest::newRow("week 99/9999 is no week") << true << "Training" << "999999" << "" << "„99/9999“ ist keine Woche";
+        QTest::newRow("week 01/9999") << true << "Training" << "019999" << "" << "Das Jahr 9999 ist hier nicht möglich";
+        QTest::newRow("week 50/4020") << true << "Training" << "504020" << "" << "Das Jahr 4020";
+        QTest::newRow("week 12/2207") << true << "Training" << "122207" << "" << "Das Jahr 2207";
+        QTest::newRow("week ten years ahead") << true << "Training" << "10" + later << "10/" + later << "";
+        QTest::newRow("week eleven years ahead") << true << "Training" << "10" + tooLate << "" << "bis " + later;
+        QTest::newRow("week of 1980") << true << "Training" << "021980" << "02/1980" << "";
+        QTest::newRow("week 27/79 is of 1979") << true << "Training" << "27/79" << "" << "Das Jahr 1979";
+        QTest::newRow("week 1/2009 in full") << true << "Training" << "1/2009" << "01/2009" << "";
+        QTest::newRow("week 53 of a 52-week year") << true << "Training" << "532005" << "01/2006" << "";
+        QTest::newRow("date 31.02. is no date") << false << "Training" << "31022007" << "" << "„31.02.2007“ ist kein Datum";
+        QTest::newRow("birth 1085") << false << "Birth" << "12051085" << "" << "Das Jahr 1085";
+        QTest::newRow("birth 1985") << false << "Birth" << "12051985" << "12.05.1985" << "";
+        QTest::newRow("birth next year") << false << "Birth" << "0101" + QString::number(now + 1) << ""
+                                         << "für Geburtsdaten gelten die Jahre 1900 bis " + QString::number(now);
+        QTest::newRow("competition 1949") << false << "Competition" << "01011949" << "" << "für Wettkämpfe";
+        QTest::newRow("competition next year") << false << "Competition" << "0101" + QString::number(now + 1)
+                                               << "01.01." + QString::number(now + 1) << "";
+        QTest::newRow("training date 1975") << false << "Training" << "01011975" << "" << "Trainings- und Plandaten";
+        QTest::newRow("short date completed") << false << "Training" << "1.2.07" << "01.02.2007" << "";
+    }
+    void typedYearsChecked()
+    {
+        QFETCH(bool, week);
+        QFETCH(QString, kind);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, message);
+        TTeDateField* e = week ? static_cast<TTeDateField*>(w->week) : static_cast<TTeDateField*>(w->date);
+        e->SetDateKindName(kind);
+        const QString before = week ? "07/2008" : "15.03.2008";
+        e->setText(before);
+        e->setFocus();
+        e->selectAll();
+        Messages().Clear();
+        QTest::keyClicks(e, typed);
+        w->other->setFocus();
+        QCOMPARE(e->text(), shown.isEmpty() ? before : shown);
+        if (message.isEmpty()) {
+            QCOMPARE(Messages().Texts, QStringList());
+        } else {
+            QCOMPARE(Messages().Texts.size(), 1);
+            QVERIFY2(Messages().Texts.first().contains(message), qPrintable(Messages().Texts.first()));
+            // the edit has the focus back, its old value chosen for typing over
+            QTRY_VERIFY(e->hasFocus());
+            QCOMPARE(e->selectedText(), before);
+        }
+        e->SetKind(TDateKind::Training);
+    }
+
+    // Enter with a refused text goes no further: no default button acts on it.
+    void enterWithRefusedText()
+    {
+        QDialog d;
+        auto* l = new QVBoxLayout(&d);
+        auto* e = new TTeWoEdit(&d);
+        auto* ok = new QPushButton("Tabelle", &d);
+        l->addWidget(e);
+        l->addWidget(ok);
+        ok->setDefault(true);
+        int pressed = 0;
+        connect(ok, &QPushButton::clicked, &d, [&] { ++pressed; });
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        e->setText("20/2008");
+        e->setFocus();
+        e->selectAll();
+        Messages().Clear();
+        QTest::keyClicks(e, "99/9999");
+        QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(pressed, 0);
+        QCOMPARE(e->text(), QString("20/2008"));
+        QCOMPARE(Messages().Texts.size(), 1);
+        // a week that stands is passed on, in its full form
+        e->selectAll();
+        QTest::keyClicks(e, "1/2009");
+        QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(pressed, 1);
+        QCOMPARE(e->text(), QString("01/2009"));
+    }
+
+    // Backspace takes the separators like any character, down to nothing.
+    void backspaceEmpties_data()
+    {
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("week") << 1 << "502026";
+        QTest::newRow("date") << 0 << "12052007";
+    }
+    void backspaceEmpties()
+    {
+        QFETCH(int, edit);
+        QFETCH(QString, typed);
+        QLineEdit* e = edit == 0 ? static_cast<QLineEdit*>(w->date) : static_cast<QLineEdit*>(w->week);
+        e->setFocus();
+        e->clear();
+        QTest::keyClicks(e, typed);
+        QVERIFY(e->text().size() > typed.size());
+        for (int i = 0; i < 12; ++i)
+            QTest::keyClick(e, Qt::Key_Backspace);
+        QCOMPARE(e->text(), QString());
+        w->other->setFocus();
+        QCOMPARE(e->text(), QString());
+    }
+
+    // A period's end may not lie before its start; one longer than four
+    // years asks first, and No brings back what stood before.
+    void periods_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("typeEnd");  // false: the start is typed
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<QString>("shown");  // the typed edit afterwards
+        QTest::addColumn<QString>("said");   // message or question
+        QTest::newRow("one year") << "01/2026" << "522026" << true << QList<bool>() << "52/2026" << "";
+        QTest::newRow("end before start") << "01/2027" << "502026" << true << QList<bool>() << "10/2027"
+                                          << "Das Ende (50/2026) liegt vor dem Beginn (01/2027).";
+        QTest::newRow("start after end") << "10/2027" << "012028" << false << QList<bool>() << "01/2027"
+                                         << "Das Ende (10/2027) liegt vor dem Beginn (01/2028).";
+        QTest::newRow("four years") << "01/2026" << "522029" << true << QList<bool>() << "52/2029" << "";
+        QTest::newRow("longer, answered No") << "01/2026" << "502030" << true << QList<bool>{false} << "10/2027"
+                                             << "Der Zeitraum von 01/2026 bis 50/2030 umfasst 259 Wochen";
+        QTest::newRow("longer, answered Yes") << "01/2026" << "502030" << true << QList<bool>{true} << "50/2030"
+                                              << "Der Zeitraum von 01/2026 bis 50/2030 umfasst 259 Wochen";
+    }
+    void periods()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, typeEnd);
+        QFETCH(QList<bool>, answers);
+        QFETCH(QString, shown);
+        QFETCH(QString, said);
+        QWidget form;
+        auto* l = new QVBoxLayout(&form);
+        auto* start = new TTeWoEdit(&form);
+        start->setObjectName("wovon");
+        auto* end = new TTeWoEdit(&form);
+        end->SetPeriodStartName("wovon");
+        auto* other = new QLineEdit(&form);
+        for (QWidget* x : {static_cast<QWidget*>(start), static_cast<QWidget*>(end), static_cast<QWidget*>(other)})
+            l->addWidget(x);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        start->setText(typeEnd ? from : "01/2027");
+        end->setText(typeEnd ? "10/2027" : from);
+        TTeWoEdit* typedInto = typeEnd ? end : start;
+        typedInto->setFocus();
+        typedInto->selectAll();
+        Messages().Clear();
+        Messages().Answers = answers;
+        QTest::keyClicks(typedInto, to);
+        other->setFocus();
+        QCOMPARE(typedInto->text(), shown);
+        const QStringList saidAll = Messages().Texts + Messages().Questions;
+        if (said.isEmpty()) {
+            QCOMPARE(saidAll, QStringList());
+        } else {
+            QCOMPARE(saidAll.size(), 1);
+            QVERIFY2(saidAll.first().startsWith(said), qPrintable(saidAll.first()));
+        }
+        if (!answers.isEmpty())
+            QCOMPARE(Messages().Defaults, QList<bool>{false});
     }
 
 private:

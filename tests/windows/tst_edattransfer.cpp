@@ -106,9 +106,7 @@ private slots:
 
         // loaded again: edit mode with the stored values
         auto* list = w.findChild<TTeIDListBox*>("AWListe");
-        const QPoint p = list->visualItemRect(list->item(0)).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, p);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, p);
+        DoubleClickItem(list, 0);
         QCOMPARE(w.findChild<QPushButton*>("BSichern")->text(), QString("Sichern"));
         QVERIFY(!list->isEnabled());
         QVERIFY(send->isChecked());

@@ -78,9 +78,7 @@ bool pick(QWidget* w, const QString& id)
     for (int i = 0; i < list->count(); ++i) {
         if (TTeIDListBox::ItemID(list->item(i)->text()) != id)
             continue;
-        const QPoint p = list->visualItemRect(list->item(i)).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, p);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, p);
+        DoubleClickItem(list, i);
         return true;
     }
     return false;

@@ -62,11 +62,7 @@ class TestETE : public QObject {
     std::unique_ptr<TFETE> open(const QString& spi, int tag = 1, int te = 1)
     {
         auto w = std::make_unique<TFETE>(nullptr);
-        w->spid = kSpid;
-        w->wodate = kWeek;
-        w->spi = spi;
-        w->tag = tag;
-        w->te = te;
+        w->SetUnit({kSpid, kWeek, spi, tag, te});
         ShowActive(w.get());
         return w;
     }
@@ -75,7 +71,7 @@ class TestETE : public QObject {
     {
         QStringList s;
         for (int i = 0; i < r->StufenAnzahl(); ++i)
-            s << QStringList{r->EKg[i]->text(), r->ESg[i]->text(), r->EAnz[i]->text(), r->EUg[i]->text()}.join('/');
+            s << QStringList{r->Kg()[i]->text(), r->Sg()[i]->text(), r->Anz()[i]->text(), r->Ug()[i]->text()}.join('/');
         return s;
     }
 
@@ -163,63 +159,63 @@ private slots:
     {
         auto w = open("I");
         w->findChild<QPushButton*>("Bueb_neu")->click();
-        QCOMPARE(w->Eintraege.size(), 1);
-        TTEEintragObj* r = w->Eintraege[0];
-        QCOMPARE(r->EUeb->text(), QString("1"));
-        QCOMPARE(r->Pos, 1);
+        QCOMPARE(w->Eintraege().size(), 1);
+        TTEEintragObj* r = w->Eintraege()[0];
+        QCOMPARE(r->UebEdit()->text(), QString("1"));
+        QCOMPARE(r->Position(), 1);
         // nothing entered, nothing shown
-        for (QLabel* l : {r->LMHG, r->LBW, r->LWH, r->LSGAnz})
+        for (QLabel* l : {r->MhgLabel(), r->BwLabel(), r->WhLabel(), r->SgAnzLabel()})
             QCOMPARE(l->text(), QString());
 
         // the first step is preset and written at once
-        enter(r->ESg[0]);
+        enter(r->Sg()[0]);
         QCOMPARE(steps(r), QStringList({"100/3/1/0", "///"}));
         QCOMPARE(rows(), QString("1:N:1:100003010:0"));
         QCOMPARE(db.QueryValue("SELECT user FROM te_ueb"), QString("tester"));
-        QCOMPARE(r->LWH->text(), QString("3 (3)"));
-        QCOMPARE(r->LMHG->text(), QString("100 (100)"));
-        QCOMPARE(r->LBW->text(), QString("100 (100)"));
-        QCOMPARE(r->LSGAnz->text(), QString("3 (3/1)"));
+        QCOMPARE(r->WhLabel()->text(), QString("3 (3)"));
+        QCOMPARE(r->MhgLabel()->text(), QString("100 (100)"));
+        QCOMPARE(r->BwLabel()->text(), QString("100 (100)"));
+        QCOMPARE(r->SgAnzLabel()->text(), QString("3 (3/1)"));
 
         // the empty second step: previous weight + 5, its SG, one set
-        enter(r->EKg[1]);
+        enter(r->Kg()[1]);
         QCOMPARE(steps(r), QStringList({"100/3/1/0", "105/3/1/0", "///"}));
         QCOMPARE(rows(), QString("1:N:1:100003010;105003010:0"));
 
         // a changed value is written
-        r->EAnz[1]->setText("2");
+        r->Anz()[1]->setText("2");
         QCOMPARE(rows(), QString("1:N:1:100003010;105003020:0"));
-        QCOMPARE(r->LWH->text(), QString("9 (9)"));
+        QCOMPARE(r->WhLabel()->text(), QString("9 (9)"));
 
         // Insert in the weight editor of step 2 puts an empty step before it
-        enter(r->EKg[1]);
-        QTest::keyClick(r->EKg[1], Qt::Key_Insert);
+        enter(r->Kg()[1]);
+        QTest::keyClick(r->Kg()[1], Qt::Key_Insert);
         QCOMPARE(steps(r), QStringList({"100/3/1/0", "///", "105/3/2/0", "///"}));
         QCOMPARE(rows(), QString("1:N:1:100003010;105003020:0"));
 
         // Emptying the first weight and moving on to another step before the
         // delay is over removes the emptied step, not the one entered last.
-        enter(r->EKg[0]);
-        QTest::keyClick(r->EKg[0], Qt::Key_Escape);
-        enter(r->ESg[2]);
+        enter(r->Kg()[0]);
+        QTest::keyClick(r->Kg()[0], Qt::Key_Escape);
+        enter(r->Sg()[2]);
         QTRY_COMPARE(steps(r), QStringList({"///", "105/3/2/0", "///"}));
         QCOMPARE(rows(), QString("1:N:1:105003020:0"));
 
         // a value typed again within the delay keeps its step
-        enter(r->EKg[1]);
-        QTest::keyClick(r->EKg[1], Qt::Key_Escape);
-        QTest::keyClicks(r->EKg[1], "110");
+        enter(r->Kg()[1]);
+        QTest::keyClick(r->Kg()[1], Qt::Key_Escape);
+        QTest::keyClicks(r->Kg()[1], "110");
         QTest::qWait(250);
         QCOMPARE(steps(r), QStringList({"///", "110/3/2/0", "///"}));
         QCOMPARE(rows(), QString("1:N:1:110003020:0"));
 
         // a new exercise number is written at the same position
-        r->EUeb->setText("5");
+        r->UebEdit()->setText("5");
         QCOMPARE(rows(), QString("1:N:5:110003020:0"));
 
         // all steps removed: the entry stays as a deleted row
-        enter(r->EKg[1]);
-        QTest::keyClick(r->EKg[1], Qt::Key_Escape);
+        enter(r->Kg()[1]);
+        QTest::keyClick(r->Kg()[1], Qt::Key_Escape);
         QTRY_COMPARE(rows(), QString("1:Y:5::0"));
         w->close();
         QCOMPARE(rows(), QString("1:Y:5::0"));
@@ -230,9 +226,9 @@ private slots:
         entry(1, 1, 1, "I", "1", "100003010;105003010", "0");
         {
             auto w = open("I");
-            TTEEintragObj* r = w->Eintraege[0];
-            enter(r->EKg[1]);
-            QTest::keyClick(r->EKg[1], Qt::Key_Escape);
+            TTEEintragObj* r = w->Eintraege()[0];
+            enter(r->Kg()[1]);
+            QTest::keyClick(r->Kg()[1], Qt::Key_Escape);
             w->close();
             QCOMPARE(steps(r), QStringList({"100/3/1/0", "///"}));
         }
@@ -243,11 +239,11 @@ private slots:
     {
         auto w = open("I");
         w->Bueb_neuClick();
-        TTEEintragObj* r = w->Eintraege[0];
+        TTEEintragObj* r = w->Eintraege()[0];
         for (int i = 0; i < 12 && i < r->StufenAnzahl(); ++i)
-            enter(r->EKg[i]);
+            enter(r->Kg()[i]);
         QCOMPARE(r->StufenAnzahl(), 10);
-        QVERIFY(!r->EKg[9]->text().isEmpty());  // no empty step remains
+        QVERIFY(!r->Kg()[9]->text().isEmpty());  // no empty step remains
         const QString text = db.QueryValue("SELECT lststbem FROM te_ueb");
         QCOMPARE(text.size(), 99);
         QVERIFY(text.endsWith("145003010"));
@@ -259,14 +255,14 @@ private slots:
         auto w = open("P", 3, 1);
         QCOMPARE(w->windowTitle(), QString("Erfassung Mittwoch 1. TE (Plan)"));
         w->Bueb_neuClick();
-        TTEEintragObj* r = w->Eintraege[0];
-        QVERIFY(r->EUg[0]->isHidden());
-        QVERIFY(!r->EKg[0]->isHidden());
-        enter(r->EKg[0]);
-        r->EUg[0]->setText("2");  // whatever a hidden editor holds
-        r->EKg[0]->setText("90");
+        TTEEintragObj* r = w->Eintraege()[0];
+        QVERIFY(r->Ug()[0]->isHidden());
+        QVERIFY(!r->Kg()[0]->isHidden());
+        enter(r->Kg()[0]);
+        r->Ug()[0]->setText("2");  // whatever a hidden editor holds
+        r->Kg()[0]->setText("90");
         QCOMPARE(rows(3, 1, "P"), QString("1:N:1:090003010:0"));
-        QVERIFY(r->EUg[1]->isHidden());
+        QVERIFY(r->Ug()[1]->isHidden());
     }
 
     void takeOverFromHistory()
@@ -274,8 +270,8 @@ private slots:
         auto w = open("I");
         w->Laststufen_Uebernehmen("100/3/2");  // no current row: nothing
         w->Bueb_neuClick();
-        TTEEintragObj* r = w->Eintraege[0];
-        enter(r->EKg[0]);
+        TTEEintragObj* r = w->Eintraege()[0];
+        enter(r->Kg()[0]);
         w->Laststufen_Uebernehmen("100/3/2;105/2/1;102,5/1/1");
         QCOMPARE(steps(r), QStringList({"100/3/2/", "105/2/1/", "102,5/1/1/", "///"}));
         QCOMPARE(rows(), QString("1:N:1:100003020;105002010;102501010:0"));
@@ -292,31 +288,31 @@ private slots:
         const int nummern[] = {1, 9, 20};
         for (int n = 0; n < 3; ++n) {
             QTest::mouseClick(tue, Qt::LeftButton);
-            TTEEintragObj* r = w->Eintraege[n];
-            QVERIFY(r->EUeb->isVisible());
-            PickFromCatalogue(r->EUeb, nummern[n]);
-            QTest::mouseClick(r->EKg[0], Qt::LeftButton);  // focuses it: the first step is preset
-            QTest::keyClick(r->EKg[0], Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(r->EKg[0], QString::number(80 + 10 * n));
-            QTest::mouseClick(r->EKg[1], Qt::LeftButton);
-            QTest::mouseClick(r->EAnz[1], Qt::LeftButton);
-            QTest::keyClick(r->EAnz[1], Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(r->EAnz[1], "2");
-            QVERIFY(r->LWH->isVisible());
-            QVERIFY(!r->LWH->text().isEmpty());
+            TTEEintragObj* r = w->Eintraege()[n];
+            QVERIFY(r->UebEdit()->isVisible());
+            PickFromCatalogue(r->UebEdit(), nummern[n]);
+            QTest::mouseClick(r->Kg()[0], Qt::LeftButton);  // focuses it: the first step is preset
+            QTest::keyClick(r->Kg()[0], Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(r->Kg()[0], QString::number(80 + 10 * n));
+            QTest::mouseClick(r->Kg()[1], Qt::LeftButton);
+            QTest::mouseClick(r->Anz()[1], Qt::LeftButton);
+            QTest::keyClick(r->Anz()[1], Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(r->Anz()[1], "2");
+            QVERIFY(r->WhLabel()->isVisible());
+            QVERIFY(!r->WhLabel()->text().isEmpty());
         }
         QTest::mouseClick(w->findChild<QPushButton*>("Bamkt_neu"), Qt::LeftButton);
-        TTEEintragObj* a = w->Eintraege[3];
-        PickFromCatalogue(a->EUeb, 33);
-        QTest::mouseClick(a->EText, Qt::LeftButton);
-        TypeText(a->EText, QStringLiteral("Rumpf, Bälle"));
-        QTest::mouseClick(a->EWH, Qt::LeftButton);
-        QTest::keyClick(a->EWH, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(a->EWH, "40");
+        TTEEintragObj* a = w->Eintraege()[3];
+        PickFromCatalogue(a->UebEdit(), 33);
+        QTest::mouseClick(a->TextEdit(), Qt::LeftButton);
+        TypeText(a->TextEdit(), QStringLiteral("Rumpf, Bälle"));
+        QTest::mouseClick(a->WhEdit(), Qt::LeftButton);
+        QTest::keyClick(a->WhEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(a->WhEdit(), "40");
         QTest::mouseClick(w->findChild<QPushButton*>("Btext_neu"), Qt::LeftButton);
-        TTEEintragObj* t = w->Eintraege[4];
-        QTest::mouseClick(t->EText, Qt::LeftButton);
-        TypeText(t->EText, QStringLiteral("Müde nach der Schicht"));
+        TTEEintragObj* t = w->Eintraege()[4];
+        QTest::mouseClick(t->TextEdit(), Qt::LeftButton);
+        TypeText(t->TextEdit(), QStringLiteral("Müde nach der Schicht"));
         // a row added and left alone is no entry
         QTest::mouseClick(w->findChild<QPushButton*>("Bamkt_neu"), Qt::LeftButton);
         QTest::mouseClick(w->findChild<QPushButton*>("BClose"), Qt::LeftButton);
@@ -337,11 +333,11 @@ private slots:
             w->Bamkt_neuClick();
             w->Btext_neuClick();
             w->Btext_neuClick();  // stays empty: not written
-            TTEEintragObj* a = w->Eintraege[0];
-            QCOMPARE(a->EUeb->text(), QString("32"));
-            a->EText->setText(amkt);
-            a->EWH->setText("12");
-            w->Eintraege[1]->EText->setText(text);
+            TTEEintragObj* a = w->Eintraege()[0];
+            QCOMPARE(a->UebEdit()->text(), QString("32"));
+            a->TextEdit()->setText(amkt);
+            a->WhEdit()->setText("12");
+            w->Eintraege()[1]->TextEdit()->setText(text);
             QCOMPARE(rows(), QString());  // written when the window closes
             w->close();
         }
@@ -349,13 +345,13 @@ private slots:
         run("UPDATE te_ueb SET korrektur=\"" + kOld + "\"");
         {
             auto w = open("I");
-            QCOMPARE(w->Eintraege.size(), 2);
-            QCOMPARE(w->Eintraege[0]->EText->text(), amkt);
-            QCOMPARE(w->Eintraege[0]->EWH->text(), QString("12"));
-            QCOMPARE(w->Eintraege[1]->EText->text(), text);
+            QCOMPARE(w->Eintraege().size(), 2);
+            QCOMPARE(w->Eintraege()[0]->TextEdit()->text(), amkt);
+            QCOMPARE(w->Eintraege()[0]->WhEdit()->text(), QString("12"));
+            QCOMPARE(w->Eintraege()[1]->TextEdit()->text(), text);
             // an emptied text row is not written: its stored text stays
-            w->Eintraege[1]->EText->setText("");
-            w->Eintraege[0]->EWH->setText("15");
+            w->Eintraege()[1]->TextEdit()->setText("");
+            w->Eintraege()[0]->WhEdit()->setText("15");
             w->close();
         }
         QCOMPARE(rows(), QString("1:N:32:" + amkt + ";15:1|2:N:0:" + text + ":2"));
@@ -366,16 +362,16 @@ private slots:
     {
         auto w = open("I");
         w->Bamkt_neuClick();
-        TTEEintragObj* a = w->Eintraege[0];
-        a->EText->setText(QString(198, QChar(0xe4)));  // 198 umlauts, as many as the edit takes
-        a->EWH->setText("12");
+        TTEEintragObj* a = w->Eintraege()[0];
+        a->TextEdit()->setText(QString(198, QChar(0xe4)));  // 198 umlauts, as many as the edit takes
+        a->WhEdit()->setText("12");
         w->close();
         QVERIFY(w->isVisible());
         QCOMPARE(Messages().Texts.size(), 1);
         QVERIFY(Messages().Texts[0].contains("201 Zeichen"));
         QCOMPARE(rows(), QString());
         QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM te"), 0);
-        a->EWH->setText("1");
+        a->WhEdit()->setText("1");
         w->close();
         QVERIFY(!w->isVisible());
         QCOMPARE(db.QueryValue("SELECT lststbem FROM te_ueb"), QString(198, QChar(0xe4)) + ";1");
@@ -396,11 +392,11 @@ private slots:
         const QString before = rows();
         {
             auto w = open("I");
-            QCOMPARE(w->Eintraege.size(), 4);
-            QCOMPARE(w->Eintraege[0]->EKg[0]->text(), QString("102,5"));
-            QCOMPARE(w->Eintraege[0]->LWH->text(), QString("4 (4)"));
-            QCOMPARE(w->Eintraege[1]->StufenAnzahl(), 10);
-            QCOMPARE(w->Eintraege[2]->EText->text(), QString("Sit-ups; schräg"));
+            QCOMPARE(w->Eintraege().size(), 4);
+            QCOMPARE(w->Eintraege()[0]->Kg()[0]->text(), QString("102,5"));
+            QCOMPARE(w->Eintraege()[0]->WhLabel()->text(), QString("4 (4)"));
+            QCOMPARE(w->Eintraege()[1]->StufenAnzahl(), 10);
+            QCOMPARE(w->Eintraege()[2]->TextEdit()->text(), QString("Sit-ups; schräg"));
             QCOMPARE(w->findChild<QComboBox*>("von")->currentText(), QString("10:10"));
             QCOMPARE(w->findChild<QComboBox*>("bis")->currentText(), QString("11:00"));  // missing: default
             w->close();
@@ -414,10 +410,10 @@ private slots:
         {
             auto w = open("I");
             w->Bueb_neuClick();
-            QCOMPARE(w->Eintraege.last()->Pos, 6);
-            enter(w->Eintraege.last()->EKg[0]);
+            QCOMPARE(w->Eintraege().last()->Position(), 6);
+            enter(w->Eintraege().last()->Kg()[0]);
             // changing the loaded row writes at its own position
-            w->Eintraege[0]->EAnz[1]->setText("2");
+            w->Eintraege()[0]->Anz()[1]->setText("2");
         }
         QCOMPARE(db.QueryValue("SELECT lststbem FROM te_ueb WHERE pos=1"), QString("102502011;090003020"));
         QCOMPARE(db.QueryValue("SELECT CONCAT(art,lststbem) FROM te_ueb WHERE pos=5"), QString("7unbekannt"));

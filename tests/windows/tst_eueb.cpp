@@ -61,10 +61,7 @@ class TestEUeb : public QObject {
     std::unique_ptr<TFEUeb> open(const QString& spi, int ueb = 1)
     {
         auto w = std::make_unique<TFEUeb>(nullptr);
-        w->spid = kSpid;
-        w->wodate = kWeek;
-        w->spi = spi;
-        w->ueb = ueb;
+        w->SetExercise({kSpid, kWeek, spi}, ueb);
         ShowActive(w.get());
         return w;
     }
@@ -101,16 +98,16 @@ private slots:
         {
             auto w = open("I");
             QCOMPARE(w->windowTitle(), QString("Erfassung TÜ: 1  WO: 05/2008 (Ist)"));
-            QCOMPARE(w->Eintraege.size(), 2);
-            TUebEintragObj* r = w->Eintraege[0];
-            QCOMPARE(r->ETag->currentText(), QString("Montag"));
-            QCOMPARE(r->ETE->currentText(), QString("1. TE"));
-            QCOMPARE(r->EKg[0]->text(), QString("102,5"));
+            QCOMPARE(w->Eintraege().size(), 2);
+            TUebEintragObj* r = w->Eintraege()[0];
+            QCOMPARE(r->TagBox()->currentText(), QString("Montag"));
+            QCOMPARE(r->TeBox()->currentText(), QString("1. TE"));
+            QCOMPARE(r->Kg()[0]->text(), QString("102,5"));
             QCOMPARE(r->StufenAnzahl(), 3);
-            QCOMPARE(r->LWH->text(), QString("4"));
-            QCOMPARE(r->LBW->text(), QString("102"));
-            QCOMPARE(r->LSGAnz->text(), QString("2/-1"));
-            QCOMPARE(w->Eintraege[1]->ETag->currentText(), QString("Mittwoch"));
+            QCOMPARE(r->WhLabel()->text(), QString("4"));
+            QCOMPARE(r->BwLabel()->text(), QString("102"));
+            QCOMPARE(r->SgAnzLabel()->text(), QString("2/-1"));
+            QCOMPARE(w->Eintraege()[1]->TagBox()->currentText(), QString("Mittwoch"));
             QVERIFY(w->findChild<QWidget*>("Panel_KZWo")->isVisible());
             QCOMPARE(label(w.get(), "LWoWh"), QString("14"));
             w->close();
@@ -123,17 +120,17 @@ private slots:
     {
         entry(1, 1, 1, "I", 1, "100003010");
         auto w = open("I");
-        TUebEintragObj* r = w->Eintraege[0];
-        r->ETE->SelectID("2");
+        TUebEintragObj* r = w->Eintraege()[0];
+        r->TeBox()->SelectID("2");
         QCOMPARE(rows(), QString("1/1/1:Y:::|1/2/99:N:1:100003010:0"));
-        r->ETag->SelectID("2");
+        r->TagBox()->SelectID("2");
         QCOMPARE(rows(), QString("1/1/1:Y:::|1/2/99:Y:::|2/2/99:N:1:100003010:0"));
         QCOMPARE(db.QueryValue("SELECT user FROM te_ueb WHERE tag=2"), QString("tester"));
 
         // only the steps changed: the key is rewritten in place
-        r->EAnz[0]->setText("2");
+        r->Anz()[0]->setText("2");
         QCOMPARE(rows(), QString("1/1/1:Y:::|1/2/99:Y:::|2/2/99:N:1:100003020:0"));
-        QCOMPARE(r->LWH->text(), QString("6"));
+        QCOMPARE(r->WhLabel()->text(), QString("6"));
     }
 
     void twoEntriesIntoOneUnitKeepBoth()
@@ -142,13 +139,13 @@ private slots:
         entry(2, 1, 1, "I", 1, "110003010");
         entry(4, 1, 3, "I", 7, "050003010");  // the unit's own entry of another exercise
         auto w = open("I");
-        w->Eintraege[0]->ETag->SelectID("4");
-        w->Eintraege[1]->ETag->SelectID("4");
+        w->Eintraege()[0]->TagBox()->SelectID("4");
+        w->Eintraege()[1]->TagBox()->SelectID("4");
         w->Bueb_neuClick();
-        TUebEintragObj* n = w->Eintraege[2];
-        n->ETag->SelectID("4");
-        n->ETE->SelectID("1");  // chosen before it has steps: nothing to write yet
-        enter(n->EKg[0]);
+        TUebEintragObj* n = w->Eintraege()[2];
+        n->TagBox()->SelectID("4");
+        n->TeBox()->SelectID("1");  // chosen before it has steps: nothing to write yet
+        enter(n->Kg()[0]);
         QCOMPARE(rows(), QString("1/1/1:Y:::|2/1/1:Y:::|4/1/3:N:7:050003010:0|4/1/99:N:1:100003010:0|"
                                  "4/1/100:N:1:110003010:0|4/1/101:N:1:100003010:0"));
     }
@@ -158,20 +155,20 @@ private slots:
         entry(1, 1, 1, "I", 1, "102503020;105002011");
         auto w = open("I");
         w->BKopierenClick();  // no current row: nothing
-        QCOMPARE(w->Eintraege.size(), 1);
-        enter(w->Eintraege[0]->ESg[1]);
+        QCOMPARE(w->Eintraege().size(), 1);
+        enter(w->Eintraege()[0]->Sg()[1]);
         w->findChild<QPushButton*>("BKopieren")->click();
-        QCOMPARE(w->Eintraege.size(), 2);
-        TUebEintragObj* c = w->Eintraege[1];
-        QCOMPARE(w->AktZeile, 1);
+        QCOMPARE(w->Eintraege().size(), 2);
+        TUebEintragObj* c = w->Eintraege()[1];
+        QCOMPARE(w->ZeilenIndex(w->AktuelleZeile()), 1);
         QStringList s;
         for (int i = 0; i < c->StufenAnzahl(); ++i)
-            s << c->EKg[i]->text() + "/" + c->ESg[i]->text() + "/" + c->EAnz[i]->text() + "/" + c->EUg[i]->text();
+            s << c->Kg()[i]->text() + "/" + c->Sg()[i]->text() + "/" + c->Anz()[i]->text() + "/" + c->Ug()[i]->text();
         QCOMPARE(s, QStringList({"102,5/3/2/", "105/2/1/", "///"}));
         QCOMPARE(rows(), QString("1/1/1:N:1:102503020;105002011:0"));
-        c->ETag->SelectID("5");
+        c->TagBox()->SelectID("5");
         QCOMPARE(rows(), QString("1/1/1:N:1:102503020;105002011:0"));
-        c->ETE->SelectID("3");
+        c->TeBox()->SelectID("3");
         QCOMPARE(rows(), QString("1/1/1:N:1:102503020;105002011:0|5/3/99:N:1:102503020;105002010:0"));
     }
 
@@ -182,23 +179,23 @@ private slots:
         {
             auto w = open("I", 9);
             QTest::mouseClick(w->findChild<QPushButton*>("Bueb_neu"), Qt::LeftButton);
-            TUebEintragObj* r = w->Eintraege[0];
-            QTest::mouseClick(r->ETag, Qt::LeftButton);
-            QTest::keyClicks(r->ETag, "Di");
-            QTest::mouseClick(r->ETE, Qt::LeftButton);
-            QTest::keyClicks(r->ETE, "2");
-            QCOMPARE(r->ETag->currentText(), QString("Dienstag"));
-            QCOMPARE(r->ETE->currentText(), QString("2. TE"));
-            QTest::mouseClick(r->EKg[0], Qt::LeftButton);
-            QTest::keyClick(r->EKg[0], Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(r->EKg[0], "70");
+            TUebEintragObj* r = w->Eintraege()[0];
+            QTest::mouseClick(r->TagBox(), Qt::LeftButton);
+            QTest::keyClicks(r->TagBox(), "Di");
+            QTest::mouseClick(r->TeBox(), Qt::LeftButton);
+            QTest::keyClicks(r->TeBox(), "2");
+            QCOMPARE(r->TagBox()->currentText(), QString("Dienstag"));
+            QCOMPARE(r->TeBox()->currentText(), QString("2. TE"));
+            QTest::mouseClick(r->Kg()[0], Qt::LeftButton);
+            QTest::keyClick(r->Kg()[0], Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(r->Kg()[0], "70");
             QTest::mouseClick(w->findChild<QPushButton*>("BClose"), Qt::LeftButton);
         }
         QCOMPARE(rows(), QString("2/2/99:N:9:070003010:0"));
         auto w = open("I", 9);
-        QCOMPARE(w->Eintraege.size(), 1);
-        QCOMPARE(w->Eintraege[0]->ETag->currentText(), QString("Dienstag"));
-        QCOMPARE(w->Eintraege[0]->EKg[0]->text(), QString("70"));
+        QCOMPARE(w->Eintraege().size(), 1);
+        QCOMPARE(w->Eintraege()[0]->TagBox()->currentText(), QString("Dienstag"));
+        QCOMPARE(w->Eintraege()[0]->Kg()[0]->text(), QString("70"));
     }
 
     void weightTypedWithoutCommaThenClosed_data()
@@ -217,10 +214,10 @@ private slots:
         QFETCH(QString, stored);
         entry(1, 1, 1, "I", 1, "100003010");
         auto w = open("I");
-        TUebEintragObj* r = w->Eintraege[0];
-        enter(r->EKg[0]);
-        r->EKg[0]->selectAll();
-        QTest::keyClicks(r->EKg[0], typed);
+        TUebEintragObj* r = w->Eintraege()[0];
+        enter(r->Kg()[0]);
+        r->Kg()[0]->selectAll();
+        QTest::keyClicks(r->Kg()[0], typed);
         w->close();
         QCOMPARE(rows(), "1/1/1:N:1:" + stored + ":0");
     }
@@ -233,10 +230,10 @@ private slots:
             steps << QString::number(500 + 10 * i).rightJustified(4, '0') + "03010";
         entry(1, 1, 1, "I", 1, steps.join(';'));
         auto w = open("I");
-        TUebEintragObj* r = w->Eintraege[0];
-        enter(r->ESg[0]);
-        r->ESg[0]->selectAll();
-        QTest::keyClicks(r->ESg[0], "4");
+        TUebEintragObj* r = w->Eintraege()[0];
+        enter(r->Sg()[0]);
+        r->Sg()[0]->selectAll();
+        QTest::keyClicks(r->Sg()[0], "4");
         w->close();
         steps[0] = "050004010";
         QCOMPARE(rows(), "1/1/1:N:1:" + steps.join(';') + ":0");
@@ -246,13 +243,13 @@ private slots:
     {
         entry(2, 1, 2, "I", 1, "100003010");
         auto w = open("I");
-        TUebEintragObj* r = w->Eintraege[0];
-        enter(r->EKg[0]);
-        QTest::keyClick(r->EKg[0], Qt::Key_Escape);
+        TUebEintragObj* r = w->Eintraege()[0];
+        enter(r->Kg()[0]);
+        QTest::keyClick(r->Kg()[0], Qt::Key_Escape);
         QTRY_COMPARE(rows(), QString("2/1/2:Y:::"));
         QCOMPARE(r->StufenAnzahl(), 1);
         // steps typed again go back to the row's key
-        enter(r->EKg[0]);
+        enter(r->Kg()[0]);
         QCOMPARE(rows(), QString("2/1/2:N:1:100003010:0"));
     }
 
@@ -263,11 +260,11 @@ private slots:
         QVERIFY(!w->findChild<QWidget*>("Panel_KZWo")->isVisible());
         QCOMPARE(w->findChild<THtmlViewer*>("VHtml")->Lines(), QStringList());
         w->Bueb_neuClick();
-        TUebEintragObj* r = w->Eintraege[0];
+        TUebEintragObj* r = w->Eintraege()[0];
         QVERIFY(w->findChild<QWidget*>("Panel_KZWo")->isVisible());
-        r->ETag->SelectID("1");
-        r->ETE->SelectID("1");
-        enter(r->EKg[0]);  // 100 kg 3x1
+        r->TagBox()->SelectID("1");
+        r->TeBox()->SelectID("1");
+        enter(r->Kg()[0]);  // 100 kg 3x1
         QCOMPARE(label(w.get(), "LWoWh"), QString("3"));
         QCOMPARE(label(w.get(), "LITPWoWH"), QString("6"));
         QCOMPARE(label(w.get(), "LITPWoMHG"), QString("110"));
@@ -275,8 +272,8 @@ private slots:
         QCOMPARE(label(w.get(), "LITPWoSGAnz"), QString("3/2"));
         QCOMPARE(colour(w.get(), "LITPWoWH"), kRot);
         QCOMPARE(colour(w.get(), "LITPWoSGAnz"), kRot);  // 3/1 against 3/2
-        r->EKg[0]->setText("120");
-        r->EAnz[0]->setText("2");
+        r->Kg()[0]->setText("120");
+        r->Anz()[0]->setText("2");
         QCOMPARE(label(w.get(), "LWoWh"), QString("6"));
         QCOMPARE(colour(w.get(), "LITPWoWH"), kGruen);
         QCOMPARE(colour(w.get(), "LITPWoMHG"), kGruen);
@@ -299,7 +296,7 @@ private slots:
             if (l.startsWith("<FONT class=\"gr10 fett left\">"))
                 levels << l.mid(QString("<FONT class=\"gr10 fett left\">&nbsp;&nbsp;&nbsp;").size()).chopped(7);
         QCOMPARE(levels, QStringList({"100/3/2", "120/2"}));
-        QCOMPARE(w->ITPStufen.size(), 3);
+        QCOMPARE(w->ItpStufen().size(), 3);
     }
 
     void planModeHidesUG()
@@ -307,12 +304,12 @@ private slots:
         auto w = open("P", 4);
         QCOMPARE(w->windowTitle(), QString("Erfassung TÜ: 4  WO: 05/2008 (Plan)"));
         w->Bueb_neuClick();
-        TUebEintragObj* r = w->Eintraege[0];
-        QVERIFY(r->EUg[0]->isHidden());
-        r->ETag->SelectID("6");
-        r->ETE->SelectID("1");
-        enter(r->EKg[0]);
-        r->EUg[0]->setText("3");
+        TUebEintragObj* r = w->Eintraege()[0];
+        QVERIFY(r->Ug()[0]->isHidden());
+        r->TagBox()->SelectID("6");
+        r->TeBox()->SelectID("1");
+        enter(r->Kg()[0]);
+        r->Ug()[0]->setText("3");
         QCOMPARE(rows("P"), QString("6/1/99:N:4:100003010:0"));
     }
 };

@@ -33,6 +33,38 @@ private slots:
         CloseIniFile();
     }
 
+    // A text as long as its column holds (a macrocycle's 30-character name
+    // of wide letters, in the bold of a selected row) ends before the next
+    // column starts; a short one is drawn whole.
+    void longTextsStayInTheirColumns_data()
+    {
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("plain") << false;
+        QTest::newRow("selected, bold") << true;
+    }
+    void longTextsStayInTheirColumns()
+    {
+        QFETCH(bool, bold);
+        const QString name = QString(30, QChar('W'));
+        const QString item = "#L50/2026#L" + name + "#LWMWMWM#LMänner#Iid";
+        const auto segs = TTeIDListBox::LayoutItem(item, "12;35;15;15", 120);
+        QFont f = list->font();
+        const int a = QFontMetrics(f).averageCharWidth();
+        f.setBold(bold);
+        const QFontMetrics fm(f);
+        QVector<TIDSegmentDraw> drawn;
+        for (const TIDSegmentLayout& seg : segs)
+            if (seg.Code != 'I')
+                drawn << TTeIDListBox::DrawSegment(seg, fm, a);
+        QCOMPARE(drawn.size(), 4);
+        for (int i = 0; i + 1 < drawn.size(); ++i)
+            QVERIFY2(drawn[i].Left + drawn[i].Width < drawn[i + 1].Left,
+                     qPrintable(drawn[i].Text + " runs into " + drawn[i + 1].Text));
+        QVERIFY(drawn[1].Text.endsWith(QChar(0x2026)));
+        QCOMPARE(drawn[0].Text, QString("50/2026"));
+        QCOMPARE(drawn[3].Text, QString("Männer"));
+    }
+
     void listLayout()
     {
         using S = QVector<TIDSegmentLayout>;

@@ -1,5 +1,7 @@
 #include "windowtestsupport.h"
 
+#include "dates.h"
+
 #include "busybar.h"
 #include "individualanalyse.h"
 #include "individualreport.h"
@@ -18,6 +20,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -509,6 +512,34 @@ private slots:
             QCOMPARE(wobis->text(), QString("05/2008"));
             QVERIFY(mazwk->isChecked());
         }
+    }
+
+    // A week typed wrong and Return: the week field refuses it with a
+    // message, and "Tabelle" is not pressed.
+    void typoWeekAndReturnBuildsNothing()
+    {
+        TFIndividualanalyse w(nullptr);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.findChild<TTeIDComboBox*>("awspid")->SelectID(A);
+        auto* wobis = w.findChild<QLineEdit*>("wobis");
+        const QString before = wobis->text();
+        wobis->setFocus();
+        wobis->selectAll();
+        Messages().Clear();
+        // a report, were one built, would be shown modally within the key press
+        auto built = std::make_shared<bool>(false);
+        whenModal([built](QWidget* report) {
+            *built = true;
+            static_cast<TFWndHtml*>(report)->reject();
+        }, 20);
+        QTest::keyClicks(wobis, "99/9999");
+        QTest::keyClick(wobis, Qt::Key_Return);
+        QVERIFY(!*built);
+        QCOMPARE(wobis->text(), before);
+        QCOMPARE(Messages().Texts, QStringList({"„99/9999“ ist keine Woche. Bitte Woche und Jahr eingeben, zum "
+                                                "Beispiel " + WeekOfDate(QDate::currentDate()) + "."}));
+        Messages().Clear();
     }
 
     // A second "Tabelle" and closing the window during a build wait for the build.

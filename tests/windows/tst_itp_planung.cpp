@@ -53,6 +53,20 @@ void choose(const QString& spid, const QString& mazid)
 class TestItpPlanungWindow : public QObject {
     Q_OBJECT
 
+    // The planning window's controls.
+    static TTeGrid* grid(const QWidget* w) { return Child<TTeGrid>(w, "Grid"); }
+    static TTeBelEdit* loadEditor(const QWidget* w) { return Child<TTeBelEdit>(w, "EBel"); }
+    static QLineEdit* markEditor(const QWidget* w) { return Child<QLineEdit>(w, "EWKLG"); }
+    static TTeClickEdit* numberEditor(const QWidget* w) { return Child<TTeClickEdit>(w, "EClick"); }
+    static QComboBox* groupBox(const QWidget* w) { return Child<QComboBox>(w, "EAWUebung"); }
+    static QCheckBox* allWeeksBox(const QWidget* w) { return Child<QCheckBox>(w, "Challe_Wochen"); }
+    static QPushButton* chartButton(const QWidget* w) { return Child<QPushButton>(w, "BChart"); }
+    static QPushButton* templateButton(const QWidget* w) { return Child<QPushButton>(w, "BUebernahme"); }
+    static QPushButton* undoButton(const QWidget* w) { return Child<QPushButton>(w, "Bzurueck"); }
+    static QPushButton* deleteButton(const QWidget* w) { return Child<QPushButton>(w, "BLoeschen"); }
+    static QPushButton* closeButton(const QWidget* w) { return Child<QPushButton>(w, "BSchliessen"); }
+    static QPlainTextEdit* remarkEdit(const QWidget* w) { return Child<QPlainTextEdit>(w, "bem"); }
+
     std::unique_ptr<TFITP_Planung> open()
     {
         auto w = std::make_unique<TFITP_Planung>();
@@ -62,8 +76,8 @@ class TestItpPlanungWindow : public QObject {
     // A click into a cell, as a person does.
     void click(TFITP_Planung& w, int col, int row)
     {
-        const QRect r = w.Grid->CellRect(col, row);
-        QTest::mouseClick(w.Grid->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        const QRect r = grid(&w)->CellRect(col, row);
+        QTest::mouseClick(grid(&w)->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
     }
     void type(QWidget* editor, const QString& text, Qt::Key leave = Qt::Key_Return)
     {
@@ -99,41 +113,41 @@ private slots:
         auto w = open();
         QVERIFY(w->windowTitle().startsWith("ITP-Planung "));
         QVERIFY(w->windowTitle().contains("König"));
-        QCOMPARE(w->Grid->ColCount(), 47);
-        QCOMPARE(w->EAWUebung->count(), 6);
+        QCOMPARE(grid(&*w)->ColCount(), 47);
+        QCOMPARE(groupBox(&*w)->count(), 6);
         // week load of week 1, then down through weeks 2 and 3
         click(*w, 1, 2);
-        QCOMPARE(w->Grid->Editor(), static_cast<QWidget*>(w->EBel));
-        type(w->EBel, "h");
-        type(w->EBel, "m");
-        type(w->EBel, "g");
+        QCOMPARE(grid(&*w)->Editor(), static_cast<QWidget*>(loadEditor(&*w)));
+        type(loadEditor(&*w), "h");
+        type(loadEditor(&*w), "m");
+        type(loadEditor(&*w), "g");
         // WK/LG mark of week 1
         click(*w, 2, 2);
-        type(w->EWKLG, "WK Ö");
+        type(markEditor(&*w), "WK Ö");
         // exercise 1: WH of weeks 1 to 3 by Enter, then right to MHG and up
         click(*w, 5, 2);
-        QCOMPARE(w->Grid->Editor(), static_cast<QWidget*>(w->EClick));
-        type(w->EClick, "40");
-        type(w->EClick, "45");
-        type(w->EClick, "50", Qt::Key_Right);
-        QCOMPARE(QPoint(w->Grid->EditCol(), w->Grid->EditRow()), QPoint(6, 4));
-        type(w->EClick, "85", Qt::Key_Up);
-        type(w->EClick, "82", Qt::Key_Up);
-        type(w->EClick, "80", Qt::Key_Right);
+        QCOMPARE(grid(&*w)->Editor(), static_cast<QWidget*>(numberEditor(&*w)));
+        type(numberEditor(&*w), "40");
+        type(numberEditor(&*w), "45");
+        type(numberEditor(&*w), "50", Qt::Key_Right);
+        QCOMPARE(QPoint(grid(&*w)->EditCol(), grid(&*w)->EditRow()), QPoint(6, 4));
+        type(numberEditor(&*w), "85", Qt::Key_Up);
+        type(numberEditor(&*w), "82", Qt::Key_Up);
+        type(numberEditor(&*w), "80", Qt::Key_Right);
         // BW of week 1 fills SG and Anz with 1
-        type(w->EClick, "100", Qt::Key_Right);
-        QCOMPARE(w->Grid->Cell(8, 2), QString("1"));
-        QCOMPARE(w->Grid->Cell(9, 2), QString("1"));
-        type(w->EClick, "3", Qt::Key_Right);  // SG 3
-        type(w->EClick, "0", Qt::Key_Down);  // 0 is no value
-        QCOMPARE(w->Grid->Cell(9, 2), QString("1"));
+        type(numberEditor(&*w), "100", Qt::Key_Right);
+        QCOMPARE(grid(&*w)->Cell(8, 2), QString("1"));
+        QCOMPARE(grid(&*w)->Cell(9, 2), QString("1"));
+        type(numberEditor(&*w), "3", Qt::Key_Right);  // SG 3
+        type(numberEditor(&*w), "0", Qt::Key_Down);  // 0 is no value
+        QCOMPARE(grid(&*w)->Cell(9, 2), QString("1"));
         // the average row follows at once
-        QCOMPARE(w->Grid->Cell(5, w->Plan().AverageRow()), QString("39"));  // (40+45+50+20)/4
-        w->bem->setPlainText("Höhentraining in Kienbaum");
+        QCOMPARE(grid(&*w)->Cell(5, w->Plan().AverageRow()), QString("39"));  // (40+45+50+20)/4
+        remarkEdit(&*w)->setPlainText("Höhentraining in Kienbaum");
         QVERIFY(w->Changed());
 
         Messages().Answers << true;  // "Sollen die Daten gesichert werden?"
-        QTest::mouseClick(w->BSchliessen, Qt::LeftButton);
+        QTest::mouseClick(closeButton(&*w), Qt::LeftButton);
         QCOMPARE(Messages().Questions, QStringList({"Sollen die Daten gesichert werden?"}));
         QVERIFY(!w->isVisible());
         QCOMPARE(targets(1), QStringList({"01-01:40/800/1000/3/1", "01-08:45/820///", "01-15:50/850///",
@@ -146,14 +160,14 @@ private slots:
         w = open();
         QStringList shown;
         for (int r = 2; r <= 4; ++r)
-            shown << w->Grid->Cell(1, r) + "|" + w->Grid->Cell(5, r) + "|" + w->Grid->Cell(6, r) + "|"
-                        + w->Grid->Cell(7, r);
+            shown << grid(&*w)->Cell(1, r) + "|" + grid(&*w)->Cell(5, r) + "|" + grid(&*w)->Cell(6, r) + "|"
+                        + grid(&*w)->Cell(7, r);
         QCOMPARE(shown, QStringList({"h|40|80|100", "m|45|82|", "g|50|85|"}));
-        QCOMPARE(w->Grid->Cell(2, 2), QString("WK Ö"));
-        QCOMPARE(w->bem->toPlainText(), QString("Höhentraining in Kienbaum"));
+        QCOMPARE(grid(&*w)->Cell(2, 2), QString("WK Ö"));
+        QCOMPARE(remarkEdit(&*w)->toPlainText(), QString("Höhentraining in Kienbaum"));
         // closing unchanged asks nothing and writes nothing
         Messages().Clear();
-        QTest::mouseClick(w->BSchliessen, Qt::LeftButton);
+        QTest::mouseClick(closeButton(&*w), Qt::LeftButton);
         QVERIFY(Messages().Questions.isEmpty());
     }
 
@@ -161,17 +175,17 @@ private slots:
     {
         auto w = open();
         // the averages over all weeks change no target: closing asks nothing
-        QTest::mouseClick(w->Challe_Wochen, Qt::LeftButton);
-        QVERIFY(w->Challe_Wochen->isChecked());
+        QTest::mouseClick(allWeeksBox(&*w), Qt::LeftButton);
+        QVERIFY(allWeeksBox(&*w)->isChecked());
         QVERIFY(!w->Changed());
         // Esc in the mark editor keeps the window open
         click(*w, 2, 3);
-        QTest::keyClick(w->EWKLG, Qt::Key_Escape);
+        QTest::keyClick(markEditor(&*w), Qt::Key_Escape);
         QVERIFY(w->isVisible());
         click(*w, 5, 2);
-        type(w->EClick, "60");
+        type(numberEditor(&*w), "60");
         Messages().Answers << false;
-        QTest::mouseClick(w->BSchliessen, Qt::LeftButton);
+        QTest::mouseClick(closeButton(&*w), Qt::LeftButton);
         QCOMPARE(targets(1).size(), 1);
     }
 
@@ -179,21 +193,21 @@ private slots:
     {
         auto w = open();
         click(*w, 5, 3);
-        type(w->EClick, "30");
-        w->EAWUebung->setFocus();
-        QTest::keyClick(w->EAWUebung, Qt::Key_End);
+        type(numberEditor(&*w), "30");
+        groupBox(&*w)->setFocus();
+        QTest::keyClick(groupBox(&*w), Qt::Key_End);
         QCOMPARE(targets(1).first(), QString("01-08:30////"));
         QVERIFY(w->Plan().ComplexView());
-        QCOMPARE(w->Grid->ColCount(), 31);
-        QCOMPARE(w->Grid->Cell(8, 3), QString("30"));
+        QCOMPARE(grid(&*w)->ColCount(), 31);
+        QCOMPARE(grid(&*w)->Cell(8, 3), QString("30"));
         // K1 60 and K2 20 in week 4
         click(*w, 8, 5);
-        type(w->EClick, "60", Qt::Key_Right);
-        QCOMPARE(w->Grid->EditCol(), 11);
-        type(w->EClick, "20");
-        QCOMPARE(w->Grid->Cell(5, 5), QString("80"));
-        QCOMPARE(w->Grid->Cell(9, 5), QString("75"));
-        QCOMPARE(w->Grid->Cell(12, 5), QString("25"));
+        type(numberEditor(&*w), "60", Qt::Key_Right);
+        QCOMPARE(grid(&*w)->EditCol(), 11);
+        type(numberEditor(&*w), "20");
+        QCOMPARE(grid(&*w)->Cell(5, 5), QString("80"));
+        QCOMPARE(grid(&*w)->Cell(9, 5), QString("75"));
+        QCOMPARE(grid(&*w)->Cell(12, 5), QString("25"));
     }
 
     void frameworkPlanAsksBeforeSaving()
@@ -203,7 +217,7 @@ private slots:
         auto w = open();
         QVERIFY(w->windowTitle().startsWith("Rahmenorientierung "));
         click(*w, 10, 2);
-        type(w->EClick, "25");
+        type(numberEditor(&*w), "25");
         Messages().Answers << false;
         QVERIFY(!w->Grid_Sichern());
         QCOMPARE(Messages().Questions,
@@ -219,10 +233,10 @@ private slots:
     {
         auto w = open();
         click(*w, 5, 2);
-        type(w->EClick, "40");
+        type(numberEditor(&*w), "40");
         QVERIFY(w->Grid_Sichern());
         click(*w, 5, 3);
-        type(w->EClick, "44");
+        type(numberEditor(&*w), "44");
         QVERIFY(w->Grid_Sichern());
         QCOMPARE(targets(1).size(), 3);
 
@@ -232,8 +246,8 @@ private slots:
         QCOMPARE(Messages().Questions.first(),
                  QString("Woche 01/2024 mit Woche 02/2024 austauschen?\rEs werden alle Daten im ITP überschrieben!!!"));
         QCOMPARE(Messages().Questions.last(), QString("Bel. WK/LG austauschen?"));
-        QCOMPARE(w->Grid->Cell(5, 2), QString("44"));
-        QCOMPARE(w->Grid->Cell(5, 3), QString("40"));
+        QCOMPARE(grid(&*w)->Cell(5, 2), QString("44"));
+        QCOMPARE(grid(&*w)->Cell(5, 3), QString("40"));
         // the last week has no next-week arrow, the first no previous-week arrow
         Messages().Clear();
         click(*w, 45, 6);
@@ -242,45 +256,92 @@ private slots:
 
         // undo returns to the opening state
         Messages().Answers << true;
-        QTest::mouseClick(w->Bzurueck, Qt::LeftButton);
+        QTest::mouseClick(undoButton(&*w), Qt::LeftButton);
         QCOMPARE(targets(1), QStringList({"01-29:20/805/1025/2/2"}));
-        QCOMPARE(w->Grid->Cell(5, 2), QString());
+        QCOMPARE(grid(&*w)->Cell(5, 2), QString());
 
         // deletion by parts: only the exercise targets
         Messages().Clear();
         Messages().Answers << false << false << true;
-        QTest::mouseClick(w->BLoeschen, Qt::LeftButton);
+        QTest::mouseClick(deleteButton(&*w), Qt::LeftButton);
         QCOMPARE(Messages().Questions, QStringList({"a/g/m/h und WK/LG löschen?", "WH für K 1-5 und K 1-7 löschen?",
                                                     "WH/MHG/BW für alle TÜ löschen?"}));
         QVERIFY(targets(1).isEmpty());
-        QCOMPARE(w->Grid->Cell(5, 6), QString());
+        QCOMPARE(grid(&*w)->Cell(5, 6), QString());
+    }
+
+    // "Löschen" answered No throughout changes nothing, not even what was
+    // typed; "Schliessen" asks with saving as Enter's answer.
+    void typedWorkSurvivesDeleteDeclined()
+    {
+        auto w = open();
+        click(*w, 5, 2);
+        type(numberEditor(&*w), "60");
+        Messages().Answers << false << false << false;
+        QTest::mouseClick(deleteButton(&*w), Qt::LeftButton);
+        QCOMPARE(Messages().Questions.size(), 3);
+        QCOMPARE(Messages().Defaults, QList<bool>({false, false, false}));
+        QCOMPARE(grid(&*w)->Cell(5, 2), QString("60"));
+        QVERIFY(w->Changed());
+        QCOMPARE(targets(1).size(), 1);
+
+        Messages().Clear();
+        Messages().Answers << true;
+        QTest::mouseClick(closeButton(&*w), Qt::LeftButton);
+        QCOMPARE(Messages().Questions, QStringList({"Sollen die Daten gesichert werden?"}));
+        QCOMPARE(Messages().Defaults, QList<bool>({true}));
+        QCOMPARE(targets(1).first(), QString("01-01:60////"));
+    }
+
+    // A framework plan kept at closing keeps the window and what was typed.
+    void frameworkKeptAtClosingKeepsTheWindow()
+    {
+        choose(kMaz, kMaz);
+        auto w = open();
+        click(*w, 10, 2);
+        type(numberEditor(&*w), "25");
+        Messages().Answers << true << false;  // save: yes; overwrite the framework plan: no
+        QTest::mouseClick(closeButton(&*w), Qt::LeftButton);
+        QVERIFY(w->isVisible());
+        QCOMPARE(grid(&*w)->Cell(10, 2), QString("25"));
+        QCOMPARE(value("SELECT COUNT(*) FROM ueb WHERE spid=" + q(kMaz)), QString("0"));
+        // the same for a change of the exercise group: the group stays
+        Messages().Clear();
+        Messages().Answers << false;
+        groupBox(&*w)->setFocus();
+        QTest::keyClick(groupBox(&*w), Qt::Key_End);
+        QCOMPARE(groupBox(&*w)->currentIndex(), 0);
+        QCOMPARE(grid(&*w)->Cell(10, 2), QString("25"));
+        Messages().Answers << false;
+        QTest::mouseClick(closeButton(&*w), Qt::LeftButton);
+        QVERIFY(!w->isVisible());
     }
 
     void headerSpansAndDrawing()
     {
         auto w = open();
-        QCOMPARE(w->Grid->Span(5, 0), 5);
-        QCOMPARE(w->Grid->SpanStart(8, 0), 5);
-        QCOMPARE(w->Grid->Span(5, 1), 1);
+        QCOMPARE(grid(&*w)->Span(5, 0), 5);
+        QCOMPARE(grid(&*w)->SpanStart(8, 0), 5);
+        QCOMPARE(grid(&*w)->Span(5, 1), 1);
         QMap<QString, QRect> drawn;
-        auto draw = w->Grid->OnDrawCell;
-        w->Grid->OnDrawCell = [&](QPainter& p, int c, int r, const QRect& rect) {
+        auto draw = grid(&*w)->OnDrawCell;
+        grid(&*w)->OnDrawCell = [&](QPainter& p, int c, int r, const QRect& rect) {
             if (r == 0)
                 drawn.insert(QString::number(c), rect);
             draw(p, c, r, rect);
         };
-        const QImage image = w->Grid->viewport()->grab().toImage();
+        const QImage image = grid(&*w)->viewport()->grab().toImage();
         QVERIFY(drawn.contains("5"));
         QVERIFY(!drawn.contains("6") && !drawn.contains("9"));
         // one cell over the five columns of exercise 1
-        QCOMPARE(drawn["5"].left(), w->Grid->CellRect(5, 0).left());
-        QCOMPARE(drawn["5"].right(), w->Grid->CellRect(9, 0).right());
+        QCOMPARE(drawn["5"].left(), grid(&*w)->CellRect(5, 0).left());
+        QCOMPARE(drawn["5"].right(), grid(&*w)->CellRect(9, 0).right());
         // week rows in the colours of their exercise groups
-        const QPoint even = w->Grid->CellRect(3, 2).center(), odd = w->Grid->CellRect(5, 2).center();
+        const QPoint even = grid(&*w)->CellRect(3, 2).center(), odd = grid(&*w)->CellRect(5, 2).center();
         QCOMPARE(image.pixelColor(even + QPoint(8, 6)), QColor(0xFB, 0xFE, 0x81));
         QCOMPARE(image.pixelColor(odd + QPoint(0, 6)), QColor(0xFE, 0xFF, 0xC1));
         // the wheel does nothing
-        QVERIFY(!w->Grid->WheelEnabled);
+        QVERIFY(!grid(&*w)->WheelEnabled());
     }
 
     void chartEditorDragWithConnectedLoads()
@@ -293,32 +354,32 @@ private slots:
         withChartEditor(*w, 12, [&](TFITP_Planung_Grafik& g) {
             QCOMPARE(g.windowTitle(), QString("MAZ 2024 ITP-Planung TÜ 3"));
             QCOMPARE(g.ValueAt(g.BwSeries(), 5), 100.0);
-            QCOMPARE(g.LWh->text(), QString("30 / 30 / 0,0"));
+            QCOMPARE(Child<QLabel>(&g, "LWh")->text(), QString("30 / 30 / 0,0"));
             // choose the BW line, tick "verbinden", drag week 5 up to 110
-            QTest::mouseClick(g.ChBWMHG, Qt::LeftButton);
-            QVERIFY(g.ChBWMHG->isChecked());
+            QTest::mouseClick(Child<QCheckBox>(&g, "ChBWMHG"), Qt::LeftButton);
+            QVERIFY(Child<QCheckBox>(&g, "ChBWMHG")->isChecked());
             const QPoint from = g.PointPos(g.BwSeries(), 5);
-            QTest::mousePress(g.Chart, Qt::LeftButton, Qt::NoModifier, from);
+            QTest::mousePress(Child<TKvrChart>(&g, "Chart"), Qt::LeftButton, Qt::NoModifier, from);
             QCOMPARE(g.DragSeries(), static_cast<QCPAbstractPlottable*>(g.BwSeries()));
-            const QPoint to(from.x(), int(g.Chart->yAxis->coordToPixel(110)));
-            QMouseEvent move(QEvent::MouseMove, to, g.Chart->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+            const QPoint to(from.x(), int(Child<TKvrChart>(&g, "Chart")->yAxis->coordToPixel(110)));
+            QMouseEvent move(QEvent::MouseMove, to, Child<TKvrChart>(&g, "Chart")->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
                              Qt::NoModifier);
-            QCoreApplication::sendEvent(g.Chart, &move);
-            QTest::mouseRelease(g.Chart, Qt::LeftButton, Qt::NoModifier, to);
+            QCoreApplication::sendEvent(Child<TKvrChart>(&g, "Chart"), &move);
+            QTest::mouseRelease(Child<TKvrChart>(&g, "Chart"), Qt::LeftButton, Qt::NoModifier, to);
             QCOMPARE(qRound(g.ValueAt(g.BwSeries(), 5)), 110);
             QCOMPARE(qRound(g.ValueAt(g.MhgSeries(), 5)), 90);
             // a double click on week 2 adds a BW point there
-            const QPoint add(int(g.Chart->xAxis->coordToPixel(2)), int(g.Chart->yAxis->coordToPixel(95)));
-            QTest::mouseDClick(g.Chart, Qt::LeftButton, Qt::NoModifier, add);
+            const QPoint add(int(Child<TKvrChart>(&g, "Chart")->xAxis->coordToPixel(2)), int(Child<TKvrChart>(&g, "Chart")->yAxis->coordToPixel(95)));
+            QTest::mouseDClick(Child<TKvrChart>(&g, "Chart"), Qt::LeftButton, Qt::NoModifier, add);
             QCOMPARE(qRound(g.ValueAt(g.BwSeries(), 2)), 95);
             Messages().Answers << true;
-            QTest::mouseClick(g.BSchliessen, Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(&g, "BSchliessen"), Qt::LeftButton);
         });
         QCOMPARE(Messages().Questions, QStringList({"Sollen alle Änderungen übernommen werden?"}));
         QCOMPARE(targets(3), QStringList({"01-08://950/1/1", "01-29:30/900/1100/2/3"}));
         // the grid shows it after the editor closed
-        QCOMPARE(w->Grid->Cell(12, 6), QString("110"));
-        QCOMPARE(w->Grid->Cell(11, 6), QString("90"));
+        QCOMPARE(grid(&*w)->Cell(12, 6), QString("110"));
+        QCOMPARE(grid(&*w)->Cell(11, 6), QString("90"));
     }
 
     // Runs drive on the chart editor once it is up, while the grid's chart
@@ -338,7 +399,7 @@ private slots:
                 TFITP_Planung_Grafik* g;
                 ~Closer() { g->reject(); }
             } closer{g};
-            g->Chart->replot();
+            Child<TKvrChart>(g, "Chart")->replot();
             drive(*g);
         });
         poll.start();
@@ -372,8 +433,8 @@ private slots:
                 static_cast<QDialog*>(v)->reject();
         });
         poll.start();
-        QVERIFY(w->BUebernahme->isEnabled());
-        QTest::mouseClick(w->BUebernahme, Qt::LeftButton);
+        QVERIFY(templateButton(&*w)->isEnabled());
+        QTest::mouseClick(templateButton(&*w), Qt::LeftButton);
         QVERIFY(ran);
         QCOMPARE(Messages().Questions.last(), QString("WH/MHG/BW für TÜ 3 übernehmen?"));
         QCOMPARE(value("SELECT CONCAT_WS(\"/\",wh,mhg,bw,bwsg,bwsganz) FROM ueb WHERE ueb=3 AND del=\"N\" AND spid="
@@ -390,20 +451,26 @@ private slots:
         withChartEditor(*w, 3, [&](TFITP_Planung_Grafik& g) {
             QCOMPARE(g.windowTitle(), QString("MAZ 2024 ITP-Planung K 1-7"));
             // a double click adds a WH bar in week 2
-            const QPoint add(int(g.Chart->xAxis->coordToPixel(2)), int(g.Chart->yAxis2->coordToPixel(30)));
-            QTest::mouseDClick(g.Chart, Qt::LeftButton, Qt::NoModifier, add);
+            const QPoint add(int(Child<TKvrChart>(&g, "Chart")->xAxis->coordToPixel(2)), int(Child<TKvrChart>(&g, "Chart")->yAxis2->coordToPixel(30)));
+            QTest::mouseDClick(Child<TKvrChart>(&g, "Chart"), Qt::LeftButton, Qt::NoModifier, add);
             QCOMPARE(qRound(g.ValueAt(g.WhSeries(), 2)), 30);
             // a double click on a week that has a bar, or left of week 1, adds nothing
-            QTest::mouseDClick(g.Chart, Qt::LeftButton, Qt::NoModifier, add + QPoint(0, -20));
-            const QPoint left(int(g.Chart->xAxis->coordToPixel(0.2)), add.y());
-            QTest::mouseDClick(g.Chart, Qt::LeftButton, Qt::NoModifier, left);
+            QTest::mouseDClick(Child<TKvrChart>(&g, "Chart"), Qt::LeftButton, Qt::NoModifier, add + QPoint(0, -20));
+            const QPoint left(int(Child<TKvrChart>(&g, "Chart")->xAxis->coordToPixel(0.2)), add.y());
+            QTest::mouseDClick(Child<TKvrChart>(&g, "Chart"), Qt::LeftButton, Qt::NoModifier, left);
             QCOMPARE(g.Points(g.WhSeries()).size(), 1);
             Messages().Answers << true << false;
-            QTest::mouseClick(g.BSchliessen, Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(&g, "BSchliessen"), Qt::LeftButton);
+            // the framework plan kept: the editor stays with the new bar
+            QVERIFY(g.isVisible());
+            QCOMPARE(g.Points(g.WhSeries()).size(), 1);
+            QCOMPARE(Messages().Defaults, QList<bool>({true, false}));
+            // closed again, the changes are declined
         });
         QCOMPARE(Messages().Questions,
                  QStringList({"Sollen alle Änderungen übernommen werden?",
-                              "Soll wirklich die Rahmenorientierung für diesen MAZ überschrieben werden???"}));
+                              "Soll wirklich die Rahmenorientierung für diesen MAZ überschrieben werden???",
+                              "Sollen alle Änderungen übernommen werden?"}));
         QCOMPARE(value("SELECT COUNT(*) FROM ueb WHERE spid=" + q(kMaz)), QString("0"));
     }
 
@@ -417,12 +484,12 @@ private slots:
         run("INSERT ueb SET spid=" + q(kSpid) + ",wodate=\"2023-01-16\",ueb=3,spi=\"S\",wh=33");
         auto w = open();
         withChartEditor(*w, 10, [&](TFITP_Planung_Grafik& g) {
-            QTest::mouseClick(g.RITP, Qt::LeftButton);
+            QTest::mouseClick(Child<QRadioButton>(&g, "RITP"), Qt::LeftButton);
             QVERIFY(!g.ComparisonSeries());
-            QCOMPARE(g.AWMazID->count(), 3);
-            g.AWMazID->setFocus();
-            QTest::keyClicks(g.AWMazID, "03");
-            QCOMPARE(g.AWMazID->GetID(), QString("PREV"));
+            QCOMPARE(Child<TTeIDComboBox>(&g, "AWMazID")->count(), 3);
+            Child<TTeIDComboBox>(&g, "AWMazID")->setFocus();
+            QTest::keyClicks(Child<TTeIDComboBox>(&g, "AWMazID"), "03");
+            QCOMPARE(Child<TTeIDComboBox>(&g, "AWMazID")->GetID(), QString("PREV"));
             // five weeks against three: the comparison starts two weeks
             // earlier, so both end together
             auto* bars = qobject_cast<QCPBars*>(g.ComparisonSeries());
@@ -431,7 +498,7 @@ private slots:
             for (auto it = bars->data()->constBegin(); it != bars->data()->constEnd(); ++it)
                 drawn << QString("%1=%2").arg(it->key).arg(it->value);
             QCOMPARE(drawn, QStringList({"3=11", "5=33"}));
-            QTest::mouseClick(g.BSchliessen, Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(&g, "BSchliessen"), Qt::LeftButton);
         });
         // nothing moved: no question, nothing written
         QVERIFY(Messages().Questions.isEmpty());
@@ -463,13 +530,13 @@ private slots:
                 QVERIFY(w->InfoWindow() && !w->InfoWindow()->isVisible());
                 // the info chart shows the chosen exercise's week 5 BW with its sets
                 click(*w, 7, 6);
-                QTest::mouseClick(w->BChart, Qt::LeftButton);
+                QTest::mouseClick(chartButton(&*w), Qt::LeftButton);
                 QVERIFY(w->InfoWindow()->isVisible());
                 QCOMPARE(w->InfoWindow()->windowTitle(), QString("ITP-Planung TÜ 1"));
-                QTest::mouseClick(w->BChart, Qt::LeftButton);
+                QTest::mouseClick(chartButton(&*w), Qt::LeftButton);
                 QVERIFY(!w->InfoWindow()->isVisible());
-                QTest::mouseClick(w->BChart, Qt::LeftButton);
-                QTest::mouseClick(w->BSchliessen, Qt::LeftButton);
+                QTest::mouseClick(chartButton(&*w), Qt::LeftButton);
+                QTest::mouseClick(closeButton(&*w), Qt::LeftButton);
                 QVERIFY(!w->InfoWindow()->isVisible());
             }
         });

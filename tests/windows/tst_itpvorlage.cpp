@@ -230,7 +230,7 @@ private slots:
         run("INSERT maz_sp SET mazid=\"" + MV + "\",spid=\"" + V + "\",del=\"N\",ziel_rei=1000,ziel_sto=1200");
         WriteAwspMaz(IniFile(), {Z, MZ});
         TFITP_Vorlage w;
-        w.StoreOnly = true;
+        w.SetStoreOnly(true);
         w.show();
         // an athlete's cycles with the sex of the cycle
         w.vorlage_spid()->setCurrentIndex(indexOf(w.vorlage_spid(), V));

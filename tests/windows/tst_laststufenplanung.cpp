@@ -140,9 +140,12 @@ private slots:
         t.Pruefen();
         QCOMPARE(t.Cell(4, 4), QString());
         QVERIFY(t.Eingabe(5, 4, "5"));
+        QCOMPARE(t.ZeileAbschliessen(4), QString("Laststufe 100 kg:\rWoche 1: WH auf SG 5 gesetzt"));
         QCOMPARE(t.Cell(4, 4), QString("5"));
         QVERIFY(t.Eingabe(4, 4, "3"));
+        QCOMPARE(t.ZeileAbschliessen(4), QString("Laststufe 100 kg:\rWoche 1: WH 3 auf SG 5 erhöht"));
         QCOMPARE(t.Cell(4, 4), QString("5"));
+        QCOMPARE(t.ZeileAbschliessen(4), QString());
         // negative input is refused, unchanged input does nothing
         QVERIFY(!t.Eingabe(4, 4, "-2"));
         QVERIFY(!t.Eingabe(5, 4, "5"));
@@ -285,6 +288,61 @@ private slots:
         QCOMPARE(value("SELECT COUNT(*) FROM te_ueb WHERE spid=\"" + A + "\""), QString("0"));
     }
 
+    // Typed from left to right, WH before SG: nothing is erased while the
+    // row is typed; leaving the row checks it once.
+    void whTypedBeforeSg()
+    {
+        WriteAwspMaz(IniFile(), {A, M});
+        TFITP_Laststufen w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TTeGrid* grid = w.Grid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(LsColKg, 4).center());
+        QTest::keyClicks(w.EClick(), "100");
+        // a second level below, 99 kg
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(0, 4).center());
+        QCOMPARE(grid->Cell(LsColKg, 5), QString("99"));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(4, 4).center());
+        QTest::keyClicks(w.EClick(), "7");
+        QTest::keyClick(w.EClick(), Qt::Key_Right);  // -> SG of week 1
+        QCOMPARE(grid->Cell(4, 4), QString("7"));
+        QTest::keyClicks(w.EClick(), "3");
+        QTest::keyClick(w.EClick(), Qt::Key_Right);  // -> WH of week 2
+        QTest::keyClicks(w.EClick(), "2");
+        QTest::keyClick(w.EClick(), Qt::Key_Return);  // down: the row is left
+        QCOMPARE(grid->Cell(4, 4) + "/" + grid->Cell(5, 4), QString("7/3"));
+        // week 2's WH has no SG: emptied now, and said
+        QCOMPARE(grid->Cell(6, 4), QString());
+        QCOMPARE(Messages().Texts, QStringList({"Laststufe 100 kg:\rWoche 02: WH 2 ohne SG gelöscht"}));
+        QCOMPARE(grid->Cell(w.Tabelle().ColSumme(), 4), QString("7"));
+        QTest::mouseClick(w.findChild<QPushButton*>("BSchliessen"), Qt::LeftButton);
+        QCOMPARE(value("SELECT GROUP_CONCAT(lststbem ORDER BY te) FROM te_ueb WHERE del=\"N\" AND wodate=\"2028-01-03\""),
+                 QString("100003020;100001010,099000000"));
+    }
+
+    // The framework plan kept at closing: the window stays with the levels.
+    void frameworkKeptAtClosingKeepsTheWindow()
+    {
+        WriteAwspMaz(IniFile(), {M, M});
+        TFITP_Laststufen w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TTeGrid* grid = w.Grid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(LsColKg, 4).center());
+        QTest::keyClicks(w.EClick(), "80");
+        QTest::keyClick(w.EClick(), Qt::Key_Return);
+        Messages().Answers << false;
+        QTest::mouseClick(w.findChild<QPushButton*>("BSchliessen"), Qt::LeftButton);
+        QCOMPARE(Messages().Questions,
+                 QStringList{"Soll wirklich die Rahmenorientierung für diesen MAZ überschrieben werden???"});
+        QVERIFY(w.isVisible());
+        QCOMPARE(grid->Cell(LsColKg, 4), QString("80"));
+        Messages().Answers << true;
+        QTest::mouseClick(w.findChild<QPushButton*>("BSchliessen"), Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(value("SELECT COUNT(*) FROM te_ueb WHERE spid=\"" + M + "\" AND del=\"N\""), QString("3"));
+    }
+
     // As a coach uses the window: type a level, close, open again.
     void windowEditsAndKeepsLevels()
     {
@@ -304,10 +362,14 @@ private slots:
             QTest::keyClick(w.EClick(), Qt::Key_Right);  // -> SG of week 1
             QTest::keyClicks(w.EClick(), "2");
             QTest::keyClick(w.EClick(), Qt::Key_Left);
-            QCOMPARE(grid->Cell(4, 4), QString("2"));
+            // within the row nothing is checked yet
+            QCOMPARE(grid->Cell(4, 4), QString());
             QCOMPARE(grid->Cell(LsColProzent, 4), QString("75"));
-            // a new level below by its arrow
+            // a new level below by its arrow: the row is left, its rule
+            // fills WH from SG and says so
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(0, 4).center());
+            QCOMPARE(grid->Cell(4, 4), QString("2"));
+            QCOMPARE(Messages().Texts, QStringList({"Laststufe 90 kg:\rWoche 01: WH auf SG 2 gesetzt"}));
             QCOMPARE(grid->Cell(LsColKg, 5), QString("89"));
             QVERIFY(w.Changed());
             QTest::mouseClick(w.findChild<QPushButton*>("BSchliessen"), Qt::LeftButton);

@@ -39,6 +39,7 @@
 #include "mysqlobj.h"
 #include "previewhtml.h"
 #include "sportler.h"
+#include "tedatefield.h"
 #include "tedateedit.h"
 #include "teuebedit.h"
 #include "tegrid.h"
@@ -290,7 +291,7 @@ T* child(QWidget* w, const char* name)
 void fillUnit(QWidget* w)
 {
     auto* ete = static_cast<TFETE*>(w);
-    QCOMPARE(ete->Eintraege.size(), 5);
+    QCOMPARE(ete->Eintraege().size(), 5);
     QTest::mouseClick(child<QPushButton>(w, "Bueb_neu"), Qt::LeftButton);
 }
 
@@ -299,9 +300,9 @@ void fillUnit(QWidget* w)
 void boardTexts(QWidget* w)
 {
     auto* plan = static_cast<TFWochenplan*>(w);
-    QVERIFY(plan->Boxes && plan->Boxes->Items.size() > 14);
+    QVERIFY(plan->Board().Items().size() > 14);
     QStringList faults;
-    for (const TWochenplanEintragObj* b : plan->Boxes->Items) {
+    for (const TWochenplanEintragObj* b : plan->Board().Items()) {
         const QVector<TBoxText> texts = b->Texte();
         const QRect box(QPoint(b->Left, b->Top), QPoint(b->Right - 1, b->Bottom - 1));
         for (int i = 0; i < texts.size(); ++i) {
@@ -352,8 +353,7 @@ const QList<TWindowCase>& windows()
          [](QWidget* w) {
              auto* list = child<TTeIDListBox>(w, "AWListe");
              QVERIFY(list && list->count() > 0);
-             list->setCurrentRow(0);
-             static_cast<TFESportler*>(w)->AWListeDblClick();
+             DoubleClickItem(list, 0);
          }},
         {"Sportlerinformation", [] { return new TFESportlerInfo(kSpid, QStringLiteral("Kad")); }, {}},
         {"Einstellungen", [] { return new TFEinstellungen; }, {}},
@@ -364,35 +364,25 @@ const QList<TWindowCase>& windows()
         {"Trainingseinheit",
          [] {
              auto* w = new TFETE(nullptr);
-             w->spid = kSpid;
-             w->wodate = kWeek;
-             w->spi = QStringLiteral("I");
-             w->tag = 4;
-             w->te = 1;
+             w->SetUnit({kSpid, kWeek, QStringLiteral("I"), 4, 1});
              return w;
          },
          fillUnit},
         {"Trainingsübung",
          [] {
              auto* w = new TFEUeb(nullptr);
-             w->spid = kSpid;
-             w->wodate = kWeek;
-             w->spi = QStringLiteral("I");
-             w->ueb = 1;
+             w->SetExercise({kSpid, kWeek, QStringLiteral("I")}, 1);
              return w;
          },
          [](QWidget* w) { QTest::mouseClick(child<QPushButton>(w, "Bueb_neu"), Qt::LeftButton); }},
         {"Zusatzinformationen",
          [] {
              auto* w = new TFEZusatzinfo2;
-             w->Ewodate->setText(QStringLiteral("05/2008"));
-             w->Spid = kSpid;
+             w->SetWeek(QStringLiteral("05/2008"));
+             w->SetAthlete(kSpid);
              return w;
          },
-         [](QWidget* w) {
-             auto* z = static_cast<TFEZusatzinfo2*>(w);
-             QVERIFY(z->Grid->SelectCell(4, 2));
-         }},
+         [](QWidget* w) { QVERIFY(child<TTeGrid>(w, "Grid")->SelectCell(4, 2)); }},
         {"Individualanalyse", [] { return new TFIndividualanalyse(nullptr); }, {}},
         {"Bericht",
          [] {
@@ -438,6 +428,31 @@ const QList<TWindowCase>& windows()
     };
     return cases;
 }
+
+// A window of the table, shown and filled as a person finds it; it goes,
+// with the host of a popup, when this does.
+struct TShownWindow {
+    explicit TShownWindow(const TWindowCase& c) : w(c.make())
+    {
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        exposed = QTest::qWaitForWindowExposed(w);
+        if (exposed && c.fill)
+            c.fill(w);
+        QCoreApplication::processEvents();
+    }
+    ~TShownWindow()
+    {
+        if (!w)
+            return;
+        w->hide();
+        QWidget* popupOwner = w->isWindow() && w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        delete w;
+        delete popupOwner;
+    }
+    QPointer<QWidget> w;
+    bool exposed = false;
+};
 
 const TWindowCase* findCase(const QString& name)
 {
@@ -527,20 +542,85 @@ private slots:
         const TWindowCase* c = findCase(name);
         QVERIFY(c);
         Messages().Clear();
-        QPointer<QWidget> w = c->make();
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        if (c->fill)
-            c->fill(w);
-        QCoreApplication::processEvents();
-        const QStringList faults = layoutFaults(w);
+        const TShownWindow shown(*c);
+        QVERIFY(shown.exposed);
+        const QStringList faults = layoutFaults(shown.w);
         QVERIFY2(faults.isEmpty(), qPrintable(name + QStringLiteral(":\n  ") + faults.join(QStringLiteral("\n  "))));
         QVERIFY2(Messages().Texts.isEmpty(), qPrintable(Messages().Texts.join('|')));
-        w->hide();
-        QWidget* popupOwner = w->isWindow() && w->parentWidget() ? w->parentWidget()->window() : nullptr;
-        delete w;
-        delete popupOwner;
+    }
+
+    // Stored text is shown as it stands in every window: a name that looks
+    // like markup is never read as such by a label or a tool tip (a picture
+    // tag would have Qt read the file). Only a label its form marks as rich
+    // text keeps markup, and that is the program's own.
+    void storedTextAsItStands_data() { window_data(); }
+    void storedTextAsItStands()
+    {
+        QFETCH(QString, name);
+        const TWindowCase* c = findCase(name);
+        QVERIFY(c);
+        // a label that took markup would read /dev/zero for good: the walk
+        // runs only where labels are plain
+        {
+            QWidget holder;
+            auto* probe = new QLabel(QStringLiteral("<b>x</b>"), &holder);
+            probe->ensurePolished();
+            QCOMPARE(probe->textFormat(), Qt::PlainText);
+        }
+        const QString markup = QStringLiteral("<img src=/dev/zero>");
+        struct TNames {
+            TNames(const QString& m)
+            {
+                run("UPDATE sp SET name=" + TMysqlObj::Quote(m) + ",vorname=" + TMysqlObj::Quote(m));
+                run("UPDATE maz SET bez=" + TMysqlObj::Quote(m));
+            }
+            ~TNames()
+            {
+                Mysql2()->Query("UPDATE sp SET name=\"Müller-Lüdenscheidt\",vorname=\"Karl-Heinz\"");
+                Mysql2()->Query("UPDATE maz SET bez=\"Vorbereitung Deutsche Meisterschaft\"");
+            }
+        } names(markup);
+        const TShownWindow shown(*c);
+        QVERIFY(shown.exposed);
+        QStringList faults;
+        for (QWidget* x : shown.w->findChildren<QWidget*>()) {
+            if (auto* l = qobject_cast<QLabel*>(x))
+                if (l->textFormat() != Qt::PlainText && (l->textFormat() != Qt::RichText || l->text().contains(markup)))
+                    faults << nameOf(l) + QStringLiteral(": may read markup");
+            if (x->toolTip().contains(markup))
+                faults << nameOf(x) + QStringLiteral(": tool tip reads markup");
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(name + QStringLiteral(":\n  ") + faults.join(QStringLiteral("\n  "))));
+    }
+
+    // Every date and week field of every window refuses a typed year far
+    // off its kind, says so and shows what it held; every period's end
+    // names a start edit of its window.
+    void dateFields_data() { window_data(); }
+    void dateFields()
+    {
+        QFETCH(QString, name);
+        const TWindowCase* c = findCase(name);
+        QVERIFY(c);
+        const TShownWindow shown(*c);
+        QVERIFY(shown.exposed);
+        for (TTeDateField* f : shown.w->findChildren<TTeDateField*>()) {
+            if (!f->PeriodStartName().isEmpty())
+                QVERIFY2(shown.w->findChild<TTeDateField*>(f->PeriodStartName()),
+                         qPrintable(f->objectName() + ": no start " + f->PeriodStartName()));
+            if (!f->isVisible() || !f->isEnabled() || f->isReadOnly())
+                continue;
+            const QString before = f->text();
+            Messages().Clear();
+            f->setFocus();
+            f->selectAll();
+            QTest::keyClicks(f, qobject_cast<TTeWoEdit*>(f) ? "019999" : "01019999");
+            f->clearFocus();
+            QCOMPARE(f->text(), before);
+            QCOMPARE(Messages().Texts.size(), 1);
+            QVERIFY2(Messages().Texts.first().startsWith("Das Jahr 9999 ist hier nicht möglich"),
+                     qPrintable(f->objectName() + ": " + Messages().Texts.first()));
+        }
     }
 
     // Report pages at the width of a portrait page: no number broken in its cell.

@@ -296,10 +296,13 @@ private slots:
         e->clear();
         QTest::keyClicks(e, "1x2345a6");
         QCOMPARE(e->text(), QString("12:34:56"));
-        // backspacing from "12:" gives "12:" again
+        // Backspace takes the colon away like any character, down to nothing
         e->setText("12:");
         QTest::keyClick(e, Qt::Key_Backspace);
-        QCOMPARE(e->text(), QString("12:"));
+        QCOMPARE(e->text(), QString("12"));
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QCOMPARE(e->text(), QString());
         // leaving with no time gives midnight; a valid one stays
         e->setText("25:00:00");
         w->other->setFocus();

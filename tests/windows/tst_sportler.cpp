@@ -41,11 +41,11 @@ void seedRows(const QString& spid)
     Mysql2()->Query("INSERT wo SET spid=" + id + ",wodate=\"2005-07-04\",bel=1");
 }
 
-void selectInList(TTeIDListBox* list, const QString& id)
+void pickInList(TTeIDListBox* list, const QString& id)
 {
     for (int i = 0; i < list->count(); ++i)
         if (TTeIDListBox::ItemID(list->item(i)->text()) == id)
-            list->setCurrentRow(i);
+            DoubleClickItem(list, i);
 }
 
 }  // namespace
@@ -60,8 +60,7 @@ class TestSportler : public QObject {
     }
     void loadAthlete(TFESportler& w, const QString& id)
     {
-        selectInList(w.findChild<TTeIDListBox*>("AWListe"), id);
-        w.AWListeDblClick();
+        pickInList(w.findChild<TTeIDListBox*>("AWListe"), id);
     }
 
 private slots:
@@ -186,8 +185,23 @@ private slots:
         w.BAbbruchClick();
         loadAthlete(w, "abc_def");
         w.findChild<QLineEdit*>("vorname")->setText("Deg");
+        // the rename says what happens and may be declined: nothing moves,
+        // the typed name stays
+        Messages().Answers << false;
         w.BSichernClick();
-        QCOMPARE(Messages().Texts, QStringList{"Alle spid werden geändert!!!"});
+        const QString question = "Der Sportler „Abc, Def“ heißt künftig „Abc, Deg“.\rAlle seine Daten "
+                                 "(Trainingsdaten, Pläne, Ziele, Wettkämpfe und Informationen) werden auf den neuen "
+                                 "Namen umgeschrieben.\r\rSoll der Sportler umbenannt werden?";
+        QCOMPARE(Messages().Questions, QStringList{question});
+        QCOMPARE(Messages().Defaults, QList<bool>{false});
+        QCOMPARE(w.findChild<QLineEdit*>("vorname")->text(), QString("Deg"));
+        for (const char* t : kTables)
+            QVERIFY2(rows(t, "abc_def") == 1, t);
+        Messages().Clear();
+        Messages().Answers << true;
+        w.BSichernClick();
+        QCOMPARE(Messages().Questions, QStringList{question});
+        QVERIFY(Messages().Texts.isEmpty());
         for (const char* t : kTables) {
             QVERIFY2(rows(t, "abc_deg") == 1, t);
             QVERIFY2(rows(t, "abc_def") == 0, t);
@@ -259,8 +273,7 @@ private slots:
         QVERIFY(!id.contains('#'));
         auto* list = w.findChild<TTeIDListBox*>("AWListe");
         QCOMPARE(list->count(), 1);
-        list->setCurrentRow(0);
-        w.AWListeDblClick();
+        DoubleClickItem(list, 0);
         QCOMPARE(w.findChild<QLineEdit*>("name")->text(), QString("Ab#Ic"));
         QCOMPARE(w.findChild<QPlainTextEdit*>("adresse")->toPlainText(), QString("Hauptstr. 1"));
     }
@@ -389,8 +402,7 @@ private slots:
             TFESportlerInfo info("abc_def", "Kad");
             info.show();
             auto* list = info.findChild<TTeIDListBox*>("AWListe");
-            list->setCurrentRow(0);
-            info.AWListeDblClick();
+            DoubleClickItem(list, 0);
             QCOMPARE(info.findChild<TTeDateEdit*>("von")->text(), QString("01.01.2005"));
             Mysql2()->Query("UPDATE spinfo SET korrektur=\"2001-01-01 00:00:00\",user=\"other\" WHERE von=\"2005-01-01\"");
             Messages().Answers = {true};
@@ -426,6 +438,7 @@ private slots:
             }
         });
         closer.start(10);
+        Messages().Answers << true;  // the rename
         w.BSpInfoClick("BSP");
         QVERIFY(!closer.isActive());
         QCOMPARE(rows("sp", "abc_deg"), 1);

@@ -42,7 +42,7 @@ QStringList points(TFWndInfo* info, const QString& name)
 QStringList texts(TFWndInfo* info, const QString& name)
 {
     QCPAbstractPlottable* p = info->Serie(name);
-    return p ? info->Chart->MarkenTexte(p) : QStringList{"no " + name};
+    return p ? info->Chart()->MarkenTexte(p) : QStringList{"no " + name};
 }
 
 QString range(const QCPAxis* axis)
@@ -88,10 +88,7 @@ class TestWndInfo : public QObject {
     std::unique_ptr<TFEUeb> openEUeb(const QString& spi)
     {
         auto w = std::make_unique<TFEUeb>(nullptr);
-        w->spid = kSpid;
-        w->wodate = kWeek;
-        w->spi = spi;
-        w->ueb = 1;
+        w->SetExercise({kSpid, kWeek, spi}, 1);
         ShowActive(w.get());
         return w;
     }
@@ -201,9 +198,9 @@ private slots:
                         "bwsg=3,bwsganz=3")
                     .arg(itpMhg * 10));
         TFEUeb w(nullptr);
-        w.Info->Info_Laden(kWeek, kSpid, 1);
-        QCOMPARE(range(w.Info->Chart->yAxis), loads);
-        QCOMPARE(range(w.Info->Chart->yAxis2), volume);
+        w.InfoFenster()->Info_Laden(kWeek, kSpid, 1);
+        QCOMPARE(range(w.InfoFenster()->Chart()->yAxis), loads);
+        QCOMPARE(range(w.InfoFenster()->Chart()->yAxis2), volume);
     }
 
     void setLabel_data()
@@ -233,13 +230,13 @@ private slots:
     {
         chartWeeks();
         auto w = openEUeb("P");
-        TFWndInfo* info = w->Info;
+        TFWndInfo* info = w->InfoFenster();
         QVERIFY(!info->isVisible());
         click(w.get(), "BChart");
         QVERIFY(info->isVisible());
         QCOMPARE(info->windowTitle(), QString("TÜ 1"));
         backToTheEntry(w.get());
-        TKvrChart* chart = info->Chart;
+        TKvrChart* chart = info->Chart();
         QCOMPARE(range(chart->xAxis), QString("0..12"));
         QCOMPARE(info->Daten().weeks.size(), 11);
         QCOMPARE(info->Daten().weeks.first(), QString("47."));
@@ -262,8 +259,8 @@ private slots:
         QCOMPARE(texts(info, "Plan BW"), QStringList{"5"});
 
         // a change of the plan row is drawn at once
-        TUebEintragObj* r = w->Eintraege[0];
-        retype(r->ESg[0], "8");
+        TUebEintragObj* r = w->Eintraege()[0];
+        retype(r->Sg()[0], "8");
         QCOMPARE(points(info, "Plan WH"), QStringList{"11:8"});
         QCOMPARE(texts(info, "Plan BW"), QStringList{"8"});
         click(w.get(), "BChart");
@@ -296,26 +293,22 @@ private slots:
         entry(kSpid, kWeek, 3, 1, 1, "I", 2, "140002010");
         entry(kSpid, kWeek, 3, 1, 2, "I", 1, "080005010");
         auto w = std::make_unique<TFETE>(nullptr);
-        w->spid = kSpid;
-        w->wodate = kWeek;
-        w->spi = "I";
-        w->tag = 3;
-        w->te = 1;
+        w->SetUnit({kSpid, kWeek, "I", 3, 1});
         ShowActive(w.get());
-        TFWndInfo2* history = w->Info2;
+        TFWndInfo2* history = w->VerlaufFenster();
         click(w.get(), "BInfo");
         QVERIFY(history->isVisible());
         QCOMPARE(history->AWListe()->count(), 0);  // no current row yet
 
-        TTEEintragObj* row2 = w->Eintraege[1];
+        TTEEintragObj* row2 = w->Eintraege()[1];
         backToTheEntry(w.get());
-        EnterEditor(row2->ESg[0]);
+        EnterEditor(row2->Sg()[0]);
         QCOMPARE(history->windowTitle(), QString("Anwendung TÜ 1 (Ist)"));
         QCOMPARE(history->Aufrufer(), 1);
         QCOMPARE(history->AWListe()->count(), 2);
-        EnterEditor(w->Eintraege[0]->ESg[0]);
+        EnterEditor(w->Eintraege()[0]->Sg()[0]);
         QCOMPARE(history->windowTitle(), QString("Anwendung TÜ 2 (Ist)"));
-        EnterEditor(row2->ESg[0]);
+        EnterEditor(row2->Sg()[0]);
         QCOMPARE(history->windowTitle(), QString("Anwendung TÜ 1 (Ist)"));
 
         // the older use, with a half kilogram that is handed over whole

@@ -2,6 +2,7 @@
 
 #include "entrysupport.h"
 
+#include "dates.h"
 #include "ete.h"
 #include "htmlviewer.h"
 #include "inifile.h"
@@ -204,12 +205,12 @@ private slots:
         standardWeek();
         TWochenplanEintragList list(TFWochenplan::BoardWidth, TFWochenplan::BoardHeight, 2);
         list.Laden(*Mysql(), kSpid, kWeek, "P");
-        QCOMPARE(list.Items.size(), 14 + 5);
+        QCOMPARE(list.Items().size(), 14 + 5);
         const auto box = [&list](const QString& name) -> TWochenplanEintragObj* {
             if (name.startsWith('H'))
                 return list.Finden(name.mid(1, 1).toInt(), name.mid(3, 1).toInt(), 0);
             const QHash<QString, QString> ueb{{"A", "1"}, {"B", "2"}, {"C", "3"}, {"D", "4"}, {"T", "0"}};
-            for (TWochenplanEintragObj* b : list.Items)
+            for (TWochenplanEintragObj* b : list.Items())
                 if (!b->Header() && b->Ueb == ueb.value(name))
                     return b;
             return nullptr;
@@ -237,7 +238,7 @@ private slots:
         // and a reload shows the board as saved
         TWochenplanEintragList again(TFWochenplan::BoardWidth, TFWochenplan::BoardHeight, 2);
         again.Laden(*Mysql(), kSpid, kWeek, "P");
-        QCOMPARE(int(again.Items.size()) - 14, int(entries.count('=')));
+        QCOMPARE(int(again.Items().size()) - 14, int(entries.count('=')));
     }
 
     // A new key that cannot be written leaves every entry where it was stored.
@@ -250,7 +251,7 @@ private slots:
         TWochenplanEintragList list(TFWochenplan::BoardWidth, TFWochenplan::BoardHeight, 2);
         list.Laden(*Mysql(), kSpid, kWeek, "P");
         TWochenplanEintragObj *a = nullptr, *c = nullptr;
-        for (TWochenplanEintragObj* b : list.Items) {
+        for (TWochenplanEintragObj* b : list.Items()) {
             if (b->Ueb == "1")
                 a = b;
             if (b->Ueb == "3")
@@ -398,11 +399,11 @@ private slots:
         {
             TFWochenplan w(nullptr);
             ShowActive(&w);
-            QCOMPARE(w.Spid, kSpid);
-            QCOMPARE(w.Wodate, kWeek);
+            QCOMPARE(w.LoadedWeek().spid, kSpid);
+            QCOMPARE(w.LoadedWeek().wodate, kWeek);
             QVERIFY(w.findChild<QRadioButton*>("RIst")->isVisible());
             w.findChild<QPlainTextEdit*>("bem")->setPlainText("Woche \"gut\"\nzweite Zeile");
-            QTest::mouseClick(w.BClose, Qt::LeftButton);
+            QTest::mouseClick(w.findChild<QPushButton*>("BClose"), Qt::LeftButton);
         }
         QCOMPARE(db.QueryValue("SELECT CONCAT(IFNULL(bel,\"NULL\"),\"|\",verletzt,\"|\",bem_plan) FROM wo"),
                  QString("NULL|0|Woche \"gut\"\r\nzweite Zeile"));
@@ -413,7 +414,7 @@ private slots:
             ShowActive(&w);
             QCOMPARE(w.findChild<QPlainTextEdit*>("bem")->toPlainText(), QString("Woche \"gut\"\nzweite Zeile"));
             w.findChild<QCheckBox*>("verletzt")->setChecked(true);
-            QTest::mouseClick(w.BClose, Qt::LeftButton);
+            QTest::mouseClick(w.findChild<QPushButton*>("BClose"), Qt::LeftButton);
         }
         QCOMPARE(db.QueryValue("SELECT CONCAT(bel,\"|\",verletzt,\"|\",bem_plan) FROM wo"),
                  QString("2|1|Woche \"gut\"\r\nzweite Zeile"));
@@ -433,13 +434,117 @@ private slots:
             ShowActive(&w);
             QTest::mouseClick(w.findChild<QAbstractButton*>("BPlanKopieren"), Qt::LeftButton);
             tip = w.findChild<QAbstractButton*>("BPlanEinfuegen")->toolTip();
-            QTest::mouseClick(w.BClose, Qt::LeftButton);
+            QTest::mouseClick(w.findChild<QPushButton*>("BClose"), Qt::LeftButton);
         }
         run("UPDATE sp SET name=\"Bauer\" WHERE spid=\"" + kSpid + "\"");
         QTextDocument shown;
         shown.setHtml(tip);
         QVERIFY2(shown.toPlainText().contains("Plan einfügen: " + name), qPrintable(shown.toPlainText()));
         QVERIFY(!tip.contains("<img"));
+    }
+
+    // --- the week field --------------------------------------------------------------
+
+    // Keys typed while a week loads wait for the load and all land: the week
+    // loaded is the one typed last, whatever the machine's pace.
+    void weekFieldTakesEveryKeyWhileAWeekLoads()
+    {
+        IniFile()->WriteString("wochenplan", "spid", kSpid);
+        IniFile()->WriteString("wochenplan", "wodate", kWeekText);
+        standardWeek();
+        entry(1, 1, 1, "6", "060001010", 0, "P", kSpid, "2008-02-04");  // week 06/2008
+        entry(1, 1, 1, "7", "070001010", 0, "P", kSpid, "2008-02-11");  // week 07/2008
+        TFWochenplan w(nullptr);
+        ShowActive(&w);
+        QCOMPARE(w.LoadedWeek().wodate, kWeek);
+        auto* field = w.findChild<TTeWoEdit*>("Ewodate");
+        EnterEditor(field);
+        TMysqlObj slow;
+        QVERIFY(slow.Connect("localhost", "tester", "", "zudevivid", false));
+        // While week 06 loads the next week is typed, and the load takes its
+        // time (a slow statement beside it): the keys come in meanwhile.
+        bool armed = true, typedDuringLoad = false;
+        struct TUnhook {
+            ~TUnhook() { TMysqlObj::AfterStatement = nullptr; }
+        } unhook;
+        TMysqlObj::AfterStatement = [&] {
+            if (!armed || !Mysql()->LastSql().contains("te_ueb") || !Mysql()->LastSql().contains("2008-02-04"))
+                return;
+            armed = false;
+            typedDuringLoad = QueueKey(field, Qt::Key_A, Qt::ControlModifier) && QueueTyping(field, "072008");
+            slow.Query("SELECT SLEEP(0.2)");
+        };
+        QVERIFY(QueueKey(field, Qt::Key_A, Qt::ControlModifier));
+        QVERIFY(QueueTyping(field, "062008"));
+        QTRY_VERIFY(!armed);
+        QTRY_COMPARE(field->text(), QString("07/2008"));
+        QVERIFY(typedDuringLoad);
+        QCOMPARE(w.LoadedWeek().wodate, QString("2008-02-11"));
+        QStringList shown;
+        for (const TWochenplanEintragObj* b : w.Board().Items())
+            if (!b->Header())
+                shown << b->Ueb;
+        QCOMPARE(shown, QStringList({"7"}));
+        QVERIFY(Messages().Texts.isEmpty());
+    }
+
+    // A week on its way ("4") is no week: the board and the week's buttons
+    // refuse to work, nothing is saved under it, the chosen kind stays, and
+    // the week typed to its end is loaded in that kind.
+    void halfTypedWeekRefusesEntry()
+    {
+        IniFile()->WriteString("wochenplan", "spid", kSpid);
+        IniFile()->WriteString("wochenplan", "wodate", kWeekText);
+        standardWeek();
+        entry(1, 1, 1, "3", "120002010", 0, "I");
+        entry(1, 1, 1, "5", "050001010", 0, "I", kSpid, "2008-11-24");  // week 48/2008
+        {
+            TFWochenplan w(nullptr);
+            ShowActive(&w);
+            auto* ist = w.findChild<QRadioButton*>("RIst");
+            QTest::mouseClick(ist, Qt::LeftButton);
+            QCOMPARE(w.LoadedWeek().spi, QString("I"));
+            auto* field = w.findChild<TTeWoEdit*>("Ewodate");
+            EnterEditor(field);
+            QTest::keyClick(field, Qt::Key_Home);
+            QTest::keyClick(field, Qt::Key_End, Qt::ShiftModifier);
+            QTest::keyClick(field, Qt::Key_4);
+            QCOMPARE(field->text(), QString("4"));
+            QCOMPARE(w.LoadedWeek().wodate, QString());
+            QVERIFY(w.Board().Items().isEmpty());
+            for (const char* name : {"Box", "bem", "verletzt", "BPlan_Drucken", "BPlanKopieren", "BSichern",
+                                     "BZusatzinfo"})
+                QVERIFY2(!w.findChild<QWidget*>(name)->isEnabled(), name);
+            QVERIFY(ist->isVisible() && ist->isChecked());
+            TypeText(field, "82008");
+            QCOMPARE(field->text(), QString("48/2008"));
+            QCOMPARE(w.LoadedWeek().wodate, QString("2008-11-24"));
+            QCOMPARE(w.LoadedWeek().spi, QString("I"));
+            QVERIFY(w.findChild<QWidget*>("Box")->isEnabled());
+            QVERIFY(w.findChild<QWidget*>("BPlan_Drucken")->isEnabled());
+            // a whole week of no training year (a typo) is no week either
+            QTest::keyClick(field, Qt::Key_Home);
+            QTest::keyClick(field, Qt::Key_End, Qt::ShiftModifier);
+            TypeText(field, "019999");
+            QCOMPARE(field->text(), QString("01/9999"));
+            QCOMPARE(w.LoadedWeek().wodate, QString());
+            QVERIFY(!w.findChild<QWidget*>("Box")->isEnabled());
+            // left half typed: the field says why it is no week and goes back to
+            // the week it held when it was entered, which is loaded and kept
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::mouseClick(w.findChild<QPushButton*>("BClose"), Qt::LeftButton);
+            QCOMPARE(Messages().Texts.size(), 1);
+            QVERIFY2(Messages().Texts[0].contains("ist keine Woche"), qPrintable(Messages().Texts[0]));
+            QCOMPARE(field->text(), kWeekText);
+            QVERIFY(!w.isVisible());
+        }
+        // only the two weeks typed whole were ever written
+        const QString elsewhere = " WHERE wodate NOT IN (\"" + kWeek + "\",\"2008-11-24\")";
+        QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM te_ueb" + elsewhere) + db.QueryInt("SELECT COUNT(*) FROM te" + elsewhere)
+                     + db.QueryInt("SELECT COUNT(*) FROM wo"),
+                 0);
+        QCOMPARE(live("I", kSpid, "2008-11-24"), QString("1.1.1=5:050001010"));
+        QCOMPARE(IniFile()->ReadString("wochenplan", "wodate", ""), kWeekText);
     }
 
     void mouseDragAndDoubleClick()
@@ -452,7 +557,7 @@ private slots:
         QWidget* board = w.findChild<QWidget*>("Box");
         QVERIFY(board);
         const auto centre = [&w](int tag, int te, int pos) {
-            TWochenplanEintragObj* b = w.Boxes->Finden(tag, te, pos);
+            const TWochenplanEintragObj* b = w.Board().Finden(tag, te, pos);
             return QPoint((b->Left + b->Right) / 2, (b->Top + b->Bottom) / 2);
         };
         QTest::qWait(300);
@@ -480,16 +585,17 @@ private slots:
         QTimer closer;
         connect(&closer, &QTimer::timeout, [&] {
             if (auto* modal = qobject_cast<TFETE*>(QApplication::activeModalWidget())) {
-                opened = QString("%1.%2").arg(modal->tag).arg(modal->te);
+                opened = QString("%1.%2").arg(modal->UnitKey().tag).arg(modal->UnitKey().te);
                 modal->reject();
                 closer.stop();
             }
         });
         closer.start(10);
         const QPoint p = centre(5, 2, 0);
-        QTest::mousePress(board, Qt::LeftButton, {}, p);
-        QTest::mouseRelease(board, Qt::LeftButton, {}, p);
-        QTest::mousePress(board, Qt::LeftButton, {}, p);
+        // a person's double click: press and release, then the second press
+        // (the platform's double click) and its release
+        QTest::mouseClick(board, Qt::LeftButton, {}, p);
+        QTest::mouseDClick(board, Qt::LeftButton, {}, p);
         QTest::mouseRelease(board, Qt::LeftButton, {}, p);
         QTRY_VERIFY(!closer.isActive());
         QCOMPARE(opened, QString("5.2"));

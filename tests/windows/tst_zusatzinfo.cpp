@@ -48,22 +48,28 @@ QStringList liveRows()
 class TestZusatzinfo : public QObject {
     Q_OBJECT
 
+    // The window's controls.
+    static TTeGrid* grid(const QWidget* w) { return Child<TTeGrid>(w, "Grid"); }
+    static TTeClickEdit* editor(const QWidget* w) { return Child<TTeClickEdit>(w, "EClick"); }
+    static TTeWoEdit* weekEdit(const QWidget* w) { return Child<TTeWoEdit>(w, "Ewodate"); }
+    static QPushButton* closeButton(const QWidget* w) { return Child<QPushButton>(w, "BSchliessen"); }
+
     // A shown window on the test week; the caller drives and closes it.
     std::unique_ptr<TFEZusatzinfo2> open(const QString& week = kWeek)
     {
         auto w = std::make_unique<TFEZusatzinfo2>();
-        w->Ewodate->setText(week);
-        w->Spid = kSpid;
+        weekEdit(&*w)->setText(week);
+        w->SetAthlete(kSpid);
         w->show();
         return w;
     }
     // Chooses a cell, types text into the value editor and leaves it with Enter.
     void enter(TFEZusatzinfo2& w, int col, int row, const QString& text)
     {
-        QVERIFY(w.Grid->SelectCell(col, row));
-        QCOMPARE(w.Grid->Editor(), static_cast<QWidget*>(w.EClick));
-        w.EClick->setText(text);
-        QTest::keyClick(w.EClick, Qt::Key_Return);
+        QVERIFY(grid(&w)->SelectCell(col, row));
+        QCOMPARE(grid(&w)->Editor(), static_cast<QWidget*>(editor(&w)));
+        editor(&w)->setText(text);
+        QTest::keyClick(editor(&w), Qt::Key_Return);
     }
 
 private slots:
@@ -106,16 +112,16 @@ private slots:
         QCOMPARE(f.readAll(), expected);
 
         QCOMPARE(w->Defs().size(), 11);
-        QCOMPARE(w->Grid->RowCount(), 13);
-        QCOMPARE(w->Grid->ColCount(), 8);
-        QCOMPARE(w->Grid->Cell(0, 2), QString("Körpergewicht"));
-        QCOMPARE(w->Grid->Cell(0, 12), QString("CH alpha"));
-        QCOMPARE(w->Grid->Cell(1, 0), QString("Montag"));
-        QCOMPARE(w->Grid->Cell(7, 0), QString("Sonntag"));
-        QCOMPARE(w->Grid->Cell(1, 1), QString("10.01.2005"));
-        QCOMPARE(w->Grid->Cell(7, 1), QString("16.01.2005"));
-        QCOMPARE(w->Grid->ColWidth(0), 120);
-        QCOMPARE(w->Grid->ColWidth(7), 70);
+        QCOMPARE(grid(&*w)->RowCount(), 13);
+        QCOMPARE(grid(&*w)->ColCount(), 8);
+        QCOMPARE(grid(&*w)->Cell(0, 2), QString("Körpergewicht"));
+        QCOMPARE(grid(&*w)->Cell(0, 12), QString("CH alpha"));
+        QCOMPARE(grid(&*w)->Cell(1, 0), QString("Montag"));
+        QCOMPARE(grid(&*w)->Cell(7, 0), QString("Sonntag"));
+        QCOMPARE(grid(&*w)->Cell(1, 1), QString("10.01.2005"));
+        QCOMPARE(grid(&*w)->Cell(7, 1), QString("16.01.2005"));
+        QCOMPARE(grid(&*w)->ColWidth(0), 120);
+        QCOMPARE(grid(&*w)->ColWidth(7), 70);
         QCOMPARE(w->windowTitle(), QString("M\"ller, Anna"));
 
         // an existing file is read as it stands, an empty line counting as an item
@@ -132,11 +138,11 @@ private slots:
         auto w = open();
         enter(*w, 2, 2, "85,5");  // body weight on Tuesday
         // Enter moved the editor one item down on the same day
-        QCOMPARE(w->Grid->EditCol(), 2);
-        QCOMPARE(w->Grid->EditRow(), 3);
-        QCOMPARE(w->Grid->Cell(2, 2), QString("85,5"));
+        QCOMPARE(grid(&*w)->EditCol(), 2);
+        QCOMPARE(grid(&*w)->EditRow(), 3);
+        QCOMPARE(grid(&*w)->Cell(2, 2), QString("85,5"));
         QVERIFY(w->Changed());
-        QTest::mouseClick(w->BSchliessen, Qt::LeftButton);
+        QTest::mouseClick(closeButton(&*w), Qt::LeftButton);
         QVERIFY(!w->isVisible());
         QCOMPARE(liveRows(), QStringList({"KG|2005-01-11|8550"}));
         Mysql2()->Query("SELECT user FROM spinfo WHERE art=\"KG\"");
@@ -144,15 +150,16 @@ private slots:
         QCOMPARE(Mysql2()->Field(1), QString("tester"));
 
         w = open();
-        QCOMPARE(w->Grid->Cell(2, 2), QString("85,50"));
+        QCOMPARE(grid(&*w)->Cell(2, 2), QString("85,50"));
         // without a chosen cell nothing is written again
         Mysql2()->Query("UPDATE spinfo SET user=\"other\"");
         w->BSchliessenClick();
         QCOMPARE(Mysql2()->QueryValue("SELECT user FROM spinfo WHERE art=\"KG\""), QString("other"));
     }
 
-    // Esc and the close box keep what was typed, even a value still in the
-    // editor.
+    // The close box keeps what was typed, even a value still in the editor;
+    // Esc in the editor takes back only what was typed into its cell and
+    // never closes the window.
     void closedAnyWaySaves_data()
     {
         QTest::addColumn<bool>("escape");
@@ -164,15 +171,16 @@ private slots:
         QFETCH(bool, escape);
         auto w = open();
         enter(*w, 3, 2, "81,5");
-        QVERIFY(w->Grid->SelectCell(4, 2));
-        QTest::keyClicks(w->EClick, "82");
+        QVERIFY(grid(&*w)->SelectCell(4, 2));
+        QTest::keyClicks(editor(&*w), "82");
         if (escape) {
-            QTest::keyClick(w->EClick, Qt::Key_Escape);  // empties the editor
+            QTest::keyClick(editor(&*w), Qt::Key_Escape);  // the cell as it was: empty
+            QCOMPARE(editor(&*w)->text(), QString());
+            QTest::keyClick(editor(&*w), Qt::Key_Escape);
             QVERIFY(w->isVisible());
-            QTest::keyClick(w->EClick, Qt::Key_Escape);  // an empty editor passes it on: the window closes
-        } else {
-            w->close();
+            QVERIFY(editor(&*w)->isVisible());
         }
+        w->close();
         QVERIFY(!w->isVisible());
         QCOMPARE(liveRows(), escape ? QStringList({"KG|2005-01-12|8150"})
                                     : QStringList({"KG|2005-01-12|8150", "KG|2005-01-13|8200"}));
@@ -197,23 +205,23 @@ private slots:
         auto w = open();
         enter(*w, 1, 5, "20");   // creatine Monday
         enter(*w, 2, 5, "0");    // 0 is no value: the cell stays empty
-        QCOMPARE(w->Grid->Cell(2, 5), QString());
+        QCOMPARE(grid(&*w)->Cell(2, 5), QString());
         enter(*w, 1, 5, "0");    // nor does it change a filled cell
-        QCOMPARE(w->Grid->Cell(1, 5), QString("20"));
+        QCOMPARE(grid(&*w)->Cell(1, 5), QString("20"));
         enter(*w, 1, 4, "1");    // below the minimum 2 of body fat
-        QCOMPARE(w->Grid->Cell(1, 4), QString("2"));
+        QCOMPARE(grid(&*w)->Cell(1, 4), QString("2"));
         enter(*w, 3, 4, "99");   // above the maximum 40: the editor's bounds apply
-        QCOMPARE(w->Grid->Cell(3, 4), QString("40"));
+        QCOMPARE(grid(&*w)->Cell(3, 4), QString("40"));
         enter(*w, 3, 4, "");     // deleting the text empties the cell
-        QCOMPARE(w->Grid->Cell(3, 4), QString());
+        QCOMPARE(grid(&*w)->Cell(3, 4), QString());
 
         // the first click into an empty cell puts the start value in
-        QVERIFY(w->Grid->SelectCell(5, 2));
-        w->EClick->StepValue(true);
+        QVERIFY(grid(&*w)->SelectCell(5, 2));
+        editor(&*w)->StepValue(true);
         // (the typing limit of 5 characters cuts the last zero of "100,00")
-        QCOMPARE(w->EClick->text(), QString("100,0"));
-        w->Grid->CloseEditor();
-        QCOMPARE(w->Grid->Cell(5, 2), QString("100,0"));
+        QCOMPARE(editor(&*w)->text(), QString("100,0"));
+        grid(&*w)->CloseEditor();
+        QCOMPARE(grid(&*w)->Cell(5, 2), QString("100,0"));
         w->BSchliessenClick();
         QCOMPARE(liveRows(), QStringList({"CRE|2005-01-10|20", "KF|2005-01-10|20", "KG|2005-01-14|10000"}));
     }
@@ -226,7 +234,7 @@ private slots:
                          "Schritte \"Tag\";S\"T;7;1;0;99999;0;1;x;SUM\r\n"
                          "Kalorien;KAL;5;0;0;99999;0;100;kcal;SUM\r\n");
         auto w = open();
-        QCOMPARE(w->Grid->Cell(0, 2), QString("Schritte \"Tag\""));
+        QCOMPARE(grid(&*w)->Cell(0, 2), QString("Schritte \"Tag\""));
         enter(*w, 1, 2, "12345,6");
         enter(*w, 1, 3, "1000");
         enter(*w, 7, 3, "25000");
@@ -236,10 +244,10 @@ private slots:
 
         for (int round = 0; round < 2; ++round) {
             w = open();
-            QCOMPARE(w->Grid->Cell(1, 2), QString("12345,6"));
-            QCOMPARE(w->Grid->Cell(1, 3), QString("1000"));
+            QCOMPARE(grid(&*w)->Cell(1, 2), QString("12345,6"));
+            QCOMPARE(grid(&*w)->Cell(1, 3), QString("1000"));
             // choosing a cell marks the week changed, so it is written again
-            QVERIFY(w->Grid->SelectCell(4, 3));
+            QVERIFY(grid(&*w)->SelectCell(4, 3));
             w->BSchliessenClick();
             QCOMPARE(liveRows(), expected);
         }
@@ -264,31 +272,31 @@ private slots:
     {
         auto w = open();
         enter(*w, 1, 2, "70");
-        w->Ewodate->setText("3/2005");
+        weekEdit(&*w)->setText("3/2005");
         QCOMPARE(liveRows(), QStringList({"KG|2005-01-10|7000"}));
         QCOMPARE(w->Monday(), QString("2005-01-17"));
-        QCOMPARE(w->Grid->Cell(1, 1), QString("17.01.2005"));
-        QCOMPARE(w->Grid->Cell(1, 2), QString());
-        QVERIFY(!w->EClick->isVisible());
+        QCOMPARE(grid(&*w)->Cell(1, 1), QString("17.01.2005"));
+        QCOMPARE(grid(&*w)->Cell(1, 2), QString());
+        QVERIFY(!editor(&*w)->isVisible());
         // texts on the way to a week name none
-        w->Ewodate->setText("4");
+        weekEdit(&*w)->setText("4");
         QCOMPARE(w->Monday(), QString("2005-01-17"));
-        w->Ewodate->setText("2/2005");
-        QCOMPARE(w->Grid->Cell(1, 2), QString("70,00"));
+        weekEdit(&*w)->setText("2/2005");
+        QCOMPARE(grid(&*w)->Cell(1, 2), QString("70,00"));
     }
 
     void enterInLastRowMovesToNextDay()
     {
         auto w = open();
-        QVERIFY(w->Grid->SelectCell(3, 12));
-        QTest::keyClick(w->EClick, Qt::Key_Return);
-        QCOMPARE(w->Grid->EditCol(), 4);
-        QCOMPARE(w->Grid->EditRow(), 2);
-        QVERIFY(w->EClick->isVisible());
+        QVERIFY(grid(&*w)->SelectCell(3, 12));
+        QTest::keyClick(editor(&*w), Qt::Key_Return);
+        QCOMPARE(grid(&*w)->EditCol(), 4);
+        QCOMPARE(grid(&*w)->EditRow(), 2);
+        QVERIFY(editor(&*w)->isVisible());
         // other keys reach the editor
-        QTest::keyClick(w->EClick, Qt::Key_5);
-        QCOMPARE(w->EClick->text(), QString("5"));
-        w->Grid->CloseEditor();
+        QTest::keyClick(editor(&*w), Qt::Key_5);
+        QCOMPARE(editor(&*w)->text(), QString("5"));
+        grid(&*w)->CloseEditor();
     }
 
     void gridNavigation_data()
@@ -358,7 +366,7 @@ private slots:
         g.setFocus();
         QTest::keyClick(&g, Qt::Key_Left);
         QCOMPARE(QPoint(g.Col(), g.Row()), QPoint(8, 9));
-        g.WheelEnabled = false;
+        g.SetWheelEnabled(false);
         const int before = g.verticalScrollBar()->value();
         QWheelEvent wheel(QPointF(50, 50), g.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);

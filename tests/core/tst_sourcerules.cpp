@@ -1,0 +1,53 @@
+// Rules the compiler cannot see, checked over the source tree so that a new
+// file cannot miss them: the windows and controls hold no SQL and send no
+// statement themselves; that lives in the core beside its table.
+
+#include "testsupport.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+
+class TestSourceRules : public QObject {
+    Q_OBJECT
+
+private slots:
+    void noSqlInWindows_data()
+    {
+        QTest::addColumn<QString>("folder");
+        // reports/ and exchange/ join once their last statements have moved
+        for (const char* folder : {"app", "planning", "core/controls"})
+            QTest::newRow(folder) << QString::fromLatin1(folder);
+    }
+
+    void noSqlInWindows()
+    {
+        QFETCH(QString, folder);
+        // a statement's start in a text, or a statement sent on a connection
+        static const QRegularExpression sql(
+            QStringLiteral("\"\\s*(SELECT|INSERT|UPDATE|DELETE|REPLACE|SHOW|CREATE|DROP|ALTER|TRUNCATE|LOCK|HANDLER|"
+                           "CHECK TABLE|ANALYZE TABLE|OPTIMIZE TABLE|REPAIR TABLE)\\b|"
+                           "\\b(Query|QueryValue|QueryInt|QueryBool|QueryFloat|QueryInDestructor|Execute|StoreRows)\\("));
+        const QString root = QStringLiteral(LOM_SOURCE_DIR "/") + folder;
+        QStringList found;
+        int files = 0;
+        QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
+            ++files;
+            int line = 0;
+            while (!f.atEnd()) {
+                const QString text = QString::fromUtf8(f.readLine());
+                ++line;
+                if (sql.match(text).hasMatch())
+                    found << QStringLiteral("%1:%2: %3").arg(it.fileName()).arg(line).arg(text.trimmed());
+            }
+        }
+        QVERIFY2(files > 0, qPrintable(root));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+};
+
+LOM_TEST_MAIN(TestSourceRules)
+#include "tst_sourcerules.moc"
