@@ -36,6 +36,15 @@ QByteArray woLine(int i, const char* korrektur, const char* text)
         + "\",NOW(),\"u\",\"1\",NULL,\"0\",NULL,NULL,\"" + text + "\")\r\n";
 }
 
+// 40000 weeks, each a row new to the receiver.
+void writeBigFile(const QString& name)
+{
+    QByteArray big;
+    for (int i = 0; i < 40000; ++i)
+        big += woLine(i + 100, "2005-08-01 10:00:00", "viel");
+    writeFile(name, big);
+}
+
 }  // namespace
 
 class TestDatImport : public QObject {
@@ -115,10 +124,7 @@ private slots:
     // be closed; the memo counts along
     void staysResponsive()
     {
-        QByteArray big;
-        for (int i = 0; i < 40000; ++i)
-            big += woLine(i + 100, "2005-08-01 10:00:00", "viel");
-        writeFile(path("gross.bak"), big);
+        writeBigFile(path("gross.bak"));
         TFDatImport w;
         ShowActive(&w);
         typeInto(w.findChild<QLineEdit*>("ELW"), path("gross.bak"));
@@ -150,10 +156,7 @@ private slots:
     // again, and importing the file once more completes it
     void cancelWhileRunning()
     {
-        QByteArray big;
-        for (int i = 0; i < 40000; ++i)
-            big += woLine(i + 100, "2005-08-01 10:00:00", "viel");
-        writeFile(path("abbruch.bak"), big);
+        writeBigFile(path("abbruch.bak"));
         TFDatImport w;
         ShowActive(&w);
         auto* cancel = w.findChild<QPushButton*>("BAbbrechen");
