@@ -16,10 +16,7 @@
 #include "individualanalyse.h"
 #include "itp_laststufen.h"
 #include "itp_planung.h"
-#include "itpreport.h"
 #include "llaanalyse.h"
-#include "individualreport.h"
-#include "wochenplanreport.h"
 #include "info.h"
 #include "forms.h"
 #include "inifile.h"
@@ -245,10 +242,6 @@ bool TFHaupt::FormCreate()
         Mysql2()->SetUser(QStringLiteral("xxx"));
     }
     ApplyRights();
-    // report kinds that other windows build without opening their analysis window
-    RegisterIndividualAnalysisReport();
-    RegisterWeeklyPlanReport();
-    RegisterItpReport();
     RestoreFormPos(this, true);
     m_ready = true;
     return true;

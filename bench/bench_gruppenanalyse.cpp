@@ -10,10 +10,8 @@
 // the benchmark sets for the run and sets back for all afterwards.
 
 #include "bench_support.h"
-#include "currentstate.h"
-#include "groupreport.h"
-#include "individualreport.h"
-#include "squadreport.h"
+#include "report.h"
+#include "reportsections.h"
 
 #include <algorithm>
 #include <vector>
@@ -45,6 +43,18 @@ double timed(const char* name, int runs, const std::function<QStringList()>& bui
     std::printf("  %-44s %8.1f ms median of %d (first %.1f ms), %lld lines%s\n", name, m, runs, times.front(), lines,
                 note);
     return m;
+}
+
+QStringList groupPage()
+{
+    return ReportPage(ReadGroupParams(), *Mysql());
+}
+
+QStringList squadPage(bool competitions)
+{
+    TSquadParams params = ReadSquadParams();
+    params.Competitions = competitions;
+    return ReportPage(params, *Mysql());
 }
 
 }  // namespace
@@ -88,19 +98,19 @@ int main(int argc, char** argv)
                           {"bezug", bezug}, {"itp", "I"}, {"art", art}});
         };
         groupKeys(QStringLiteral("gesamt"), true, QStringLiteral("kg"));
-        const double complexes = timed("group: complex week tables (with RO)", runs, GroupAnalysisPage, "  (goal < 3000 ms)");
+        const double complexes = timed("group: complex week tables (with RO)", runs, groupPage, "  (goal < 3000 ms)");
         groupKeys(QStringLiteral("gesamt"), false, QStringLiteral("ziel"));
-        timed("group: exercise week tables (with RO)", runs, GroupAnalysisPage);
+        timed("group: exercise week tables (with RO)", runs, groupPage);
         groupKeys(QStringLiteral("umfang"), false, QStringLiteral("kg"));
-        timed("group: volume key figures", runs, GroupAnalysisPage);
+        timed("group: volume key figures", runs, groupPage);
         groupKeys(QStringLiteral("intensitaet"), false, QStringLiteral("ziel"));
-        timed("group: intensity key figures", runs, GroupAnalysisPage);
+        timed("group: intensity key figures", runs, groupPage);
 
         write(QStringLiteral("individualanalyse"),
               {{"spid", spid}, {"mazid", maz}, {"vergleich_mazid", prev}, {"wkwo", "1"}, {"laststufen", "0"},
                {"spi", "I"}, {"bezug", "ziel"}, {"zusammenfassung", "0"}, {"alle_maz", "0"}, {"uebung", "1"},
                {"vergleich_spi", "I"}});
-        const double single = timed("individual analysis with comparison", runs, IndividualAnalysisPage);
+        const double single = timed("individual analysis with comparison", runs, [] { return ReportPage(ReadIndividualParams(), *Mysql()); });
         std::printf("  group (complex tables) / individual analysis: %.1f\n", single > 0 ? complexes / single : 0.0);
 
         // the squad reports select athletes by their current information record
@@ -110,12 +120,12 @@ int main(int argc, char** argv)
         const QDate end = Week1Monday(lastYear - 1).addDays(7 * 40);
         write(QStringLiteral("trainingsdaten"), {{"kader", ";"}, {"sex", ""}, {"wovon", WeekOfDate(end.addDays(-70))},
                                                  {"wobis", WeekOfDate(end)}});
-        timed("squad training data, all athletes, 11 weeks", runs, [] { return SquadReportPage(rvTrainingData); });
-        timed("squad competitions, all athletes, 11 weeks", runs, [] { return SquadReportPage(rvCompetitions); });
+        timed("squad training data, all athletes, 11 weeks", runs, [] { return squadPage(false); });
+        timed("squad competitions, all athletes, 11 weeks", runs, [] { return squadPage(true); });
         write(QStringLiteral("trainingsstand"), {{"spid", spid}, {"mazid", maz},
                                                  {"wovon", end.addDays(-70).toString(Qt::ISODate)},
                                                  {"wobis", end.toString(Qt::ISODate)}});
-        timed("current training state", runs, CurrentStatePage);
+        timed("current training state", runs, [] { return ReportPage(ReadCurrentStateParams(), *Mysql()); });
 
         db.Query(QStringLiteral("UPDATE maz_sp SET auswahl=\"Y\" WHERE mazid=") + mazQ + QStringLiteral(" AND spid<>")
                  + mazQ);

@@ -14,7 +14,7 @@
 #include "bench_support.h"
 #include "htmlviewer.h"
 #include "individualanalyse.h"
-#include "individualreport.h"
+#include "reportsections.h"
 #include "start.h"
 #include "teidcombobox.h"
 #include "wndhtml.h"
@@ -63,7 +63,8 @@ double tableToPage(TFIndividualanalyse& window)
     QElapsedTimer t;
     double shown = -1;
     QTimer poll;
-    poll.setInterval(0);
+    // a timer that fires at once would keep the main thread busy while a worker builds
+    poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         // the report window is up once it is the active modal window with its page
         auto* report = qobject_cast<TFWndHtml*>(QApplication::activeModalWidget());
@@ -132,7 +133,7 @@ int main(int argc, char** argv)
             for (int r = 0; r < runs; ++r) {
                 QElapsedTimer t;
                 t.start();
-                const QStringList page = IndividualAnalysisPage();
+                const QStringList page = ReportPage(ReadIndividualParams(), db);
                 times.push_back(t.nsecsElapsed() / 1e6);
                 lines = page.size();
                 if (r == 0 && dump.isOpen())

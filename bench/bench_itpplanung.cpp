@@ -80,7 +80,7 @@ int main(int argc, char** argv)
             // what the window does when it opens: engine, undo copies, first group
             TMazObj e;
             e.OpenMaz(spid, QStringLiteral("0"), QStringLiteral("S"), maz, true);
-            ItpMakeBackup(e.db1, spid, e.datvon, e.datbis);
+            ItpMakeBackup(e.Db1(), spid, e.Datvon(), e.Datbis());
             TItpGrid g;
             g.Load(e, spid, maz, groups.first(), false);
             open.push_back(t.nsecsElapsed() / 1e6);
@@ -101,8 +101,8 @@ int main(int argc, char** argv)
             rows = int(g.SaveStatements(QStringLiteral("bench")).size());
             g.Save(db, QStringLiteral("bench"));
             save.push_back(t.nsecsElapsed() / 1e6);
-            ItpRestoreBackup(e.db1, spid, e.datvon, e.datbis);
-            ItpDropBackup(e.db1);
+            ItpRestoreBackup(e.Db1(), spid, e.Datvon(), e.Datbis());
+            ItpDropBackup(e.Db1());
         }
         std::printf("%d weeks, %d runs (median ms)\n", weeks, runs);
         std::printf("  open (engine, undo copies, first group): %8.1f\n", BenchMedian(open));

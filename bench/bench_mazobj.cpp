@@ -86,7 +86,7 @@ int main(int argc, char** argv)
         if (detail) {
             // where the time goes: the load, then each key figure
             TMazObj e;
-            e.bezug = QStringLiteral("kg");
+            e.SetBezug(QStringLiteral("kg"));
             QElapsedTimer t;
             t.start();
             e.OpenMaz(spid, QStringLiteral("0"), QStringLiteral("I"), maz, true);
@@ -103,7 +103,7 @@ int main(int argc, char** argv)
             QFile out(dump);
             if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
                 TMazObj e;
-                e.bezug = QStringLiteral("kg");
+                e.SetBezug(QStringLiteral("kg"));
                 e.OpenMaz(spid, QStringLiteral("99"), QStringLiteral("I"), maz, true);
                 for (const QString& n : names)
                     out.write(QStringLiteral("%1 %2\n").arg(n).arg(e.KeyFigure(n, paramOf(n, weight)), 0, 'g', 17).toUtf8());
@@ -136,7 +136,7 @@ int main(int argc, char** argv)
             double sink = 0;
             {
                 TMazObj e;
-                e.bezug = QStringLiteral("kg");
+                e.SetBezug(QStringLiteral("kg"));
                 e.OpenMaz(spid, QStringLiteral("0"), QStringLiteral("I"), maz, true);
                 for (const QString& n : names)
                     sink += e.KeyFigure(n, paramOf(n, weight));
@@ -146,7 +146,7 @@ int main(int argc, char** argv)
             t.restart();
             {
                 TMazObj e;
-                e.bezug = QStringLiteral("kg");
+                e.SetBezug(QStringLiteral("kg"));
                 e.OpenMaz(spid, QStringLiteral("99"), QStringLiteral("I"), maz, true);
                 e.SetComparison(prev, QStringLiteral("I"));
                 for (const QString& n : names)

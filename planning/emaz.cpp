@@ -10,6 +10,7 @@
 #include "itp_laststufen.h"
 #include "itp_planung.h"
 #include "itpreportfenster.h"
+#include "reportsections.h"
 #include "inifile.h"
 #include "maz_export.h"
 #include "teclickedit.h"
@@ -154,7 +155,7 @@ void TFEMaz::BROClick()
     if (!MazPrivileged(Mysql()->User())) {
         const QString id = ui->id->text();
         if (!id.isEmpty())
-            ShowItpReport(this, id, id);
+            ShowItpReport(this, TItpParams{id, id, ReadItpColumns()});
         return;
     }
     if (!saveCycle())

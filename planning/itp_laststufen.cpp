@@ -3,7 +3,7 @@
 #include "awsp_maz.h"
 #include "itp_vorlage.h"
 #include "forms.h"
-#include "individualreport.h"
+#include "reportsections.h"
 #include "inifile.h"
 #include "mazobj.h"
 #include "message.h"
@@ -310,22 +310,17 @@ void TFITP_Laststufen::BAnsichtClick()
     zeileAbschliessen();
     if (m_changed && !Laststufen_Sichern())
         return;
-    if (IniFile()) {
-        const QString s = QStringLiteral("individualanalyse");
-        IniFile()->WriteString(s, QStringLiteral("spid"), m_spid);
-        IniFile()->WriteString(s, QStringLiteral("mazid"), m_mazid);
-        IniFile()->WriteBool(s, QStringLiteral("wkwo"), true);
-        IniFile()->WriteBool(s, QStringLiteral("laststufen"), true);
-        IniFile()->WriteString(s, QStringLiteral("ueb_laststufen"), m_ueb);
-        IniFile()->WriteString(s, QStringLiteral("spi"), QStringLiteral("S"));
-        IniFile()->WriteString(s, QStringLiteral("bezug"), QStringLiteral("ziel"));
-    }
-    RegisterIndividualAnalysisReport();
-    {
-        TFWndHtml report(this);
-        report.BuildIndividualAnalysisReport();
-        report.exec();
-    }
+    // the individual analysis' other choices of its last run still apply
+    TIndividualParams params = ReadIndividualParams();
+    params.Spid = m_spid;
+    params.Mazid = m_mazid;
+    params.WithCompetitionWeek = true;
+    params.LoadLevels = true;
+    params.LoadLevelExercise = m_ueb;
+    params.Spi = QStringLiteral("S");
+    params.Reference = QStringLiteral("ziel");
+    WriteIndividualParams(params);
+    ShowReport(this, params);
     if (IniFile())
         IniFile()->WriteBool(QStringLiteral("FEinstellungen_Drucken"), QStringLiteral("Querformat"), false);
 }

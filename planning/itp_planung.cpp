@@ -14,7 +14,8 @@
 #include "teclickedit.h"
 #include "tegrid.h"
 #include "ui_itp_planung.h"
-#include "wndhtml.h"
+#include "itpreportfenster.h"
+#include "reportsections.h"
 #include "wndinfo_itp.h"
 #include "awsp_maz.h"
 
@@ -115,8 +116,6 @@ TFITP_Planung::TFITP_Planung(QWidget* parent)
     Grid->OnEditorExit = [this](QWidget* e, int c, int r) { EditorExit(e, c, r); };
     Grid->OnNavigate = [this](int key, int& c, int& r) { return m_plan.Navigate(key, c, r); };
 
-    BAnsicht->setEnabled(bool(ReportBody(rkItp, rvDefault)));
-
     connect(EAWUebung, QOverload<int>::of(&QComboBox::activated), this, [this] { EAWUebungChange(); });
     connect(Challe_Wochen, &QCheckBox::toggled, this, [this](bool on) {
         m_plan.AllWeeks = on;
@@ -152,8 +151,8 @@ TFITP_Planung::TFITP_Planung(QWidget* parent)
     }
     m_engine = std::make_unique<TMazObj>();
     m_engine->OpenMaz(m_spid, QStringLiteral("0"), QStringLiteral("S"), m_mazid, true);
-    if (!m_engine->datvon.isEmpty()) {
-        ItpMakeBackup(m_engine->db1, m_spid, m_engine->datvon, m_engine->datbis);
+    if (!m_engine->Datvon().isEmpty()) {
+        ItpMakeBackup(m_engine->Db1(), m_spid, m_engine->Datvon(), m_engine->Datbis());
         m_backup = true;
     }
     resize(1024, height());
@@ -169,7 +168,7 @@ TFITP_Planung::~TFITP_Planung()
     setUpdatesEnabled(false);
     Grid->OnDrawCell = nullptr;
     if (m_backup)
-        ItpDropBackup(m_engine->db1);
+        ItpDropBackup(m_engine->Db1());
     if (IniFile() && EAWUebung->count() >= 5)
         for (int i = 0; i < 5; ++i)
             IniFile()->WriteString(kSection, QString::number(i), EAWUebung->itemText(i));
@@ -377,7 +376,7 @@ void TFITP_Planung::Wochen_Tauschen(int row, bool next)
     if (!Grid_Sichern())
         return;
     const bool weekRecords = AskYesNo(TQuestion::SwapWeekRecords);
-    ItpSwapWeeks(m_engine->db1, m_spid, a, b, weekRecords);
+    ItpSwapWeeks(m_engine->Db1(), m_spid, a, b, weekRecords);
     Grid_Laden();
 }
 
@@ -399,7 +398,7 @@ void TFITP_Planung::BzurueckClick()
         return;
     Grid->CloseEditor();
     if (m_backup)
-        ItpRestoreBackup(m_engine->db1, m_spid, m_engine->datvon, m_engine->datbis);
+        ItpRestoreBackup(m_engine->Db1(), m_spid, m_engine->Datvon(), m_engine->Datbis());
     Grid_Laden();
 }
 
@@ -439,14 +438,8 @@ void TFITP_Planung::BAnsichtClick()
     // the report shows the stored plan and the grid is loaded again after it
     if (!Grid_Sichern())
         return;
-    IniFile()->WriteBool(QStringLiteral("FEinstellungen_Drucken"), QStringLiteral("Querformat"), true);
-    IniFile()->WriteString(QStringLiteral("itp"), QStringLiteral("awuebung"), EAWUebung->currentText());
-    {
-        TFWndHtml w(this);
-        w.BuildItpReport(m_engine.get());
-        w.exec();
-    }
-    IniFile()->WriteBool(QStringLiteral("FEinstellungen_Drucken"), QStringLiteral("Querformat"), false);
+    WriteItpColumns(EAWUebung->currentText());
+    ShowItpReport(this, TItpParams{m_spid, m_mazid, ReadItpColumns()});
     Grid_Laden();
 }
 
@@ -468,7 +461,7 @@ void TFITP_Planung::OpenChartEditor(int code)
     if (!Grid_Sichern())
         return;
     m_engine->OpenMaz(m_spid, QStringLiteral("0"), QStringLiteral("S"), m_mazid, true);
-    m_engine->ueb = QString::number(code);
+    m_engine->SetUeb(QString::number(code));
     g.Grafik_Laden(m_engine.get());
     g.exec();
     Grid_Laden();

@@ -115,8 +115,8 @@ TFITP_Planung_Grafik::~TFITP_Planung_Grafik() = default;
 void TFITP_Planung_Grafik::Grafik_Laden(TMazObj* engine)
 {
     m_engine = engine;
-    m_code = engine->ueb.toInt();
-    const QString code = engine->ueb;
+    m_code = engine->Ueb().toInt();
+    const QString code = engine->Ueb();
     QString suffix;
     if (m_code == 115)
         suffix = QStringLiteral(" ITP-Planung K 1-5");
@@ -191,7 +191,7 @@ void TFITP_Planung_Grafik::Grafik_Laden(TMazObj* engine)
     if (AWMazID->count() == 0 && Mysql()) {
         m_filling = true;
         AWMazID->AddItem(QString(), QString());
-        for (const TSportlerMaz& m : SportlerMazZyklen(*Mysql(), engine->spid))
+        for (const TSportlerMaz& m : SportlerMazZyklen(*Mysql(), engine->Spid()))
             AWMazID->AddItem(TMysqlObj::SqlToWeek(m.Bis) + QLatin1Char(' ') + m.Bez, m.Id);
         AWMazID->setCurrentIndex(0);
         m_filling = false;
@@ -374,20 +374,20 @@ void TFITP_Planung_Grafik::AWMazIDChange()
         return;
     const QString spi = RIst->isChecked() ? QStringLiteral("I") : QStringLiteral("S");
     TMazObj v;
-    v.mazid = id;
-    v.bezug = QStringLiteral("kg");
-    v.OpenMaz(m_engine->spid, QStringLiteral("99"), spi, id, true);
-    const QString athlete = RRO->isChecked() ? id : m_engine->spid;
+    v.SetMazid(id);
+    v.SetBezug(QStringLiteral("kg"));
+    v.OpenMaz(m_engine->Spid(), QStringLiteral("99"), spi, id, true);
+    const QString athlete = RRO->isChecked() ? id : m_engine->Spid();
     // the weeks are aligned at the end of both macrocycles
     const int c = v.WeekCount(QStringLiteral("ges")), b = int(m_wodates.size());
-    QString start = v.datvon;
+    QString start = v.Datvon();
     for (int i = b; i < c; ++i)
         start = Mysql()->NextWeek(start);
     for (int i = c; i < b; ++i)
         start = Mysql()->PrevWeek(start);
-    v.Open(athlete, m_engine->ueb, spi, start, v.datbis);
+    v.Open(athlete, m_engine->Ueb(), spi, start, v.Datbis());
     QStringList wh, mhg, bw;
-    const QString code = m_engine->ueb;
+    const QString code = m_engine->Ueb();
     if (m_code >= 100) {
         while (v.NextValue(QStringLiteral("k_wh"), code))
             wh << v.ValueText(1);
@@ -417,10 +417,10 @@ void TFITP_Planung_Grafik::done(int r)
     if (!m_closing && m_engine) {
         m_closing = true;
         const QString login = Mysql() ? Mysql()->User() : QString();
-        const QStringList sql = ItpChartSaveStatements(m_engine->spid, m_code, m_wodates, Points(m_wh), Points(m_mhg),
+        const QStringList sql = ItpChartSaveStatements(m_engine->Spid(), m_code, m_wodates, Points(m_wh), Points(m_mhg),
                                                        Points(m_bw), login);
         if (!sql.isEmpty() && Mysql() && AskYesNo(TQuestion::ApplyChartChanges)) {
-            if (ItpIsFramework(m_engine->spid, m_engine->mazid) && !AskYesNo(TQuestion::OverwriteFramework)) {
+            if (ItpIsFramework(m_engine->Spid(), m_engine->Mazid()) && !AskYesNo(TQuestion::OverwriteFramework)) {
                 // the framework plan is kept: so are the moved points, on screen
                 m_closing = false;
                 return;

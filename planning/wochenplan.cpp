@@ -487,11 +487,7 @@ void TFWochenplan::BPlan_DruckenClick()
     if (Spid.isEmpty() || Wodate.isEmpty() || Spi.isEmpty())
         return;
     Woche_Sichern();
-    {
-        TFWndHtml w(this);
-        w.BuildWeeklyPlanReport(Spid, Wodate, Spi);
-        w.exec();
-    }
+    ShowReport(this, TWeeklyPlanParams{Spid, Wodate, Spi});
     Woche_Laden();
 }
 

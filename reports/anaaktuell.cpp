@@ -1,24 +1,16 @@
 #include "anaaktuell.h"
 
 #include "fillathletes.h"
-#include "currentstate.h"
-#include "inifile.h"
+#include "reportsections.h"
 #include "mysqlobj.h"
 #include "teunit.h"
 #include "ui_anaaktuell.h"
 #include "wndhtml.h"
 
-namespace {
-
-const QString kSection = QStringLiteral("trainingsstand");
-
-}  // namespace
-
 TFAnaAktuell::TFAnaAktuell(QWidget* owner)
     : TReportDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), ui(new Ui::FAnaAktuell)
 {
     ui->setupUi(this);
-    RegisterCurrentStateReport();
     ApplyFormFX(this);
     connect(ui->awspid, &QComboBox::currentIndexChanged, this, &TFAnaAktuell::awspidChange);
     connect(ui->BTabelle, &QPushButton::clicked, this, &TFAnaAktuell::BTabelleClick);
@@ -37,10 +29,9 @@ void TFAnaAktuell::FormActivate()
         FillAthletes(ui->awspid, *Mysql());
     ui->awspid->SelectID(athlete);
     ui->awmazid->SelectID(maz);
-    if (IniFile()) {
-        ui->wovon->SetSqlDate(IniFile()->ReadString(kSection, QStringLiteral("wovon"), QString()));
-        ui->wobis->SetSqlDate(IniFile()->ReadString(kSection, QStringLiteral("wobis"), QString()));
-    }
+    const TCurrentStateParams last = ReadCurrentStateParams();
+    ui->wovon->SetSqlDate(last.From);
+    ui->wobis->SetSqlDate(last.To);
 }
 
 void TFAnaAktuell::awspidChange()
@@ -54,25 +45,21 @@ void TFAnaAktuell::awspidChange()
         ui->awmazid->AddItem(item.text, item.id);
 }
 
+TCurrentStateParams TFAnaAktuell::Params() const
+{
+    return {ui->awspid->GetID(), ui->awmazid->GetID(), ui->wovon->AsSqlDate(), ui->wobis->AsSqlDate()};
+}
+
 void TFAnaAktuell::WriteSection()
 {
-    if (!IniFile())
-        return;
-    TIniFile& ini = *IniFile();
-    ini.BeginUpdate();
-    ini.WriteString(kSection, QStringLiteral("spid"), ui->awspid->GetID());
-    ini.WriteString(kSection, QStringLiteral("mazid"), ui->awmazid->GetID());
-    ini.WriteString(kSection, QStringLiteral("wovon"), ui->wovon->AsSqlDate());
-    ini.WriteString(kSection, QStringLiteral("wobis"), ui->wobis->AsSqlDate());
-    ini.EndUpdate();
+    WriteCurrentStateParams(Params());
 }
 
 void TFAnaAktuell::BTabelleClick()
 {
-    if (Building())
-        return;
-    WriteSection();
-    RunReport([](TFWndHtml& report) { report.BuildCurrentStateReport(); });
+    const TCurrentStateParams params = Params();
+    WriteCurrentStateParams(params);
+    RunReport(params);
 }
 
 void TFAnaAktuell::BSchliessenClick()

@@ -1,9 +1,11 @@
 #pragma once
 // The current training state window: an athlete, one of his macrocycles and
-// a period of weeks; "Tabelle" writes them into section "trainingsstand"
-// and shows the report (see currentstate.h). Only the period is
-// restored from the section when the window opens.
+// a period of weeks; "Tabelle" fills the report's parameters from them,
+// keeps them in section "trainingsstand" and shows the report (see
+// currentstate.h). Only the period is restored from the section when the
+// window opens.
 
+#include "report.h"
 #include "reportdialog.h"
 
 #include <memory>
@@ -27,6 +29,8 @@ public:
     // Writes the section, then closes.
     void BSchliessenClick();
 
+    // The report's parameters from the controls.
+    TCurrentStateParams Params() const;
     // Writes section "trainingsstand" from the controls.
     void WriteSection();
 

@@ -4,6 +4,7 @@
 #include "formstate.h"
 #include "groupreport.h"
 #include "inifile.h"
+#include "reportsections.h"
 #include "mysqlobj.h"
 #include "teunit.h"
 #include "ui_gruppenanalyse.h"
@@ -14,7 +15,6 @@
 namespace {
 
 const QString kFormSection = QStringLiteral("FGruppenanalyse");
-const QString kSection = QStringLiteral("gruppenanalyse");
 
 }  // namespace
 
@@ -22,7 +22,6 @@ TFGruppenanalyse::TFGruppenanalyse(QWidget* owner)
     : TReportDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), ui(new Ui::FGruppenanalyse)
 {
     ui->setupUi(this);
-    RegisterGroupAnalysisReport();
     ApplyFormFX(this);
 
     connect(ui->ChKomplex, &QCheckBox::toggled, this, &TFGruppenanalyse::ChKomplexClick);
@@ -76,44 +75,43 @@ void TFGruppenanalyse::RAuswertungClick()
     }
 }
 
-void TFGruppenanalyse::WriteSection()
+TGroupParams TFGruppenanalyse::Params() const
 {
-    if (!IniFile())
-        return;
     static const char* const references[] = {"ziel", "wk", "kg"};
     static const char* const kinds[] = {"gesamt", "umfang", "intensitaet"};
-    TIniFile& ini = *IniFile();
-    ini.BeginUpdate();
-    ini.WriteString(kSection, QStringLiteral("mazid"), ui->awmazid->GetID());
-    ini.WriteBool(kSection, QStringLiteral("wkwo"), ui->WKWo->isChecked());
-    ini.WriteString(kSection, QStringLiteral("uebung"), ui->ueb->text());
-    ini.WriteBool(kSection, QStringLiteral("komplex"), ui->ChKomplex->isChecked());
+    TGroupParams p = ReadGroupParams();
+    p.Mazid = ui->awmazid->GetID();
+    p.WithCompetitionWeek = ui->WKWo->isChecked();
+    p.Exercise = ui->ueb->text();
+    p.Complexes = ui->ChKomplex->isChecked();
     const int reference = ui->RBezug->ItemIndex();
     if (reference >= 0 && reference < 3)
-        ini.WriteString(kSection, QStringLiteral("bezug"), QString::fromLatin1(references[reference]));
-    ini.WriteString(kSection, QStringLiteral("itp"), ui->ChITP->isChecked() ? QStringLiteral("S") : QStringLiteral("I"));
+        p.Reference = QString::fromLatin1(references[reference]);
+    p.Spi = ui->ChITP->isChecked() ? QStringLiteral("S") : QStringLiteral("I");
     const int kind = ui->RAuswertung->ItemIndex();
     if (kind >= 0 && kind < 3)
-        ini.WriteString(kSection, QStringLiteral("art"), QString::fromLatin1(kinds[kind]));
-    ini.EndUpdate();
+        p.Kind = QString::fromLatin1(kinds[kind]);
+    return p;
+}
+
+void TFGruppenanalyse::WriteSection()
+{
+    WriteGroupParams(Params());
 }
 
 void TFGruppenanalyse::BTabelleClick()
 {
-    if (Building())
+    if (ui->awmazid->GetID().isEmpty())
         return;
-    ui->BTabelle->setEnabled(false);
-    if (!ui->awmazid->GetID().isEmpty()) {
-        WriteSection();
-        // The activation after the report restores the form state: the
-        // choices of this run are kept, not those of the last closing.
-        SaveFormState(this, kFormSection);
-        RunReport([this](TFWndHtml& report) {
-            TBusyScope busy(ui->BarWait);
-            report.BuildGroupAnalysisReport();
-        });
-    }
-    ui->BTabelle->setEnabled(true);
+    const TGroupParams params = Params();
+    WriteGroupParams(params);
+    // The activation after the report restores the form state: the
+    // choices of this run are kept, not those of the last closing.
+    SaveFormState(this, kFormSection);
+    RunReport(params, [this](const std::function<void()>& build) {
+        TBusyScope busy(ui->BarWait);
+        build();
+    });
 }
 
 void TFGruppenanalyse::BSchliessenClick()

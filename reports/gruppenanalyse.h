@@ -1,10 +1,11 @@
 #pragma once
 // The group analysis window: a macrocycle, the kind of evaluation, the
 // exercise or the complexes, the reference mode and the data kind. "Tabelle"
-// writes the choices into section "gruppenanalyse" (the parameter channel of
-// the report builder, see groupreport.h) and shows the report in the
-// report window, with the busy indicator running during the build.
+// fills the report's parameters from the choices, keeps them in section
+// "gruppenanalyse" and shows the report in the report window, with the busy
+// indicator running during the build.
 
+#include "report.h"
 #include "reportdialog.h"
 
 #include <memory>
@@ -33,6 +34,9 @@ public:
     void BTabelleClick();
     void BSchliessenClick();
 
+    // The report's parameters from the controls; where a control has no
+    // value (no reference or kind selected), the one of the last run.
+    TGroupParams Params() const;
     // Writes section "gruppenanalyse" from the controls.
     void WriteSection();
 

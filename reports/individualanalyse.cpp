@@ -3,14 +3,13 @@
 #include "busybar.h"
 #include "fillathletes.h"
 #include "formstate.h"
-#include "individualreport.h"
+#include "lists.h"
+#include "makrozyklus.h"
+#include "reportsections.h"
 #include "inifile.h"
-#include "konst.h"
 #include "mysqlobj.h"
 #include "start.h"
 #include "teunit.h"
-#include "numbers.h"
-#include "lists.h"
 #include "ui_individualanalyse.h"
 #include "wndhtml.h"
 
@@ -18,8 +17,6 @@
 namespace {
 
 const QString kFormSection = QStringLiteral("FIndividualanalyse");
-const QString kSection = QStringLiteral("individualanalyse");
-
 
 }  // namespace
 
@@ -28,7 +25,6 @@ TFIndividualanalyse::TFIndividualanalyse(QWidget* owner)
       ui(new Ui::FIndividualanalyse)
 {
     ui->setupUi(this);
-    RegisterIndividualAnalysisReport();
     ApplyFormFX(this);
 
     connect(ui->awspid, &QComboBox::currentIndexChanged, this, &TFIndividualanalyse::awspidChange);
@@ -57,14 +53,26 @@ void TFIndividualanalyse::FormActivate()
 {
     if (Privileged())
         ui->Zusammenfassung_alle_maz->show();
-    // the first opening keeps the designed initial values
-    if (IniFile() && IniFile()->SectionExists(kFormSection))
+    // the first opening keeps the designed initial values, the weeks aside:
+    // the last eleven up to the current one
+    if (IniFile() && IniFile()->SectionExists(kFormSection)) {
         LoadFormState(this, kFormSection);
+    } else if (Mysql()) {
+        const TWeekPeriod recent = RecentWeeks(*Mysql());
+        ui->wovon->setText(recent.from);
+        ui->wobis->setText(recent.to);
+    }
     ui->awspid->ClearItems();
     if (Mysql())
         FillAthletes(ui->awspid, *Mysql());
-    ui->awspid->SelectID(ReadIndividualString(QStringLiteral("spid")));
-    ui->awmazid->SelectID(ReadIndividualString(QStringLiteral("mazid")));
+    const TIndividualParams last = ReadIndividualParams();
+    ui->awspid->SelectID(last.Spid);
+    ui->awmazid->SelectID(last.Mazid);
+    // choosing the athlete filled the comparison list anew, without the
+    // comparison the form state had chosen
+    if (IniFile())
+        ui->vergleich_awmazid->SelectID(
+            IniFile()->ReadString(kFormSection, ui->vergleich_awmazid->objectName(), QString()));
 }
 
 void TFIndividualanalyse::FormClose()
@@ -77,25 +85,15 @@ void TFIndividualanalyse::awspidChange()
     const QString athlete = ui->awspid->GetID();
     if (athlete.isEmpty() || !Mysql())
         return;
-    struct TRow {
-        QString bis, bez, sex, id;
-    };
-    QList<TRow> rows;
-    Mysql()->Query(QStringLiteral("SELECT von,bis,bez,kbez,sex,maz.id FROM maz LEFT JOIN maz_sp ON "
-                                "(maz.id=maz_sp.mazid AND maz_sp.del=\"N\") WHERE spid=")
-                 + TMysqlObj::Quote(athlete) + QStringLiteral(" ORDER BY bis DESC"));
-    if (Mysql()->LastError().isEmpty())
-        while (Mysql()->Next())
-            rows.append({Mysql()->Field(2), Mysql()->Field(3), Mysql()->Field(5), Mysql()->Field(6)});
+    const QList<TSportlerMaz> cycles = SportlerMazZyklen(*Mysql(), athlete);
     ui->awmazid->ClearItems();
     ui->vergleich_awmazid->ClearItems();
     ui->awmazid->AddItem(QString(), QString());
     ui->vergleich_awmazid->AddItem(QString(), QString());
-    for (const TRow& r : rows) {
-        const QString week = TMysqlObj::SqlToWeek(r.bis);
-        ui->awmazid->AddItem(week + QLatin1Char(' ') + r.bez + QLatin1Char(' ') + SexNames.value(StrToIntDef(r.sex, -1)),
-                             r.id);
-        ui->vergleich_awmazid->AddItem(week + QLatin1Char(' ') + r.bez, r.id);
+    for (const TSportlerMaz& m : cycles) {
+        const TIdItem item = MazItem(m.Bis, m.Bez, m.Sex, m.Id);
+        ui->awmazid->AddItem(item.text, item.id);
+        ui->vergleich_awmazid->AddItem(TMysqlObj::SqlToWeek(m.Bis) + QLatin1Char(' ') + m.Bez, m.Id);
     }
 }
 
@@ -104,8 +102,9 @@ void TFIndividualanalyse::awmazidChange()
     const QString maz = ui->awmazid->GetID();
     if (maz.isEmpty() || !Mysql())
         return;
-    ui->wovon->setText(TMysqlObj::SqlToWeek(Mysql()->QueryValue(QStringLiteral("SELECT von FROM maz WHERE id=") + TMysqlObj::Quote(maz))));
-    ui->wobis->setText(TMysqlObj::SqlToWeek(Mysql()->QueryValue(QStringLiteral("SELECT bis FROM maz WHERE id=") + TMysqlObj::Quote(maz))));
+    const QPair<QString, QString> weeks = MazVonBis(*Mysql(), maz);
+    ui->wovon->setText(TMysqlObj::SqlToWeek(weeks.first));
+    ui->wobis->setText(TMysqlObj::SqlToWeek(weeks.second));
 }
 
 void TFIndividualanalyse::LaststufenClick()
@@ -181,67 +180,60 @@ void TFIndividualanalyse::Zusammenfassung_alle_mazClick()
     }
 }
 
+TIndividualParams TFIndividualanalyse::Params() const
+{
+    TIndividualParams p = ReadIndividualParams();
+    p.Spid = ui->awspid->GetID();
+    p.Mazid = ui->awmazid->GetID();
+    p.ComparisonMazid = ui->vergleich_awmazid->GetID();
+    p.From = ui->wovon->text();
+    p.To = ui->wobis->text();
+    p.WithCompetitionWeek = ui->WKWo->isChecked();
+    p.LoadLevels = ui->Laststufen->isChecked();
+    p.LoadLevelExercise = ui->Ueb_Laststufen->text();
+    p.Intvers = ui->intvers->text();
+    p.Spi = ui->plan->isChecked() ? QStringLiteral("P") : (ui->itp->isChecked() ? QStringLiteral("S") : QStringLiteral("I"));
+    p.Reference = ui->mazziel->isChecked() ? QStringLiteral("ziel")
+                                           : (ui->mazwk->isChecked() ? QStringLiteral("wk") : QStringLiteral("kg"));
+    p.Summary = ui->zusammenfassung->isChecked();
+    p.AllMaz = ui->alle_maz->isChecked();
+    p.AllMazComplexes = ui->maz_komplexe->isChecked();
+    p.AllMazSummary = ui->Zusammenfassung_alle_maz->isChecked();
+    p.Exercise = ui->uebung->text();
+    if (ui->vergleich_ist->isChecked())
+        p.ComparisonSpi = QStringLiteral("I");
+    else if (ui->vergleich_plan->isChecked())
+        p.ComparisonSpi = QStringLiteral("P");
+    else if (ui->vergleich_itp->isChecked())
+        p.ComparisonSpi = QStringLiteral("S");
+    else if (ui->vergleich_ro->isChecked())
+        p.ComparisonSpi = QStringLiteral("R");
+    return p;
+}
+
 void TFIndividualanalyse::WriteSection()
 {
-    if (!IniFile())
-        return;
-    TIniFile& ini = *IniFile();
-    ini.BeginUpdate();
-    ini.WriteString(kSection, QStringLiteral("spid"), ui->awspid->GetID());
-    ini.WriteString(kSection, QStringLiteral("mazid"), ui->awmazid->GetID());
-    ini.WriteString(kSection, QStringLiteral("vergleich_mazid"), ui->vergleich_awmazid->GetID());
-    ini.WriteString(kSection, QStringLiteral("wovon"), ui->wovon->text());
-    ini.WriteString(kSection, QStringLiteral("wobis"), ui->wobis->text());
-    ini.WriteBool(kSection, QStringLiteral("wkwo"), ui->WKWo->isChecked());
-    ini.WriteBool(kSection, QStringLiteral("laststufen"), ui->Laststufen->isChecked());
-    ini.WriteString(kSection, QStringLiteral("ueb_laststufen"), ui->Ueb_Laststufen->text());
-    ini.WriteString(kSection, QStringLiteral("intvers"), ui->intvers->text());
-    ini.WriteString(kSection, QStringLiteral("spi"),
-                    ui->plan->isChecked() ? QStringLiteral("P")
-                                          : (ui->itp->isChecked() ? QStringLiteral("S") : QStringLiteral("I")));
-    ini.WriteString(kSection, QStringLiteral("bezug"),
-                    ui->mazziel->isChecked() ? QStringLiteral("ziel")
-                                             : (ui->mazwk->isChecked() ? QStringLiteral("wk") : QStringLiteral("kg")));
-    ini.WriteBool(kSection, QStringLiteral("zusammenfassung"), ui->zusammenfassung->isChecked());
-    ini.WriteBool(kSection, QStringLiteral("alle_maz"), ui->alle_maz->isChecked());
-    ini.WriteBool(kSection, QStringLiteral("maz_komplexe"), ui->maz_komplexe->isChecked());
-    ini.WriteBool(kSection, QStringLiteral("zusammenfassung_alle_maz"), ui->Zusammenfassung_alle_maz->isChecked());
-    ini.WriteString(kSection, QStringLiteral("uebung"), ui->uebung->text());
-    QString kind;
-    if (ui->vergleich_ist->isChecked())
-        kind = QStringLiteral("I");
-    else if (ui->vergleich_plan->isChecked())
-        kind = QStringLiteral("P");
-    else if (ui->vergleich_itp->isChecked())
-        kind = QStringLiteral("S");
-    else if (ui->vergleich_ro->isChecked())
-        kind = QStringLiteral("R");
-    if (!kind.isEmpty())
-        ini.WriteString(kSection, QStringLiteral("vergleich_spi"), kind);
-    ini.EndUpdate();
+    WriteIndividualParams(Params());
 }
 
 void TFIndividualanalyse::BTabelleClick()
 {
-    // Statements let pending events run: a second press during the build
-    // would start a second build into the same page and engine.
-    if (Building())
-        return;
     if (ui->alle_maz->isChecked() && ui->awmazid->count() > 1)
         ui->awmazid->setCurrentIndex(1);
-    WriteSection();
+    const TIndividualParams params = Params();
+    WriteIndividualParams(params);
     // The activation after the report reloads the form state: it must find
     // the choices of this run, not those of the last closing, or the next
     // run would quietly use other settings than the ones on screen.
     SaveFormState(this, kFormSection);
-    RunReport([this](TFWndHtml& report) {
+    RunReport(params, [this](const std::function<void()>& build) {
         TBusyScope busy(ui->BarWait);
-        report.BuildIndividualAnalysisReport();
+        build();
     });
     // Selecting the macrocycle again puts in its weeks; a period typed by
     // hand stays as it was run.
-    ui->wovon->setText(ReadIndividualString(QStringLiteral("wovon")));
-    ui->wobis->setText(ReadIndividualString(QStringLiteral("wobis")));
+    ui->wovon->setText(params.From);
+    ui->wobis->setText(params.To);
 }
 
 void TFIndividualanalyse::BSchliessenClick()

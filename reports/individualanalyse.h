@@ -1,14 +1,11 @@
 #pragma once
 // The individual analysis window: athlete, macrocycle or run of weeks, data
 // kind, reference, an optional comparison macrocycle and the variant of the
-// report. "Tabelle" writes every option into section "individualanalyse"
-// (the parameter channel of the report builder, see individualreport.h)
-// and shows the report in the report window.
-//
-// The report is built in the main thread, and every statement lets pending
-// events run; a second "Tabelle" during a build is ignored and closing the
-// window then waits until the build has finished (see reportdialog.h).
+// report. "Tabelle" fills the report's parameters from the controls, keeps
+// them in section "individualanalyse" for the next opening and shows the
+// report in the report window (see reportdialog.h).
 
+#include "report.h"
 #include "reportdialog.h"
 
 #include <memory>
@@ -23,7 +20,9 @@ public:
     ~TFIndividualanalyse() override;
 
     // At every activation (shown, report window closed): privileged option,
-    // form state, athlete list, athlete and macrocycle of the last run.
+    // form state (the first opening: the last eleven weeks up to the
+    // current one), athlete list, athlete and macrocycle of the last run,
+    // the comparison of the form state.
     void FormActivate() override;
     // Saves the form state.
     void FormClose() override;
@@ -38,6 +37,9 @@ public:
     void BTabelleClick();
     void BSchliessenClick();
 
+    // The report's parameters from the controls; where a control has no
+    // value (no comparison kind selected), the one of the last run.
+    TIndividualParams Params() const;
     // Writes section "individualanalyse" from the controls.
     void WriteSection();
 

@@ -1,9 +1,11 @@
 #pragma once
-// The ITP report of a plan shown in the report window, on an engine of its
-// own, printed in landscape.
+// The ITP report of a plan shown in the report window, printed in
+// landscape.
 
-#include <QString>
+#include "report.h"
 
 class QWidget;
 
-void ShowItpReport(QWidget* owner, const QString& spid, const QString& mazid);
+// The report of params, with the print settings in landscape until the
+// report window is freed.
+void ShowItpReport(QWidget* owner, const TItpParams& params);

@@ -2,10 +2,11 @@
 // What the analysis windows that open the report window share: the build of
 // a report into a new report window, which is then shown modally and freed.
 //
-// The report is built in the main thread and every statement lets pending
-// events run, so the window stays usable meanwhile: a second start during a
-// build is ignored, and closing the window during a build waits until the
-// build has finished (the report window is then not shown).
+// The build runs on a worker (TFWndHtml::Build) while this window waits with
+// its busy indicator moving and its input held back; Esc or closing the
+// window cancels the build, and the report window is then not shown.
+
+#include "report.h"
 
 #include <QDialog>
 
@@ -18,8 +19,6 @@ class TReportDialog : public QDialog {
 public:
     using QDialog::QDialog;
 
-    // Whether a report is being built right now.
-    bool Building() const { return m_building; }
     // The report window while it exists (during the build and while shown).
     TFWndHtml* Report() const { return m_report; }
 
@@ -27,10 +26,13 @@ public slots:
     void done(int result) override;
 
 protected:
-    // Creates the report window with this window as owner, calls build on
-    // it, shows it modally and frees it; then the window is activated again
-    // (FormActivate), or closed when that was asked for during the build.
-    void RunReport(const std::function<void(TFWndHtml&)>& build);
+    // Creates the report window with this window as owner and builds the
+    // report of params in it, with the busy indicator running (started by
+    // around, which gets the build to run); a finished build is shown
+    // modally; then the report window is freed and this window activated
+    // again (FormActivate).
+    void RunReport(const TReportParams& params,
+                   const std::function<void(const std::function<void()>& build)>& around = {});
 
     // At every activation: when shown and after the report window closed.
     virtual void FormActivate() {}
@@ -40,8 +42,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    bool m_building = false;
-    bool m_closeRequested = false;
     bool m_closed = false;
     TFWndHtml* m_report = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "trainingsdaten.h"
 
-#include "inifile.h"
+#include "reportsections.h"
 #include "mysqlobj.h"
 #include "squadreport.h"
 #include "teunit.h"
@@ -8,17 +8,10 @@
 #include "ui_trainingsdaten.h"
 #include "wndhtml.h"
 
-namespace {
-
-const QString kSection = QStringLiteral("trainingsdaten");
-
-}  // namespace
-
 TFTrainingsdaten::TFTrainingsdaten(QWidget* owner)
     : TReportDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(new Ui::FTrainingsdaten)
 {
     ui->setupUi(this);
-    RegisterSquadReports();
     ApplyFormFX(this);
     for (const TIdItem& item : SquadEntries())
         ui->CKader->AddItem(item.text, item.id);
@@ -33,46 +26,43 @@ void TFTrainingsdaten::FormActivate()
 {
     if (!Mysql())
         return;
-    const TSquadPeriod period = DefaultSquadPeriod(*Mysql());
+    const TWeekPeriod period = RecentWeeks(*Mysql());
     ui->wovon->setText(period.from);
     ui->wobis->setText(period.to);
 }
 
+TSquadParams TFTrainingsdaten::Params() const
+{
+    TSquadParams p;
+    p.Competitions = !ui->RTrainingsdaten->isChecked();
+    p.Code = ui->CKader->GetID();
+    p.Label = ui->CKader->currentIndex() >= 0 ? ui->CKader->currentText() : QString();
+    // the army athletes: every current record of the code, whatever its text
+    if (p.Code == QLatin1String("BW"))
+        p.Label = QStringLiteral("%");
+    if (ui->ChMann->isChecked())
+        p.Sex = QStringLiteral("0");
+    else if (ui->ChFrau->isChecked())
+        p.Sex = QStringLiteral("1");
+    p.From = ui->wovon->text();
+    p.To = ui->wobis->text();
+    return p;
+}
+
 void TFTrainingsdaten::WriteSection()
 {
-    if (!IniFile())
-        return;
-    const QString code = ui->CKader->GetID();
-    QString kader = ui->CKader->currentIndex() >= 0 ? ui->CKader->currentText() : QString();
-    // the army athletes: every current record of the code, whatever its text
-    if (code == QLatin1String("BW"))
-        kader = QStringLiteral("%");
-    QString sex;
-    if (ui->ChMann->isChecked())
-        sex = QStringLiteral("0");
-    else if (ui->ChFrau->isChecked())
-        sex = QStringLiteral("1");
-    TIniFile& ini = *IniFile();
-    ini.BeginUpdate();
-    ini.WriteString(kSection, QStringLiteral("kader"), kader + QLatin1Char(';') + code);
-    ini.WriteString(kSection, QStringLiteral("sex"), sex);
-    ini.WriteString(kSection, QStringLiteral("wovon"), ui->wovon->text());
-    ini.WriteString(kSection, QStringLiteral("wobis"), ui->wobis->text());
-    ini.EndUpdate();
+    WriteSquadParams(Params());
 }
 
 void TFTrainingsdaten::BTabelleClick()
 {
-    if (Building() || ui->wovon->text().isEmpty() || ui->wobis->text().isEmpty())
+    if (ui->wovon->text().isEmpty() || ui->wobis->text().isEmpty())
         return;
-    WriteSection();
-    const bool trainingData = ui->RTrainingsdaten->isChecked();
-    RunReport([this, trainingData](TFWndHtml& report) {
+    const TSquadParams params = Params();
+    WriteSquadParams(params);
+    RunReport(params, [this](const std::function<void()>& build) {
         QPointer<TMyThread> ticker = new TMyThread(5, ui->LZeit, ui->Bar);
-        if (trainingData)
-            report.BuildTrainingDataReport();
-        else
-            report.BuildCompetitionsReport();
+        build();
         if (ticker)
             ticker->Stop();
     });

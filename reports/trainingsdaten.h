@@ -5,6 +5,7 @@
 // the competitions report (see squadreport.h), with the elapsed-time
 // ticker running during the build.
 
+#include "report.h"
 #include "reportdialog.h"
 
 #include <memory>
@@ -25,6 +26,8 @@ public:
     void FormActivate() override;
     void BTabelleClick();
 
+    // The report's parameters from the controls.
+    TSquadParams Params() const;
     // Writes section "trainingsdaten" from the controls.
     void WriteSection();
 

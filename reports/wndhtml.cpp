@@ -1,11 +1,13 @@
 #include "wndhtml.h"
 
+#include "cancellablework.h"
 #include "einstellungen_drucken.h"
 #include "htmlviewer.h"
 #include "info.h"
 #include "forms.h"
 #include "html.h"
 #include "mysqlobj.h"
+#include "settings.h"
 #include "printer.h"
 #include "teunit.h"
 #include "files.h"
@@ -71,10 +73,6 @@ TFWndHtml::TFWndHtml(QWidget* owner)
 TFWndHtml::~TFWndHtml()
 {
     SaveFormPos(this, true);
-    // Nothing may write into a page of this window once it is gone.
-    for (const auto& page : Pages)
-        if (HtmlPage == page.get())
-            HtmlPage = nullptr;
 }
 
 QStringList TFWndHtml::CurrentPage() const
@@ -84,115 +82,42 @@ QStringList TFWndHtml::CurrentPage() const
     return *Pages[PageIndex];
 }
 
-void TFWndHtml::RunBuild(quint8 kind, int variant, TMazObj* callerMaz)
+bool TFWndHtml::Build(const TReportParams& params)
 {
-    ReportType = kind;
-    ReportVariant = variant;
-    Pages.push_back(std::make_unique<QStringList>());
+    if (!Mysql())
+        return false;
+    const TMysqlObj& like = *Mysql();
+    const TPageSettings settings = ReadPageSettings();
+    QStringList page;
+    const bool built = RunCancellable([&] {
+        // the first database error ends the build: one message, not one per statement
+        TMysqlErrorGate gate;
+        TReportSession session(like);
+        BuildReport(params, settings, session, page);
+    });
+    if (!built)
+        return false;
+    m_params = params;
+    ReportType = ReportKind(params);
+    ShowPage(page);
+    return true;
+}
+
+void TFWndHtml::ShowPage(const QStringList& page)
+{
+    Pages.push_back(std::make_unique<QStringList>(page));
     PageIndex = int(Pages.size()) - 1;
-    QStringList* page = Pages[PageIndex].get();
-    HtmlPage = page;
-
-    const TReportEngine& engine = ReportEngine();
-    const bool ownEngine = kind != rkItp;
-    if (ownEngine) {
-        Maz = engine.Create ? engine.Create() : nullptr;
-    } else {
-        Maz = callerMaz;
-        if (Maz && engine.Reopen)
-            engine.Reopen(Maz);
-    }
-
-    // the first database error ends the build: one message, not one per statement
-    TMysqlErrorGate gate;
-    HtmlHead();
-    TReportContext context;
-    context.Kind = kind;
-    context.Variant = variant;
-    context.Maz = Maz;
-    context.WeekSpid = WeekSpid;
-    context.WeekWodate = WeekWodate;
-    context.WeekSpi = WeekSpi;
-    if (const TReportBody body = ReportBody(kind, variant))
-        body(context);
-    HtmlPage = page;
-    HtmlFoot();
-
-    VHtml->LoadLines(*page, WorkDir());
+    VHtml->LoadLines(page, WorkDir());
     VHtml->verticalScrollBar()->setValue(0);
-
-    if (ownEngine) {
-        if (Maz && engine.Free)
-            engine.Free(Maz);
-        Maz = nullptr;
-    }
 }
 
-void TFWndHtml::BuildWeeklyPlanReport(const QString& spid, const QString& wodate, const QString& spi)
+bool TFWndHtml::Rebuild()
 {
-    WeekSpid = spid;
-    WeekWodate = wodate;
-    WeekSpi = spi;
-    RunBuild(rkWeeklyPlan, rvDefault, nullptr);
-}
-
-void TFWndHtml::BuildIndividualAnalysisReport()
-{
-    RunBuild(rkIndividualAnalysis, rvDefault, nullptr);
-}
-
-void TFWndHtml::BuildGroupAnalysisReport()
-{
-    RunBuild(rkGroupAnalysis, rvDefault, nullptr);
-}
-
-void TFWndHtml::BuildTrainingDataReport()
-{
-    RunBuild(rkSquad, rvTrainingData, nullptr);
-}
-
-void TFWndHtml::BuildCompetitionsReport()
-{
-    RunBuild(rkSquad, rvCompetitions, nullptr);
-}
-
-void TFWndHtml::BuildItpReport(TMazObj* maz)
-{
-    RunBuild(rkItp, rvDefault, maz);
-}
-
-void TFWndHtml::BuildCurrentStateReport()
-{
-    RunBuild(rkCurrentState, rvDefault, nullptr);
-}
-
-void TFWndHtml::Rebuild()
-{
-    switch (ReportType) {
-    case rkWeeklyPlan:
-        BuildWeeklyPlanReport(WeekSpid, WeekWodate, WeekSpi);
-        break;
-    case rkIndividualAnalysis:
-        BuildIndividualAnalysisReport();
-        break;
-    case rkGroupAnalysis:
-        BuildGroupAnalysisReport();
-        break;
-    case rkSquad:
-        if (ReportVariant == rvCompetitions)
-            BuildCompetitionsReport();
-        else
-            BuildTrainingDataReport();
-        break;
-    case rkItp:
-        BuildItpReport(Maz);
-        break;
-    case rkCurrentState:
-        BuildCurrentStateReport();
-        break;
-    default:
-        break;
-    }
+    if (!m_params)
+        return false;
+    // from a copy: a finished build replaces m_params
+    const TReportParams params = *m_params;
+    return Build(params);
 }
 
 void TFWndHtml::BSchliessenClick()
@@ -200,16 +125,8 @@ void TFWndHtml::BSchliessenClick()
     reject();
 }
 
-void TFWndHtml::done(int result)
-{
-    if (!m_rebuilding)
-        QDialog::done(result);
-}
-
 void TFWndHtml::BDruckenClick()
 {
-    if (m_rebuilding)
-        return;
     QPrinter* printer = Printer();
     ApplyPrintSettings(printer);
     THtmlPaginator(VHtml->document(), printer).Print();
@@ -217,23 +134,26 @@ void TFWndHtml::BDruckenClick()
 
 void TFWndHtml::BAnsichtClick()
 {
-    if (m_rebuilding)
-        return;
     TFPreviewHtml preview(this, VHtml);
     preview.exec();
 }
 
 void TFWndHtml::BEinstellungenClick()
 {
-    if (m_rebuilding)
-        return;
     {
         TFEinstellungen_Drucken settings(this);
         settings.exec();
     }
     showWaiting(QStringLiteral("Einen Moment bitte!"));
-    m_rebuilding = true;
     Rebuild();
-    m_rebuilding = false;
     showWaiting(QString());
+}
+
+bool ShowReport(QWidget* owner, const TReportParams& params)
+{
+    TFWndHtml report(owner);
+    if (!report.Build(params))
+        return false;
+    report.exec();
+    return true;
 }

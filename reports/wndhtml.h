@@ -1,13 +1,14 @@
 #pragma once
 // The report window: every HTML report of the program is built into it and
-// shown, printed and previewed from it. An opening window creates it, calls
-// exactly one builder, shows it modally and frees it afterwards.
+// shown, printed and previewed from it. An opening window creates it, builds
+// exactly one report in it, shows it modally and frees it afterwards.
 //
-// Each build runs the same pipeline (see RunBuild): a new page is appended
-// to Pages and shown, so a rebuild after a change of the print settings
-// shows the new page while the earlier ones stay until the window is freed.
-// The bodies of the six report kinds are registered by their builder units
-// (report.h); a kind without a registered body yields an empty page.
+// A build runs on a worker thread with connections of its own while the
+// window waits (RunCancellable): busy indicators move, input waits, and Esc
+// or closing a window cancels it. A finished build appends its page to
+// Pages and shows it, so a rebuild after a change of the print settings
+// shows the new page while the earlier ones stay until the window is freed;
+// a cancelled build leaves everything as it was.
 
 #include "report.h"
 
@@ -16,10 +17,10 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class THtmlViewer;
-class TMazObj;
 
 namespace Ui {
 class FWndHtml;
@@ -36,47 +37,41 @@ public:
     // The page built last, which is the page shown. (A full int: the window
     // keeps counting past 255 rebuilds.)
     int PageIndex = 0;
-    // Kind of the last build (TReportKind), 0 before the first; for kind 4
-    // the variant tells which of its two builders built the shown page.
+    // Kind of the last build (TReportKind), 0 before the first.
     quint8 ReportType = rkNone;
-    int ReportVariant = rvDefault;
-    // Engine of the current build; for kind 5 the caller's, never freed here.
-    TMazObj* Maz = nullptr;
-    // Arguments of the last weekly plan build.
-    QString WeekSpid;
-    QString WeekWodate;
-    QString WeekSpi;
 
     THtmlViewer* VHtml;
 
-    // The builders, one per report kind (kind 4 has two).
-    void BuildWeeklyPlanReport(const QString& spid, const QString& wodate, const QString& spi);
-    void BuildIndividualAnalysisReport();
-    void BuildGroupAnalysisReport();
-    void BuildTrainingDataReport();
-    void BuildCompetitionsReport();
-    void BuildItpReport(TMazObj* maz);
-    void BuildCurrentStateReport();
+    // Builds the report of params with the page settings of the print
+    // settings and shows it; false when the build was cancelled (no page
+    // added, the shown page and kind unchanged).
+    bool Build(const TReportParams& params);
 
-    // Builds the shown report again with the arguments of its build; nothing
-    // happens before the first build.
-    void Rebuild();
+    // Builds the shown report again with the parameters of its build and
+    // the print settings as they are now; nothing happens before the first
+    // build. False when cancelled or when there was nothing to rebuild.
+    bool Rebuild();
+
+    // Appends a page that is already built and shows it.
+    void ShowPage(const QStringList& page);
 
     // The page shown (empty before the first build).
     QStringList CurrentPage() const;
+    // The parameters of the shown page's build.
+    const std::optional<TReportParams>& Params() const { return m_params; }
 
 public slots:
     void BSchliessenClick();
     void BDruckenClick();
     void BAnsichtClick();
     void BEinstellungenClick();
-    // Closing is ignored while a rebuild runs: the build lets window events
-    // run and must not lose its window underneath it.
-    void done(int result) override;
 
 private:
-    bool m_rebuilding = false;
-    void RunBuild(quint8 kind, int variant, TMazObj* callerMaz);
-
+    std::optional<TReportParams> m_params;
     std::unique_ptr<Ui::FWndHtml> ui;
 };
+
+// The report of params in a new report window with owner, shown modally once
+// it is built and freed after; false when the build was cancelled (nothing
+// shown).
+bool ShowReport(QWidget* owner, const TReportParams& params);

@@ -1,6 +1,5 @@
 #include "html.h"
 
-#include "inifile.h"
 #include "message.h"
 #include "numbers.h"
 #include "windows1252.h"
@@ -11,11 +10,7 @@
 #include <cctype>
 #include <cmath>
 
-QStringList* HtmlPage = nullptr;
-
 namespace {
-
-const QString kSection = QStringLiteral("FEinstellungen_Drucken");
 
 enum TFontSize { fsSmall, fsNormal, fsLarge };
 
@@ -50,26 +45,16 @@ const TTextClass kTextClasses[] = {
     {"   .k_fett_right {color:#000000;text-align:right;font-size:", fsSmall, ";font-weight:bold;}"},
 };
 
-// A font size as the print settings allow it (1 to 20 points); anything else
-// in the file gives the default.
-QString readSize(const char* key, const char* def)
+QString points(int pt)
 {
-    const QString d = QString::fromLatin1(def);
-    const QString v = IniFile() ? IniFile()->ReadString(kSection, QString::fromLatin1(key), d).trimmed() : d;
-    bool ok = false;
-    const int pt = v.toInt(&ok);
-    return (ok && pt >= 1 && pt <= 20 ? QString::number(pt) : d) + QStringLiteral("pt");
+    return QString::number(pt) + QStringLiteral("pt");
 }
 
 }  // namespace
 
-void HtmlHead()
+void HtmlHead(QStringList& p, const THtmlFontSizes& fonts)
 {
-    if (!HtmlPage)
-        return;
-    const QString sizes[] = {readSize("Font_klein", "7"), readSize("Font_normal", "9"),
-                             readSize("Font_gross", "11")};
-    QStringList& p = *HtmlPage;
+    const QString sizes[] = {points(fonts.Small), points(fonts.Normal), points(fonts.Large)};
     p.clear();
     p << QStringLiteral("<html>") << QStringLiteral("<head>") << QStringLiteral("<title>Recherche</title>")
       << QStringLiteral("<style type=\"text/css\">") << QStringLiteral("  body {FONT-FAMILY: Verdana;}");
@@ -101,17 +86,15 @@ void HtmlHead()
     p << QStringLiteral("</style>") << QStringLiteral("</head>") << QStringLiteral("<body>");
 }
 
-bool HtmlFoot(const QString& name)
+bool HtmlFoot(QStringList& page, const QString& name)
 {
-    if (!HtmlPage)
-        return true;
-    *HtmlPage << QStringLiteral("</body>") << QStringLiteral("</html>");
+    page << QStringLiteral("</body>") << QStringLiteral("</html>");
     if (name.isEmpty())
         return true;
     QByteArray bytes;
     // the code page browsers take a page without a declared one in: the euro
     // sign and typographic quotes of a name survive
-    for (const QString& line : std::as_const(*HtmlPage)) {
+    for (const QString& line : std::as_const(page)) {
         bytes += ToWindows1252(line);
         bytes += "\r\n";
     }

@@ -1,26 +1,29 @@
 #pragma once
 // The frame of every HTML page of the program: the head with the report
-// style sheet, the foot, and the cell text of a signed difference. Builders
-// point HtmlPage at a list of their own, call HtmlHead, append their body
-// lines and close the page with HtmlFoot.
+// style sheet, the foot, and the cell text of a signed difference. A builder
+// writes into a list of its own: HtmlHead, its body lines, HtmlFoot.
 
 #include <QColor>
 #include <QString>
 #include <QStringList>
 
-// The page being built. Owns nothing: each builder points it at its own list
-// before HtmlHead and must not use it after that list is gone.
-extern QStringList* HtmlPage;
+// The three font sizes of the report style sheet, in points: the classes
+// k... (small), n... (normal) and g... (large). The print settings hold them
+// (ReadHtmlFontSizes in settings.h); a page takes them from its caller.
+struct THtmlFontSizes {
+    int Small = 7;
+    int Normal = 9;
+    int Large = 11;
+};
 
-// Empties HtmlPage and writes the head: the style sheet takes its three font
-// sizes from Font_klein, Font_normal and Font_gross of FEinstellungen_Drucken.
-void HtmlHead();
+// Empties the page and writes the head with the style sheet in those sizes.
+void HtmlHead(QStringList& page, const THtmlFontSizes& sizes = THtmlFontSizes());
 
-// Closes HtmlPage. Given a name, the page is also written to WorkDir() + name +
+// Closes the page. Given a name, the page is also written to WorkDir() + name +
 // ".htm" (Latin-1, CR LF after every line and once more at the end). Returns
 // false when that file cannot be written (a message has been shown); the
 // calling report stops then.
-bool HtmlFoot(const QString& name = QString());
+bool HtmlFoot(QStringList& page, const QString& name = QString());
 
 // A stored or typed text as it enters a page's element content: '<', '>'
 // and '&' written as entities, so a name or a remark can neither end the

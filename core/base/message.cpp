@@ -22,7 +22,19 @@ TMessageService* service = &consoleMessages;
 namespace {
 // the main window's message component is in use
 bool mainMessages = false;
+// the texts ShowMsg collects on this thread (TMessageDeferral)
+thread_local QStringList* deferred = nullptr;
 }  // namespace
+
+TMessageDeferral::TMessageDeferral(QStringList& texts) : m_previous(deferred)
+{
+    deferred = &texts;
+}
+
+TMessageDeferral::~TMessageDeferral()
+{
+    deferred = m_previous;
+}
 
 void SetMainMessages(bool inUse)
 {
@@ -41,6 +53,10 @@ void SetMessageService(TMessageService* s)
 
 void ShowMsg(const QString& text)
 {
+    if (deferred) {
+        deferred->append(text);
+        return;
+    }
     if (mainMessages)
         service->Message(text, false);
     else

@@ -9,6 +9,7 @@
 #include "questions.h"
 
 #include <QString>
+#include <QStringList>
 
 class TMessageService {
 public:
@@ -36,3 +37,17 @@ void ShowMsg(const QString& text);
 bool AskYesNo(TQuestion question, const QStringList& args = {});
 // The plain system message box, for start-up failures before any window.
 void ShowSystemMsg(const QString& text);
+
+// While one lives on a thread, ShowMsg on that thread adds its text to the
+// list instead of showing it: work on a worker thread, which may show no
+// box, leaves its messages to the thread that waits for it.
+class TMessageDeferral {
+public:
+    explicit TMessageDeferral(QStringList& texts);
+    ~TMessageDeferral();
+    TMessageDeferral(const TMessageDeferral&) = delete;
+    TMessageDeferral& operator=(const TMessageDeferral&) = delete;
+
+private:
+    QStringList* m_previous;
+};

@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "files.h"
 #include "inifile.h"
 
 const char* const kUnitTimeSection = "FEinstellungen_Wochenplan";
@@ -33,4 +34,57 @@ QString DefaultUnitTime(int te, bool von)
     if (!IniFile())
         return def;
     return IniFile()->ReadString(QString::fromLatin1(kUnitTimeSection), QString::fromLatin1(k.name), def);
+}
+
+namespace {
+
+const QString kPrintSection = QStringLiteral("FEinstellungen_Drucken");
+
+// A font size as the print settings allow it (1 to 20 points).
+int readFontSize(const char* key, int def)
+{
+    if (!IniFile())
+        return def;
+    const QString v = IniFile()->ReadString(kPrintSection, QString::fromLatin1(key), QString::number(def)).trimmed();
+    bool ok = false;
+    const int pt = v.toInt(&ok);
+    return ok && pt >= 1 && pt <= 20 ? pt : def;
+}
+
+}  // namespace
+
+THtmlFontSizes ReadHtmlFontSizes()
+{
+    THtmlFontSizes f;
+    f.Small = readFontSize("Font_klein", f.Small);
+    f.Normal = readFontSize("Font_normal", f.Normal);
+    f.Large = readFontSize("Font_gross", f.Large);
+    return f;
+}
+
+TWeeklyPlanLayout ReadWeeklyPlanLayout()
+{
+    TWeeklyPlanLayout l;
+    l.ImageUrl = GrafikUrl();
+    if (!IniFile())
+        return l;
+    const TIniFile& ini = *IniFile();
+    l.Trainer = ini.ReadString(kPrintSection, QStringLiteral("Trainer"), QString());
+    l.Logo = ini.ReadBool(kPrintSection, QStringLiteral("Logo"), false);
+    l.KeyFigures = ini.ReadBool(kPrintSection, QStringLiteral("Kennziffern"), true);
+    // blank lines as the print settings allow them, 0 to 9
+    l.Blank1 = qBound(0, ini.ReadInteger(kPrintSection, QStringLiteral("Leer_1"), 0), 9);
+    l.Blank2 = qBound(0, ini.ReadInteger(kPrintSection, QStringLiteral("Leer_2"), 0), 9);
+    l.Blank3 = qBound(0, ini.ReadInteger(kPrintSection, QStringLiteral("Leer_3"), 0), 9);
+    l.UnitColour =
+        ColorToHtml(HtmlToColor(ini.ReadString(kPrintSection, QStringLiteral("Color_TE"), QStringLiteral("#FFFFFF"))));
+    l.StepsInOneLine = ini.ReadBool(kPrintSection, QStringLiteral("Variante1"), true);
+    l.UnitRemarkCentred = ini.ReadBool(kPrintSection, QStringLiteral("TEBem_zentriert"), true);
+    l.WeekRemarkCentred = ini.ReadBool(kPrintSection, QStringLiteral("WoBem_zentriert"), true);
+    return l;
+}
+
+TPageSettings ReadPageSettings()
+{
+    return {ReadHtmlFontSizes(), ReadWeeklyPlanLayout()};
 }

@@ -3,6 +3,8 @@
 // file, so every window and every builder agree on the defaults without
 // depending on the windows that edit them.
 
+#include "html.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,3 +28,36 @@ struct TUnitTimeKey {
 };
 extern const TUnitTimeKey kUnitTimeKeys[6];
 extern const char* const kUnitTimeSection;
+
+// --- section FEinstellungen_Drucken: what the report pages take from it -----------
+
+// The style sheet's font sizes: Font_klein, Font_normal and Font_gross, each
+// 1 to 20 points; anything else in the file gives the default (7, 9, 11).
+THtmlFontSizes ReadHtmlFontSizes();
+
+// The layout options of the weekly plan report, with the defaults of a
+// missing key.
+struct TWeeklyPlanLayout {
+    QString Trainer;
+    bool Logo = false;
+    // The folder URL of the images ("Grafik/" below the working directory),
+    // where the logo "wplogo.jpg" is.
+    QString ImageUrl;
+    bool KeyFigures = true;  // Kennziffern
+    // Blank lines after the key figures, after each unit and before the
+    // week remark (0 to 9).
+    int Blank1 = 0, Blank2 = 0, Blank3 = 0;
+    QString UnitColour = QStringLiteral("#FFFFFF");  // Color_TE as "#RRGGBB"
+    bool StepsInOneLine = true;  // Variante1: "100/2/2", else stacked
+    bool UnitRemarkCentred = true;
+    bool WeekRemarkCentred = true;
+};
+TWeeklyPlanLayout ReadWeeklyPlanLayout();
+
+// Everything of the print settings a report page is built with; read anew
+// for every build, so a rebuild after the settings changed shows them.
+struct TPageSettings {
+    THtmlFontSizes Fonts;
+    TWeeklyPlanLayout WeeklyPlan;
+};
+TPageSettings ReadPageSettings();

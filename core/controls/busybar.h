@@ -5,9 +5,9 @@
 // caption ("07,3 ", "01:05,0 ") and fills once every ten seconds.
 //
 // Its ticker ("ThreadWait") moves the bar whenever the main thread lets
-// timers and painting run, which the database connection does at every
-// statement (clicks and keys wait meanwhile). So the bar keeps moving while
-// the main thread builds a report.
+// timers and painting run: while it waits for a report built on a worker
+// (RunCancellable), and at every statement of its own (clicks and keys wait
+// meanwhile).
 
 #include "ticker.h"
 

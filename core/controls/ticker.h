@@ -1,10 +1,11 @@
 #pragma once
 // The elapsed-time ticker behind the program's two running indicators (the
 // squad reports' TMyThread and the waiting windows' busy bar): a clock and a
-// timer in the main thread. Long work runs in the main thread and lets
-// timers and painting run now and then (the database connection does so at
-// its statements), so a timer fires exactly when an indicator could be
-// painted anyway; a thread of its own would gain nothing.
+// timer in the main thread. Long work runs on a worker while the main thread
+// waits in its event loop (report builds), or runs in the main thread and
+// lets timers and painting run now and then (the database connection does so
+// at its statements): either way a timer fires exactly when an indicator can
+// be painted; a thread of its own would gain nothing.
 
 #include <QElapsedTimer>
 #include <QObject>

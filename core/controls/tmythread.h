@@ -1,9 +1,9 @@
 #pragma once
-// Elapsed-time ticker for long runs in the main thread: a progress bar that
-// runs round every cycle and a label with the seconds since the start, moved
-// whenever the main thread lets timers and painting run (the database
-// connection does so at its statements). Stop() ends the ticker: the bar is filled and
-// the object frees itself.
+// Elapsed-time ticker for long runs: a progress bar that runs round every
+// cycle and a label with the seconds since the start, moved whenever the
+// main thread lets timers and painting run (while it waits for a worker, and
+// at its own statements). Stop() ends the ticker: the bar is filled and the
+// object frees itself.
 
 #include "ticker.h"
 

@@ -180,6 +180,14 @@ QString MazBez(TMysqlObj& db, const QString& mazid)
     return db.QueryValue(QStringLiteral("SELECT bez FROM maz WHERE id=") + q(mazid));
 }
 
+QPair<QString, QString> MazVonBis(TMysqlObj& db, const QString& mazid)
+{
+    db.Query(QStringLiteral("SELECT von,bis FROM maz WHERE id=") + q(mazid));
+    if (!db.LastError().isEmpty() || !db.Next())
+        return {};
+    return {db.Field(1), db.Field(2)};
+}
+
 // --- the athletes of a cycle -----------------------------------------------------
 
 QStringList MazSpListe(TMysqlObj& db, const QString& mazid)

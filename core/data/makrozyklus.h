@@ -9,6 +9,7 @@
 // targets, only the ITP remark.
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -68,6 +69,9 @@ void MazLoeschen(TMysqlObj& db, const QString& mazid);
 bool MazSchreiben(TMysqlObj& db, const QString& id, const QString& setList, bool neu);
 // "bez" of the cycle, empty when there is none.
 QString MazBez(TMysqlObj& db, const QString& mazid);
+// The cycle's first and last Monday (von, bis) as SQL dates; empty when
+// there is no such cycle.
+QPair<QString, QString> MazVonBis(TMysqlObj& db, const QString& mazid);
 
 // --- the athletes of a cycle --------------------------------------------------------
 

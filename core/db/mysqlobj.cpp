@@ -71,8 +71,19 @@ void CloseSharedConnections()
 namespace {
 
 bool serverStarted = false;
-int gateDepth = 0;
-bool gateTripped = false;
+// Per thread: a build on a worker and the windows on the main thread do not
+// end each other's statements.
+thread_local int gateDepth = 0;
+thread_local bool gateTripped = false;
+thread_local const std::atomic<bool>* cancelFlag = nullptr;
+
+// Set when the statements of this thread are to stop (TMysqlCancelScope).
+bool cancelled()
+{
+    return cancelFlag && cancelFlag->load(std::memory_order_relaxed);
+}
+
+const QString kCancelled = QStringLiteral("0 - abgebrochen");
 
 // Session options every connection needs, embedded or remote: the program's
 // statements rely on MySQL's old forgiving behaviour (quoted numbers, empty
@@ -328,6 +339,10 @@ void TMysqlObj::query(const QString& sql, bool letEventsRun)
     if (gateTripped) {
         // an earlier statement of this build failed and was reported
         m_lastError = QStringLiteral("0 - abgebrochen nach einem Datenbankfehler");
+        return;
+    }
+    if (cancelled()) {
+        m_lastError = kCancelled;
         return;
     }
     if (m_capture) {
@@ -593,6 +608,10 @@ bool TMysqlObj::Execute(const QByteArray& sql, qint64* affected, qint64* duplica
     m_lastError.clear();
     if (affected)
         *affected = 0;
+    if (cancelled()) {
+        m_lastError = kCancelled;
+        return false;
+    }
     if (!m_handle) {
         ReportError(QStringLiteral("0 - keine Verbindung zur Datenbank"));
         return false;
@@ -724,6 +743,21 @@ TMysqlErrorGate::~TMysqlErrorGate()
 bool TMysqlErrorGate::Tripped()
 {
     return gateTripped;
+}
+
+TMysqlCancelScope::TMysqlCancelScope(const std::atomic<bool>& cancel) : m_previous(cancelFlag)
+{
+    cancelFlag = &cancel;
+}
+
+TMysqlCancelScope::~TMysqlCancelScope()
+{
+    cancelFlag = m_previous;
+}
+
+bool TMysqlCancelScope::Cancelled()
+{
+    return cancelled();
 }
 
 QString TMysqlObj::NewID()

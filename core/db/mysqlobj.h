@@ -8,8 +8,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 struct st_mysql;
 
@@ -211,10 +212,11 @@ private:
     int m_fields = 0;
 };
 
-// While one lives, the first failed statement of any connection is reported
-// as usual and every later statement fails at once without a message: a
-// long build that lost its temporary folder or its server ends with one box
-// instead of one per statement. Gates nest; the outermost one counts.
+// While one lives, the first failed statement of any connection of this
+// thread is reported as usual and every later statement of the thread fails
+// at once without a message: a long build that lost its temporary folder or
+// its server ends with one box instead of one per statement. Gates nest;
+// the outermost one counts. Each thread has gates of its own.
 class TMysqlErrorGate {
 public:
     TMysqlErrorGate();
@@ -223,6 +225,23 @@ public:
     TMysqlErrorGate& operator=(const TMysqlErrorGate&) = delete;
     // Whether a statement failed since the outermost gate opened.
     static bool Tripped();
+};
+
+// While one lives, every statement of this thread (Query, Execute) fails at
+// once with the error "0 - abgebrochen" and without a message as soon as
+// the flag is set, which another thread may do at any time: a cancelled
+// build stops at its next statement and runs to its end on empty results.
+class TMysqlCancelScope {
+public:
+    explicit TMysqlCancelScope(const std::atomic<bool>& cancel);
+    ~TMysqlCancelScope();
+    TMysqlCancelScope(const TMysqlCancelScope&) = delete;
+    TMysqlCancelScope& operator=(const TMysqlCancelScope&) = delete;
+    // Whether the statements of this thread are cancelled.
+    static bool Cancelled();
+
+private:
+    const std::atomic<bool>* m_previous;
 };
 
 // Starts the embedded server with its data below the program's folder and

@@ -572,7 +572,7 @@ QString TMazObj::KeyFigureDiffHtml(const QString& name, const QString& param, in
 
 void TMazObj::SetComparison(const QString& maz, const QString& dataKind)
 {
-    vergleich = std::make_unique<TMazObj>();
+    vergleich = m_program ? std::make_unique<TMazObj>() : std::make_unique<TMazObj>(db1);
     TMazObj& v = *vergleich;
     v.mazid = maz;
     v.spi = dataKind;

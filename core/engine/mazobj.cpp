@@ -46,6 +46,12 @@ TMazObj::TMazObj()
     db2.Connect(login.Host, login.User, login.Password, DatabaseName, false);
 }
 
+TMazObj::TMazObj(const TMysqlObj& like) : m_program(false)
+{
+    db1.ConnectLike(like, like.Host(), false);
+    db2.ConnectLike(like, like.Host(), false);
+}
+
 TMazObj::~TMazObj()
 {
     // A statement on the shared connection at the end of every analysis: it
@@ -53,7 +59,7 @@ TMazObj::~TMazObj()
     // not free an engine while it steps through a result of Mysql.
     // The engine is often freed with its window, which a repaint must not
     // reach half torn down.
-    if (Mysql() && Mysql()->Connected())
+    if (m_program && Mysql() && Mysql()->Connected())
         Mysql()->QueryInDestructor(QStringLiteral("SELECT NOW()"));
 }
 
@@ -541,10 +547,9 @@ QString TMazObj::MazAt(const QString& date)
     if (date.isEmpty())
         return QString();
     const QString d = esc(date.contains(QLatin1Char('/')) ? TMysqlObj::WeekToSql(date) : date);
-    // On the shared connection, which leaves db1's open series alone (the
-    // engine's second connection stands in where the program has none, as
-    // in the benchmarks).
-    TMysqlObj& db = Mysql() && Mysql()->Connected() ? *Mysql() : db2;
+    // On a connection that leaves db1's open series alone: the shared one for
+    // an engine of the program, else the engine's second connection.
+    TMysqlObj& db = m_program && Mysql() && Mysql()->Connected() ? *Mysql() : db2;
     return db.QueryValue(QStringLiteral("SELECT mazid FROM maz_sp LEFT JOIN maz ON (maz_sp.mazid=maz.id) WHERE "
                                          "maz_sp.del=\"N\" AND spid=\"")
                           + athleteSql() + QStringLiteral("\" AND von<=\"") + d + QStringLiteral("\" AND bis>=\"")

@@ -25,9 +25,14 @@
 
 class TMazObj {
 public:
+    // An engine of the program: connects with the login of the configuration
+    // file, and at its end sends "SELECT NOW()" on the shared connection
+    // Mysql (with no window events let through), which discards that
+    // connection's current result.
     TMazObj();
-    // Sends "SELECT NOW()" on the shared connection Mysql (with no window
-    // events let through), which discards that connection's current result.
+    // An engine of its own, for a build on any thread: connects like the
+    // connection given and never uses the shared connections.
+    explicit TMazObj(const TMysqlObj& like);
     ~TMazObj();
     TMazObj(const TMazObj&) = delete;
     TMazObj& operator=(const TMazObj&) = delete;
@@ -43,8 +48,8 @@ public:
     void RemoveWeeks(const QString& first, const QString& last);
     int WeekCount(const QString& kind);
     void DistinctWeights(QStringList& list, const QString& exercise);
-    // The athlete's macrocycle covering the date, asked on the shared
-    // connection Mysql (which loses its current result).
+    // The athlete's macrocycle covering the date; an engine of the program
+    // asks on the shared connection Mysql (which loses its current result).
     QString MazAt(const QString& date);
     QString MazTitle();
     QString MazShortTitle();
@@ -54,7 +59,13 @@ public:
     QString ValueText(int decimals) const;
     int ValueInt() const;
     double Value() const { return wert; }
+    // The current value minus the comparison's; NaN when either is missing.
+    double Diff() const { return diff; }
+    // The current difference as report cell text (DiffHtml below).
     QString DiffHtml(int decimals) const;
+    // A difference as report cell text: red when below 0, green above, the
+    // empty text for NaN.
+    static QString DiffHtml(double difference, int decimals);
     QString FirstValue(const QString& key, const QString& param, int decimals);
     QString TargetText(const QString& exercise) const;
     QString TargetScaleSql(const QString& exercise) const;
@@ -84,9 +95,62 @@ public:
     // chooses as fits the requests; Single and Grouped force one, so that a
     // test can show that both give the same answer.
     enum class TPath { Auto, Single, Grouped };
-    TPath path = TPath::Auto;
+    TPath Path() const { return path; }
+    void SetPath(TPath p) { path = p; }
 
-    // --- fields ------------------------------------------------------------------
+    // --- the fields of the last load ------------------------------------------------
+    // Athlete id (for framework data the macrocycle id), macrocycle id (empty
+    // for a plain period), exercise filter, data kind.
+    const QString& Spid() const { return spid; }
+    const QString& Mazid() const { return mazid; }
+    const QString& Ueb() const { return ueb; }
+    const QString& Spi() const { return spi; }
+    // First and last week as week texts and as SQL dates of their Mondays;
+    // the start of the ABP and of the LAP phase (OpenMaz only).
+    const QString& Wovon() const { return wovon; }
+    const QString& Wobis() const { return wobis; }
+    const QString& Datvon() const { return datvon; }
+    const QString& Datbis() const { return datbis; }
+    const QString& AbpVon() const { return abp_von; }
+    const QString& LapVon() const { return lap_von; }
+    // The reference values in tenths of a kilogram: MAZ target and MAZ
+    // competition result in snatch and in clean and jerk (OpenMaz).
+    int ZielRei() const { return ziel_rei; }
+    int ZielSto() const { return ziel_sto; }
+    int WkRei() const { return wk_rei; }
+    int WkSto() const { return wk_sto; }
+    void SetReferenceValues(int zielRei, int zielSto, int wkRei, int wkSto)
+    {
+        ziel_rei = zielRei;
+        ziel_sto = zielSto;
+        wk_rei = wkRei;
+        wk_sto = wkSto;
+    }
+    // The single exercises with rows in the load, ascending.
+    const QStringList& Uebliste() const { return uebliste; }
+    // FirstValue's list of the series' values.
+    const QStringList& Werteliste() const { return werteliste; }
+    // The comparison engine, or null.
+    TMazObj* Vergleich() const { return vergleich.get(); }
+    // The engine's own connections: db1 holds the temporary tables.
+    TMysqlObj& Db1() { return db1; }
+    TMysqlObj& Db2() { return db2; }
+
+    // What the callers set before a load or a series: the athlete and the
+    // macrocycle (the group analysis before OpenMaz, MazAt's athlete), the
+    // exercise a report keeps, the reference mode "kg", "ziel" or "wk", and
+    // whether the competition week is kept.
+    void SetSpid(const QString& id) { spid = id; }
+    void SetMazid(const QString& id) { mazid = id; }
+    void SetUeb(const QString& exercise) { ueb = exercise; }
+    const QString& Bezug() const { return bezug; }
+    void SetBezug(const QString& reference) { bezug = reference; }
+    bool Wkwo() const { return wkwo; }
+    void SetWkwo(bool on) { wkwo = on; }
+
+private:
+    // --- fields (read and set through the accessors above) ------------------------
+    TPath path = TPath::Auto;
     QString werttext;
     double wert = NaN;
     double diff = NaN;
@@ -108,7 +172,10 @@ public:
     QString basis = QStringLiteral("tmp");
     std::unique_ptr<TMazObj> vergleich;
 
-private:
+    // Whether this is an engine of the program (see the constructors); a
+    // comparison is made like its engine.
+    bool m_program = true;
+
     // The tables of figures and series (mazkennzahlen.cpp, mazserien.cpp).
     struct TArgs;
     struct TFigure;

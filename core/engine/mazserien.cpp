@@ -497,6 +497,11 @@ QString TMazObj::DiffHtml(int decimals) const
     return diffHtml(diff, decimals);
 }
 
+QString TMazObj::DiffHtml(double difference, int decimals)
+{
+    return diffHtml(difference, decimals);
+}
+
 QString TMazObj::FirstValue(const QString& key, const QString& param, int decimals)
 {
     werteliste.clear();

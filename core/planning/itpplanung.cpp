@@ -8,6 +8,7 @@
 #include "mysqlobj.h"
 #include "statistik.h"
 #include "numbers.h"
+#include "settings.h"
 
 #include <cmath>
 
@@ -106,7 +107,7 @@ void TItpGrid::Load(TMazObj& engine, const QString& spid, const QString& mazid, 
     Abp = engine.WeekCount(QStringLiteral("abp"));
     Lap = engine.WeekCount(QStringLiteral("lap"));
 
-    TMysqlObj& db = engine.db1;
+    TMysqlObj& db = engine.Db1();
     const QString who = QStringLiteral("spid=") + q(spid);
     const QString period = Wodates.isEmpty() ? QStringLiteral(" AND 0")
                                              : QStringLiteral(" AND wodate>=") + q(Start()) + QStringLiteral(" AND wodate<=") + q(End());
@@ -586,9 +587,7 @@ void TItpGrid::KeyFigures()
             s[3] += num(c);
         }
     }
-    QStringList* previous = HtmlPage;
-    HtmlPage = &KeyFigureHtml;
-    HtmlHead();
+    HtmlHead(KeyFigureHtml, ReadHtmlFontSizes());
     KeyFigureHtml << QStringLiteral(
         "<TABLE class=border_1 style=\"position:absolute;top:12px;left:25px\" bgColor=#000000 cellspacing=1 "
         "cellpadding=2><TR style={color:#000000;text-align:center;font-size:9pt;font-weight:bold;} bgColor=#FFFFFF>"
@@ -613,8 +612,7 @@ void TItpGrid::KeyFigures()
                          "<DIV style=\"position:absolute;top:2px;left:270px\"><FONT "
                          "style={color:#000000;text-align:center;font-size:9pt;font-weight:bold;} "
                          "bgColor=#FFFFFF>Bemerkung</FONT></DIV>");
-    HtmlFoot();
-    HtmlPage = previous;
+    HtmlFoot(KeyFigureHtml);
 }
 
 TItpChartInput TItpGrid::ChartInput(int selectedCol) const

@@ -181,8 +181,8 @@ TItpVorlageErgebnis ItpAusVorlage(TMysqlObj& db, const QString& spid, const QStr
     ziel.OpenMaz(spid, QStringLiteral("99"), QStringLiteral("S"), mazid, true);
     quell.OpenMaz(vSpid, QStringLiteral("99"), QStringLiteral("S"), vorlage.mazid, true);
     const TWeekShift shift = AlignAtEnd(ziel.WeekCount(QStringLiteral("ges")), quell.WeekCount(QStringLiteral("ges")));
-    const QString zielVon = weeksLater(db, ziel.datvon, shift.ziel), zielBis = ziel.datbis;
-    const QString quellVon = weeksLater(db, quell.datvon, shift.vorlage), quellBis = quell.datbis;
+    const QString zielVon = weeksLater(db, ziel.Datvon(), shift.ziel), zielBis = ziel.Datbis();
+    const QString quellVon = weeksLater(db, quell.Datvon(), shift.vorlage), quellBis = quell.Datbis();
     ziel.Open(spid, QStringLiteral("99"), QStringLiteral("S"), zielVon, zielBis);
 
     // 5. the source
@@ -248,7 +248,7 @@ TItpVorlageErgebnis ItpAusVorlage(TMysqlObj& db, const QString& spid, const QStr
     // 9. each exercise of the template, scaled by its lift's ratio
     const int step = ItpWeightStepTenths();
     QList<int> nummern;
-    for (const QString& u : quell.uebliste)
+    for (const QString& u : quell.Uebliste())
         if (TextToInt(u) > 0 && TextToInt(u) < 100 && !nummern.contains(TextToInt(u)))
             nummern << TextToInt(u);
     std::sort(nummern.begin(), nummern.end());

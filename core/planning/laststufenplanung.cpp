@@ -254,7 +254,7 @@ TLaststufenKopf LaststufenLaden(TMazObj& maz, TMysqlObj& db, const QString& spid
     const QString ueb = uebText.trimmed().isEmpty() ? QString() : QString::number(TextToInt(uebText));
     TLaststufenKopf kopf;
     maz.OpenMaz(spid, QStringLiteral("99"), QStringLiteral("S"), mazid, true);
-    maz.bezug = QStringLiteral("ziel");
+    maz.SetBezug(QStringLiteral("ziel"));
     const int n = maz.WeekCount(QStringLiteral("ges"));
 
     // the template: its weeks end with the own weeks
@@ -269,7 +269,7 @@ TLaststufenKopf LaststufenLaden(TMazObj& maz, TMysqlObj& db, const QString& spid
         db.Query(QStringLiteral("SELECT wk_rei,wk_sto FROM maz_sp WHERE spid=") + q(vorlage->spid)
                  + QStringLiteral(" AND mazid=") + q(vorlage->mazid));
         const bool wk = db.Next() && db.FieldInt(1) > 0 && db.FieldInt(2) > 0;
-        vor->bezug = wk ? QStringLiteral("wk") : QStringLiteral("ziel");
+        vor->SetBezug(wk ? QStringLiteral("wk") : QStringLiteral("ziel"));
     }
 
     const QString tText = maz.TargetText(ueb);
@@ -303,7 +303,7 @@ TLaststufenKopf LaststufenLaden(TMazObj& maz, TMysqlObj& db, const QString& spid
     if (!ueb.isEmpty()) {
         double r = 1;
         if (vor) {
-            maz.OpenMaz(vSpid, ueb, vor->bezug == QLatin1String("wk") ? QStringLiteral("I") : QStringLiteral("S"),
+            maz.OpenMaz(vSpid, ueb, vor->Bezug() == QLatin1String("wk") ? QStringLiteral("I") : QStringLiteral("S"),
                         vorlage->mazid, true);
             const QString fText = vor->TargetText(ueb);
             const double f = fText == QLatin1String("kg") ? 100 : TextToInt(fText);

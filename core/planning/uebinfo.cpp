@@ -75,8 +75,8 @@ QStringList textSeries(TMazObj& maz, const QString& key, const QString& param)
 
 void openPeriod(TMazObj& maz, const QString& spid, const QString& ueb, const QString& kind, const QString& wodate)
 {
-    if (!maz.mazid.isEmpty()) {
-        maz.OpenMaz(spid, ueb, kind, maz.mazid, true);
+    if (!maz.Mazid().isEmpty()) {
+        maz.OpenMaz(spid, ueb, kind, maz.Mazid(), true);
         return;
     }
     const QDate monday = QDate::fromString(wodate, QStringLiteral("yyyy-MM-dd"));
@@ -98,9 +98,9 @@ TInfoChart LoadInfoChart(TMazObj& maz, const QString& wodate, const QString& spi
     TInfoChart c;
     const QString nr = QString::number(ueb);
     c.caption = QStringLiteral("TÜ ") + nr;
-    maz.spid = spid;
-    if (maz.mazid.isEmpty())
-        maz.mazid = maz.MazAt(wodate);
+    maz.SetSpid(spid);
+    if (maz.Mazid().isEmpty())
+        maz.SetMazid(maz.MazAt(wodate));
     openPeriod(maz, spid, nr, QStringLiteral("I"), wodate);
     c.wodates = textSeries(maz, QStringLiteral("wodate"), nr);
     c.weeks = textSeries(maz, QStringLiteral("wo"), nr);
@@ -126,9 +126,9 @@ TInfoChart LoadInfoChart(TMazObj& maz, const QString& wodate, const QString& spi
 TInfoPlan LoadInfoPlan(TMazObj& maz, const QString& wodate, const QString& spid, int ueb)
 {
     const QString nr = QString::number(ueb);
-    const QString maz0 = maz.mazid;
+    const QString maz0 = maz.Mazid();
     maz.Open(spid, nr, QStringLiteral("P"), wodate, wodate);
-    maz.mazid = maz0;
+    maz.SetMazid(maz0);
     TInfoPlan p;
     const auto first = [&maz, &nr](const QString& key) {
         const double v = TextToFloat(maz.FirstValue(key, nr, 1));

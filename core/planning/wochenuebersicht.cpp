@@ -68,7 +68,7 @@ void itemRow(QStringList& p, TMazObj& week, const TZusatzinfoDef& d, const QStri
     const QString cell = QStringLiteral("<TD style=\"white-space:nowrap\" class=\"center border_ob_1 border_li_1\">");
     p << QStringLiteral("<TR>") << QStringLiteral("<TD class=\"center border_ob_1 fett\">") + HtmlText(d.Code)
             + QStringLiteral(":</TD>");
-    TMysqlObj& db = week.db1;
+    TMysqlObj& db = week.Db1();
     db.Query(QStringLiteral("SELECT IF(DATE_FORMAT(von,\"%w\")=0,7,DATE_FORMAT(von,\"%w\")),ROUND(info_zahl/")
              + divisor + QLatin1Char(',') + QString::number(dec) + QLatin1Char(')') + where
              + QStringLiteral(" ORDER BY von"));
@@ -322,7 +322,7 @@ void ScalePlan(TMysqlObj& db, const TPlanSource& source, const QString& spid, co
     const QString scaled = QStringLiteral("1;2;6;7;8;13;15;18;22;23;3;4;5;9;10;11;12;14;16;17;19;20;21;24;25;26;27;"
                                           "28;29;30;31;34;35;36");
     const QString snatch = QStringLiteral("1;2;6;7;8;13;15;18;22;23");
-    for (const QString& ex : QStringList(src->uebliste)) {
+    for (const QString& ex : QStringList(src->Uebliste())) {
         if (!InList(scaled, ex))
             continue;
         const int n = ex.toInt();

@@ -56,19 +56,12 @@ const char* const kSummaryGroups[][2] = {{"117", "K1-7"}, {"115", "K1-5"}, {"101
 
 }  // namespace
 
-TMysqlObj& TIndividualReport::listDb()
-{
-    // the program's shared connection; without it (a build outside the
-    // program) the engine's second connection, which holds no result
-    return (Mysql() && Mysql()->Connected()) ? *Mysql() : m_maz.db2;
-}
-
 QStringList TIndividualReport::mazList(bool selectedOnly)
 {
-    TMysqlObj& db = listDb();
+    TMysqlObj& db = m_session.Db();
     db.Query(QStringLiteral("SELECT maz.id FROM maz LEFT JOIN maz_sp ON (maz.id=maz_sp.mazid AND maz_sp.del=\"N\") "
                             "WHERE spid=\"")
-             + TMysqlObj::Escape(m_maz.spid) + QLatin1Char('"')
+             + TMysqlObj::Escape(m_maz.Spid()) + QLatin1Char('"')
              + (selectedOnly ? QStringLiteral(" AND auswahl=\"Y\" ORDER BY bis") : QStringLiteral(" ORDER BY bis DESC")));
     QStringList ids;
     if (db.LastError().isEmpty())
@@ -106,7 +99,7 @@ void TIndividualReport::AllMazComplexTables(const QString& key, const QList<QPai
 void TIndividualReport::allMazTables(const QString& filter, const std::vector<TAllMazTable>& tables)
 {
     const int n = WeekColumns;
-    const QString athlete = m_maz.spid;
+    const QString athlete = m_maz.Spid();
 
     // Every table shows the same macrocycles from the same engine load, so
     // each macrocycle is loaded once for all tables.
@@ -125,7 +118,7 @@ void TIndividualReport::allMazTables(const QString& filter, const std::vector<TA
             for (size_t t = 0; t < tables.size(); ++t)
                 if (first[t]) {
                     m_maz.FirstValue(tables[t].key, tables[t].param, 0);
-                    plans[t] = m_maz.werteliste;
+                    plans[t] = m_maz.Werteliste();
                 }
         }
         m_maz.OpenMaz(athlete, filter, QStringLiteral("I"), id, true);
@@ -134,7 +127,7 @@ void TIndividualReport::allMazTables(const QString& filter, const std::vector<TA
             m_maz.FirstValue(tables[t].key, tables[t].param, 0);
             TLine line;
             line.title = title;
-            line.values = m_maz.werteliste;
+            line.values = m_maz.Werteliste();
             line.plan = plans[t];
             line.first = first[t];
             if (first[t])
@@ -183,8 +176,8 @@ void TIndividualReport::allMazTables(const QString& filter, const std::vector<TA
 void TIndividualReport::AllMazSummary()
 {
     Border = 0;
-    const QString athlete = m_maz.spid;
-    const bool withCompetitionWeek = m_maz.wkwo;
+    const QString athlete = m_maz.Spid();
+    const bool withCompetitionWeek = m_maz.Wkwo();
     const QStringList mazs = mazList(true);
 
     // One pass over the selected macrocycles: the engine holds all exercises,
@@ -202,9 +195,9 @@ void TIndividualReport::AllMazSummary()
     for (const QString& id : mazs) {
         m_maz.OpenMaz(athlete, QStringLiteral("0"), QStringLiteral("I"), id, withCompetitionWeek);
         TColumn col;
-        const int rei = int(RoundHalfEven(m_maz.wk_rei / 10.0));
-        const int sto = int(RoundHalfEven(m_maz.wk_sto / 10.0));
-        const int zk = int(RoundHalfEven((m_maz.wk_rei + m_maz.wk_sto) / 10.0));
+        const int rei = int(RoundHalfEven(m_maz.WkRei() / 10.0));
+        const int sto = int(RoundHalfEven(m_maz.WkSto() / 10.0));
+        const int zk = int(RoundHalfEven((m_maz.WkRei() + m_maz.WkSto()) / 10.0));
         col.head << m_maz.MazShortTitle().toHtmlEscaped() << QString::number(m_maz.WeekCount(QStringLiteral("ges")))
                  << QString::number(rei) + QLatin1Char('/') + QString::number(sto) << QString::number(zk);
         for (const auto& g : kSummaryGroups) {

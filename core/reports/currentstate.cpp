@@ -1,16 +1,11 @@
 #include "currentstate.h"
 
 #include "html.h"
-#include "inifile.h"
 #include "konst.h"
-#include "makrozyklus.h"
 #include "mazobj.h"
 #include "mysqlobj.h"
-#include "reportengine.h"
 
 namespace {
-
-const QString kSection = QStringLiteral("trainingsstand");
 
 QString titleRow(const QString& cls, const QString& text)
 {
@@ -25,22 +20,23 @@ QStringList lastThree(const QStringList& list)
 
 }  // namespace
 
-QString ReadStateString(const QString& key)
+TCurrentStateReport::TCurrentStateReport(const TCurrentStateParams& params, TMazObj& plan, TReportSession& session,
+                                         QStringList& page)
+    : m_params(params), m_plan(plan), m_session(session), m_page(page)
 {
-    return IniFile() ? IniFile()->ReadString(kSection, key, QString()) : QString();
 }
-
-TCurrentStateReport::TCurrentStateReport(TMazObj& plan, QStringList& page) : m_plan(plan), m_page(page) {}
 
 void TCurrentStateReport::Build()
 {
-    const QString spid = ReadStateString(QStringLiteral("spid"));
-    const QString mazid = ReadStateString(QStringLiteral("mazid"));
-    const QString from = ReadStateString(QStringLiteral("wovon"));
-    const QString to = ReadStateString(QStringLiteral("wobis"));
+    const QString& spid = m_params.Spid;
+    const QString& mazid = m_params.Mazid;
+    const QString& from = m_params.From;
+    const QString& to = m_params.To;
     const QString all = QStringLiteral("0");
 
-    TMazObj actual, period;
+    const std::unique_ptr<TMazObj> actualEngine = m_session.NewEngine(), periodEngine = m_session.NewEngine();
+    TMazObj& actual = *actualEngine;
+    TMazObj& period = *periodEngine;
     m_plan.OpenMaz(spid, all, QStringLiteral("S"), mazid, true);
     actual.Open(spid, all, QStringLiteral("I"), from, to);
     period.Open(spid, all, QStringLiteral("S"), from, to);
@@ -74,7 +70,7 @@ void TCurrentStateReport::Build()
                           QStringLiteral("MAZ-ITP"), QStringLiteral("IST"), QStringLiteral("ITP"),
                           QStringLiteral("Differenz"), QStringLiteral("MAZ-ITP")})
                   .Line();
-    const QStringList exercises = m_plan.uebliste;
+    const QStringList exercises = m_plan.Uebliste();
     for (const QString& ex : exercises) {
         THtmlRow row(QStringLiteral("n"));
         row.Cell(ex);
@@ -93,11 +89,11 @@ void TCurrentStateReport::Build()
 
     // the volume of the period's last three weeks
     actual.FirstValue(QStringLiteral("wo"), QString(), 0);
-    const QStringList weeks = lastThree(actual.werteliste);
+    const QStringList weeks = lastThree(actual.Werteliste());
     actual.FirstValue(QStringLiteral("k_wh"), QStringLiteral("117"), 0);
-    const QStringList k17 = lastThree(actual.werteliste);
+    const QStringList k17 = lastThree(actual.Werteliste());
     actual.FirstValue(QStringLiteral("k_wh"), QStringLiteral("115"), 0);
-    const QStringList k15 = lastThree(actual.werteliste);
+    const QStringList k15 = lastThree(actual.Werteliste());
     m_page << QStringLiteral("<CENTER><TABLE width=300 bgColor=#000000 cellspacing=1 cellpadding=1>");
     m_page << THtmlRow(QStringLiteral("n_fett"))
                   .Cells({QStringLiteral("Woche"), QStringLiteral("K1-7"), QStringLiteral("K1-5")})
@@ -105,31 +101,4 @@ void TCurrentStateReport::Build()
     for (int i = 0; i < weeks.size(); ++i)
         m_page << THtmlRow(QStringLiteral("n")).Cells({weeks[i], k17.value(i), k15.value(i)}).Line();
     m_page << QStringLiteral("</TABLE></CENTER>");
-}
-
-void RegisterCurrentStateReport()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    InstallReportEngine();
-    RegisterReportBody(rkCurrentState, rvDefault, [](TReportContext& context) {
-        if (context.Maz && HtmlPage)
-            TCurrentStateReport(*context.Maz, *HtmlPage).Build();
-    });
-}
-
-QStringList CurrentStatePage()
-{
-    RegisterCurrentStateReport();
-    return ReportPage(rkCurrentState);
-}
-
-QVector<TIdItem> AthleteMazItems(TMysqlObj& db, const QString& spid)
-{
-    QVector<TIdItem> items;
-    for (const TSportlerMaz& m : SportlerMazZyklen(db, spid))
-        items.append(MazItem(m.Bis, m.Bez, m.Sex, m.Id));
-    return items;
 }

@@ -6,11 +6,10 @@
 // planned exercise best load and highest weekly mean load, and the volume of
 // the last three weeks.
 //
-// Parameters from section "trainingsstand" (written by the training-state
-// window): "spid", "mazid", and "wovon" / "wobis" as SQL dates of Mondays.
-// Three engines: the report window's holds the macrocycle's ITP, two more the
-// actual training and the ITP of the period; none has a reference mode, so
-// loads are in kg.
+// The parameters are those of TCurrentStateParams (report.h), filled by the
+// training-state window. Three engines: the build's holds the macrocycle's
+// ITP, two more the actual training and the ITP of the period; none has a
+// reference mode, so loads are in kg.
 
 #include "report.h"
 
@@ -21,23 +20,16 @@
 class TMazObj;
 class TMysqlObj;
 
-QString ReadStateString(const QString& key);
-
 class TCurrentStateReport {
 public:
-    // plan: the engine of the macrocycle's ITP (the report window's).
-    TCurrentStateReport(TMazObj& plan, QStringList& page);
+    // plan: the engine of the macrocycle's ITP.
+    TCurrentStateReport(const TCurrentStateParams& params, TMazObj& plan, TReportSession& session,
+                        QStringList& page);
     void Build();
 
 private:
+    const TCurrentStateParams& m_params;
     TMazObj& m_plan;
+    TReportSession& m_session;
     QStringList& m_page;
 };
-
-void RegisterCurrentStateReport();
-
-QStringList CurrentStatePage();
-
-// The macrocycles an athlete takes part in, latest end first, each as the
-// end week, the name and the sex, with the macrocycle's id.
-QVector<TIdItem> AthleteMazItems(TMysqlObj& db, const QString& spid);

@@ -115,8 +115,8 @@ QString exerciseOf(const TGrafikDatensatz& d)
 // Drops the first weeks of an engine's period.
 void startLater(TMazObj& e, int weeks)
 {
-    const QString athlete = e.spid, exercise = e.ueb, kind = e.spi, last = e.datbis;
-    const QDate first = QDate::fromString(e.datvon, Qt::ISODate).addDays(7 * weeks);
+    const QString athlete = e.Spid(), exercise = e.Ueb(), kind = e.Spi(), last = e.Datbis();
+    const QDate first = QDate::fromString(e.Datvon(), Qt::ISODate).addDays(7 * weeks);
     e.Open(athlete, exercise, kind, first.toString(Qt::ISODate), last);
 }
 
@@ -133,7 +133,7 @@ QString legende(TMazObj& e, const TGrafikDatensatz& d, const TGrafikParameter& p
     else if (d.spi == QLatin1String("P"))
         t += QStringLiteral(" PLAN");
     else
-        t += e.spid == e.mazid ? QStringLiteral(" RO") : QStringLiteral(" ITP");
+        t += e.Spid() == e.Mazid() ? QStringLiteral(" RO") : QStringLiteral(" ITP");
     if (first) {
         if (p.bezug == QLatin1String("ziel"))
             t += QStringLiteral(" MAZ-Ziel");
@@ -204,11 +204,11 @@ TGrafikSerien GrafikSerienLaden(TMazObj& eins, TMazObj& zwei, const TGrafikParam
     TGrafikSerien s;
     if (!p.eins.Gewaehlt())
         return s;
-    eins.bezug = p.bezug;
+    eins.SetBezug(p.bezug);
     eins.OpenMaz(athleteOf(p.eins), exerciseOf(p.eins), p.eins.spi, p.eins.mazid, true);
     s.mitVergleich = p.vergleich && p.zwei.Gewaehlt();
     if (s.mitVergleich) {
-        zwei.bezug = p.bezug;
+        zwei.SetBezug(p.bezug);
         zwei.OpenMaz(athleteOf(p.zwei), exerciseOf(p.zwei), p.zwei.spi, p.zwei.mazid, true);
         // both periods end on their last week
         const int n1 = eins.WeekCount(QStringLiteral("ges"));

@@ -1,12 +1,10 @@
 #include "groupreport.h"
 
 #include "html.h"
-#include "inifile.h"
 #include "konst.h"
 #include "mazobj.h"
 #include "mysqlobj.h"
 #include "report.h"
-#include "reportengine.h"
 #include "statistik.h"
 #include "numbers.h"
 #include "lists.h"
@@ -16,8 +14,6 @@
 #include <vector>
 
 namespace {
-
-const QString kSection = QStringLiteral("gruppenanalyse");
 
 const QString kGridOpen = QStringLiteral("<CENTER><TABLE bgColor=#000000 cellspacing=1 cellpadding=1>");
 const QString kGridClose = QStringLiteral("</TABLE></CENTER>");
@@ -50,16 +46,6 @@ QString sqlInt(const QString& text)
 }
 
 }  // namespace
-
-bool ReadGroupBool(const QString& key)
-{
-    return IniFile() ? IniFile()->ReadBool(kSection, key, false) : false;
-}
-
-QString ReadGroupString(const QString& key)
-{
-    return IniFile() ? IniFile()->ReadString(kSection, key, QString()) : QString();
-}
 
 // --- the tables ------------------------------------------------------------------------
 
@@ -134,7 +120,7 @@ public:
             THtmlRow row(QStringLiteral("n"));
             labels(row, QStringLiteral("RO"), QString());
             maz.FirstValue(m_key, m_param, 0);
-            row.Cells(maz.werteliste);
+            row.Cells(maz.Werteliste());
             row.Cell(QString(), QStringLiteral("k"), sfLeft)
                 .Cell(QString(), QStringLiteral("k"))
                 .Cell(QString(), QStringLiteral("k"));
@@ -210,12 +196,12 @@ private:
 // --- volume tables (art "umfang") -----------------------------------------------------------------
 
 // A table whose average row the server computes: each athlete's column
-// values go into the temporary table "statistik" on Mysql2 (its own
-// connection, since the athlete list is read on Mysql), the averages come
+// values go into the temporary table "statistik" on the build's second
+// connection (the athlete list is read on its first), the averages come
 // from one statement over it, and the table is dropped again.
 class TVolumeTable : public TGroupTable {
 public:
-    TVolumeTable(const QString& title, int columns) : m_columns(columns)
+    TVolumeTable(const QString& title, int columns, TMysqlObj& db) : m_columns(columns), m_db(db)
     {
         Lines << QStringLiteral("<BR>") << heading(title) << kGridOpen;
     }
@@ -232,9 +218,7 @@ public:
 
     void Finish() override
     {
-        QStringList averages;
-        if (Mysql2())
-            averages = serverAverages(*Mysql2());
+        const QStringList averages = serverAverages(m_db);
         THtmlRow row(QStringLiteral("n_fett"));
         row.Cell(kAverage);
         for (int k = 0; k < m_columns; ++k)
@@ -304,6 +288,7 @@ private:
     }
 
     int m_columns;
+    TMysqlObj& m_db;
     QVector<QStringList> m_values;
 };
 
@@ -311,7 +296,8 @@ const char* const kMainExercises[] = {"1", "3", "5", "26", "13", "14", "19", "20
 
 class TMainExerciseTable : public TVolumeTable {
 public:
-    TMainExerciseTable() : TVolumeTable(QStringLiteral("Umfangskennziffern in den Haupttrainingsübungen (Wh/Wo)"), 19)
+    explicit TMainExerciseTable(TMysqlObj& db)
+        : TVolumeTable(QStringLiteral("Umfangskennziffern in den Haupttrainingsübungen (Wh/Wo)"), 19, db)
     {
         QString r1 = QStringLiteral("<TR class=n_fett bgColor=#FFFFFF>") + head(QStringLiteral("Name"), 1, 2)
             + head(QStringLiteral("TE<BR>Anz"), 1, 2) + head(QStringLiteral("TÜ<BR>Anz"), 1, 2);
@@ -359,7 +345,8 @@ protected:
 
 class TComplexTable : public TVolumeTable {
 public:
-    TComplexTable() : TVolumeTable(QStringLiteral("Umfangskennziffern in den Übungskomplexen (Wh/Wo)"), 19)
+    explicit TComplexTable(TMysqlObj& db)
+        : TVolumeTable(QStringLiteral("Umfangskennziffern in den Übungskomplexen (Wh/Wo)"), 19, db)
     {
         QString r1 = QStringLiteral("<TR class=n_fett bgColor=#FFFFFF>") + head(QStringLiteral("Name"), 1, 2);
         QString r2 = QStringLiteral("<TR class=n_fett bgColor=#FFFFFF>");
@@ -402,7 +389,8 @@ private:
 
 class TAbilityTable : public TVolumeTable {
 public:
-    TAbilityTable() : TVolumeTable(QStringLiteral("Umfangskennziffern in den Fähigkeitskomplexen (Wh/Wo)"), 10)
+    explicit TAbilityTable(TMysqlObj& db)
+        : TVolumeTable(QStringLiteral("Umfangskennziffern in den Fähigkeitskomplexen (Wh/Wo)"), 10, db)
     {
         QString r1 = QStringLiteral("<TR class=n_fett bgColor=#FFFFFF>") + head(QStringLiteral("Name"), 1, 2);
         QString r2 = QStringLiteral("<TR class=n_fett bgColor=#FFFFFF>");
@@ -500,18 +488,19 @@ private:
 
 // --- the report ------------------------------------------------------------------------
 
-TGroupReport::TGroupReport(TMazObj& maz, QStringList& page) : m_maz(maz), m_page(page) {}
+TGroupReport::TGroupReport(const TGroupParams& params, TMazObj& maz, TReportSession& session, QStringList& page)
+    : m_params(params), m_maz(maz), m_session(session), m_page(page)
+{
+}
 
 QVector<TGroupAthlete> TGroupReport::Athletes()
 {
     QVector<TGroupAthlete> list;
     // read whole before any athlete is loaded; the engine's statements run
     // on connections of its own
-    if (!Mysql())
-        return list;
-    TMysqlObj& db = *Mysql();
+    TMysqlObj& db = m_session.Db();
     db.Query(QStringLiteral("SELECT sp.spid,sp.name FROM maz_sp LEFT JOIN sp ON (sp.spid=maz_sp.spid) WHERE mazid=")
-             + TMysqlObj::Quote(m_maz.mazid)
+             + TMysqlObj::Quote(m_maz.Mazid())
              + QStringLiteral(" AND maz_sp.del=\"N\" AND maz_sp.auswahl=\"Y\" ORDER BY gew"));
     if (db.LastError().isEmpty())
         while (db.Next())
@@ -523,24 +512,22 @@ void TGroupReport::title()
 {
     m_page << QStringLiteral("<CENTER><TABLE class=border_1_1 border=0 cellspacing=1 cellpadding=4 width=450>");
     m_page << QStringLiteral("<TR><TD class=g_fett>Abschnittsanalyse</TD></TR>");
-    QString maz;
-    if (Mysql())
-        maz = Mysql()->QueryValue(QStringLiteral("SELECT CONCAT(bez,\" \",IF(sex,\"Frauen\",\"Männer\")) FROM maz WHERE id=")
-                                + TMysqlObj::Quote(m_maz.mazid));
+    const QString maz = m_session.Db().QueryValue(QStringLiteral("SELECT CONCAT(bez,\" \",IF(sex,\"Frauen\",\"Männer\")) FROM maz WHERE id=")
+                                + TMysqlObj::Quote(m_maz.Mazid()));
     m_page << QStringLiteral("<TR><TD class=n>") + html(maz) + QStringLiteral("</TD></TR>");
     m_page << QStringLiteral("</TABLE></CENTER>") << QStringLiteral("<BR>");
 }
 
 void TGroupReport::Build()
 {
-    m_maz.mazid = ReadGroupString(QStringLiteral("mazid"));
-    m_maz.wkwo = ReadGroupBool(QStringLiteral("wkwo"));
-    m_maz.bezug = ReadGroupString(QStringLiteral("bezug"));
+    m_maz.SetMazid(m_params.Mazid);
+    m_maz.SetWkwo(m_params.WithCompetitionWeek);
+    m_maz.SetBezug(m_params.Reference);
     title();
-    const QString art = ReadGroupString(QStringLiteral("art"));
+    const QString& art = m_params.Kind;
     if (art == QLatin1String("gesamt")) {
-        const QString exercise = ReadGroupString(QStringLiteral("uebung")).trimmed();
-        if (ReadGroupBool(QStringLiteral("komplex")))
+        const QString exercise = m_params.Exercise.trimmed();
+        if (m_params.Complexes)
             GroupComplexTables();
         else if (!exercise.isEmpty())
             GroupExerciseTables(exercise);
@@ -553,8 +540,8 @@ void TGroupReport::Build()
 
 void TGroupReport::runTables(const QVector<TGroupTable*>& tables, bool framework)
 {
-    const QString mazid = m_maz.mazid;
-    const bool wkwo = m_maz.wkwo;
+    const QString mazid = m_maz.Mazid();
+    const bool wkwo = m_maz.Wkwo();
     const QVector<TGroupAthlete> athletes = Athletes();
     if (athletes.isEmpty())
         m_page << QStringLiteral("<CENTER><FONT class=n_fett>Für diesen MAZ sind keine Sportler ausgewählt.</FONT>"
@@ -565,17 +552,16 @@ void TGroupReport::runTables(const QVector<TGroupTable*>& tables, bool framework
         TFrameworkWeeks weeks;
         weeks.Count = m_maz.WeekCount(QStringLiteral("ges"));
         m_maz.FirstValue(QStringLiteral("wo"), QString(), 0);
-        weeks.Wo = m_maz.werteliste;
+        weeks.Wo = m_maz.Werteliste();
         m_maz.FirstValue(QStringLiteral("wklg"), QString(), 0);
-        weeks.Wklg = m_maz.werteliste;
+        weeks.Wklg = m_maz.Werteliste();
         m_maz.FirstValue(QStringLiteral("bel"), QString(), 0);
-        weeks.Bel = m_maz.werteliste;
+        weeks.Bel = m_maz.Werteliste();
         for (TGroupTable* t : tables)
             t->Framework(m_maz, weeks);
     }
     // the data kind of the athletes' rows: ITP targets or actual training
-    const QString kind = ReadGroupString(QStringLiteral("itp")) == QLatin1String("S") ? QStringLiteral("S")
-                                                                                     : QStringLiteral("I");
+    const QString kind = m_params.Spi == QLatin1String("S") ? QStringLiteral("S") : QStringLiteral("I");
     for (const TGroupAthlete& a : athletes) {
         m_maz.OpenMaz(a.spid, QStringLiteral("0"), kind, mazid, wkwo);
         for (TGroupTable* t : tables)
@@ -633,18 +619,19 @@ void TGroupReport::GroupExerciseTables(const QString& exercise)
 
 void TGroupReport::VolumeTables()
 {
-    TMainExerciseTable main;
-    TComplexTable complexes;
-    TAbilityTable abilities;
+    TMysqlObj& db = m_session.Db2();
+    TMainExerciseTable main(db);
+    TComplexTable complexes(db);
+    TAbilityTable abilities(db);
     runTables({&main, &complexes, &abilities}, false);
 }
 
 void TGroupReport::IntensityTables()
 {
     m_page << heading(QStringLiteral("Intensitätskennziffern in den Haupttrainingsübungen"));
-    if (m_maz.bezug == QLatin1String("ziel"))
+    if (m_maz.Bezug() == QLatin1String("ziel"))
         m_page << QStringLiteral("<BR>") + heading(QStringLiteral("Bezug zur MAZ-Zielstellung"));
-    else if (m_maz.bezug == QLatin1String("wk"))
+    else if (m_maz.Bezug() == QLatin1String("wk"))
         m_page << QStringLiteral("<BR>") + heading(QStringLiteral("Bezug zur MAZ-Wettkampfleistung"));
     TIntensityTable t1(QStringList{QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("13"), QStringLiteral("22")});
     TIntensityTable t2(QStringList{QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("14")});
@@ -652,27 +639,6 @@ void TGroupReport::IntensityTables()
         QStringList{QStringLiteral("19"), QStringLiteral("20"), QStringLiteral("25"), QStringLiteral("26")});
     runTables({&t1, &t2, &t3}, false);
     m_page << QStringLiteral("<BR><CENTER>");
-}
-
-// --- registration --------------------------------------------------------------------------
-
-void RegisterGroupAnalysisReport()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    InstallReportEngine();
-    RegisterReportBody(rkGroupAnalysis, rvDefault, [](TReportContext& context) {
-        if (context.Maz && HtmlPage)
-            TGroupReport(*context.Maz, *HtmlPage).Build();
-    });
-}
-
-QStringList GroupAnalysisPage()
-{
-    RegisterGroupAnalysisReport();
-    return ReportPage(rkGroupAnalysis);
 }
 
 QVector<TIdItem> GroupMazItems(TMysqlObj& db)

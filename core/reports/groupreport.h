@@ -6,11 +6,9 @@
 // ("gesamt"), the volume key figures ("umfang") and the intensity key figures
 // ("intensitaet").
 //
-// Every parameter comes from section "gruppenanalyse" of the configuration
-// file, which the group analysis window writes, so a rebuild after a change
-// of the print settings shows the parameters last written. The builder needs
-// no window: the report window calls it through the registered body of kind
-// 3, tests and benchmarks through GroupAnalysisPage.
+// The parameters are those of TGroupParams (report.h), filled by the group
+// analysis window. The builder needs no window: the report window calls it
+// through BuildReport, tests and benchmarks through ReportPage.
 //
 // Loading an athlete's macrocycle into the engine is by far the dearest step
 // of the report, and every table of one report reads the same load: so the
@@ -28,10 +26,6 @@ class TGroupTable;
 class TMazObj;
 class TMysqlObj;
 
-// Booleans and texts of section "gruppenanalyse" (false / "" when missing).
-bool ReadGroupBool(const QString& key);
-QString ReadGroupString(const QString& key);
-
 struct TGroupAthlete {
     QString spid;
     QString name;  // surname
@@ -39,10 +33,10 @@ struct TGroupAthlete {
 
 class TGroupReport {
 public:
-    TGroupReport(TMazObj& maz, QStringList& page);
+    TGroupReport(const TGroupParams& params, TMazObj& maz, TReportSession& session, QStringList& page);
 
-    // Engine settings from the section, the title block and the tables of
-    // the kind the section asks for.
+    // Engine settings from the parameters, the title block and the tables
+    // of the kind they ask for.
     void Build();
 
     // The nine complex week tables and their legend ("gesamt", "Komplexe").
@@ -51,7 +45,7 @@ public:
     void GroupExerciseTables(const QString& exercise);
     // The three volume tables ("umfang"): main exercises, complexes,
     // ability complexes, each averaged through the temporary table
-    // "statistik" on Mysql2.
+    // "statistik" on the session's second connection.
     void VolumeTables();
     // The heading of "intensitaet" and its three tables of four exercises.
     void IntensityTables();
@@ -66,17 +60,11 @@ private:
     // tables in their order.
     void runTables(const QVector<TGroupTable*>& tables, bool framework);
 
+    const TGroupParams& m_params;
     TMazObj& m_maz;
+    TReportSession& m_session;
     QStringList& m_page;
 };
-
-// The body of report kind 3 and the engine of the report window's builds,
-// registered once (later calls do nothing).
-void RegisterGroupAnalysisReport();
-
-// The whole page of a group analysis with the parameters of the section,
-// built on a fresh engine as the report window builds it.
-QStringList GroupAnalysisPage();
 
 // The macrocycles of the group analysis window, latest end first: the end
 // week, the name and the sex, with the macrocycle's id.

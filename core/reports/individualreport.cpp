@@ -1,19 +1,15 @@
 #include "individualreport.h"
 
 #include "html.h"
-#include "inifile.h"
 #include "mazobj.h"
 #include "mysqlobj.h"
 #include "report.h"
-#include "reportengine.h"
 #include "numbers.h"
 #include "lists.h"
 
 #include <cmath>
 
 namespace {
-
-const QString kSection = QStringLiteral("individualanalyse");
 
 const QString kGridOpen = QStringLiteral("<BR><CENTER><TABLE bgColor=#000000 cellspacing=1 cellpadding=1>");
 const QString kGridClose = QStringLiteral("</TABLE></CENTER>");
@@ -35,33 +31,27 @@ QString titleRow(const QString& cls, const QString& text)
 
 }  // namespace
 
-bool ReadIndividualBool(const QString& key)
+TIndividualReport::TIndividualReport(const TIndividualParams& params, TMazObj& maz, TReportSession& session,
+                                     QStringList& page)
+    : m_params(params), m_maz(maz), m_session(session), m_page(page)
 {
-    return IniFile() ? IniFile()->ReadBool(kSection, key, false) : false;
 }
-
-QString ReadIndividualString(const QString& key)
-{
-    return IniFile() ? IniFile()->ReadString(kSection, key, QString()) : QString();
-}
-
-TIndividualReport::TIndividualReport(TMazObj& maz, QStringList& page) : m_maz(maz), m_page(page) {}
 
 // --- helpers -----------------------------------------------------------------------
 
 bool TIndividualReport::hasComparison() const
 {
-    return m_maz.vergleich != nullptr;
+    return m_maz.Vergleich() != nullptr;
 }
 
 bool TIndividualReport::comparisonIsPlan() const
 {
-    return hasComparison() && m_maz.vergleich->spi == QLatin1String("S");
+    return hasComparison() && m_maz.Vergleich()->Spi() == QLatin1String("S");
 }
 
 bool TIndividualReport::eitherIsPlan() const
 {
-    return m_maz.spi == QLatin1String("S") || comparisonIsPlan();
+    return m_maz.Spi() == QLatin1String("S") || comparisonIsPlan();
 }
 
 void TIndividualReport::beginRow(const QString& rowClass)
@@ -117,7 +107,7 @@ bool TIndividualReport::complexShown(const QString& code)
 {
     if (std::isnan(m_maz.KeyFigure(QStringLiteral("sumk_wh"), code)))
         return false;
-    if (hasComparison() && std::isnan(m_maz.vergleich->KeyFigure(QStringLiteral("sumk_wh"), code)))
+    if (hasComparison() && std::isnan(m_maz.Vergleich()->KeyFigure(QStringLiteral("sumk_wh"), code)))
         return false;
     return true;
 }
@@ -151,25 +141,21 @@ void TIndividualReport::KeyFigureCompareCell(const QString& name, const QString&
 
 void TIndividualReport::Build()
 {
-    m_maz.wkwo = ReadIndividualBool(QStringLiteral("wkwo"));
-    m_maz.bezug = ReadIndividualString(QStringLiteral("bezug"));
-    const QString spid = ReadIndividualString(QStringLiteral("spid"));
-    const QString spi = ReadIndividualString(QStringLiteral("spi"));
-    const QString mazid = ReadIndividualString(QStringLiteral("mazid"));
+    const TIndividualParams& p = m_params;
+    m_maz.SetWkwo(p.WithCompetitionWeek);
+    m_maz.SetBezug(p.Reference);
     // the period only: "99" matches no exercise
-    if (!mazid.isEmpty())
-        m_maz.OpenMaz(spid, QStringLiteral("99"), spi, mazid, m_maz.wkwo);
+    if (!p.Mazid.isEmpty())
+        m_maz.OpenMaz(p.Spid, QStringLiteral("99"), p.Spi, p.Mazid, m_maz.Wkwo());
     else
-        m_maz.Open(spid, QStringLiteral("99"), spi, ReadIndividualString(QStringLiteral("wovon")),
-                   ReadIndividualString(QStringLiteral("wobis")));
-    const QString comparison = ReadIndividualString(QStringLiteral("vergleich_mazid"));
-    if (!comparison.isEmpty())
-        m_maz.SetComparison(comparison, ReadIndividualString(QStringLiteral("vergleich_spi")));
+        m_maz.Open(p.Spid, QStringLiteral("99"), p.Spi, p.From, p.To);
+    if (!p.ComparisonMazid.isEmpty())
+        m_maz.SetComparison(p.ComparisonMazid, p.ComparisonSpi);
     else
-        m_maz.Open(m_maz.spid, QStringLiteral("0"), m_maz.spi, m_maz.wovon, m_maz.wobis);
+        m_maz.Open(m_maz.Spid(), QStringLiteral("0"), m_maz.Spi(), m_maz.Wovon(), m_maz.Wobis());
 
     Border = 0;
-    if (ReadIndividualBool(QStringLiteral("laststufen")))
+    if (p.LoadLevels)
         LoadLevelAnalysis();
     else
         SectionAnalysis();
@@ -190,24 +176,24 @@ void TIndividualReport::title(bool periodLine)
                                + QStringLiteral(" Wochen ") + units + QStringLiteral(" TE)"));
     }
     if (hasComparison())
-        m_page << titleRow(QStringLiteral("n_fett"), QStringLiteral("Vergleich ") + html(m_maz.vergleich->MazTitle())
-                                                         + QStringLiteral(" (") + m_maz.vergleich->DataKindText()
+        m_page << titleRow(QStringLiteral("n_fett"), QStringLiteral("Vergleich ") + html(m_maz.Vergleich()->MazTitle())
+                                                         + QStringLiteral(" (") + m_maz.Vergleich()->DataKindText()
                                                          + QLatin1Char(')'));
     m_page << QStringLiteral("</TABLE></CENTER>");
 }
 
 void TIndividualReport::SectionAnalysis()
 {
-    const bool summaryAll = ReadIndividualBool(QStringLiteral("zusammenfassung_alle_maz"));
+    const bool summaryAll = m_params.AllMazSummary;
     title(!summaryAll);
     m_page << QStringLiteral("<BR>");
-    if (ReadIndividualBool(QStringLiteral("zusammenfassung"))) {
+    if (m_params.Summary) {
         summaryTables();
     } else if (summaryAll) {
         AllMazSummary();
-    } else if (ReadIndividualBool(QStringLiteral("alle_maz"))) {
+    } else if (m_params.AllMaz) {
         WeekColumns = m_maz.WeekCount(QStringLiteral("ges"));
-        if (ReadIndividualBool(QStringLiteral("maz_komplexe"))) {
+        if (m_params.AllMazComplexes) {
             static const char* const groups[][2] = {{"117", "1-7"}, {"115", "1-5"}, {"101", "1"}, {"102", "2"},
                                                     {"103", "3"},   {"104", "4"},   {"105", "5"}, {"106", "6"}};
             QList<QPair<QString, QString>> codes;
@@ -215,8 +201,8 @@ void TIndividualReport::SectionAnalysis()
                 codes.append({QString::fromLatin1(g[0]), QString::fromLatin1(g[1])});
             AllMazComplexTables(QStringLiteral("k_wh"), codes);
         } else {
-            m_maz.ueb = ReadIndividualString(QStringLiteral("uebung"));
-            AllMazExerciseTables(m_maz.ueb);
+            m_maz.SetUeb(m_params.Exercise);
+            AllMazExerciseTables(m_maz.Ueb());
         }
     } else {
         weekTable();
@@ -228,7 +214,7 @@ void TIndividualReport::SectionAnalysis()
 void TIndividualReport::weekTable()
 {
     m_page << kGridOpen;
-    TMazObj* cmp = m_maz.vergleich.get();
+    TMazObj* cmp = m_maz.Vergleich();
 
     // week numbers, competition and injury marks, week loads
     const char* const heads[] = {"wo", "wklg", "bel"};
@@ -254,7 +240,7 @@ void TIndividualReport::weekTable()
         endRow();
     }
     // the comparison's marks and loads, when it is another macrocycle
-    if (cmp && cmp->mazid != m_maz.mazid) {
+    if (cmp && cmp->Mazid() != m_maz.Mazid()) {
         for (const char* key : {"wklg", "bel"}) {
             beginRow(QStringLiteral("n"));
             Border = 0;
@@ -272,8 +258,8 @@ void TIndividualReport::weekTable()
         }
     }
 
-    for (const QString& ex : m_maz.uebliste) {
-        if (cmp && !cmp->uebliste.contains(ex))
+    for (const QString& ex : m_maz.Uebliste()) {
+        if (cmp && !cmp->Uebliste().contains(ex))
             continue;
         exerciseWeekRows(ex);
     }
@@ -416,8 +402,8 @@ void TIndividualReport::summaryTables()
     static const TFigure columns[] = {{"sumanw", 0}, {"avganw", 1}, {"sumwh", 0},  {"avgwh", 0},   {"regwh", 1},
                                       {"avgmhg", 0}, {"regmhg", 1}, {"avgsg", 1},  {"maxmhg", 0},  {"avgbw", 0},
                                       {"bw30", 0},   {"sg30", 1},   {"maxbw", -1}, {"maxbwsg", 0}, {"regbw", 1}};
-    TMazObj* cmp = m_maz.vergleich.get();
-    for (const QString& ex : m_maz.uebliste) {
+    TMazObj* cmp = m_maz.Vergleich();
+    for (const QString& ex : m_maz.Uebliste()) {
         beginRow(QStringLiteral("n"));
         cell(QLatin1Char(' ') + ex + QLatin1Char(' '), QStringLiteral("n_fett"));
         for (const TFigure& f : columns)
@@ -469,35 +455,4 @@ void TIndividualReport::ComplexSummaryRow(const QString& code)
     for (const TFigure& f : columns)
         KeyFigureCompareCell(QString::fromLatin1(f.name), code, f.decimals);
     endRow();
-}
-
-// --- registration --------------------------------------------------------------------------
-
-void RegisterIndividualAnalysisReport()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    InstallReportEngine();
-    RegisterReportBody(rkIndividualAnalysis, rvDefault, [](TReportContext& context) {
-        if (context.Maz && HtmlPage)
-            TIndividualReport(*context.Maz, *HtmlPage).Build();
-    });
-}
-
-QStringList IndividualAnalysisPage()
-{
-    QStringList page;
-    QStringList* previous = HtmlPage;
-    HtmlPage = &page;
-    HtmlHead();
-    {
-        TMazObj maz;
-        TIndividualReport(maz, page).Build();
-    }
-    HtmlPage = &page;
-    HtmlFoot();
-    HtmlPage = previous;
-    return page;
 }

@@ -4,13 +4,12 @@
 // section analysis week by week, the summary per exercise, the load-level
 // analysis of one exercise, or the overviews over all macrocycles.
 //
-// Every parameter comes from section "individualanalyse" of the
-// configuration file (written by the individual analysis window and, in
-// part, by the load-level planning), so a rebuild after a change of the print
-// settings shows the parameters last written. The builder writes HTML lines
-// into a page and needs no window: the report window calls it through the
-// registered body of kind 2, tests and benchmarks through
-// IndividualAnalysisPage.
+// The parameters are those of TIndividualParams (report.h), filled by the
+// individual analysis window or the load-level planning. The builder writes
+// HTML lines into a page and needs no window: the report window calls it
+// through BuildReport, tests and benchmarks through ReportPage.
+
+#include "report.h"
 
 #include <QString>
 #include <QList>
@@ -22,16 +21,12 @@
 class TMazObj;
 class TMysqlObj;
 
-// Booleans and texts of section "individualanalyse" (false / "" when missing).
-bool ReadIndividualBool(const QString& key);
-QString ReadIndividualString(const QString& key);
-
 class TIndividualReport {
 public:
-    TIndividualReport(TMazObj& maz, QStringList& page);
+    TIndividualReport(const TIndividualParams& params, TMazObj& maz, TReportSession& session, QStringList& page);
 
     // Engine settings, loading (with the comparison when one is set) and the
-    // body of the variant the section asks for.
+    // body of the variant the parameters ask for.
     void Build();
 
     // --- the variants -----------------------------------------------------------
@@ -98,18 +93,10 @@ private:
     };
     void allMazTables(const QString& filter, const std::vector<TAllMazTable>& tables);
     QStringList mazList(bool selectedOnly);
-    TMysqlObj& listDb();
 
+    const TIndividualParams& m_params;
     TMazObj& m_maz;
+    TReportSession& m_session;
     QStringList& m_page;
     QString m_row;
 };
-
-// The body of report kind 2 and the engine of the report window's builds,
-// registered once (later calls do nothing). The report window needs this
-// before any opener asks for an individual analysis.
-void RegisterIndividualAnalysisReport();
-
-// The whole page of an individual analysis with the parameters of the
-// section, built on a fresh engine as the report window builds it.
-QStringList IndividualAnalysisPage();

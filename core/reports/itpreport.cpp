@@ -1,19 +1,15 @@
 #include "itpreport.h"
 
 #include "html.h"
-#include "inifile.h"
 #include "mazobj.h"
 #include "mysqlobj.h"
 #include "report.h"
-#include "reportengine.h"
 #include "numbers.h"
 #include "lists.h"
 
 #include <QRegularExpression>
 
 #include <cmath>
-
-const QString ItpReportSection = QStringLiteral("itp");
 
 namespace {
 
@@ -24,7 +20,7 @@ QString q(const QString& text)
 
 bool rahmen(const TMazObj& maz)
 {
-    return maz.spid == maz.mazid;
+    return maz.Spid() == maz.Mazid();
 }
 
 void titleTable(TMazObj& maz, QStringList& page)
@@ -147,13 +143,13 @@ void weekTable(TMazObj& maz, QStringList& page, const QString& liste)
     page << QStringLiteral("</TR></TABLE>");
 }
 
-void phaseTable(TMazObj& maz, QStringList& page)
+void phaseTable(TMazObj& maz, TMysqlObj& db, QStringList& page)
 {
     page << QStringLiteral(
         "<TABLE class=border_1 bgColor=#000000 cellspacing=1 cellpadding=2><TR "
         "style={color:#000000;text-align:center;font-size:9pt;font-weight:bold;} "
         "bgColor=#FFFFFF><TD>&nbsp;</TD><TD>Wo</TD><TD>K&nbsp;1-7</TD><TD>K&nbsp;1-5</TD></TR>");
-    const QString start = maz.datvon, end = maz.datbis;
+    const QString start = maz.Datvon(), end = maz.Datbis();
     struct TPhase {
         const char* name;
         const char* count;
@@ -161,10 +157,10 @@ void phaseTable(TMazObj& maz, QStringList& page)
         bool always;
     };
     const TPhase phases[] = {
-        {"GLP", "glp", QStringLiteral("wodate>=") + q(start) + QStringLiteral(" AND wodate<") + q(maz.abp_von), false},
-        {"ABP", "abp", QStringLiteral("wodate>=") + q(maz.abp_von) + QStringLiteral(" AND wodate<") + q(maz.lap_von),
+        {"GLP", "glp", QStringLiteral("wodate>=") + q(start) + QStringLiteral(" AND wodate<") + q(maz.AbpVon()), false},
+        {"ABP", "abp", QStringLiteral("wodate>=") + q(maz.AbpVon()) + QStringLiteral(" AND wodate<") + q(maz.LapVon()),
          false},
-        {"LAP", "lap", QStringLiteral("wodate>=") + q(maz.lap_von) + QStringLiteral(" AND wodate<=") + q(end), false},
+        {"LAP", "lap", QStringLiteral("wodate>=") + q(maz.LapVon()) + QStringLiteral(" AND wodate<=") + q(end), false},
         {"MAZ", "ges", QStringLiteral("wodate>=") + q(start) + QStringLiteral(" AND wodate<=") + q(end), true},
     };
     for (const TPhase& p : phases) {
@@ -172,11 +168,9 @@ void phaseTable(TMazObj& maz, QStringList& page)
         if (!p.always && count <= 0)
             continue;
         auto avg = [&](const char* code) {
-            return Mysql() ? Mysql()->QueryValue(QStringLiteral("SELECT FORMAT(AVG(wh),0) FROM ueb WHERE spid=")
-                                             + q(maz.spid) + QStringLiteral(" AND ") + p.range
-                                             + QStringLiteral(" AND spi=\"S\" AND ueb=") + QString::fromLatin1(code)
-                                             + QStringLiteral(" AND del=\"N\""))
-                         : QString();
+            return db.QueryValue(QStringLiteral("SELECT FORMAT(AVG(wh),0) FROM ueb WHERE spid=") + q(maz.Spid())
+                                 + QStringLiteral(" AND ") + p.range + QStringLiteral(" AND spi=\"S\" AND ueb=")
+                                 + QString::fromLatin1(code) + QStringLiteral(" AND del=\"N\""));
         };
         page << QStringLiteral("<TR class=n style={color:#000000;text-align:center;font-size:9pt;font-weight:normal;} "
                                "bgColor=#FFFFFF><TD class=n_fett>")
@@ -189,8 +183,8 @@ void phaseTable(TMazObj& maz, QStringList& page)
 
 void remarkTable(TMazObj& maz, QStringList& page)
 {
-    const QString bem = maz.db1.QueryValue(QStringLiteral("SELECT bem FROM maz_sp WHERE spid=") + q(maz.spid)
-                                           + QStringLiteral(" AND mazid=") + q(maz.mazid));
+    const QString bem = maz.Db1().QueryValue(QStringLiteral("SELECT bem FROM maz_sp WHERE spid=") + q(maz.Spid())
+                                           + QStringLiteral(" AND mazid=") + q(maz.Mazid()));
     if (!bem.isEmpty()) {
         page << QStringLiteral("<TABLE border=0 cellspacing=0 cellpadding=4><TR><TD class=k_fett_left "
                                ">Bemerkung:</TD></TR><TR><TD class=n_left >");
@@ -204,10 +198,10 @@ void remarkTable(TMazObj& maz, QStringList& page)
 
 }  // namespace
 
-void ItpReportBody(TMazObj& maz, QStringList& page)
+void ItpReport(const TItpParams& params, TMazObj& maz, TReportSession& session, QStringList& page)
 {
-    const QString liste = IniFile() ? IniFile()->ReadString(ItpReportSection, QStringLiteral("awuebung"), QStringLiteral("1"))
-                                  : QStringLiteral("1");
+    maz.OpenMaz(params.Spid, QStringLiteral("0"), QStringLiteral("S"), params.Mazid, true);
+    const QString& liste = params.Columns;
     page << QStringLiteral("<CENTER>");
     titleTable(maz, page);
     page << QStringLiteral("<BR>") << QStringLiteral("<TABLE border=0><TR><TD>");
@@ -217,21 +211,8 @@ void ItpReportBody(TMazObj& maz, QStringList& page)
     // phase table into a column of single letters.
     page << QStringLiteral("</TD></TR><TR><TD>") << QStringLiteral("<TABLE border=0 width=100%><TR><TD>")
          << QStringLiteral("<BR>");
-    phaseTable(maz, page);
+    phaseTable(maz, session.Db(), page);
     page << QStringLiteral("</TD><TD valign=top width=80%>");
     remarkTable(maz, page);
     page << QStringLiteral("</TD></TR></TABLE>") << QStringLiteral("</TD></TR></TABLE>");
-}
-
-void RegisterItpReport()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    InstallReportEngine();
-    RegisterReportBody(rkItp, rvDefault, [](TReportContext& context) {
-        if (context.Maz && HtmlPage)
-            ItpReportBody(*context.Maz, *HtmlPage);
-    });
 }

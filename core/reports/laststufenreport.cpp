@@ -36,12 +36,12 @@ bool TIndividualReport::BandEnds(double p, double next)
 
 void TIndividualReport::LoadLevelAnalysis()
 {
-    const QString ex = ReadIndividualString(QStringLiteral("ueb_laststufen"));
-    m_maz.ueb = ex;
+    const QString ex = m_params.LoadLevelExercise;
+    m_maz.SetUeb(ex);
     const QString target = m_maz.TargetText(ex);
     const double R = target == QLatin1String("kg") ? 100.0 : TextToFloat(target);
     const int T = m_maz.KeyFigureInt(QStringLiteral("sumwh"), ex);
-    const QString sectionBezug = ReadIndividualString(QStringLiteral("bezug"));
+    const QString sectionBezug = m_params.Reference;
 
     // title
     m_page << QStringLiteral("<CENTER><TABLE class=border_1_1 border=0 cellspacing=1 cellpadding=4 width=450>");
@@ -126,9 +126,9 @@ void TIndividualReport::LoadLevelAnalysis()
     // per-cent rows with the section's reference (both engines alike, so a
     // comparison compares like with like)
     auto setBezug = [&](const QString& b) {
-        m_maz.bezug = b;
-        if (m_maz.vergleich)
-            m_maz.vergleich->bezug = b;
+        m_maz.SetBezug(b);
+        if (m_maz.Vergleich())
+            m_maz.Vergleich()->SetBezug(b);
     };
     auto measure = [&](const QString& label, const char* key, int decimals, bool emptyFirst,
                        const TFigure (&figures)[3], int lines) {

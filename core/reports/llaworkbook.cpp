@@ -74,7 +74,7 @@ TMazFigures load(TMazObj& maz, const QString& spid, const QString& mazid)
     f.age = maz.Age();
     f.lastName = maz.LastName();
     f.shortTitle = maz.MazShortTitle();
-    f.total = (maz.wk_rei + maz.wk_sto) / 10;
+    f.total = (maz.WkRei() + maz.WkSto()) / 10;
     f.weeks = maz.WeekCount(QStringLiteral("k17"));
     for (int exercise : LlaExercises()) {
         QVector<QVariant>& values = f.figures[exercise];
@@ -129,7 +129,7 @@ bool WriteLongTermWorkbook(TMysqlObj& db, const QList<TLlaAthlete>& athletes, co
             athlete(i);
     };
     TMazObj maz;
-    maz.bezug = QStringLiteral("wk");
+    maz.SetBezug(QStringLiteral("wk"));
     QList<QList<TMazFigures>> cycles;  // per chosen athlete, newest first
     say(QStringLiteral("MAZ"));
     for (int i = 0; i < athletes.size(); ++i) {

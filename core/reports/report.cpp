@@ -1,62 +1,114 @@
 #include "report.h"
 
+#include "currentstate.h"
+#include "groupreport.h"
 #include "html.h"
+#include "individualreport.h"
+#include "itpreport.h"
 #include "konst.h"
+#include "makrozyklus.h"
+#include "mazobj.h"
 #include "mysqlobj.h"
 #include "numbers.h"
+#include "squadreport.h"
+#include "wochenplanreport.h"
 
-#include <QHash>
+static_assert(std::variant_size_v<TReportParams> == rkCurrentState,
+              "every report kind has its parameters in TReportParams, in the order of the kind numbers");
+
+quint8 ReportKind(const TReportParams& params)
+{
+    return quint8(params.index() + 1);
+}
+
+TReportSession::TReportSession(const TMysqlObj& like) : m_like(like) {}
+
+TReportSession::~TReportSession() = default;
+
+TMysqlObj& TReportSession::connected(std::unique_ptr<TMysqlObj>& db)
+{
+    if (!db) {
+        db = std::make_unique<TMysqlObj>();
+        db->ConnectLike(m_like, m_like.Host(), false);
+    }
+    return *db;
+}
+
+TMysqlObj& TReportSession::Db()
+{
+    return connected(m_db);
+}
+
+TMysqlObj& TReportSession::Db2()
+{
+    return connected(m_db2);
+}
+
+std::unique_ptr<TMazObj> TReportSession::NewEngine()
+{
+    return std::make_unique<TMazObj>(m_like);
+}
 
 namespace {
 
-QHash<int, TReportBody>& bodies()
-{
-    static QHash<int, TReportBody> table;
-    return table;
-}
+// The body of each kind; a kind without an operator here does not compile.
+struct TBody {
+    const TPageSettings& settings;
+    TReportSession& session;
+    QStringList& page;
 
-int bodyKey(quint8 kind, int variant)
-{
-    return kind * 16 + variant;
-}
+    void operator()(const TWeeklyPlanParams& p) const
+    {
+        WeeklyPlanReport(p, settings.WeeklyPlan, session, page);
+    }
+    void operator()(const TIndividualParams& p) const
+    {
+        const std::unique_ptr<TMazObj> maz = session.NewEngine();
+        TIndividualReport(p, *maz, session, page).Build();
+    }
+    void operator()(const TGroupParams& p) const
+    {
+        const std::unique_ptr<TMazObj> maz = session.NewEngine();
+        TGroupReport(p, *maz, session, page).Build();
+    }
+    void operator()(const TSquadParams& p) const
+    {
+        const std::unique_ptr<TMazObj> maz = session.NewEngine();
+        TSquadReport(p, *maz, session, page).Build();
+    }
+    void operator()(const TItpParams& p) const
+    {
+        const std::unique_ptr<TMazObj> maz = session.NewEngine();
+        ItpReport(p, *maz, session, page);
+    }
+    void operator()(const TCurrentStateParams& p) const
+    {
+        const std::unique_ptr<TMazObj> maz = session.NewEngine();
+        TCurrentStateReport(p, *maz, session, page).Build();
+    }
+};
 
 }  // namespace
 
-void RegisterReportBody(quint8 kind, int variant, TReportBody body)
+void BuildReport(const TReportParams& params, const TPageSettings& settings, TReportSession& session,
+                 QStringList& page)
 {
-    bodies().insert(bodyKey(kind, variant), std::move(body));
+    HtmlHead(page, settings.Fonts);
+    std::visit(TBody{settings, session, page}, params);
+    HtmlFoot(page);
 }
 
-TReportBody ReportBody(quint8 kind, int variant)
-{
-    return bodies().value(bodyKey(kind, variant));
-}
-
-TReportEngine& ReportEngine()
-{
-    static TReportEngine engine;
-    return engine;
-}
-
-QStringList ReportPage(quint8 kind, int variant)
+QStringList ReportPage(const TReportParams& params, const TMysqlObj& like, const TPageSettings& settings)
 {
     QStringList page;
-    QStringList* previous = HtmlPage;
-    HtmlPage = &page;
-    const TReportEngine& engine = ReportEngine();
-    TReportContext context;
-    context.Kind = kind;
-    context.Variant = variant;
-    context.Maz = engine.Create ? engine.Create() : nullptr;
-    HtmlHead();
-    if (const TReportBody body = ReportBody(kind, variant))
-        body(context);
-    HtmlPage = &page;
-    HtmlFoot();
-    if (context.Maz && engine.Free)
-        engine.Free(context.Maz);
-    HtmlPage = previous;
+    TReportSession session(like);
+    BuildReport(params, settings, session, page);
     return page;
+}
+
+QStringList ReportPage(const TReportParams& params, const TMysqlObj& like)
+{
+    return ReportPage(params, like, ReadPageSettings());
 }
 
 QVector<TIdItem> MazItems(TMysqlObj& db, const QString& sql)
@@ -73,4 +125,20 @@ QVector<TIdItem> MazItems(TMysqlObj& db, const QString& sql)
 TIdItem MazItem(const QString& bis, const QString& bez, int sex, const QString& id)
 {
     return {TMysqlObj::SqlToWeek(bis) + QLatin1Char(' ') + bez + QLatin1Char(' ') + SexNames.value(sex), id};
+}
+
+QVector<TIdItem> AthleteMazItems(TMysqlObj& db, const QString& spid)
+{
+    QVector<TIdItem> items;
+    for (const TSportlerMaz& m : SportlerMazZyklen(db, spid))
+        items.append(MazItem(m.Bis, m.Bez, m.Sex, m.Id));
+    return items;
+}
+
+TWeekPeriod RecentWeeks(TMysqlObj& db)
+{
+    TWeekPeriod p;
+    p.from = TMysqlObj::SqlToWeek(db.QueryValue(QStringLiteral("SELECT DATE_ADD(NOW(),INTERVAL -70 DAY)")));
+    p.to = TMysqlObj::SqlToWeek(db.QueryValue(QStringLiteral("SELECT NOW()")));
+    return p;
 }

@@ -1,68 +1,150 @@
 #pragma once
-// The report kinds of the report window and what their builders get. The
-// window (TFWndHtml) runs the steps every build shares (new page, engine,
-// page head and foot, showing the page); the body of each report kind is
-// registered here by its builder unit, so the window calls it by kind and a
-// kind whose builder is not registered just yields an empty page.
+// The report kinds of the report window and what a build of one gets. Each
+// kind has a parameter struct that its window fills; a build is a function
+// of those parameters, the page settings of the print settings and the
+// connections it is given (TReportSession), and writes the whole page into
+// a list of the caller's. Nothing of a build reads the configuration file,
+// uses the program's shared connections or touches a widget, so a build runs
+// on any thread.
+//
+// TReportParams holds exactly one kind's parameters; BuildReport dispatches
+// on it with std::visit, so a kind added to it without a builder does not
+// compile.
+
+#include "settings.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
-#include <functional>
+#include <memory>
+#include <variant>
 
 class TMazObj;
 class TMysqlObj;
 
+// The report window's kind numbers, in the order of TReportParams.
 enum TReportKind : quint8 {
     rkNone = 0,
     rkWeeklyPlan = 1,
     rkIndividualAnalysis = 2,
     rkGroupAnalysis = 3,
     rkSquad = 4,  // training data or competitions of a squad
-    rkItp = 5,    // individual training plan or framework plan, on the caller's engine
+    rkItp = 5,    // individual training plan or framework plan
     rkCurrentState = 6,
 };
 
-// Kind 4 has two builders; the variant tells them apart (and the rebuild
-// repeats the one that built the shown page). Other kinds use variant 0.
-enum TReportVariant { rvDefault = 0, rvTrainingData = 0, rvCompetitions = 1 };
-
-struct TReportContext {
-    quint8 Kind = rkNone;
-    int Variant = rvDefault;
-    // The engine of this build: a new one for kinds 1-4 and 6, the caller's
-    // for kind 5; null while no engine factory is installed.
-    TMazObj* Maz = nullptr;
-    // Arguments of the weekly plan: athlete id, SQL date of the Monday, data
-    // kind "P" or "I".
-    QString WeekSpid;
-    QString WeekWodate;
-    QString WeekSpi;
+// Kind 1: one athlete's week of plan or actual training.
+struct TWeeklyPlanParams {
+    QString Spid;
+    QString Wodate;  // SQL date of the Monday
+    QString Spi;     // "P" or "I"
 };
 
-// Appends the report's body lines to HtmlPage, which holds the page head.
-using TReportBody = std::function<void(TReportContext&)>;
-
-void RegisterReportBody(quint8 kind, int variant, TReportBody body);
-// The registered body, or an empty function.
-TReportBody ReportBody(quint8 kind, int variant);
-
-// How a build gets its analysis engine: the engine unit installs these.
-// Create makes a fresh engine for kinds 1-4 and 6 (freed by the build with
-// Free); Reopen reloads the caller's engine of kind 5 (its own athlete, all
-// exercises "0", data kind "S", its own macrocycle, last week included).
-struct TReportEngine {
-    std::function<TMazObj*()> Create;
-    std::function<void(TMazObj*)> Free;
-    std::function<void(TMazObj*)> Reopen;
+// Kind 2: the individual analysis of one athlete, in one of its variants.
+// The defaults are those of an empty parameter section.
+struct TIndividualParams {
+    QString Spid;
+    QString Mazid;            // when set, the period is the macrocycle
+    QString ComparisonMazid;  // when set, the comparison macrocycle
+    QString From, To;         // week texts: the period without a macrocycle
+    bool WithCompetitionWeek = false;
+    bool LoadLevels = false;
+    QString LoadLevelExercise;
+    QString Intvers;  // kept with the others, read by no build
+    QString Spi;        // "I", "P", "S"
+    QString Reference;  // "kg", "ziel", "wk"
+    bool Summary = false;
+    bool AllMaz = false;
+    bool AllMazComplexes = false;
+    bool AllMazSummary = false;
+    QString Exercise;       // of the overview of all macrocycles
+    QString ComparisonSpi;  // "I", "P", "S", "R"
 };
-TReportEngine& ReportEngine();
 
-// The whole page of a report kind as the report window builds it, without a
-// window: a fresh engine, the page head, the registered body and the foot
-// (for tests and benchmarks; the body must be registered).
-QStringList ReportPage(quint8 kind, int variant = rvDefault);
+// Kind 3: the group analysis of one macrocycle's selected athletes.
+struct TGroupParams {
+    QString Mazid;
+    bool WithCompetitionWeek = false;
+    QString Exercise;
+    bool Complexes = false;
+    QString Reference;  // "kg", "ziel", "wk"
+    QString Spi;        // the athletes' rows: "S" ITP targets, else actual training
+    QString Kind;       // "gesamt", "umfang", "intensitaet"
+};
+
+// Kind 4: training data or competitions of a squad over a period.
+struct TSquadParams {
+    bool Competitions = false;
+    // The chosen entry: its label (LIKE pattern of the current information
+    // record, "%" for the army) and the record's code; both empty: everybody.
+    QString Label;
+    QString Code;
+    QString Sex;  // "", "0" men, anything else women
+    QString From, To;  // week texts
+};
+
+// Kind 5: an athlete's ITP, or a macrocycle's framework plan when Spid is
+// the macrocycle's id.
+struct TItpParams {
+    QString Spid;
+    QString Mazid;
+    // Exercise numbers, or the complex labels "K1;...;K7", ';'-separated.
+    QString Columns = QStringLiteral("1");
+};
+
+// Kind 6: the current training state of one athlete.
+struct TCurrentStateParams {
+    QString Spid;
+    QString Mazid;
+    QString From, To;  // SQL dates of Mondays
+};
+
+using TReportParams = std::variant<TWeeklyPlanParams, TIndividualParams, TGroupParams, TSquadParams, TItpParams,
+                                   TCurrentStateParams>;
+
+// The kind number of the parameters.
+quint8 ReportKind(const TReportParams& params);
+
+// The connections of one build: two of its own, opened (when first used) on
+// the build's thread like the connection given, and every analysis engine
+// of the build connects the same way. Everything the build leaves on them,
+// temporary tables included, goes with the session.
+class TReportSession {
+public:
+    explicit TReportSession(const TMysqlObj& like);
+    ~TReportSession();
+    TReportSession(const TReportSession&) = delete;
+    TReportSession& operator=(const TReportSession&) = delete;
+
+    // For the builders' own statements.
+    TMysqlObj& Db();
+    // For statements while Db holds a result.
+    TMysqlObj& Db2();
+    // A new engine on connections of its own.
+    std::unique_ptr<TMazObj> NewEngine();
+
+private:
+    TMysqlObj& connected(std::unique_ptr<TMysqlObj>& db);
+    const TMysqlObj& m_like;
+    std::unique_ptr<TMysqlObj> m_db, m_db2;
+};
+
+// Builds the whole page: the head with the settings' font sizes, the body of
+// the kind and the foot.
+void BuildReport(const TReportParams& params, const TPageSettings& settings, TReportSession& session,
+                 QStringList& page);
+
+// The same on a session like the given connection, for tests and benchmarks;
+// without settings, with those of the print settings.
+QStringList ReportPage(const TReportParams& params, const TMysqlObj& like, const TPageSettings& settings);
+QStringList ReportPage(const TReportParams& params, const TMysqlObj& like);
+
+// A run of weeks as week texts.
+struct TWeekPeriod {
+    QString from;
+    QString to;
+};
 
 // An entry of the analysis windows' choosers: the shown text and the hidden
 // id (an athlete, a macrocycle, a squad code).
@@ -76,3 +158,10 @@ struct TIdItem {
 QVector<TIdItem> MazItems(TMysqlObj& db, const QString& sql);
 // One such entry (bis as SQL date).
 TIdItem MazItem(const QString& bis, const QString& bez, int sex, const QString& id);
+
+// The macrocycles an athlete takes part in, latest end first, as such entries.
+QVector<TIdItem> AthleteMazItems(TMysqlObj& db, const QString& spid);
+
+// The preset period of the analysis windows: from the week seventy days ago
+// to the current week (the server's clock decides "now").
+TWeekPeriod RecentWeeks(TMysqlObj& db);

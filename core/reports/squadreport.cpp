@@ -1,40 +1,20 @@
 #include "squadreport.h"
 
 #include "html.h"
-#include "inifile.h"
 #include "konst.h"
 #include "mazobj.h"
 #include "mysqlobj.h"
-#include "reportengine.h"
 #include "numbers.h"
 #include "lists.h"
 
 namespace {
-
-const QString kSection = QStringLiteral("trainingsdaten");
 
 QString html(const QString& text)
 {
     return text.toHtmlEscaped();
 }
 
-// The label and code of section key "kader".
-QString squadLabel()
-{
-    return ListField(ReadSquadString(QStringLiteral("kader")), 1);
-}
-
-QString squadCode()
-{
-    return ListField(ReadSquadString(QStringLiteral("kader")), 2);
-}
-
 }  // namespace
-
-QString ReadSquadString(const QString& key)
-{
-    return IniFile() ? IniFile()->ReadString(kSection, key, QString()) : QString();
-}
 
 QVector<TIdItem> SquadEntries()
 {
@@ -51,21 +31,16 @@ QVector<TIdItem> SquadEntries()
     return items;
 }
 
-TSquadPeriod DefaultSquadPeriod(TMysqlObj& db)
+TSquadReport::TSquadReport(const TSquadParams& params, TMazObj& maz, TReportSession& session, QStringList& page)
+    : m_params(params), m_maz(maz), m_session(session), m_page(page)
 {
-    TSquadPeriod p;
-    p.from = TMysqlObj::SqlToWeek(db.QueryValue(QStringLiteral("SELECT DATE_ADD(NOW(),INTERVAL -70 DAY)")));
-    p.to = TMysqlObj::SqlToWeek(db.QueryValue(QStringLiteral("SELECT NOW()")));
-    return p;
 }
-
-TSquadReport::TSquadReport(TMazObj& maz, QStringList& page) : m_maz(maz), m_page(page) {}
 
 QString TSquadReport::TitleText() const
 {
-    const QString label = squadLabel();
+    const QString& label = m_params.Label;
     QString title = label == QLatin1String("%") ? QStringLiteral("Bundeswehr") : label;
-    const QString sex = ReadSquadString(QStringLiteral("sex")).trimmed();
+    const QString sex = m_params.Sex.trimmed();
     if (!sex.isEmpty())
         title += sex == QLatin1String("0") ? QStringLiteral(" Männer") : QStringLiteral(" Frauen");
     return title;
@@ -73,23 +48,21 @@ QString TSquadReport::TitleText() const
 
 QStringList TSquadReport::Athletes()
 {
-    // The label and code come from the configuration file: they enter the
-    // statement only escaped (the label keeps its LIKE wildcards, "%" for
-    // the army), the sex only as a number.
+    // The label and code come from outside: they enter the statement only
+    // escaped (the label keeps its LIKE wildcards, "%" for the army), the
+    // sex only as a number.
     QString cond;
-    const QString label = squadLabel();
+    const QString& label = m_params.Label;
     if (!label.isEmpty())
         cond = QStringLiteral("info_text LIKE ") + TMysqlObj::Quote(label) + QStringLiteral(" AND art=")
-            + TMysqlObj::Quote(squadCode()) + QStringLiteral(" AND ");
-    const QString sex = ReadSquadString(QStringLiteral("sex")).trimmed();
+            + TMysqlObj::Quote(m_params.Code) + QStringLiteral(" AND ");
+    const QString sex = m_params.Sex.trimmed();
     if (!sex.isEmpty())
         // any value but "0" is shown as women, so it selects them
         cond += QStringLiteral("sex=") + QString::number(sex == QLatin1String("0") ? 0 : StrToIntDef(sex, 1))
             + QStringLiteral(" AND ");
     QStringList list;
-    if (!Mysql())
-        return list;
-    TMysqlObj& db = *Mysql();
+    TMysqlObj& db = m_session.Db();
     db.Query(QStringLiteral("SELECT DISTINCT sp.spid FROM spinfo LEFT JOIN sp ON (spinfo.spid=sp.spid) WHERE ") + cond
              + QStringLiteral("bis is NULL AND spinfo.del=\"N\" ORDER BY sex,name,vorname"));
     if (db.LastError().isEmpty())
@@ -98,11 +71,11 @@ QStringList TSquadReport::Athletes()
     return list;
 }
 
-void TSquadReport::Build(int variant)
+void TSquadReport::Build()
 {
-    const bool competitions = variant == rvCompetitions;
-    const QString from = ReadSquadString(QStringLiteral("wovon"));
-    const QString to = ReadSquadString(QStringLiteral("wobis"));
+    const bool competitions = m_params.Competitions;
+    const QString& from = m_params.From;
+    const QString& to = m_params.To;
 
     m_page << QStringLiteral("<CENTER><TABLE class=border_1_1 border=0 cellspacing=1 cellpadding=4 width=450>");
     m_page << QStringLiteral("<TR><TD class=g_fett>")
@@ -120,7 +93,7 @@ void TSquadReport::Build(int variant)
     m_maz.Open(QString(), QString(), QStringLiteral("I"), from, to);
     m_page << QStringLiteral("<CENTER><TABLE bgColor=#000000 cellspacing=1 cellpadding=1>");
     m_maz.FirstValue(QStringLiteral("wo"), QString(), 0);
-    m_page << THtmlRow(QStringLiteral("n_fett")).Cell(QStringLiteral("Name")).Cells(m_maz.werteliste).Line();
+    m_page << THtmlRow(QStringLiteral("n_fett")).Cell(QStringLiteral("Name")).Cells(m_maz.Werteliste()).Line();
 
     const QString key = competitions ? QStringLiteral("wkreistozk") : QStringLiteral("k_wh");
     const QString param = competitions ? QString() : QStringLiteral("117");
@@ -130,29 +103,9 @@ void TSquadReport::Build(int variant)
         row.Cell(html(m_maz.LastName()), QStringLiteral("n_fett_left"));
         // an empty cell: nothing recorded in that week
         m_maz.FirstValue(key, param, 0);
-        for (const QString& v : std::as_const(m_maz.werteliste))
+        for (const QString& v : std::as_const(m_maz.Werteliste()))
             row.Cell(html(v));
         m_page << row.Line();
     }
     m_page << QStringLiteral("</TABLE></CENTER>");
-}
-
-void RegisterSquadReports()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    InstallReportEngine();
-    for (const int variant : {int(rvTrainingData), int(rvCompetitions)})
-        RegisterReportBody(rkSquad, variant, [variant](TReportContext& context) {
-            if (context.Maz && HtmlPage)
-                TSquadReport(*context.Maz, *HtmlPage).Build(variant);
-        });
-}
-
-QStringList SquadReportPage(int variant)
-{
-    RegisterSquadReports();
-    return ReportPage(rkSquad, variant);
 }

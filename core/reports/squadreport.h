@@ -5,11 +5,9 @@
 // repetitions of the complexes K1 to K7) or competitions (the week's results)
 // have been recorded.
 //
-// The parameters come from section "trainingsdaten" (written by the squad
-// training-data window): "kader" is the chosen entry's label and code
-// ("<label>;<code>", "%;BW" for the army), "sex" "", "0" or "1", "wovon" and
-// "wobis" the week texts of the period. The label selects the athletes whose
-// current information record of that code matches it (LIKE).
+// The parameters are those of TSquadParams (report.h), filled by the squad
+// training-data window. The label selects the athletes whose current
+// information record of that code matches it (LIKE).
 
 #include "report.h"
 
@@ -20,41 +18,26 @@
 class TMazObj;
 class TMysqlObj;
 
-QString ReadSquadString(const QString& key);
-
 // The 21 entries of the squad list: eleven squads ("Kad"), the federal
 // coaches ("ABT"), the training bases with "ohne BSP" ("BSP") and the army
 // ("BW"); the id is the code.
 QVector<TIdItem> SquadEntries();
 
-// The preset period: from the week seventy days ago to the current week, as
-// week texts (the server's clock decides "now").
-struct TSquadPeriod {
-    QString from;
-    QString to;
-};
-TSquadPeriod DefaultSquadPeriod(TMysqlObj& db);
-
 class TSquadReport {
 public:
-    TSquadReport(TMazObj& maz, QStringList& page);
-    // The training-data report (variant rvTrainingData) or the competitions
-    // report (rvCompetitions).
-    void Build(int variant);
+    TSquadReport(const TSquadParams& params, TMazObj& maz, TReportSession& session, QStringList& page);
+    // The training-data report or the competitions report.
+    void Build();
 
-    // The athletes the section selects: men before women, then by surname
+    // The athletes the parameters select: men before women, then by surname
     // and first name.
     QStringList Athletes();
     // The title text after "Trainingsdaten " / "Wettkämpfe ".
     QString TitleText() const;
 
 private:
+    const TSquadParams& m_params;
     TMazObj& m_maz;
+    TReportSession& m_session;
     QStringList& m_page;
 };
-
-// Both bodies of report kind 4, registered once.
-void RegisterSquadReports();
-
-// The whole page of a squad report with the parameters of the section.
-QStringList SquadReportPage(int variant);

@@ -1,50 +1,18 @@
 #include "wochenplanreport.h"
 
 #include "html.h"
-#include "inifile.h"
 #include "konst.h"
 #include "mazobj.h"
 #include "mysqlobj.h"
 #include "start.h"
 #include "lists.h"
-#include "files.h"
 
 #include <memory>
 
 
 namespace {
 
-const QString kSection = QStringLiteral("FEinstellungen_Drucken");
-
-struct TLayout {
-    QString trainer;
-    bool logo = false;
-    bool kennziffern = true;
-    int leer1 = 0, leer2 = 0, leer3 = 0;
-    QString colorTe = QStringLiteral("#FFFFFF");
-    bool variante1 = true;
-    bool teBemZentriert = true;
-    bool woBemZentriert = true;
-};
-
-TLayout readLayout()
-{
-    TLayout l;
-    if (!IniFile())
-        return l;
-    l.trainer = IniFile()->ReadString(kSection, QStringLiteral("Trainer"), QString());
-    l.logo = IniFile()->ReadBool(kSection, QStringLiteral("Logo"), false);
-    l.kennziffern = IniFile()->ReadBool(kSection, QStringLiteral("Kennziffern"), true);
-    // blank lines as the print settings allow them, 0 to 9
-    l.leer1 = qBound(0, IniFile()->ReadInteger(kSection, QStringLiteral("Leer_1"), 0), 9);
-    l.leer2 = qBound(0, IniFile()->ReadInteger(kSection, QStringLiteral("Leer_2"), 0), 9);
-    l.leer3 = qBound(0, IniFile()->ReadInteger(kSection, QStringLiteral("Leer_3"), 0), 9);
-    l.colorTe = ColorToHtml(HtmlToColor(IniFile()->ReadString(kSection, QStringLiteral("Color_TE"), QStringLiteral("#FFFFFF"))));
-    l.variante1 = IniFile()->ReadBool(kSection, QStringLiteral("Variante1"), true);
-    l.teBemZentriert = IniFile()->ReadBool(kSection, QStringLiteral("TEBem_zentriert"), true);
-    l.woBemZentriert = IniFile()->ReadBool(kSection, QStringLiteral("WoBem_zentriert"), true);
-    return l;
-}
+using TLayout = TWeeklyPlanLayout;
 
 // A cell's border attribute for the side flags (32 bottom, 36 right and
 // bottom, 37 left, right and bottom, 40 top and bottom, 41 left, top and
@@ -77,17 +45,17 @@ const int kComplexLast[7] = {5, 12, 14, 17, 21, 26, 29};
 void header(QStringList& p, TMazObj& maz, const TLayout& l)
 {
     p << QStringLiteral("<TABLE width=100% border=0 cellspacing=2 cellpadding=2>") << QStringLiteral("<TR>")
-      << QStringLiteral("<TD class=\"k_left\" width=35%>Trainer: ") + HtmlText(l.trainer) + QStringLiteral("</TD>")
+      << QStringLiteral("<TD class=\"k_left\" width=35%>Trainer: ") + HtmlText(l.Trainer) + QStringLiteral("</TD>")
       << QStringLiteral("<TD class=\"g_fett\" rowspan=3>WOCHENPLAN</TD>");
-    if (l.logo)
-        p << QStringLiteral("<TD rowspan=3 align=right valign=middle width=20%><IMG src=\"") + GrafikUrl()
+    if (l.Logo)
+        p << QStringLiteral("<TD rowspan=3 align=right valign=middle width=20%><IMG src=\"") + l.ImageUrl
                 + QStringLiteral("wplogo.jpg\" width=100>") + QStringLiteral("</TD>");
     else
         p << QStringLiteral("<TD rowspan=3>&nbsp;</TD>");
     p << QStringLiteral("<TD class=\"k_right\" width=15%>Qez ") + InstituteTown + QStringLiteral("/Xelt</TD></TR>")
       << QStringLiteral("<TR>") << QStringLiteral("<TD>&nbsp;</TD><TD>&nbsp;</TD></TR>") << QStringLiteral("<TR>")
       << QStringLiteral("<TD class=\"n_fett_left\">") + HtmlText(maz.FullName()) + QStringLiteral("</TD>")
-      << QStringLiteral("<TD class=\"n_fett_right\">Woche:") + maz.wovon + QStringLiteral("</TD></TR>")
+      << QStringLiteral("<TD class=\"n_fett_right\">Woche:") + maz.Wovon() + QStringLiteral("</TD></TR>")
       << QStringLiteral("</TABLE>");
 }
 
@@ -158,7 +126,7 @@ void entryRow(QStringList& p, TMysqlObj& db, const TLayout& l)
           << QStringLiteral("<TABLE cellspacing=0 cellpadding=0><TR>");
         const QVector<TLoadStep> steps = DecodeLoadSteps(text);
         for (const TLoadStep& s : steps)
-            WeeklyPlanStepCell(p, s, l.variante1);
+            WeeklyPlanStepCell(p, s, l.StepsInOneLine);
         p << QStringLiteral("</TR></TABLE>");
         const TLoadStepSummary sum = LoadStepSummary(steps, TSummaryVariant::WeekBox);
         p << figureCell + sum.whText + QStringLiteral("</TD>") + figureCell + sum.mhgText + QStringLiteral("</TD>")
@@ -180,48 +148,48 @@ void entryRow(QStringList& p, TMysqlObj& db, const TLayout& l)
     }
 }
 
-void units(QStringList& p, const TReportContext& c, const TLayout& l)
+void units(QStringList& p, const TWeeklyPlanParams& c, const TLayout& l, TMysqlObj& db, TMysqlObj& db2)
 {
     p << QStringLiteral("<TABLE width=100% cellspacing=0 cellpadding=0>");
-    const QString week = QStringLiteral(" WHERE spid=") + TMysqlObj::Quote(c.WeekSpid) + QStringLiteral(" AND wodate=")
-        + TMysqlObj::Quote(c.WeekWodate);
-    const QString kind = QStringLiteral(" AND spi=") + TMysqlObj::Quote(c.WeekSpi);
+    const QString week = QStringLiteral(" WHERE spid=") + TMysqlObj::Quote(c.Spid) + QStringLiteral(" AND wodate=")
+        + TMysqlObj::Quote(c.Wodate);
+    const QString kind = QStringLiteral(" AND spi=") + TMysqlObj::Quote(c.Spi);
     const QString empty = QStringLiteral("<TR><TD class=\"n\" colspan=5>&nbsp;</TD></TR>");
-    if (Mysql() && Mysql2()) {
-        Mysql()->Query(QStringLiteral("SELECT tag,te,art,von,bis,bem FROM te") + week + kind
-                     + QStringLiteral(" AND del=\"N\" ORDER BY tag,te"));
-        while (Mysql()->LastError().isEmpty() && Mysql()->Next()) {
-            const int tag = Mysql()->FieldByName(QStringLiteral("tag")).toInt();
-            const int te = Mysql()->FieldByName(QStringLiteral("te")).toInt();
+    {
+        db.Query(QStringLiteral("SELECT tag,te,art,von,bis,bem FROM te") + week + kind
+                 + QStringLiteral(" AND del=\"N\" ORDER BY tag,te"));
+        while (db.LastError().isEmpty() && db.Next()) {
+            const int tag = db.FieldByName(QStringLiteral("tag")).toInt();
+            const int te = db.FieldByName(QStringLiteral("te")).toInt();
             const QString head = QStringLiteral("<TD class=k_fett ") + border(44) + QStringLiteral(" WIDTH=30px>");
-            p << QStringLiteral("<TR style=\"background-color:") + l.colorTe + QStringLiteral("\">")
+            p << QStringLiteral("<TR style=\"background-color:") + l.UnitColour + QStringLiteral("\">")
                     + QStringLiteral("<TD class=k_fett ") + border(45) + QStringLiteral(" WIDTH=30px>TÜ</TD>")
                     + QStringLiteral("<TD class=n_fett ") + border(44) + QLatin1Char('>') + WeekdayNames.value(tag - 1)
-                    + QLatin1Char(' ') + Mysql()->FieldByName(QStringLiteral("von")).left(5) + QStringLiteral(" Uhr")
+                    + QLatin1Char(' ') + db.FieldByName(QStringLiteral("von")).left(5) + QStringLiteral(" Uhr")
                     + QStringLiteral("</TD>") + head + QStringLiteral("WH</TD>") + head + QStringLiteral("MHG</TD>")
                     + head + QStringLiteral("BW</TD></TR>");
-            Mysql2()->Query(QStringLiteral("SELECT tag,te,pos,IF(ueb>0,ueb,\"\") as ueb,IFNULL(lststbem,\"\") as "
-                                         "lststbem,IFNULL(art,-1) as art ,IFNULL(kombi,-1) as kombi FROM te_ueb")
-                          + week + kind + QStringLiteral(" AND tag=") + QString::number(tag)
-                          + QStringLiteral(" AND te=") + QString::number(te)
-                          + QStringLiteral(" AND del=\"N\" ORDER BY pos"));
-            while (Mysql2()->LastError().isEmpty() && Mysql2()->Next())
-                entryRow(p, *Mysql2(), l);
-            const QString remark = remarkHtml(Mysql()->FieldByName(QStringLiteral("bem")));
+            db2.Query(QStringLiteral("SELECT tag,te,pos,IF(ueb>0,ueb,\"\") as ueb,IFNULL(lststbem,\"\") as "
+                                     "lststbem,IFNULL(art,-1) as art ,IFNULL(kombi,-1) as kombi FROM te_ueb")
+                      + week + kind + QStringLiteral(" AND tag=") + QString::number(tag) + QStringLiteral(" AND te=")
+                      + QString::number(te) + QStringLiteral(" AND del=\"N\" ORDER BY pos"));
+            while (db2.LastError().isEmpty() && db2.Next())
+                entryRow(p, db2, l);
+            const QString remark = remarkHtml(db.FieldByName(QStringLiteral("bem")));
             if (!remark.isEmpty())
-                p << (l.teBemZentriert ? QStringLiteral("<TR><TD class=\"n\" ") : QStringLiteral("<TR><TD class=\"n_left\" "))
+                p << (l.UnitRemarkCentred ? QStringLiteral("<TR><TD class=\"n\" ")
+                                          : QStringLiteral("<TR><TD class=\"n_left\" "))
                         + border(37) + QStringLiteral(" colspan=5>") + remark + QStringLiteral("</TD></TR>");
-            repeat(p, l.leer2, empty);
+            repeat(p, l.Blank2, empty);
         }
     }
-    repeat(p, l.leer3, empty);
-    if (Mysql2()) {
+    repeat(p, l.Blank3, empty);
+    {
         // the plan remark of the week, whichever data kind is printed
         const QString remark = remarkHtml(
-            Mysql2()->QueryValue(QStringLiteral("SELECT bem_plan FROM wo") + week + QStringLiteral(" AND del=\"N\" ")));
+            db2.QueryValue(QStringLiteral("SELECT bem_plan FROM wo") + week + QStringLiteral(" AND del=\"N\" ")));
         if (!remark.isEmpty())
-            p << (l.woBemZentriert ? QStringLiteral("<TR><TD class=\"n\" colspan=5>")
-                                   : QStringLiteral("<TR><TD class=\"n_left\" colspan=5>"))
+            p << (l.WeekRemarkCentred ? QStringLiteral("<TR><TD class=\"n\" colspan=5>")
+                                      : QStringLiteral("<TR><TD class=\"n_left\" colspan=5>"))
                     + remark + QStringLiteral("</TD></TR>");
     }
     p << QStringLiteral("</TABLE>");
@@ -261,27 +229,14 @@ void WeeklyPlanStepCell(QStringList& lines, const TLoadStep& step, bool variante
           << QStringLiteral("<TR><TD class=k>") + QString::number(step.sg) + QStringLiteral("</TD></TR></TABLE></TD>");
 }
 
-void WeeklyPlanReportBody(TReportContext& context)
+void WeeklyPlanReport(const TWeeklyPlanParams& params, const TWeeklyPlanLayout& layout, TReportSession& session,
+                      QStringList& p)
 {
-    if (!HtmlPage)
-        return;
-    std::unique_ptr<TMazObj> own;
-    TMazObj* maz = context.Maz;
-    if (!maz) {
-        own = std::make_unique<TMazObj>();
-        maz = own.get();
-    }
-    const TLayout layout = readLayout();
-    maz->Open(context.WeekSpid, QStringLiteral("0"), context.WeekSpi, context.WeekWodate, context.WeekWodate);
-    QStringList& p = *HtmlPage;
+    const std::unique_ptr<TMazObj> maz = session.NewEngine();
+    maz->Open(params.Spid, QStringLiteral("0"), params.Spi, params.Wodate, params.Wodate);
     header(p, *maz, layout);
-    if (layout.kennziffern)
+    if (layout.KeyFigures)
         keyFigures(p, *maz);
-    repeat(p, layout.leer1, QStringLiteral("<FONT class=n>&nbsp;<BR></FONT>"));
-    units(p, context, layout);
-}
-
-void RegisterWeeklyPlanReport()
-{
-    RegisterReportBody(rkWeeklyPlan, rvDefault, WeeklyPlanReportBody);
+    repeat(p, layout.Blank1, QStringLiteral("<FONT class=n>&nbsp;<BR></FONT>"));
+    units(p, params, layout, session.Db(), session.Db2());
 }

@@ -2,6 +2,7 @@
 
 #include "html.h"
 #include "inifile.h"
+#include "settings.h"
 #include "konst.h"
 #include "numbers.h"
 #include "windows1252.h"
@@ -85,7 +86,6 @@ private slots:
     void cleanupTestCase()
     {
         CloseIniFile();
-        HtmlPage = nullptr;
     }
     void init() { IniFile()->EraseSection(kSection); }
 
@@ -110,8 +110,9 @@ private slots:
     void headWithDefaultSizes()
     {
         QStringList page{"left over from an earlier page"};
-        HtmlPage = &page;
-        HtmlHead();
+        HtmlHead(page, ReadHtmlFontSizes());
+        QCOMPARE(page, expectedHead("7pt", "9pt", "11pt"));
+        HtmlHead(page);
         QCOMPARE(page, expectedHead("7pt", "9pt", "11pt"));
     }
 
@@ -121,9 +122,10 @@ private slots:
         IniFile()->WriteString(kSection, "Font_normal", "10");
         IniFile()->WriteString(kSection, "font_GROSS", "14");  // keys ignore letter case
         QStringList page;
-        HtmlPage = &page;
-        HtmlHead();
+        HtmlHead(page, ReadHtmlFontSizes());
         QCOMPARE(page, expectedHead("6pt", "10pt", "14pt"));
+        HtmlHead(page, {5, 8, 20});
+        QCOMPARE(page, expectedHead("5pt", "8pt", "20pt"));
     }
 
     void headWithSizesOutsideTheSettings_data()
@@ -140,19 +142,17 @@ private slots:
         QFETCH(QString, stored);
         IniFile()->WriteString(kSection, "Font_klein", stored);
         QStringList page;
-        HtmlPage = &page;
-        HtmlHead();
+        HtmlHead(page, ReadHtmlFontSizes());
         QCOMPARE(page, expectedHead("7pt", "9pt", "11pt"));
     }
 
     void footWithoutName()
     {
         QStringList page;
-        HtmlPage = &page;
-        HtmlHead();
+        HtmlHead(page);
         page << "<p>x</p>";
         QFile::remove(WorkDir() + ".htm");
-        QVERIFY(HtmlFoot());
+        QVERIFY(HtmlFoot(page));
         QCOMPARE(page.mid(page.size() - 3), QStringList({"<p>x</p>", "</body>", "</html>"}));
         QVERIFY(!QFile::exists(WorkDir() + ".htm"));
     }
@@ -160,15 +160,14 @@ private slots:
     void footWritesFile()
     {
         QStringList page;
-        HtmlPage = &page;
-        HtmlHead();
+        HtmlHead(page);
         page << "<p>Gewichtheben für Männer</p>" << QString::fromUtf8("<p>Startgeld 5 € – „bar“</p>");
         const QString file = WorkDir() + "bericht.htm";
         QFile stale(file);
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.write(QByteArray(100000, 'x'));  // an older, longer page is replaced whole
         stale.close();
-        QVERIFY(HtmlFoot("bericht"));
+        QVERIFY(HtmlFoot(page, "bericht"));
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
@@ -184,10 +183,9 @@ private slots:
     void footReportsUnwritableFile()
     {
         QStringList page;
-        HtmlPage = &page;
-        HtmlHead();
+        HtmlHead(page);
         Messages().Clear();
-        QVERIFY(!HtmlFoot("kein/ordner/da"));
+        QVERIFY(!HtmlFoot(page, "kein/ordner/da"));
         QCOMPARE(Messages().Texts.size(), 1);
     }
 

@@ -389,7 +389,7 @@ private slots:
         TItpGrid g;
         load(g, e);
         const QStringList before = snapshot();
-        ItpMakeBackup(e.db1, kSpid, g.Start(), g.End());
+        ItpMakeBackup(e.Db1(), kSpid, g.Start(), g.End());
         QVERIFY(g.EnterNumber(5, 2, "77"));
         QVERIFY(g.EnterNumber(25, 5, "12"));  // exercise 13, a new row
         QVERIFY(g.EnterText(1, 6, "g"));
@@ -397,13 +397,13 @@ private slots:
         QVERIFY(g.EnterNumber(5, 2, "78"));
         QVERIFY(g.Save(*Mysql(), "tester"));
         QVERIFY(snapshot() != before);
-        ItpRestoreBackup(e.db1, kSpid, g.Start(), g.End());
+        ItpRestoreBackup(e.Db1(), kSpid, g.Start(), g.End());
         QCOMPARE(snapshot(), before);
         // any number of times
-        ItpRestoreBackup(e.db1, kSpid, g.Start(), g.End());
+        ItpRestoreBackup(e.Db1(), kSpid, g.Start(), g.End());
         QCOMPARE(snapshot(), before);
-        ItpDropBackup(e.db1);
-        QVERIFY(e.db1.LastError().isEmpty());
+        ItpDropBackup(e.Db1());
+        QVERIFY(e.Db1().LastError().isEmpty());
     }
 
     void swapWeeks()

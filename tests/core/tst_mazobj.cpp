@@ -63,12 +63,12 @@ class TestMazObj : public QObject {
     }
     QString rows(TMazObj& e, const QString& sql)
     {
-        e.db1.Query(sql);
+        e.Db1().Query(sql);
         QStringList out;
-        while (e.db1.Next()) {
+        while (e.Db1().Next()) {
             QStringList r;
-            for (int i = 1; i <= e.db1.Columns().size(); ++i)
-                r << e.db1.Field(i);
+            for (int i = 1; i <= e.Db1().Columns().size(); ++i)
+                r << e.Db1().Field(i);
             out << r.join(',');
         }
         return out.join('|');
@@ -76,7 +76,7 @@ class TestMazObj : public QObject {
     QStringList series(TMazObj& e, const QString& key, const QString& param, int decimals = 0)
     {
         e.FirstValue(key, param, decimals);
-        return e.werteliste;
+        return e.Werteliste();
     }
 
     // The key-figure fixture: exercise 1 in 3 of 4 training weeks with WH 30, 40, 50.
@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(rows(e, "SELECT COUNT(*) FROM tmp_zf WHERE ueb=2"), QString("0"));
         QCOMPARE(rows(e, "SELECT ueb,wh,anz FROM tmp_zf WHERE ueb>30 ORDER BY ueb"), QString("31,25,0|32,0,0"));
         QCOMPARE(rows(e, "SELECT COUNT(*) FROM tmp_zf2"), rows(e, "SELECT COUNT(*) FROM tmp_zf"));
-        QCOMPARE(e.uebliste.join(';'), QString("1;3;31;32"));
+        QCOMPARE(e.Uebliste().join(';'), QString("1;3;31;32"));
         QCOMPARE(rows(e, "SELECT wodate,wo,nr FROM tmp_wo ORDER BY wodate"),
                  QString("2008-01-28,05/2008,3|2008-02-04,06/2008,2|2008-02-11,07/2008,1"));
         QCOMPARE(e.MazTitle(), QString("05/2008 - 07/2008"));
@@ -156,8 +156,8 @@ private slots:
 
         // the same period given as Mondays, and with an exercise filter
         e.Open(a, "3", "I", W5, W7);
-        QCOMPARE(e.wovon, QString("05/2008"));
-        QCOMPARE(e.datbis, QString(W7));
+        QCOMPARE(e.Wovon(), QString("05/2008"));
+        QCOMPARE(e.Datbis(), QString(W7));
         QCOMPARE(rows(e, "SELECT ueb,kg,sg FROM tmp"), QString("3,1,3"));
         QCOMPARE(rows(e, "SELECT COUNT(*) FROM tmp_zf WHERE ueb=31"), QString("1"));  // AMKT without filter
     }
@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(rows(e, "SELECT ueb,wh,t,mhg,bw,bwsg,bwsganz FROM tmp_zf WHERE ueb=1"),
                  QString("1,30,2400,80,90,2,3"));
         QCOMPARE(rows(e, "SELECT GROUP_CONCAT(ueb ORDER BY ueb) FROM tmp_zf"), QString("1,3,4,101,115"));
-        QCOMPARE(e.uebliste.join(';'), QString("1;3;4"));
+        QCOMPARE(e.Uebliste().join(';'), QString("1;3;4"));
         QCOMPARE(e.KeyFigure("sumk_wh", "3"), 60.0);   // the clean-and-jerk exercises' targets
         QCOMPARE(e.KeyFigure("sumk_wh", "101"), 100.0);  // the complex's own target
         QCOMPARE(e.KeyFigure("sumk_wh", "115"), 200.0);
@@ -224,7 +224,7 @@ private slots:
         maz("M1", W5, W9, W6, W8);
         TMazObj e;
         e.OpenMaz("ref_a", "99", "I", "M1", true);
-        QCOMPARE(QList<int>({e.ziel_rei, e.ziel_sto, e.wk_rei, e.wk_sto}), QList<int>({1000, 1000, 1000, 1000}));
+        QCOMPARE(QList<int>({e.ZielRei(), e.ZielSto(), e.WkRei(), e.WkSto()}), QList<int>({1000, 1000, 1000, 1000}));
         QCOMPARE(e.WeekCount("ges"), 5);
         QCOMPARE(e.WeekCount("glp"), 1);
         QCOMPARE(e.WeekCount("abp"), 2);
@@ -235,7 +235,7 @@ private slots:
 
         mazsp("M1", "ref_a", "ziel_rei=1200,ziel_sto=1500,wk_rei=1100,wk_sto=0");
         e.OpenMaz("ref_a", "99", "I", "M1", true);
-        QCOMPARE(QList<int>({e.ziel_rei, e.ziel_sto, e.wk_rei, e.wk_sto}), QList<int>({1200, 1500, 1100, 1000}));
+        QCOMPARE(QList<int>({e.ZielRei(), e.ZielSto(), e.WkRei(), e.WkSto()}), QList<int>({1200, 1500, 1100, 1000}));
 
         TMazObj f;  // a plain period finds the macrocycle through the athlete's row
         f.Open("ref_a", "99", "I", W5, W6);
@@ -243,7 +243,7 @@ private slots:
         QCOMPARE(f.MazAt("06/2008"), QString("M1"));
         QCOMPARE(f.MazAt("2008-03-10"), QString());
         QCOMPARE(f.MazAt(""), QString());
-        f.spid = "o\"ther";  // escaped, finds nothing
+        f.SetSpid("o\"ther");  // escaped, finds nothing
         QCOMPARE(f.MazAt("06/2008"), QString());
         QVERIFY(Mysql()->LastSql().contains("maz_sp.del"));  // asked on the shared connection
 
@@ -326,14 +326,14 @@ private slots:
         TMazObj e;
         e.OpenMaz(a, "0", "I", "M3", true);
 
-        e.bezug = "ziel";
+        e.SetBezug("ziel");
         QCOMPARE(series(e, "mhg", "1"), QStringList({"", "75", "73", "", ""}));
         QCOMPARE(series(e, "mhg", "3"), QStringList({"", "60", "", "", ""}));
         QCOMPARE(e.TargetText("1"), QString("120"));
-        e.bezug = "wk";
+        e.SetBezug("wk");
         QCOMPARE(series(e, "mhg", "3"), QStringList({"", "72", "", "", ""}));
         QCOMPARE(e.TargetText("3"), QString("125"));
-        e.bezug = "kg";
+        e.SetBezug("kg");
         QCOMPARE(e.TargetText("1"), QString("kg"));
         QCOMPARE(series(e, "mhg", "1"), QStringList({"", "90", "88", "", ""}));  // 87,5: a double, half to even
         QCOMPARE(series(e, "bw", "1"), QStringList({"", "90", "102", "", ""}));
@@ -360,14 +360,10 @@ private slots:
         QCOMPARE(series(e, "wkreistozk", ""), QStringList({"", "102.5/130/232.5", "", "", ""}));
         QCOMPARE(e.KeyFigure("wkrei", ""), 102.5);
 
-        e.diff = -3;
-        QCOMPARE(e.DiffHtml(0), QString("<FONT class=minus>-3</FONT>"));
-        e.diff = 4;
-        QCOMPARE(e.DiffHtml(0), QString("<FONT class=plus>4</FONT>"));
-        e.diff = 0;
-        QCOMPARE(e.DiffHtml(0), QString("0"));
-        e.diff = NaN;
-        QCOMPARE(e.DiffHtml(0), QString());
+        QCOMPARE(TMazObj::DiffHtml(-3.0, 0), QString("<FONT class=minus>-3</FONT>"));
+        QCOMPARE(TMazObj::DiffHtml(4.0, 0), QString("<FONT class=plus>4</FONT>"));
+        QCOMPARE(TMazObj::DiffHtml(0.0, 0), QString("0"));
+        QCOMPARE(TMazObj::DiffHtml(NaN, 0), QString());
     }
 
     // Every key figure and every weekly series has a statement for the one
@@ -391,17 +387,17 @@ private slots:
         maz("KF", W5, W8);
         mazsp("KF", "kf_a", "ziel_rei=1150,ziel_sto=1400,wk_rei=1100,wk_sto=1350");
         TMazObj e;
-        e.bezug = load == "itp" ? "kg" : load;
+        e.SetBezug(load == "itp" ? "kg" : load);
         e.OpenMaz("kf_a", "0", load == "itp" ? "S" : "I", "KF", true);
 
         const QStringList params = {"", "1", "2", "4", "6", "31", "101", "102", "1;850", "6;3", "3",
                                     "107", "115", "117", "120"};
         auto answer = [&](TMazObj::TPath path, const QString& name, const QString& param, bool figure) {
-            e.path = path;
+            e.SetPath(path);
             if (figure)
                 return QString::number(e.KeyFigure(name, param), 'g', 17);
             e.FirstValue(name, param, 3);
-            return e.werteliste.join('|');
+            return e.Werteliste().join('|');
         };
         int compared = 0;
         for (const bool figure : {true, false})
@@ -484,7 +480,7 @@ private slots:
         QFETCH(double, expected);
         keyFigureFixture();
         TMazObj e;
-        e.bezug = "kg";
+        e.SetBezug("kg");
         e.Open("kf_a", "0", "I", "05/2008", "08/2008");
         QCOMPARE(e.WeekCount("k17"), 4);
         const double v = e.KeyFigure(name, param);
@@ -561,7 +557,7 @@ private slots:
         const double sumwh = e.KeyFigure("sumwh", "1");
         const double bw30 = e.KeyFigure("bw30", "1");
         for (const char* t : {"tmp", "tmp_zf", "tmp_zf2", "tmp_wo", "tmp30", "tmp_steps"})
-            e.db1.Query(QString("DROP TEMPORARY TABLE IF EXISTS %1").arg(t));
+            e.Db1().Query(QString("DROP TEMPORARY TABLE IF EXISTS %1").arg(t));
         e.Open("kf_a", "0", "I", "05/2008", "08/2008");
         QCOMPARE(e.KeyFigure("sumwh", "1"), sumwh);
         QCOMPARE(e.WeekCount("ges"), 4);
@@ -578,10 +574,10 @@ private slots:
         QCOMPARE(e.KeyFigureText("maxbw", "5", 0), QString());
         QCOMPARE(e.KeyFigureInt("avgmhg", "1"), 86);
         QCOMPARE(e.KeyFigureInt("maxbw", "5"), 0);
-        e.bezug = "ziel";
-        e.ziel_rei = 1000;
+        e.SetBezug("ziel");
+        e.SetReferenceValues(1000, e.ZielSto(), e.WkRei(), e.WkSto());
         QCOMPARE(e.KeyFigure("maxbw", "1"), 90.0);
-        e.ziel_rei = 1200;
+        e.SetReferenceValues(1200, e.ZielSto(), e.WkRei(), e.WkSto());
         QCOMPARE(e.KeyFigure("maxbw", "1"), 75.0);
     }
 
@@ -615,26 +611,26 @@ private slots:
         for (int w = 0; w < 13; ++w)            // data up to the 9th of the last 12 weeks
             entry(a, QDate(2007, 12, 31).addDays(7 * w).toString(Qt::ISODate), 1, 1, 1, "I", 1, "100006010");
         TMazObj e;
-        e.bezug = "kg";
+        e.SetBezug("kg");
         e.OpenMaz(a, "99", "I", "NEW", true);
         e.SetComparison("OLD", "I");
-        QVERIFY(e.vergleich);
-        QCOMPARE(e.wovon, QString("05/2008"));
-        QCOMPARE(e.datvon, QString("2008-01-28"));
+        QVERIFY(e.Vergleich());
+        QCOMPARE(e.Wovon(), QString("05/2008"));
+        QCOMPARE(e.Datvon(), QString("2008-01-28"));
         QCOMPARE(e.WeekCount("ges"), 12);
-        QCOMPARE(e.vergleich->WeekCount("ges"), 12);
-        QCOMPARE(e.vergleich->wovon, QString("01/2007"));
+        QCOMPARE(e.Vergleich()->WeekCount("ges"), 12);
+        QCOMPARE(e.Vergleich()->Wovon(), QString("01/2007"));
         QCOMPARE(e.WeekCount("bis_wk"), 3);
-        QCOMPARE(e.vergleich->WeekCount("bis_wk"), 3);
+        QCOMPARE(e.Vergleich()->WeekCount("bis_wk"), 3);
         QCOMPARE(e.KeyFigure("sumwh", "1"), 54.0);
-        QCOMPARE(e.vergleich->KeyFigure("sumwh", "1"), 45.0);
+        QCOMPARE(e.Vergleich()->KeyFigure("sumwh", "1"), 45.0);
         QCOMPARE(e.KeyFigureDiff("sumwh", "1"), 9.0);
         QCOMPARE(e.KeyFigureDiffHtml("sumwh", "1", 0), QString("<FONT class=plus>9</FONT>"));
         QVERIFY(std::isnan(e.KeyFigureDiff("ug", "1")));     // 0 on both sides
         QVERIFY(std::isnan(e.KeyFigureDiff("sumwh", "2")));  // no value
         QStringList diffs;
         while (e.NextValue("wh", "1"))
-            diffs << FloatToDezText(0, e.diff);
+            diffs << FloatToDezText(0, e.Diff());
         QCOMPARE(diffs, QStringList({"1", "1", "1", "1", "1", "1", "1", "1", "1", "", "", ""}));
     }
 
@@ -648,13 +644,13 @@ private slots:
         target("F1", W6, 3, 20, 700, 800);
         entry(a, W6, 1, 1, 1, "I", 1, "090005010");
         TMazObj e;
-        e.bezug = "kg";
+        e.SetBezug("kg");
         e.OpenMaz(a, "0", "I", "F1", true);
         e.SetComparison("F1", "R");
-        TMazObj& r = *e.vergleich;
+        TMazObj& r = *e.Vergleich();
         QCOMPARE(r.DataKindText(), QString("RO"));
-        QCOMPARE(r.spid, QString("F1"));
-        QCOMPARE(r.ziel_rei, 1200);
+        QCOMPARE(r.Spid(), QString("F1"));
+        QCOMPARE(r.ZielRei(), 1200);
         QCOMPARE(r.TargetScaleSql("1"), QString("*1200/1000"));
         QStringList own, framework;
         while (e.NextValue("mhg", "1")) {
@@ -664,7 +660,7 @@ private slots:
         QCOMPARE(own, QStringList({"", "90", "", ""}));
         QCOMPARE(framework, QStringList({"", "96", "", ""}));
         QCOMPARE(series(r, "bw", "3"), QStringList({"", "120", "", ""}));
-        r.bezug = "ziel";  // framework loads stay per cent
+        r.SetBezug("ziel");  // framework loads stay per cent
         QCOMPARE(series(r, "mhg", "1"), QStringList({"", "80", "", ""}));
     }
 };

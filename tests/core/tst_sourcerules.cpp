@@ -15,8 +15,8 @@ private slots:
     void noSqlInWindows_data()
     {
         QTest::addColumn<QString>("folder");
-        // reports/ and exchange/ join once their last statements have moved
-        for (const char* folder : {"app", "planning", "core/controls"})
+        // exchange/ joins once its last statements have moved
+        for (const char* folder : {"app", "planning", "reports", "core/controls"})
             QTest::newRow(folder) << QString::fromLatin1(folder);
     }
 

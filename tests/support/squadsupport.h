@@ -163,7 +163,8 @@ inline bool HasUndefined(const QStringList& page)
 using TKeys = QList<QPair<QString, QString>>;
 
 // Writes the keys into the section (emptied first), as the report's window
-// does, and builds the page; a later key of the same name wins.
+// does, and builds the page from the parameters read back from it; a later
+// key of the same name wins.
 inline QStringList PageWith(const QString& section, const TKeys& keys, const std::function<QStringList()>& build)
 {
     IniFile()->EraseSection(section);
@@ -173,6 +174,12 @@ inline QStringList PageWith(const QString& section, const TKeys& keys, const std
     if (HasUndefined(p))
         qWarning("undefined number in the page");
     return p;
+}
+
+// A key of a parameter section as the last window wrote it.
+inline QString Saved(const QString& section, const QString& key)
+{
+    return IniFile()->ReadString(section, key, QString());
 }
 
 // Runs fn on the report window once it is shown modally.

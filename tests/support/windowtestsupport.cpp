@@ -1,8 +1,10 @@
 #include "windowtestsupport.h"
 
+#include "mysqlobj.h"
 #include "textguard.h"
 
 #include <QEvent>
+#include <QThread>
 #include <QListWidget>
 #include <QWidget>
 #include <QWindow>
@@ -41,6 +43,25 @@ bool InitWindowTestEnvironment()
     static TReachableInput reachable;
     qApp->installEventFilter(&reachable);
     return true;
+}
+
+THeldBuilds::THeldBuilds() : m_previous(TMysqlObj::AfterStatement)
+{
+    TMysqlObj::AfterStatement = [this] {
+        if (QThread::currentThread() == qApp->thread())
+            return;
+        ++m_statements;
+        m_held = true;
+        // the test releases from the main thread; this is a worker's wait for it
+        while (!m_release)
+            QThread::msleep(1);
+    };
+}
+
+THeldBuilds::~THeldBuilds()
+{
+    m_release = true;
+    TMysqlObj::AfterStatement = m_previous;
 }
 
 bool QueueKey(QWidget* w, int key, Qt::KeyboardModifiers modifiers)

@@ -7,6 +7,9 @@
 
 #include <QApplication>
 
+#include <atomic>
+#include <functional>
+
 class QListWidget;
 
 // testsupport's environment plus the text guard and the reachability check:
@@ -14,6 +17,28 @@ class QListWidget;
 // fails the test.
 bool InitWindowTestEnvironment();
 
+// While one lives, a statement sent from a worker thread (a report build)
+// waits after it has run until Release: a test can act on the windows while
+// a build is under way. The destructor releases.
+class THeldBuilds {
+public:
+    THeldBuilds();
+    ~THeldBuilds();
+    THeldBuilds(const THeldBuilds&) = delete;
+    THeldBuilds& operator=(const THeldBuilds&) = delete;
+    // Whether a worker waits.
+    bool Held() const { return m_held; }
+    // Lets every worker go on, now and from now on.
+    void Release() { m_release = true; }
+    // The statements the workers have run so far.
+    int Statements() const { return m_statements; }
+
+private:
+    std::atomic<int> m_statements{0};
+    std::atomic<bool> m_held{false};
+    std::atomic<bool> m_release{false};
+    std::function<void()> m_previous;
+};
 // Types into w as a person does on a busy machine: each character (or the
 // key) is queued in the window system and reaches w's window when the
 // program next takes input, whatever it is doing meanwhile. w must hold the

@@ -1,7 +1,7 @@
 #include "squadsupport.h"
 
 #include "anaaktuell.h"
-#include "currentstate.h"
+#include "reportsections.h"
 #include "inifile.h"
 #include "teidcombobox.h"
 
@@ -30,7 +30,8 @@ class TestAnaAktuell : public QObject {
 
     QStringList page(const QString& spid, const QString& mazid, const QString& from, const QString& to)
     {
-        return PageWith(kSection, {{"spid", spid}, {"mazid", mazid}, {"wovon", from}, {"wobis", to}}, CurrentStatePage);
+        return PageWith(kSection, {{"spid", spid}, {"mazid", mazid}, {"wovon", from}, {"wobis", to}},
+                        [] { return ReportPage(ReadCurrentStateParams(), *Mysql()); });
     }
 
 private slots:
@@ -135,10 +136,10 @@ private slots:
         });
         w.findChild<QPushButton*>("BTabelle")->click();
         QVERIFY(shown);
-        QCOMPARE(ReadStateString("spid"), QString("alpha_a"));
-        QCOMPARE(ReadStateString("mazid"), QString("G1"));
-        QCOMPARE(ReadStateString("wovon"), QString("2008-01-28"));
-        QCOMPARE(ReadStateString("wobis"), QString("2008-02-11"));
+        QCOMPARE(Saved(kSection, "spid"), QString("alpha_a"));
+        QCOMPARE(Saved(kSection, "mazid"), QString("G1"));
+        QCOMPARE(Saved(kSection, "wovon"), QString("2008-01-28"));
+        QCOMPARE(Saved(kSection, "wobis"), QString("2008-02-11"));
         // each athlete once, the choice kept
         QCOMPARE(athlete->count(), 5);
         QCOMPARE(athlete->GetID(), QString("alpha_a"));
@@ -150,8 +151,8 @@ private slots:
         QCOMPARE(maz->GetID(), QString());
         w.findChild<QPushButton*>("BSchliessen")->click();
         QVERIFY(!w.isVisible());
-        QCOMPARE(ReadStateString("spid"), QString("gamma_c"));
-        QCOMPARE(ReadStateString("mazid"), QString());
+        QCOMPARE(Saved(kSection, "spid"), QString("gamma_c"));
+        QCOMPARE(Saved(kSection, "mazid"), QString());
     }
 };
 

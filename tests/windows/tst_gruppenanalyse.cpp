@@ -1,7 +1,7 @@
 #include "squadsupport.h"
 
 #include "gruppenanalyse.h"
-#include "groupreport.h"
+#include "reportsections.h"
 #include "inifile.h"
 #include "teidcombobox.h"
 #include "teradiogroup.h"
@@ -46,9 +46,10 @@ class TestGruppenanalyse : public QObject {
     {
         TKeys keys = {{"mazid", "G1"}, {"wkwo", "1"}, {"uebung", "1"}, {"komplex", "1"},
                       {"bezug", "kg"},  {"itp", "I"},  {"art", "gesamt"}};
-        return PageWith(kSection, keys + values, GroupAnalysisPage);
+        return PageWith(kSection, keys + values, [] { return ReportPage(ReadGroupParams(), *Mysql()); });
     }
-    // The temporary table of the volume averages is gone after each table.
+    // The temporary table of the volume averages is on none of the program's
+    // connections after a build.
     bool statistikGone()
     {
         Mysql2()->SetShowErrors(false);
@@ -285,7 +286,8 @@ private slots:
             shown = true;
             QCOMPARE(report->ReportType, quint8(rkGroupAnalysis));
             QVERIFY(report->CurrentPage().contains("<FONT class=n_fett_left>Umfangskennziffern K 1-7 (Wh/Wo)</FONT>"));
-            QVERIFY(!table->isEnabled());  // no second build while one is on screen
+            // no second build while one is on screen: the report holds the input
+            QCOMPARE(QApplication::activeModalWidget(), report);
             report->reject();
         });
         table->click();
@@ -294,11 +296,11 @@ private slots:
         QVERIFY(!w->Report());
         QCOMPARE(IniFile()->ReadSection(kSection),
                  QStringList({"mazid", "wkwo", "uebung", "komplex", "bezug", "itp", "art"}));
-        QCOMPARE(ReadGroupString("mazid"), QString("G1"));
-        QCOMPARE(ReadGroupString("komplex"), QString("1"));
-        QCOMPARE(ReadGroupString("bezug"), QString("kg"));
-        QCOMPARE(ReadGroupString("itp"), QString("I"));
-        QCOMPARE(ReadGroupString("art"), QString("gesamt"));
+        QCOMPARE(Saved(kSection, "mazid"), QString("G1"));
+        QCOMPARE(Saved(kSection, "komplex"), QString("1"));
+        QCOMPARE(Saved(kSection, "bezug"), QString("kg"));
+        QCOMPARE(Saved(kSection, "itp"), QString("I"));
+        QCOMPARE(Saved(kSection, "art"), QString("gesamt"));
         // after the report the choices of the run are still there
         QCOMPARE(maz->GetID(), QString("G1"));
         QVERIFY(komplex->isChecked() && ueb->isHidden());

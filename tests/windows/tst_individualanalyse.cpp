@@ -1,10 +1,10 @@
 #include "windowtestsupport.h"
 
-#include "dates.h"
-
 #include "busybar.h"
+#include "dates.h"
 #include "individualanalyse.h"
 #include "individualreport.h"
+#include "reportsections.h"
 #include "inifile.h"
 #include "mazobj.h"
 #include "mysqlobj.h"
@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <functional>
@@ -107,10 +108,13 @@ class TestIndividualanalyse : public QObject {
         for (const auto& kv : values)
             IniFile()->WriteString(kSection, kv.first, kv.second);
     }
+    // The page of the parameters the section holds.
+    static QStringList build() { return ReportPage(ReadIndividualParams(), *Mysql()); }
+    static QString saved(const QString& key) { return IniFile()->ReadString(kSection, key, QString()); }
     QStringList page(const QList<QPair<QString, QString>>& values)
     {
         keys(values);
-        const QStringList p = IndividualAnalysisPage();
+        const QStringList p = build();
         if (hasUndefined(p))
             qWarning("undefined number in the page");
         return p;
@@ -123,7 +127,6 @@ private slots:
         QVERIFY(db.Connect("localhost", "", "", "zudevivid", false));
         QVERIFY(OpenSharedConnections("localhost", "", "", "zudevivid", false));
         QVERIFY(Mysql2()->Connected());
-        RegisterIndividualAnalysisReport();
 
         for (const char* t : {"te_ueb", "ueb", "wo", "wk", "maz", "maz_sp", "sp"})
             run(QString("DELETE FROM %1").arg(t));
@@ -371,13 +374,13 @@ private slots:
     void emptyKeys()
     {
         IniFile()->EraseSection(kSection);
-        const QStringList p = IndividualAnalysisPage();
+        const QStringList p = build();
         QVERIFY(p.contains("<TR><TD class=g_fett>Abschnittsanalyse</TD></TR>"));
         QVERIFY(!hasUndefined(p));
         keys({{"spid", ""}, {"mazid", ""}, {"laststufen", "1"}});
-        QVERIFY(!hasUndefined(IndividualAnalysisPage()));
+        QVERIFY(!hasUndefined(build()));
         keys({{"spid", ""}, {"mazid", ""}, {"zusammenfassung", "1"}});
-        QVERIFY(!hasUndefined(IndividualAnalysisPage()));
+        QVERIFY(!hasUndefined(build()));
     }
 
     void busyCaption_data()
@@ -446,10 +449,10 @@ private slots:
                  QStringList({"spid", "mazid", "vergleich_mazid", "wovon", "wobis", "wkwo", "laststufen",
                               "ueb_laststufen", "intvers", "spi", "bezug", "zusammenfassung", "alle_maz",
                               "maz_komplexe", "zusammenfassung_alle_maz", "uebung", "vergleich_spi"}));
-        QCOMPARE(ReadIndividualString("vergleich_mazid"), QString("M0"));
-        QCOMPARE(ReadIndividualString("bezug"), QString("ziel"));
-        QCOMPARE(ReadIndividualString("intvers"), QString("0"));
-        QCOMPARE(ReadIndividualString("laststufen"), QString("1"));
+        QCOMPARE(saved("vergleich_mazid"), QString("M0"));
+        QCOMPARE(saved("bezug"), QString("ziel"));
+        QCOMPARE(saved("intvers"), QString("0"));
+        QCOMPARE(saved("laststufen"), QString("1"));
         w.findChild<QCheckBox*>("Laststufen")->click();
 
         // the overview of all macrocycles: empty macrocycle shown, the newest written
@@ -468,14 +471,64 @@ private slots:
             static_cast<TFWndHtml*>(report)->reject();
         });
         w.findChild<QPushButton*>("BTabelle")->click();
-        QCOMPARE(ReadIndividualString("mazid"), QString("M1"));
-        QCOMPARE(ReadIndividualString("alle_maz"), QString("1"));
+        QCOMPARE(saved("mazid"), QString("M1"));
+        QCOMPARE(saved("alle_maz"), QString("1"));
         QVERIFY(!w.Report());
         // after the report: the athlete list holds each athlete once, athlete and macrocycle of the run
         QCOMPARE(athlete->count(), 2);
         QCOMPARE(athlete->GetID(), A);
         w.close();
         QVERIFY(IniFile()->SectionExists("FIndividualanalyse"));
+    }
+
+    // The first opening shows the last eleven weeks up to the current one,
+    // not the weeks the window was designed with.
+    void firstOpeningShowsTheCurrentWeeks()
+    {
+        IniFile()->EraseSection(kSection);
+        IniFile()->EraseSection("FIndividualanalyse");
+        const QDate before = QDate::currentDate();
+        TFIndividualanalyse w(nullptr);
+        w.show();
+        const QDate after = QDate::currentDate();  // the day may have turned meanwhile
+        const QStringList shown = {w.findChild<QLineEdit*>("wovon")->text(), w.findChild<QLineEdit*>("wobis")->text()};
+        QVERIFY2(shown == QStringList({WeekOfDate(before.addDays(-70)), WeekOfDate(before)})
+                     || shown == QStringList({WeekOfDate(after.addDays(-70)), WeekOfDate(after)}),
+                 qPrintable(shown.join(" - ")));
+        w.close();
+        // from then on the form state decides
+        TFIndividualanalyse again(nullptr);
+        auto* wovon = again.findChild<QLineEdit*>("wovon");
+        IniFile()->WriteString("FIndividualanalyse", "wovon", "07/2007");
+        again.show();
+        QCOMPARE(wovon->text(), QString("07/2007"));
+    }
+
+    // The comparison macrocycle stays chosen after the report and when the
+    // window opens again, though choosing the athlete fills its list anew.
+    void comparisonStaysChosen()
+    {
+        keys({});
+        IniFile()->EraseSection("FIndividualanalyse");
+        auto w = std::make_unique<TFIndividualanalyse>(nullptr);
+        w->show();
+        w->findChild<TTeIDComboBox*>("awspid")->SelectID(A);
+        w->findChild<TTeIDComboBox*>("awmazid")->SelectID("M1");
+        w->findChild<TTeIDComboBox*>("vergleich_awmazid")->SelectID("M0");
+        whenModal([](QWidget* report) {
+            QVERIFY(static_cast<TFWndHtml*>(report)->CurrentPage().contains(
+                "<TR><TD class=n_fett>Vergleich MAZ 2007 (Ist)</TD></TR>"));
+            static_cast<TFWndHtml*>(report)->reject();
+        });
+        QTest::mouseClick(w->findChild<QPushButton*>("BTabelle"), Qt::LeftButton);
+        QCOMPARE(w->findChild<TTeIDComboBox*>("vergleich_awmazid")->GetID(), QString("M0"));
+        w->close();
+        w = std::make_unique<TFIndividualanalyse>(nullptr);
+        w->show();
+        QCOMPARE(w->findChild<TTeIDComboBox*>("awspid")->GetID(), A);
+        QCOMPARE(w->findChild<TTeIDComboBox*>("awmazid")->GetID(), QString("M1"));
+        QCOMPARE(w->findChild<TTeIDComboBox*>("vergleich_awmazid")->GetID(), QString("M0"));
+        w->close();
     }
 
     // Two runs in a row use what is on screen, also when an earlier closing
@@ -505,9 +558,9 @@ private slots:
         for (int run = 0; run < 2; ++run) {
             whenModal([](QWidget* report) { static_cast<TFWndHtml*>(report)->reject(); });
             QTest::mouseClick(w.findChild<QPushButton*>("BTabelle"), Qt::LeftButton);
-            QCOMPARE(ReadIndividualString("wkwo"), QString(before ? "0" : "1"));
-            QCOMPARE(ReadIndividualString("wobis"), QString("05/2008"));
-            QCOMPARE(ReadIndividualString("bezug"), QString("wk"));
+            QCOMPARE(saved("wkwo"), QString(before ? "0" : "1"));
+            QCOMPARE(saved("wobis"), QString("05/2008"));
+            QCOMPARE(saved("bezug"), QString("wk"));
             QCOMPARE(wkwo->isChecked(), !before);
             QCOMPARE(wobis->text(), QString("05/2008"));
             QVERIFY(mazwk->isChecked());
@@ -542,40 +595,56 @@ private slots:
         Messages().Clear();
     }
 
-    // A second "Tabelle" and closing the window during a build wait for the build.
-    void pressAndCloseDuringBuild()
+    // The report is built on a worker: meanwhile the window paints and its
+    // busy bar moves, a second "Tabelle" and typed keys go nowhere, and Esc
+    // or closing the window cancels the build, which then shows nothing.
+    void cancelDuringTheBuild_data()
     {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Esc") << true;
+        QTest::newRow("closing the window") << false;
+    }
+    void cancelDuringTheBuild()
+    {
+        QFETCH(bool, escape);
         keys({});
         TFIndividualanalyse w(nullptr);
         w.show();
         w.findChild<TTeIDComboBox*>("awspid")->SelectID(A);
         w.findChild<TTeIDComboBox*>("awmazid")->SelectID("M1");
-        bool sawBuild = false;
-        int reports = 0;
-        std::function<void()> poke = [&] {
-            if (w.Building() && !sawBuild) {
-                sawBuild = true;
-                reports = w.findChildren<TFWndHtml*>().size();
-                w.BTabelleClick();  // ignored
-                w.findChild<QPushButton*>("BSchliessen")->click();
-                QVERIFY(w.isVisible());  // still open while building
-                reports = std::max(reports, int(w.findChildren<TFWndHtml*>().size()));
-            } else if (!sawBuild) {
-                QTimer::singleShot(1, poke);
-            }
-        };
-        // The connection lets events run at most every 20 ms, and a build on
-        // this small fixture may take less: once that time is out, the
-        // build's first statement runs the poke.
-        QTest::qWait(25);
-        QTimer::singleShot(0, poke);
-        w.findChild<QPushButton*>("BTabelle")->click();
-        QVERIFY(sawBuild);
-        QCOMPARE(reports, 1);
-        // closed once the build was done, without showing the report
-        QVERIFY(!w.isVisible());
-        QCOMPARE(w.result(), int(QDialog::Rejected));
+        auto* bar = w.findChild<TBusyBar*>("BarWait");
+        auto* wovon = w.findChild<QLineEdit*>("wovon");
+        const QString weeks = wovon->text();
+        THeldBuilds held;
+        bool acted = false;
+        QTimer::singleShot(0, [&] {
+            const auto release = qScopeGuard([&] { held.Release(); });
+            QTRY_VERIFY(held.Held());
+            QVERIFY(bar->isVisible());
+            const QString caption = bar->format();
+            QTRY_VERIFY(bar->format() != caption);
+            QTest::mouseClick(w.findChild<QPushButton*>("BTabelle"), Qt::LeftButton);
+            wovon->setFocus();
+            QTest::keyClicks(wovon, "9");
+            QCOMPARE(wovon->text(), weeks);
+            QCOMPARE(w.findChildren<TFWndHtml*>().size(), 1);
+            if (escape)
+                QTest::keyClick(wovon, Qt::Key_Escape);
+            else
+                QVERIFY(!w.close());
+            acted = true;
+        });
+        QTest::mouseClick(w.findChild<QPushButton*>("BTabelle"), Qt::LeftButton);
+        QVERIFY(acted);
+        QVERIFY(w.isVisible());
         QVERIFY(w.findChildren<TFWndHtml*>().isEmpty());
+        QVERIFY(bar->isHidden());
+        // the next run builds again
+        whenModal([](QWidget* report) { static_cast<TFWndHtml*>(report)->reject(); });
+        QTest::mouseClick(w.findChild<QPushButton*>("BTabelle"), Qt::LeftButton);
+        QCOMPARE(w.result(), 0);
+        w.close();
+        QVERIFY(!w.isVisible());
     }
 };
 

@@ -233,7 +233,7 @@ private slots:
 
         // per cent of the macrocycle target, as the engine scales it
         tick(w.get(), "mazziel", true);
-        e.bezug = "ziel";
+        e.SetBezug("ziel");
         e.OpenMaz("a_b", "1", "I", "M1", true);
         QCOMPARE(punkteVon(w->Serie("BW 1")), engineSeries(e, "bw", "1"));
         QCOMPARE(w->Serie("MHG 1")->name(), QString("Anna Bär Aufbau Ö TÜ 1 IST MAZ-Ziel"));

@@ -1,9 +1,8 @@
 #include "itpsupport.h"
 #include "windowtestsupport.h"
 
-#include "itpreport.h"
 #include "inifile.h"
-#include "mazobj.h"
+#include "reportsections.h"
 #include "mysqlobj.h"
 #include "wndhtml.h"
 
@@ -37,13 +36,12 @@ class TestItpReport : public QObject {
     QStringList build(const QString& spid, const QString& awuebung)
     {
         if (awuebung.isNull())
-            IniFile()->EraseSection(ItpReportSection);
+            IniFile()->EraseSection("itp");
         else
-            IniFile()->WriteString(ItpReportSection, "awuebung", awuebung);
-        TMazObj maz;
-        maz.OpenMaz(spid, "0", "S", M, true);
+            WriteItpColumns(awuebung);
         TFWndHtml report(nullptr);
-        report.BuildItpReport(&maz);
+        if (!report.Build(TItpParams{spid, M, ReadItpColumns()}))
+            return {};
         return report.CurrentPage();
     }
 
@@ -51,7 +49,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(OpenTestConnections());
-        RegisterItpReport();
         for (const char* t : {"maz", "maz_sp", "ueb", "wo", "sp"})
             run(QString("DELETE FROM %1").arg(t));
         run("INSERT sp SET spid=\"muster_max\",del=\"N\",name=\"Muster\",vorname=\"Max\",sex=0");

@@ -33,7 +33,7 @@
 #include "trainingsdaten.h"
 #include "anaaktuell.h"
 #include "info.h"
-#include "individualreport.h"
+#include "report.h"
 #include "kalender.h"
 #include "inifile.h"
 #include "mysqlobj.h"
@@ -49,7 +49,6 @@
 #include "wndhtml.h"
 #include "wochenplan.h"
 #include "wochenplanliste.h"
-#include "wochenplanreport.h"
 #include "zusatzinfo.h"
 
 #include <QAbstractButton>
@@ -387,14 +386,14 @@ const QList<TWindowCase>& windows()
         {"Bericht",
          [] {
              auto* w = new TFWndHtml(nullptr);
-             w->BuildWeeklyPlanReport(kSpid, kWeek, QStringLiteral("I"));
+             w->Build(TWeeklyPlanParams{kSpid, kWeek, QStringLiteral("I")});
              return w;
          },
          {}},
         {"Seitenansicht",
          [] {
              auto* report = new TFWndHtml(nullptr);
-             report->BuildWeeklyPlanReport(kSpid, kWeek, QStringLiteral("I"));
+             report->Build(TWeeklyPlanParams{kSpid, kWeek, QStringLiteral("I")});
              auto* w = new TFPreviewHtml(nullptr, report->VHtml);
              report->setParent(w, report->windowFlags());
              return w;
@@ -522,9 +521,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(OpenTestConnections());
-        // the report kinds the main window registers at start
-        RegisterWeeklyPlanReport();
-        RegisterIndividualAnalysisReport();
         fixture();
     }
 
@@ -635,14 +631,15 @@ private slots:
         QFETCH(QString, kind);
         TFWndHtml w(nullptr);
         if (kind == "Wochenplan") {
-            w.BuildWeeklyPlanReport(kSpid, kWeek, QStringLiteral("I"));
+            QVERIFY(w.Build(TWeeklyPlanParams{kSpid, kWeek, QStringLiteral("I")}));
         } else {
-            IniFile()->WriteString("individualanalyse", "mazid", "");
-            IniFile()->WriteString("individualanalyse", "wovon", "03/2008");
-            IniFile()->WriteString("individualanalyse", "wobis", "06/2008");
-            IniFile()->WriteString("individualanalyse", "spi", "I");
-            IniFile()->WriteString("individualanalyse", "bezug", "kg");
-            w.BuildIndividualAnalysisReport();
+            TIndividualParams p;
+            p.Spid = kSpid;
+            p.From = "03/2008";
+            p.To = "06/2008";
+            p.Spi = "I";
+            p.Reference = "kg";
+            QVERIFY(w.Build(p));
         }
         QVERIFY(w.CurrentPage().join("").contains("220"));
         QTextDocument doc;

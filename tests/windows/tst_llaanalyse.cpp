@@ -256,7 +256,7 @@ private slots:
 
         // the blocks hold the engine's figures, as numbers
         TMazObj maz;
-        maz.bezug = "wk";
+        maz.SetBezug("wk");
         maz.OpenMaz("a", "0", "I", "M3", false);
         const double whPerWeek = TextToFloat(maz.KeyFigureText("avgwh", "1", 0));
         const double setSize = maz.KeyFigure("avgsg", "1");

@@ -1,7 +1,7 @@
 #include "squadsupport.h"
 
 #include "inifile.h"
-#include "squadreport.h"
+#include "reportsections.h"
 #include "dates.h"
 #include "teidcombobox.h"
 #include "tmythread.h"
@@ -12,12 +12,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QTimer>
 
 using namespace squad;
 
 namespace {
 
 const QString kSection = QStringLiteral("trainingsdaten");
+const bool kTrainingData = false;
+const bool kCompetitions = true;
 
 const QString kWeeks = QStringLiteral("<TR class=n_fett bgColor=#FFFFFF><TD>Name</TD><TD>05.</TD><TD>06.</TD><TD>07.</TD>"
                                       "<TD>08.</TD></TR>");
@@ -45,11 +49,14 @@ QStringList names(const QStringList& page)
 class TestTrainingsdaten : public QObject {
     Q_OBJECT
 
-    QStringList page(int variant, const QString& kader, const QString& sex, const QString& from = "05/2008",
+    QStringList page(bool competitions, const QString& kader, const QString& sex, const QString& from = "05/2008",
                      const QString& to = "08/2008")
     {
-        return PageWith(kSection, {{"kader", kader}, {"sex", sex}, {"wovon", from}, {"wobis", to}},
-                        [variant] { return SquadReportPage(variant); });
+        return PageWith(kSection, {{"kader", kader}, {"sex", sex}, {"wovon", from}, {"wobis", to}}, [competitions] {
+            TSquadParams params = ReadSquadParams();
+            params.Competitions = competitions;
+            return ReportPage(params, *Mysql());
+        });
     }
 
 private slots:
@@ -65,7 +72,7 @@ private slots:
     // The weekly K 1-7 repetitions and the competition results of a squad.
     void reports()
     {
-        QStringList p = page(rvTrainingData, "A-Kader;Kad", "");
+        QStringList p = page(kTrainingData, "A-Kader;Kad", "");
         QVERIFY(p.contains("<TR><TD class=g_fett>Trainingsdaten A-Kader</TD></TR>"));
         QVERIFY(p.contains("<TR><TD class=n_fett>05/2008 - 08/2008</TD></TR>"));
         QVERIFY(p.contains(kWeeks));
@@ -74,7 +81,7 @@ private slots:
         // Gamma's squad record has ended, Delta's is deleted
         QCOMPARE(names(p), QStringList({"Alpha", "Beta"}));
 
-        p = page(rvCompetitions, "A-Kader;Kad", "");
+        p = page(kCompetitions, "A-Kader;Kad", "");
         QVERIFY(p.contains("<TR><TD class=g_fett>Wettkämpfe A-Kader</TD></TR>"));
         // the last valid attempts 105 and 130 kg, total 235 kg, in the week of the Saturday
         QVERIFY2(p.contains(athleteRow("Alpha", {"", "", "105/130/235", ""})), qPrintable(p.join('\n')));
@@ -106,7 +113,7 @@ private slots:
         QFETCH(QString, sex);
         QFETCH(QString, title);
         QFETCH(QStringList, athletes);
-        const QStringList p = page(rvTrainingData, kader, sex);
+        const QStringList p = page(kTrainingData, kader, sex);
         QVERIFY2(p.contains("<TR><TD class=g_fett>" + title + "</TD></TR>"), qPrintable(p.join('\n')));
         QCOMPARE(names(p), athletes);
         QCOMPARE(p.contains("<CENTER><FONT class=n_fett>Keine Sportler in dieser Auswahl.</FONT></CENTER><BR>"),
@@ -116,7 +123,7 @@ private slots:
 
     void oneWeek()
     {
-        const QStringList p = page(rvTrainingData, "A-Kader;Kad", "", "06/2008", "06/2008");
+        const QStringList p = page(kTrainingData, "A-Kader;Kad", "", "06/2008", "06/2008");
         QVERIFY(p.contains("<TR class=n_fett bgColor=#FFFFFF><TD>Name</TD><TD>06.</TD></TR>"));
         QVERIFY(p.contains(athleteRow("Alpha", {"6"})));
     }
@@ -124,11 +131,12 @@ private slots:
     // The rebuild after the print settings repeats the report that was built.
     void rebuildKeepsTheVariant()
     {
-        page(rvCompetitions, "A-Kader;Kad", "");
-        RegisterSquadReports();
+        page(kCompetitions, "A-Kader;Kad", "");
+        TSquadParams params = ReadSquadParams();
+        params.Competitions = true;
         TFWndHtml report(nullptr);
-        report.BuildCompetitionsReport();
-        report.Rebuild();
+        QVERIFY(report.Build(params));
+        QVERIFY(report.Rebuild());
         QCOMPARE(int(report.Pages.size()), 2);
         QVERIFY(report.CurrentPage().contains("<TR><TD class=g_fett>Wettkämpfe A-Kader</TD></TR>"));
     }
@@ -168,16 +176,16 @@ private slots:
         WhenReport([&](TFWndHtml* report) {
             shown = true;
             QCOMPARE(report->ReportType, quint8(rkSquad));
-            QCOMPARE(report->ReportVariant, int(rvTrainingData));
+            QVERIFY(!std::get<TSquadParams>(*report->Params()).Competitions);
             QVERIFY(report->CurrentPage().contains("<TR><TD class=g_fett>Trainingsdaten Bundeswehr Frauen</TD></TR>"));
             report->reject();
         });
         w.findChild<QPushButton*>("BTabelle")->click();
         QVERIFY(shown);
         QCOMPARE(IniFile()->ReadSection(kSection), QStringList({"kader", "sex", "wovon", "wobis"}));
-        QCOMPARE(ReadSquadString("kader"), QString("%;BW"));
-        QCOMPARE(ReadSquadString("sex"), QString("1"));
-        QCOMPARE(ReadSquadString("wovon"), QString("05/2008"));
+        QCOMPARE(Saved(kSection, "kader"), QString("%;BW"));
+        QCOMPARE(Saved(kSection, "sex"), QString("1"));
+        QCOMPARE(Saved(kSection, "wovon"), QString("05/2008"));
         // the ticker ran and ended; the list keeps its entries and the choice
         QVERIFY(w.findChild<QLabel*>("LZeit")->text().endsWith("s"));
         auto* bar = w.findChild<QProgressBar*>("Bar");
@@ -188,6 +196,37 @@ private slots:
         QCOMPARE(to->text(), today);
         w.findChild<QPushButton*>("BClose")->click();
         QVERIFY(!w.isVisible());
+    }
+
+    // While the report is built on its worker, the ticker counts the seconds
+    // and its bar moves.
+    void tickerRunsDuringTheBuild()
+    {
+        TFTrainingsdaten w(nullptr);
+        w.show();
+        w.findChild<TTeIDComboBox*>("CKader")->setCurrentIndex(1);
+        w.findChild<QLineEdit*>("wovon")->setText("05/2008");
+        w.findChild<QLineEdit*>("wobis")->setText("08/2008");
+        auto* label = w.findChild<QLabel*>("LZeit");
+        auto* bar = w.findChild<QProgressBar*>("Bar");
+        THeldBuilds held;
+        bool moved = false;
+        QTimer::singleShot(0, [&] {
+            const auto release = qScopeGuard([&] { held.Release(); });
+            QTRY_VERIFY(held.Held());
+            const QString seconds = label->text();
+            const int position = bar->value();
+            QTRY_VERIFY(label->text() != seconds && bar->value() != position);
+            moved = true;
+        });
+        bool shown = false;
+        WhenReport([&](TFWndHtml* report) {
+            shown = true;
+            report->reject();
+        });
+        w.findChild<QPushButton*>("BTabelle")->click();
+        QVERIFY(moved);
+        QVERIFY(shown);
     }
 };
 

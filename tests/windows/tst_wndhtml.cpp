@@ -1,8 +1,9 @@
-#include "windowtestsupport.h"
+#include "squadsupport.h"
 
 #include "einstellungen_drucken.h"
 #include "htmlviewer.h"
 #include "html.h"
+#include "info.h"
 #include "inifile.h"
 #include "mysqlobj.h"
 #include "printer.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -32,6 +34,8 @@
 
 #include <functional>
 #include <memory>
+
+using namespace squad;
 
 namespace {
 
@@ -93,22 +97,69 @@ QPointF wordPosition(const QString& file, const QString& word)
     return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QPointF(-1, -1);
 }
 
-// A test body: the arguments it was built with, the font size the style
-// sheet got, and rows enough for several pages.
-int g_rows = 0;
-bool g_wide = false;
-void testBody(TReportContext& c)
+// A page for the printing tests: a heading, rows enough for several pages,
+// and on request a table wider than any paper.
+QStringList testPage(int rows, bool wide = false)
 {
-    *HtmlPage << QString("<div>Anfang %1 %2 %3 %4 %5 &#216</div>")
-                     .arg(c.Kind)
-                     .arg(c.Variant)
-                     .arg(c.WeekSpid, c.WeekWodate, c.WeekSpi);
-    *HtmlPage << "<table bgcolor=\"#000000\" cellspacing=1 cellpadding=1>";
-    for (int i = 0; i < g_rows; ++i)
-        *HtmlPage << QString("<tr bgcolor=\"#FFFFFF\"><td class=n>Zeile %1</td></tr>").arg(i);
-    *HtmlPage << "</table>";
-    if (g_wide)  // a table wider than any paper: its right edge must be printed
-        *HtmlPage << "<table width=2400 cellspacing=0><tr><td width=2300>Links</td><td class=n>Rechts</td></tr></table>";
+    QStringList page;
+    HtmlHead(page);
+    page << "<div>Anfang &#216</div>";
+    page << "<table bgcolor=\"#000000\" cellspacing=1 cellpadding=1>";
+    for (int i = 0; i < rows; ++i)
+        page << QString("<tr bgcolor=\"#FFFFFF\"><td class=n>Zeile %1</td></tr>").arg(i);
+    page << "</table>";
+    if (wide)  // its right edge must be printed
+        page << "<table width=2400 cellspacing=0><tr><td width=2300>Links</td><td class=n>Rechts</td></tr></table>";
+    HtmlFoot(page);
+    return page;
+}
+
+TWeeklyPlanParams weeklyPlan()
+{
+    return {"alpha_a", "2008-01-28", "P"};
+}
+
+TSquadParams squadReport(bool competitions)
+{
+    TSquadParams p;
+    p.Competitions = competitions;
+    p.Label = "A-Kader";
+    p.Code = "Kad";
+    p.From = "05/2008";
+    p.To = "08/2008";
+    return p;
+}
+
+// Every report kind and variant on the squad of squadsupport.h.
+QList<QPair<QString, TReportParams>> everyKind()
+{
+    TIndividualParams individual;
+    individual.Spid = "alpha_a";
+    individual.Mazid = "G1";
+    individual.Spi = "I";
+    individual.Reference = "kg";
+    TGroupParams group;
+    group.Mazid = "G1";
+    group.Complexes = true;
+    group.Reference = "kg";
+    group.Spi = "I";
+    group.Kind = "gesamt";
+    return {{"weekly plan", weeklyPlan()},
+            {"individual analysis", individual},
+            {"group analysis", group},
+            {"squad training data", squadReport(false)},
+            {"squad competitions", squadReport(true)},
+            {"ITP", TItpParams{"alpha_a", "G1", "1;3"}},
+            {"framework plan", TItpParams{"G1", "G1", "1"}},
+            {"current training state", TCurrentStateParams{"alpha_a", "G1", "2008-01-28", "2008-02-11"}}};
+}
+
+// The connections the server has open.
+int connections()
+{
+    TMysqlObj db;
+    db.Connect("localhost", "tester", "", "zudevivid", false);
+    return db.QueryInt("SELECT COUNT(*) FROM information_schema.PROCESSLIST") - 1;
 }
 
 }  // namespace
@@ -133,30 +184,20 @@ class TestWndHtml : public QObject {
 private slots:
     void initTestCase()
     {
-        OpenIniFile(ConfigFileName());
+        QVERIFY(OpenTestConnections());
+        QVERIFY(Create(*Mysql()));
         SetWorkDir(TestProgramDir());
         SetFXTime(0);
-        for (int kind = rkWeeklyPlan; kind <= rkItp; ++kind)
-            RegisterReportBody(kind, rvDefault, testBody);
-        RegisterReportBody(rkSquad, rvCompetitions, testBody);
-        // kind 6 stays without a builder
-        ReportEngine().Create = [this] {
-            ++m_created;
-            return reinterpret_cast<TMazObj*>(&m_engineStore);
-        };
-        ReportEngine().Free = [this](TMazObj*) { ++m_freed; };
-        ReportEngine().Reopen = [this](TMazObj*) { ++m_reopened; };
     }
     void cleanupTestCase()
     {
-        ReportEngine() = TReportEngine();
         FreePrinter();
-        CloseIniFile();
+        CloseTestConnections();
     }
     void init()
     {
         IniFile()->EraseSection(kSection);
-        g_rows = 3;
+        Messages().Clear();
     }
 
     void pageBuiltAndShown()
@@ -165,43 +206,39 @@ private slots:
         QCOMPARE(w.windowTitle(), QString("Trainingsanalyse des Qez/Xelt"));
         QCOMPARE(w.ReportType, quint8(0));
         w.show();
-        m_created = m_freed = 0;
-        w.BuildIndividualAnalysisReport();
-        QCOMPARE(w.ReportType, quint8(rkIndividualAnalysis));
+        TGroupParams group;
+        group.Mazid = "G1";
+        group.Kind = "umfang";
+        QVERIFY(w.Build(group));
+        QCOMPARE(w.ReportType, quint8(rkGroupAnalysis));
         QCOMPARE(int(w.Pages.size()), 1);
         QCOMPARE(w.PageIndex, 0);
         const QStringList page = w.CurrentPage();
         QCOMPARE(page.first(), QString("<html>"));
         QCOMPARE(page.last(), QString("</html>"));
-        QVERIFY(page.contains("<div>Anfang 2 0    &#216</div>"));  // builders' lines kept as written
-        QVERIFY(w.VHtml->toPlainText().contains(QString::fromUtf8("Anfang 2 0 Ø")));  // "&#216" completed for the viewer
-        QCOMPARE(HtmlPage, w.Pages[0].get());
-        QCOMPARE(m_created, 1);  // an engine of its own, freed again
-        QCOMPARE(m_freed, 1);
-        QVERIFY(w.Maz == nullptr);
+        QVERIFY(LineWith(page, {"<TD>&#216</TD>"}).size());  // builders' lines kept as written
+        QVERIFY(w.VHtml->toPlainText().contains(QString::fromUtf8("Ø")));  // "&#216" completed for the viewer
+        QCOMPARE(w.VHtml->Lines(), page);
         QVERIFY(!QFile::exists(WorkDir() + ".htm"));
+        QVERIFY(Messages().Texts.isEmpty());
     }
 
-    void kindWithoutBuilderIsHarmless()
+    void rebuildBeforeTheFirstBuildDoesNothing()
     {
-        TFWndHtml w(nullptr);
-        w.BuildCurrentStateReport();
-        QCOMPARE(w.ReportType, quint8(rkCurrentState));
-        QCOMPARE(w.CurrentPage().mid(w.CurrentPage().size() - 3), QStringList({"<body>", "</body>", "</html>"}));
-        w.Rebuild();
-        QCOMPARE(int(w.Pages.size()), 2);
         TFWndHtml fresh(nullptr);
-        fresh.Rebuild();  // nothing built yet: nothing to rebuild
+        QVERIFY(!fresh.Rebuild());
         QVERIFY(fresh.Pages.empty());
         QVERIFY(fresh.CurrentPage().isEmpty());
+        QVERIFY(!fresh.Params());
     }
 
     void rebuildAfterSettingsKeepsArguments()
     {
         TFWndHtml w(nullptr);
         w.show();
-        w.BuildWeeklyPlanReport("mueller_max", "2024-01-08", "P");
-        QVERIFY(w.CurrentPage().contains("<div>Anfang 1 0 mueller_max 2024-01-08 P &#216</div>"));
+        QVERIFY(w.Build(weeklyPlan()));
+        QVERIFY(w.CurrentPage().contains("<TD class=\"n_fett_left\">Anton Alpha</TD>"));
+        QVERIFY(w.CurrentPage().contains("<TD class=\"n_fett_right\">Woche:05/2008</TD></TR>"));
         QVERIFY(w.CurrentPage().join("\n").contains("font-size:9pt"));
         whenModal([](QWidget* dlg) {
             child<QLineEdit>(dlg, "Font_normal")->setText("12");
@@ -210,30 +247,49 @@ private slots:
         QTest::mouseClick(w.findChild<QPushButton*>("BEinstellungen"), Qt::LeftButton);
         QCOMPARE(int(w.Pages.size()), 2);
         QCOMPARE(w.PageIndex, 1);
-        QVERIFY(w.CurrentPage().contains("<div>Anfang 1 0 mueller_max 2024-01-08 P &#216</div>"));
+        QVERIFY(w.CurrentPage().contains("<TD class=\"n_fett_right\">Woche:05/2008</TD></TR>"));
         QVERIFY(w.CurrentPage().join("\n").contains("font-size:12pt"));
         QVERIFY(w.Pages[0]->join("\n").contains("font-size:9pt"));  // earlier pages stay as built
         QCOMPARE(w.VHtml->Lines(), w.CurrentPage());
+        QVERIFY(FInfo() == nullptr || FInfo()->isHidden());
     }
 
-    void closingDuringARebuildIsIgnored()
+    // Closing the window, or Esc, while a rebuild runs cancels it: the page
+    // shown stays, no page is added, and the window stays open.
+    void closingDuringARebuildCancelsIt_data()
     {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("closing") << false;
+        QTest::newRow("Esc") << true;
+    }
+    void closingDuringARebuildCancelsIt()
+    {
+        QFETCH(bool, escape);
         TFWndHtml w(nullptr);
         w.show();
-        bool closeNow = false;
-        RegisterReportBody(rkCurrentState, rvDefault, [&w, &closeNow](TReportContext&) {
-            // the build lets window events run: a click on "Schliessen" may come in
-            if (closeNow)
-                w.BSchliessenClick();
-            *HtmlPage << "<div>Stand</div>";
+        QVERIFY(w.Build(squadReport(true)));
+        const QStringList first = w.CurrentPage();
+        THeldBuilds held;
+        bool acted = false;
+        whenModal([&](QWidget* dlg) {
+            QTimer::singleShot(0, [&] {
+                const auto release = qScopeGuard([&] { held.Release(); });
+                QTRY_VERIFY(held.Held());
+                if (escape)
+                    QTest::keyClick(&w, Qt::Key_Escape);
+                else
+                    QVERIFY(!w.close());
+                acted = true;
+            });
+            QTest::mouseClick(child<QPushButton>(dlg, "BSchliessen"), Qt::LeftButton);
         });
-        w.BuildCurrentStateReport();
-        closeNow = true;
-        whenModal([](QWidget* dlg) { QTest::mouseClick(child<QPushButton>(dlg, "BSchliessen"), Qt::LeftButton); });
-        w.BEinstellungenClick();
-        RegisterReportBody(rkCurrentState, rvDefault, TReportBody());
+        QTest::mouseClick(w.findChild<QPushButton*>("BEinstellungen"), Qt::LeftButton);
+        QVERIFY(acted);
         QVERIFY(w.isVisible());
-        QCOMPARE(int(w.Pages.size()), 2);
+        QCOMPARE(int(w.Pages.size()), 1);
+        QCOMPARE(w.CurrentPage(), first);
+        QCOMPARE(w.VHtml->Lines(), first);
+        QVERIFY(Messages().Texts.isEmpty());
         w.BSchliessenClick();
         QVERIFY(!w.isVisible());
     }
@@ -241,33 +297,85 @@ private slots:
     void rebuildRepeatsTheBuilderOfTheShownPage()
     {
         TFWndHtml w(nullptr);
-        w.BuildCompetitionsReport();
+        QVERIFY(w.Build(squadReport(true)));
         for (int i = 0; i < 3; ++i)
-            w.Rebuild();
+            QVERIFY(w.Rebuild());
         QCOMPARE(int(w.Pages.size()), 4);
         QCOMPARE(w.PageIndex, 3);
-        QVERIFY(w.CurrentPage().contains("<div>Anfang 4 1    &#216</div>"));
-        w.BuildTrainingDataReport();
-        w.Rebuild();
-        QVERIFY(w.CurrentPage().contains("<div>Anfang 4 0    &#216</div>"));
+        QVERIFY(w.CurrentPage().contains("<TR><TD class=g_fett>Wettkämpfe A-Kader</TD></TR>"));
+        QVERIFY(w.Build(squadReport(false)));
+        QVERIFY(w.Rebuild());
+        QVERIFY(w.CurrentPage().contains("<TR><TD class=g_fett>Trainingsdaten A-Kader</TD></TR>"));
     }
 
-    void itpKeepsTheCallersEngine()
+    // Every report kind builds on a worker the page a build on this thread
+    // gives, with connections of its own: the shared ones are not used, and
+    // neither the parameter sections nor the login of the configuration
+    // file are read.
+    void everyKindBuildsOnAWorker_data()
     {
-        int callersEngine = 0;
-        auto* maz = reinterpret_cast<TMazObj*>(&callersEngine);
-        m_created = m_freed = m_reopened = 0;
-        {
-            TFWndHtml w(nullptr);
-            w.BuildItpReport(maz);
-            QCOMPARE(w.Maz, maz);
-            w.Rebuild();
-            QCOMPARE(w.Maz, maz);
-            QCOMPARE(m_reopened, 2);
-        }
-        QCOMPARE(m_created, 0);
-        QCOMPARE(m_freed, 0);
-        QVERIFY(HtmlPage == nullptr);  // the freed window's pages are no one's to write
+        QTest::addColumn<int>("kind");
+        for (int i = 0; i < everyKind().size(); ++i)
+            QTest::newRow(qPrintable(everyKind()[i].first)) << i;
+    }
+    void everyKindBuildsOnAWorker()
+    {
+        QFETCH(int, kind);
+        const TReportParams params = everyKind()[kind].second;
+        const QStringList here = ReportPage(params, *Mysql());
+        const int before = connections();
+        const QStringList sections = {"individualanalyse", "gruppenanalyse", "trainingsdaten", "trainingsstand",
+                                      "itp", "Login"};
+        for (const QString& section : sections)
+            for (const char* key : {"spid", "mazid", "kader", "art", "awuebung", "Host", "User", "Password"})
+                IniFile()->WriteString(section, key, "nirgends");
+        const auto erase = qScopeGuard([&] {
+            for (const QString& section : sections)
+                IniFile()->EraseSection(section);
+        });
+        Mysql()->Query("SELECT 1");
+        Mysql2()->Query("SELECT 2");
+        TFWndHtml w(nullptr);
+        QVERIFY(w.Build(params));
+        QCOMPARE(w.ReportType, ReportKind(params));
+        QCOMPARE(w.CurrentPage(), here);
+        QVERIFY(here.size() > 60);
+        QCOMPARE(Mysql()->LastSql(), QString("SELECT 1"));
+        QCOMPARE(Mysql2()->LastSql(), QString("SELECT 2"));
+        QCOMPARE(connections(), before);  // and their temporary tables with them
+        QVERIFY2(Messages().Texts.isEmpty(), qPrintable(Messages().Texts.join('|')));
+    }
+
+    // Esc cancels a build of every kind: no page, no message, and the
+    // build's connections, with their temporary tables, are gone.
+    void everyKindCancels_data() { everyKindBuildsOnAWorker_data(); }
+    void everyKindCancels()
+    {
+        QFETCH(int, kind);
+        const TReportParams params = everyKind()[kind].second;
+        const int before = connections();
+        TFWndHtml w(nullptr);
+        w.show();
+        THeldBuilds held;
+        int statements = -1;
+        QTimer::singleShot(0, [&] {
+            const auto release = qScopeGuard([&] { held.Release(); });
+            QTRY_VERIFY(held.Held());
+            QVERIFY(connections() > before);
+            QTest::keyClick(&w, Qt::Key_Escape);
+            statements = held.Statements();
+        });
+        QVERIFY(!w.Build(params));
+        QVERIFY(statements > 0);
+        QCOMPARE(held.Statements(), statements);  // none after the Esc
+        QVERIFY(w.Pages.empty());
+        QCOMPARE(w.ReportType, quint8(rkNone));
+        QVERIFY(!w.Params());
+        QVERIFY(w.VHtml->Lines().isEmpty());
+        QCOMPARE(connections(), before);
+        QVERIFY2(Messages().Texts.isEmpty(), qPrintable(Messages().Texts.join('|')));
+        // the statements of this thread were never stopped
+        QCOMPARE(Mysql()->QueryValue("SELECT 7"), QString("7"));
     }
 
     void geometryPersists()
@@ -397,9 +505,8 @@ private slots:
             IniFile()->WriteString(kSection, "ROben", top);
         if (!left.isEmpty())
             IniFile()->WriteString(kSection, "RLinks", left);
-        g_rows = 120;
         TFWndHtml w(nullptr);
-        w.BuildGroupAnalysisReport();
+        w.ShowPage(testPage(120));
         const QString file = pdfFile("druck.pdf");
         w.show();  // as the program shows it
         QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
@@ -429,11 +536,8 @@ private slots:
         QFETCH(bool, landscape);
         if (landscape)
             IniFile()->WriteString(kSection, "Querformat", "1");
-        g_rows = 3;
-        g_wide = true;
         TFWndHtml w(nullptr);
-        w.BuildGroupAnalysisReport();
-        g_wide = false;
+        w.ShowPage(testPage(3, true));
         const QString file = pdfFile("breit.pdf");
         w.show();  // as the program shows it
         QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
@@ -448,9 +552,8 @@ private slots:
 
     void widerMarginsGiveMorePages()
     {
-        g_rows = 120;
         TFWndHtml w(nullptr);
-        w.BuildGroupAnalysisReport();
+        w.ShowPage(testPage(120));
         ApplyPrintSettings(Printer());
         const int narrow = THtmlPaginator(w.VHtml->document(), Printer()).PageCount();
         IniFile()->WriteString(kSection, "ROben", "5");
@@ -470,12 +573,12 @@ private slots:
         QImage logo(40, 20, QImage::Format_RGB32);
         logo.fill(Qt::red);
         QVERIFY(logo.save(WorkDir() + "grafik/wplogo.jpg"));
-        RegisterReportBody(rkCurrentState, rvDefault, [](TReportContext&) {
-            *HtmlPage << "<IMG src=\"" + GrafikUrl() + "wplogo.jpg\" width=100>";
-        });
+        QStringList page;
+        HtmlHead(page);
+        page << "<IMG src=\"" + GrafikUrl() + "wplogo.jpg\" width=100>";
+        HtmlFoot(page);
         TFWndHtml w(nullptr);
-        w.BuildCurrentStateReport();
-        RegisterReportBody(rkCurrentState, rvDefault, TReportBody());
+        w.ShowPage(page);
         const QString file = pdfFile("bild.pdf");
         w.BDruckenClick();
         const QString images = run("pdfimages", {"-list", file});
@@ -484,30 +587,24 @@ private slots:
 
     void buildEndsAtTheFirstDatabaseError()
     {
-        // as when the server's temporary folder vanished: every statement fails
-        static int tried = 0;
-        tried = 0;
-        RegisterReportBody(rkCurrentState, rvDefault, [](TReportContext&) {
-            TMysqlObj one, two;
-            one.Connect("localhost", "tester", "", "zudevivid", false);
-            two.Connect("localhost", "tester", "", "zudevivid", false);
-            for (int i = 0; i < 40; ++i) {
-                TMysqlObj& db = i % 2 ? two : one;
-                db.Query("SELECT x FROM tmp_gone");
-                if (db.LastError().isEmpty() || !db.LastError().startsWith("0 -"))
-                    ++tried;
-                *HtmlPage << "<P>Zeile</P>";
-            }
-        });
+        // as when a table vanished under the build: its first statement fails
+        // with one message, every later one of the build without
+        QVERIFY(Run(*Mysql2(), "RENAME TABLE te_ueb TO te_ueb_weg"));
+        const auto back = qScopeGuard([] { Run(*Mysql2(), "RENAME TABLE te_ueb_weg TO te_ueb"); });
         {
             TFWndHtml w(nullptr);
-            w.BuildCurrentStateReport();
+            TGroupParams group;
+            group.Mazid = "G1";
+            group.Complexes = true;
+            group.Kind = "gesamt";
+            QVERIFY(w.Build(group));  // what there is of the page is shown
+            QVERIFY(w.CurrentPage().contains("<TR><TD class=n>MAZ Gruppe Männer</TD></TR>"));
         }
-        RegisterReportBody(rkCurrentState, rvDefault, TReportBody());
         QCOMPARE(Messages().Texts.size(), 1);
-        QVERIFY(Messages().Texts[0].contains("tmp_gone"));
-        QCOMPARE(tried, 1);
-        // the next statement after the build runs again
+        QVERIFY(Messages().Texts[0].contains("te_ueb"));
+        Messages().Clear();
+        // the statements after the build run again
+        QCOMPARE(Mysql()->QueryValue("SELECT 7"), QString("7"));
         TMysqlObj after;
         QVERIFY(after.Connect("localhost", "tester", "", "zudevivid", false));
         QCOMPARE(after.QueryValue("SELECT 7"), QString("7"));
@@ -556,9 +653,8 @@ private slots:
 
     void previewRendersAgainOnActivation()
     {
-        g_rows = 120;
         TFWndHtml w(nullptr);
-        w.BuildGroupAnalysisReport();
+        w.ShowPage(testPage(120));
         TFPreviewHtml p(&w, w.VHtml);
         p.show();
         const int before = p.PageBitmaps.size();
@@ -574,9 +670,8 @@ private slots:
 
     void previewNavigationStopsAtTheEnds()
     {
-        g_rows = 250;
         TFWndHtml w(nullptr);
-        w.BuildGroupAnalysisReport();
+        w.ShowPage(testPage(250));
         pdfFile("vorschau.pdf");
         ApplyPrintSettings(Printer());
         const int count = THtmlPaginator(w.VHtml->document(), Printer()).PageCount();
@@ -617,7 +712,7 @@ private slots:
     {
         IniFile()->WriteString(kSection, "Querformat", "1");
         TFWndHtml w(nullptr);
-        w.BuildGroupAnalysisReport();
+        w.ShowPage(testPage(3));
         TFPreviewHtml p(&w, w.VHtml);
         p.resize(862, 800);  // a box high enough for the width to decide
         p.show();
@@ -632,7 +727,7 @@ private slots:
     void previewOpensFromTheReportWindow()
     {
         TFWndHtml w(nullptr);
-        w.BuildGroupAnalysisReport();
+        w.ShowPage(testPage(3));
         int pages = 0;
         whenModal([&pages](QWidget* dlg) {
             auto* preview = qobject_cast<TFPreviewHtml*>(dlg);

@@ -281,7 +281,7 @@ private slots:
         const TInfoPlan p = LoadInfoPlan(maz, "2008-02-04", kSpid, 1);
         QCOMPARE(p.wh, 0.0);
         QCOMPARE(p.bw, 0.0);
-        QCOMPARE(maz.mazid, QString("M1"));
+        QCOMPARE(maz.Mazid(), QString("M1"));
     }
 
     // The history of the training-unit entry follows its current row, and a

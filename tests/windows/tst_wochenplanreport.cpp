@@ -50,17 +50,12 @@ void entry(const QString& spi, int tag, int te, int pos, int ueb, int art, const
             .arg(TMysqlObj::Escape(text)));
 }
 
-QStringList body(const QString& spi)
+// The body lines of the report, laid out as the print settings say.
+QStringList body(const QString& spi, const QString& spid = kSpid)
 {
     QStringList page;
-    HtmlPage = &page;
-    TReportContext c;
-    c.Kind = rkWeeklyPlan;
-    c.WeekSpid = kSpid;
-    c.WeekWodate = kMonday;
-    c.WeekSpi = spi;
-    WeeklyPlanReportBody(c);
-    HtmlPage = nullptr;
+    TReportSession session(*Mysql());
+    WeeklyPlanReport(TWeeklyPlanParams{spid, kMonday, spi}, ReadWeeklyPlanLayout(), session, page);
     return page;
 }
 
@@ -312,14 +307,7 @@ private slots:
     void weekWithoutFigures()
     {
         // a week of another athlete without any training: first line only, no complex table
-        QStringList page;
-        HtmlPage = &page;
-        TReportContext c;
-        c.WeekSpid = "niemand";
-        c.WeekWodate = kMonday;
-        c.WeekSpi = "P";
-        WeeklyPlanReportBody(c);
-        HtmlPage = nullptr;
+        const QStringList page = body("P", "niemand");
         VERIFY_LINES(page, QStringList({"<TD class=\"n_fett_left\" " + b(41) + ">",
                                         "<TD class=\"n_fett\" " + b(40) + ">",
                                         "<TD class=\"n_fett_right\" " + b(44) + "></TD>", "</TR></TABLE>",
@@ -329,9 +317,8 @@ private slots:
 
     void builtByTheReportWindow()
     {
-        RegisterWeeklyPlanReport();
         TFWndHtml w(nullptr);
-        w.BuildWeeklyPlanReport(kSpid, kMonday, "I");
+        QVERIFY(w.Build(TWeeklyPlanParams{kSpid, kMonday, "I"}));
         QCOMPARE(w.ReportType, quint8(rkWeeklyPlan));
         QStringList page = w.CurrentPage();
         QVERIFY(page.contains("<TD class=\"g_fett\" rowspan=3>WOCHENPLAN</TD>"));
@@ -339,7 +326,7 @@ private slots:
         QCOMPARE(page.last(), QString("</html>"));
         // the rebuild takes the same athlete, week and data kind
         IniFile()->WriteString(kSection, "Trainer", "Schulze");
-        w.Rebuild();
+        QVERIFY(w.Rebuild());
         QCOMPARE(int(w.Pages.size()), 2);
         page = w.CurrentPage();
         QVERIFY(page.contains("<TD class=\"k_left\" width=35%>Trainer: Schulze</TD>"));
