@@ -12,11 +12,9 @@
 #include "tmythread.h"
 #include "ui_importlomvira.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QPointer>
 
 namespace {
@@ -32,7 +30,7 @@ QString twoWeeksAgo()
 }  // namespace
 
 TFImportLomvira::TFImportLomvira(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
+    : TExchangeDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
       ui(new Ui::FImportLomvira)
 {
     ui->setupUi(this);
@@ -45,10 +43,7 @@ TFImportLomvira::TFImportLomvira(QWidget* owner)
     connect(ui->BImport, &QPushButton::clicked, this, &TFImportLomvira::BImportClick);
     connect(ui->BClose, &QPushButton::clicked, this, &TFImportLomvira::BCloseClick);
     // the running import ends after the table it works on
-    connect(ui->BAbbrechen, &QPushButton::clicked, this, [this] {
-        m_cancelled = true;
-        ui->BAbbrechen->setEnabled(false);
-    });
+    bindCancel(ui->BAbbrechen);
 }
 
 TFImportLomvira::~TFImportLomvira() = default;
@@ -60,7 +55,7 @@ bool TFImportLomvira::Privileged()
 
 void TFImportLomvira::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    TExchangeDialog::showEvent(event);
     if (parentWidget())
         move(parentWidget()->window()->frameGeometry().center() - rect().center());
     FormActivate();
@@ -99,13 +94,10 @@ void TFImportLomvira::Verz_LomviraButtonClick()
 
 void TFImportLomvira::BImportClick()
 {
-    if (m_running || !Mysql())
+    if (Busy() || !Mysql())
         return;
-    m_running = true;
-    m_cancelled = false;
     ui->BImport->setEnabled(false);
     ui->BClose->setEnabled(false);
-    ui->BAbbrechen->setEnabled(true);
     TLomviraImportJob job;
     job.Folder = ui->Verz_Lomvira->text().trimmed();
     job.Spid = ui->awspid->GetID();
@@ -114,8 +106,7 @@ void TFImportLomvira::BImportClick()
     TMyThread* ticker = nullptr;
     if (QDir(job.Folder).exists() && !job.Folder.isEmpty())
         ticker = new TMyThread(5, ui->LZeit, ui->Bar);
-    // the import runs on a thread of its own with connections of its own;
-    // the window shows its athlete and its messages as they come
+    // the window shows the running athlete and the messages as they come
     QPointer<QLabel> label = ui->LSportler;
     TLomviraImportHooks hooks;
     hooks.Athlete = [label](const QString& athlete) {
@@ -129,10 +120,10 @@ void TFImportLomvira::BImportClick()
     hooks.Message = [this](const QString& text) {
         QMetaObject::invokeMethod(this, [text] { ShowMsg(text); }, Qt::BlockingQueuedConnection);
     };
-    hooks.Cancel = [this] { return m_cancelled.load(); };
+    hooks.Cancel = CancelCheck();
     TLomviraImportResult result = TLomviraImportResult::Unreadable;
     const TMysqlObj& like = *Mysql();
-    RunInWorker([&] { result = ImportLomvira(job, like, hooks); });
+    runWorker([&] { result = ImportLomvira(job, like, hooks); });
     // the athletes posted by the worker come before the closing text
     QCoreApplication::processEvents();
     if (ticker)
@@ -141,34 +132,16 @@ void TFImportLomvira::BImportClick()
         ui->LSportler->setText(QStringLiteral("Import abgebrochen"));
     else if (result == TLomviraImportResult::Done)
         ui->LSportler->setText(QStringLiteral("Import beendet"));
-    ui->BAbbrechen->setEnabled(false);
     ui->BImport->setEnabled(true);
     ui->BClose->setEnabled(true);
-    m_running = false;
 }
 
 void TFImportLomvira::BCloseClick()
 {
-    if (m_running)
+    if (Busy())
         return;
     ui->von->setText(twoWeeksAgo());
     ui->Chkomplett->setChecked(false);
     SaveFormState(this, kSection);
     accept();
-}
-
-void TFImportLomvira::closeEvent(QCloseEvent* event)
-{
-    // the running import holds the window's labels and connections
-    if (m_running)
-        event->ignore();
-    else
-        QDialog::closeEvent(event);
-}
-
-void TFImportLomvira::keyPressEvent(QKeyEvent* event)
-{
-    if (m_running && event->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(event);
 }

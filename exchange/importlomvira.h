@@ -5,16 +5,15 @@
 // thread of its own; this window collects its parameters, shows which
 // athlete is running and offers to cancel it.
 
-#include <QDialog>
+#include "exchangedialog.h"
 
-#include <atomic>
 #include <memory>
 
 namespace Ui {
 class FImportLomvira;
 }
 
-class TFImportLomvira : public QDialog {
+class TFImportLomvira : public TExchangeDialog {
     Q_OBJECT
 public:
     explicit TFImportLomvira(QWidget* owner);
@@ -31,11 +30,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::unique_ptr<Ui::FImportLomvira> ui;
-    bool m_running = false;
-    std::atomic<bool> m_cancelled{false};
 };
