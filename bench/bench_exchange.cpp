@@ -304,17 +304,20 @@ int main(int argc, char** argv)
     std::printf("stock client loads the dump (exit %d): %lld rows in %.2f s = %.0f rows/s\n", rc, out.Rows, loadSecs,
                 loadRate);
 
+    // the stock client replaying our own lines, on request (slow: a
+    // statement per line)
     if (replayRows > 0) {
-    QString schema = QStringLiteral("DROP DATABASE stock; CREATE DATABASE stock DEFAULT CHARACTER SET latin1; USE stock; ");
-    for (const QString& stmt : SchemaStatements())
-        schema += stmt + QStringLiteral(";\n");
-    stockClient(client + QStringList{QStringLiteral("-e"), schema}, QString(), &rc);
-    const QString withSemicolons = scratch.path() + QStringLiteral("/head.sql");
-    const qint64 headRows = headOfScript(script, withSemicolons, replayRows, true);
-    const double stockSecs = stockClient(client + QStringList{QStringLiteral("--binary-mode"), QStringLiteral("stock")},
-                                         withSemicolons, &rc);
-    std::printf("stock client replays our first lines (exit %d): %lld rows in %.2f s = %.0f rows/s\n", rc, headRows,
-                stockSecs, double(headRows) / stockSecs);
+        QString schema =
+            QStringLiteral("DROP DATABASE stock; CREATE DATABASE stock DEFAULT CHARACTER SET latin1; USE stock; ");
+        for (const QString& stmt : SchemaStatements())
+            schema += stmt + QStringLiteral(";\n");
+        stockClient(client + QStringList{QStringLiteral("-e"), schema}, QString(), &rc);
+        const QString withSemicolons = scratch.path() + QStringLiteral("/head.sql");
+        const qint64 headRows = headOfScript(script, withSemicolons, replayRows, true);
+        const double stockSecs = stockClient(
+            client + QStringList{QStringLiteral("--binary-mode"), QStringLiteral("stock")}, withSemicolons, &rc);
+        std::printf("stock client replays our first lines (exit %d): %lld rows in %.2f s = %.0f rows/s\n", rc, headRows,
+                    stockSecs, double(headRows) / stockSecs);
     }
     stockClient(client + QStringList{QStringLiteral("-e"), QStringLiteral("DROP DATABASE stock")}, QString(), &rc);
     server.terminate();
