@@ -17,6 +17,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -449,6 +450,34 @@ private slots:
         const TSyncResult again = Synchronise(c1.Local, server.Host(), c1.Work.path(), since, &memo);
         QVERIFY2(again.Ok, qPrintable(again.Message));
         QCOMPARE(athlete(central, "müller_anna"), athlete(c1.Local, "müller_anna"));
+    }
+
+    // A script that cannot be written (here: an older file of that name
+    // that the system will not let anyone replace) is not replayed in its
+    // stead: that file holds another item's or another run's rows.
+    void unwritableScriptReplaysNothing()
+    {
+        seedAnna();
+        plan(c1.Login, "müller_anna", "Y", "N");
+        const QString script = c1.Work.path() + "/local_export.sql";
+        {
+            QFile stale(script);
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+            stale.write("INSERT IGNORE INTO sp VALUES (\"fremd\",\"N\",\"2020-01-01 00:00:00\",NOW(),NULL,\"Alt\","
+                        "NULL,NULL,NULL,NULL,NULL)\r\n");
+        }
+        QProcess chattr;
+        chattr.start("chattr", {"+i", script});
+        if (!chattr.waitForFinished() || chattr.exitStatus() != QProcess::NormalExit || chattr.exitCode() != 0)
+            QSKIP("no immutable files here (chattr)");
+        QStringList problems;
+        const QStringList lines = transfer(c1, QString(), {}, nullptr, &problems);
+        QProcess::execute("chattr", {"-i", script});
+        QCOMPARE(lines, QStringList{"#LMüller, Anna#LSenden (0/0/0 unvollständig)#L"});
+        QVERIFY2(problems.join(' ').contains("kann nicht geschrieben werden"), qPrintable(problems.join('|')));
+        QCOMPARE(central.QueryInt("SELECT COUNT(*) FROM sp WHERE spid=\"fremd\""), 0);
+        QCOMPARE(c1.Local.QueryValue("SELECT IFNULL(zeit_local,'null') FROM transfer"), QString("null"));
+        QFile::remove(script);
     }
 
     // Plan rows that move nothing, that name what the central server does
