@@ -235,6 +235,7 @@ bool TMysqlObj::Connect(const QString& host, const QString& user, const QString&
     m_embedded = IsEmbeddedHost(host);
     m_host = host;
     m_user = user;
+    m_loginUser = user;
     m_password = password;
     m_database = database;
     m_startTime = QDateTime::currentDateTime();
@@ -248,7 +249,7 @@ bool TMysqlObj::Connect(const QString& host, const QString& user, const QString&
 
 bool TMysqlObj::ConnectLike(const TMysqlObj& like, const QString& host, bool logLogin)
 {
-    return Connect(host, like.m_user, like.m_password, like.m_database, logLogin);
+    return Connect(host, like.m_loginUser, like.m_password, like.m_database, logLogin);
 }
 
 void TMysqlObj::writeLoginRow(bool closing)
@@ -280,6 +281,8 @@ void TMysqlObj::Disconnect()
         m_database.clear();
         m_host.clear();
         m_user.clear();
+        m_loginUser.clear();
+        m_password.clear();
         m_logLogin = false;
         // an embedded connection dies with its server; closing it afterwards
         // would reach into the stopped server

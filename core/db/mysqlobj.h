@@ -137,7 +137,8 @@ public:
     const QString& Host() const { return m_host; }
     // The login name rights tests and user stamps see.
     const QString& User() const { return m_user; }
-    // The main window names an empty login "xxx" after connecting.
+    // The main window names an empty login "xxx" after connecting; the
+    // name stamps rows, while ConnectLike keeps logging in as connected.
     void SetUser(const QString& user) { m_user = user; }
     // The id of this connection's row in user_login.
     const QString& LoginId() const { return m_loginId; }
@@ -159,7 +160,7 @@ public:
 private:
     QString m_lastSql;
     QStringList m_columns;
-    QString m_database, m_host, m_user, m_password;
+    QString m_database, m_host, m_user, m_loginUser, m_password;
     QString m_loginId;
     QDateTime m_startTime;
     bool m_streaming = false;

@@ -427,6 +427,13 @@ private slots:
         QVERIFY(!remote.QueryValue("SELECT korrektur FROM sp").isEmpty());
         // the embedded database is a different one
         QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM sp WHERE spid=\"x\""), 0);
+        // a connection made like this one logs in with the login it was made
+        // with, not with the name its rows are stamped with
+        remote.SetUser("xxx");
+        TMysqlObj like;
+        like.SetShowErrors(false);
+        QVERIFY(like.ConnectLike(remote, server.Host(), false));
+        QCOMPARE(like.QueryValue("SELECT SUBSTRING_INDEX(CURRENT_USER(), '@', 1)"), server.User);
         remote.Disconnect();
     }
 };
