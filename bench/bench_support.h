@@ -290,7 +290,7 @@ inline TSquadStats GenerateSquad(TMysqlObj& db, const TSquadSpec& squad,
                         wk.Add(QStringLiteral("(%1,%2,\"10:00:00\",\"N\",%3,%4,\"Wettkampf\",\"Ort\",%5,%6,%7,%8,%9,%10,%11,%12,\"\")")
                                    .arg(qs, q(day.toString(Qt::ISODate)), stamp)
                                    .arg(rnd(0, 6))
-                                   .arg(rnd(600, 1050))
+                                   .arg(rnd(6000, 10500))  // body weight in hundredths of a kilogram
                                    .arg(r - 40)
                                    .arg(r - 20)
                                    .arg(r3)

@@ -17,8 +17,11 @@
 namespace {
 const QString kSection = QStringLiteral("FDatenExport");
 // the tables a backup leaves out: the catalogue ships with the program, the
-// transfer plan and the logins belong to this installation
+// transfer plan and the logins belong to this installation (the export
+// leaves the installation's own tables out in any case)
 const QString kNotExported = QStringLiteral("katalog;transfer;user_login");
+const QString kNoDatabase = QStringLiteral("Keine Verbindung zur eigenen Datenbank. Es wurde nichts exportiert. "
+                                           "Bitte starten Sie das Programm neu und exportieren Sie dann noch einmal.");
 }  // namespace
 
 TFDatExport::TFDatExport(QWidget* parent)
@@ -35,6 +38,7 @@ TFDatExport::TFDatExport(QWidget* parent)
     browse->setToolTip(QStringLiteral("Verzeichnis wählen"));
     connect(browse, &QAction::triggered, this, &TFDatExport::ELWButtonClick);
     bindMemo(ui->Memo);
+    bindCancel(ui->BAbbrechen);
     FormCreate();
     connect(ui->EKorrvon, &QLineEdit::textChanged, this, &TFDatExport::EKorrvonChange);
     connect(ui->Chkomplett, &QCheckBox::clicked, this, &TFDatExport::ChkomplettClick);
@@ -104,16 +108,16 @@ void TFDatExport::BExportClick()
         bool connected = true;
         if (ui->PageControl->currentWidget() == ui->TabZeitstempel) {
             ui->FName->setText(ExchangeFileName(folder, Mysql()->Database()));
-            Mysql()->Query(QStringLiteral("UPDATE user_login SET export=NOW(),korrektur=NOW(),korrektur2=NOW() WHERE id=")
-                         + TMysqlObj::Quote(Mysql()->LoginId()));
+            NoteExport(*Mysql());
             const QString since = ui->EKorrvon->text().isEmpty()
                 ? QString()
                 : ui->EKorrvon->text() + QLatin1Char(' ') + ui->EKorrZeitvon->text();
+            const TExchangeCancel cancel = CancelCheck();
             runWorker([&] {
                 TMysqlObj conn;
                 if (!(connected = ConnectLike(conn, *Mysql())))
                     return;
-                result = ExportTables(conn, &ProgressMemo(), folder, since, kNotExported);
+                result = ExportTables(conn, &ProgressMemo(), folder, since, kNotExported, cancel);
             });
         } else {
             const QString spid = ui->awspid->GetID();
@@ -130,7 +134,7 @@ void TFDatExport::BExportClick()
         }
         ui->BarWait->Stop();
         if (!connected)
-            ShowMsg(QStringLiteral("Keine Verbindung zur Datenbank!"));
+            ShowMsg(kNoDatabase);
         else if (!result.Summary().isEmpty())
             ShowMsg(result.Summary());
     }

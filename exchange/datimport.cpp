@@ -27,6 +27,7 @@ TFDatImport::TFDatImport(QWidget* parent)
     browse->setToolTip(QStringLiteral("Datei wählen"));
     connect(browse, &QAction::triggered, this, &TFDatImport::ELWButtonClick);
     bindMemo(ui->Memo);
+    bindCancel(ui->BAbbrechen);
     FormCreate();
     connect(ui->BImport, &QPushButton::clicked, this, &TFDatImport::BImportClick);
     connect(ui->BSchliessen, &QPushButton::clicked, this, &TFDatImport::BSchliessenClick);
@@ -76,19 +77,20 @@ void TFDatImport::BImportClick()
         const bool force = ui->ChNoKorrektur->isChecked();
         TExchangeResult result;
         bool connected = true;
+        const TExchangeCancel cancel = CancelCheck();
         runWorker([&] {
             TMysqlObj conn;
             if (!(connected = ConnectLike(conn, *Mysql())))
                 return;
-            result = ImportFile(conn, &ProgressMemo(), file, force);
+            result = ImportFile(conn, &ProgressMemo(), file, force, cancel);
         });
         if (connected)
-            Mysql()->Query(QStringLiteral("UPDATE user_login SET import=NOW(),korrektur=NOW(),korrektur2=NOW() WHERE id=")
-                         + TMysqlObj::Quote(Mysql()->LoginId()));
+            NoteImport(*Mysql());
         // the summary after the run: the bar stands still while it is read
         ui->BarWait->Stop();
         if (!connected)
-            ShowMsg(QStringLiteral("Keine Verbindung zur Datenbank!"));
+            ShowMsg(QStringLiteral("Keine Verbindung zur eigenen Datenbank. Es wurde nichts eingespielt. Bitte starten "
+                                   "Sie das Programm neu und importieren Sie dann noch einmal."));
         else if (!result.Summary().isEmpty())
             ShowMsg(result.Summary());
     } else {

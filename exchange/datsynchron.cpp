@@ -5,6 +5,7 @@
 #include "mysqlobj.h"
 #include "dates.h"
 #include "files.h"
+#include "synchron.h"
 #include "ui_datsynchron.h"
 
 #include <QDate>
@@ -20,6 +21,7 @@ TFDatSynchron::TFDatSynchron(QWidget* parent)
     ui->setupUi(this);
     ui->EKorrvon->setText(QStringLiteral("23.03.2004"));
     bindMemo(ui->Memo);
+    bindCancel(ui->BAbbrechen);
     FormCreate();
     connect(ui->BExport, &QPushButton::clicked, this, &TFDatSynchron::BExportClick);
     connect(ui->BSchliessen, &QPushButton::clicked, this, &TFDatSynchron::BSchliessenClick);
@@ -55,30 +57,14 @@ void TFDatSynchron::BExportClick()
     // internet address is simply the other host
     const QString host = CentralServerHost(ui->ChInternet->isChecked());
     const QString since = ui->EKorrvon->text();
-    const QString local = WorkDir() + QStringLiteral("local_");
-    const QString central = WorkDir() + QStringLiteral("ip_");
-    QStringList problems;
-    runWorker([&] {
-        TMysqlObj remote, here;
-        remote.SetShowErrors(false);
-        here.SetShowErrors(false);
-        if (!remote.ConnectLike(*Mysql(), host, false) || !here.ConnectLike(*Mysql(), QStringLiteral("localhost"), false))
-            return;
-        // both files first: a failed export must not leave one side updated
-        const TExchangeResult outHere = ExportTables(here, &ProgressMemo(), local, since, QString());
-        const TExchangeResult outThere = ExportTables(remote, &ProgressMemo(), central, since, QString());
-        for (const TExchangeResult* r : {&outHere, &outThere})
-            if (!r->Summary().isEmpty())
-                problems << r->Summary();
-        if (!problems.isEmpty())
-            return;
-        for (const TExchangeResult& r : {ImportFile(here, &ProgressMemo(), outThere.FileName, false),
-                                         ImportFile(remote, &ProgressMemo(), outHere.FileName, false)})
-            if (!r.Summary().isEmpty())
-                problems << r.Summary();
-    });
-    if (!problems.isEmpty())
-        ShowMsg(problems.join(QLatin1Char('\r')));
-    ui->EKorrvon->setText(DateToStr(QDate::currentDate().addDays(-14)));
+    const TExchangeCancel cancel = CancelCheck();
+    TSyncResult result;
+    runWorker([&] { result = Synchronise(*Mysql(), host, WorkDir(), since, &ProgressMemo(), cancel); });
+    if (!result.Message.isEmpty())
+        ShowMsg(result.Message);
+    // the next synchronisation starts two weeks before this one, but only
+    // after one that went through: a failed one is taken up again whole
+    if (result.Ok)
+        ui->EKorrvon->setText(DateToStr(QDate::currentDate().addDays(-14)));
     ui->BExport->setEnabled(true);
 }

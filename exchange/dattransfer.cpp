@@ -58,8 +58,8 @@ void TFTransfer::BTransferClick()
     const QString forced = week.size() == 7 ? ui->EWoEdit->AsSqlDate() : QString();
     m_abort = ui->ChAbbruch->isChecked();
 
-    bool embedded = true, connected = false, centralFailed = false;
-    QStringList problems;
+    bool embedded = true, connected = false;
+    QString message;
     QPointer<TFTransfer> self(this);
     // the worker's news reach the window queued, in the order they happened
     const auto post = [self](std::function<void(TFTransfer*)> f) {
@@ -91,8 +91,7 @@ void TFTransfer::BTransferClick()
             });
         };
         run.Run();
-        centralFailed = run.CentralFailed;
-        problems = run.Problems;
+        message = run.Message();
     });
     // the lines posted by the worker come before the summary
     QCoreApplication::processEvents();
@@ -100,10 +99,10 @@ void TFTransfer::BTransferClick()
     ui->BarWait->Stop();
     if (!embedded)
         ShowMsg(QStringLiteral("Der Transfer arbeitet nur mit der lokalen Datenbank dieses Rechners!"));
-    else if (!connected || centralFailed)
-        problems.prepend(kNoConnection);
-    if (!problems.isEmpty())
-        ShowMsg(problems.join(QLatin1Char('\r')));
+    else if (!connected)
+        ShowMsg(kNoConnection);
+    else if (!message.isEmpty())
+        ShowMsg(message);
     ui->BTransfer->setEnabled(true);
     ui->BClose->setEnabled(true);
 }

@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -33,10 +34,31 @@ void TExchangeDialog::bindMemo(QPlainTextEdit* view)
     });
 }
 
+void TExchangeDialog::bindCancel(QPushButton* button)
+{
+    m_cancelButton = button;
+    button->setEnabled(false);
+    connect(button, &QPushButton::clicked, this, [this] {
+        m_cancelled = true;
+        if (m_cancelButton)
+            m_cancelButton->setEnabled(false);
+    });
+}
+
+TExchangeCancel TExchangeDialog::CancelCheck()
+{
+    return [this] { return m_cancelled.load(); };
+}
+
 void TExchangeDialog::runWorker(const std::function<void()>& work)
 {
     m_busy = true;
+    m_cancelled = false;
+    if (m_cancelButton)
+        m_cancelButton->setEnabled(true);
     RunInWorker(work);
+    if (m_cancelButton)
+        m_cancelButton->setEnabled(false);
     m_busy = false;
 }
 

@@ -1,22 +1,21 @@
 #include "importlomvira.h"
 
+#include "exchange.h"
 #include "formstate.h"
 #include "mysqlobj.h"
 #include "start.h"
 #include "teunit.h"
 #include "dates.h"
-#include "cancellablework.h"
 #include "lists.h"
 #include "lomviraimport.h"
 #include "sportlerdaten.h"
 #include "tmythread.h"
 #include "ui_importlomvira.h"
 
-#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QKeyEvent>
-#include <QLabel>
+#include <QPointer>
 
 namespace {
 
@@ -31,7 +30,7 @@ QString twoWeeksAgo()
 }  // namespace
 
 TFImportLomvira::TFImportLomvira(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
+    : TExchangeDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint),
       ui(new Ui::FImportLomvira)
 {
     ui->setupUi(this);
@@ -43,6 +42,8 @@ TFImportLomvira::TFImportLomvira(QWidget* owner)
     connect(ui->Verz_LomviraButton, &QToolButton::clicked, this, &TFImportLomvira::Verz_LomviraButtonClick);
     connect(ui->BImport, &QPushButton::clicked, this, &TFImportLomvira::BImportClick);
     connect(ui->BClose, &QPushButton::clicked, this, &TFImportLomvira::BCloseClick);
+    // the running import ends after the table it works on
+    bindCancel(ui->BAbbrechen);
 }
 
 TFImportLomvira::~TFImportLomvira() = default;
@@ -54,7 +55,7 @@ bool TFImportLomvira::Privileged()
 
 void TFImportLomvira::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    TExchangeDialog::showEvent(event);
     if (parentWidget())
         move(parentWidget()->window()->frameGeometry().center() - rect().center());
     FormActivate();
@@ -93,9 +94,8 @@ void TFImportLomvira::Verz_LomviraButtonClick()
 
 void TFImportLomvira::BImportClick()
 {
-    if (m_running || !Mysql() || !Mysql2())
+    if (Busy() || !Mysql())
         return;
-    m_running = true;
     ui->BImport->setEnabled(false);
     ui->BClose->setEnabled(false);
     TLomviraImportJob job;
@@ -106,55 +106,42 @@ void TFImportLomvira::BImportClick()
     TMyThread* ticker = nullptr;
     if (QDir(job.Folder).exists() && !job.Folder.isEmpty())
         ticker = new TMyThread(5, ui->LZeit, ui->Bar);
-    // The old tables are read and merged on a worker with connections of
-    // its own: the window stays alive however long a table takes, and Esc
-    // stops the import.
+    // the window shows the running athlete and the messages as they come
+    QPointer<QLabel> label = ui->LSportler;
+    TLomviraImportHooks hooks;
+    hooks.Athlete = [label](const QString& athlete) {
+        QMetaObject::invokeMethod(
+            qApp, [label, athlete] {
+                if (label)
+                    label->setText(athlete);
+            },
+            Qt::QueuedConnection);
+    };
+    hooks.Message = [this](const QString& text) {
+        QMetaObject::invokeMethod(this, [text] { ShowMsg(text); }, Qt::BlockingQueuedConnection);
+    };
+    hooks.Cancel = CancelCheck();
     TLomviraImportResult result = TLomviraImportResult::Unreadable;
-    QLabel* label = ui->LSportler;
-    const TMysqlObj& login = *Mysql();
-    const bool whole = RunCancellable([&] {
-        TMysqlObj shared, side;
-        if (!shared.ConnectLike(login, login.Host(), false) || !side.ConnectLike(login, login.Host(), false))
-            return;
-        result = ImportLomvira(job, shared, side, [label](const QString& athlete) {
-            QMetaObject::invokeMethod(label, [label, athlete] { label->setText(athlete); }, Qt::QueuedConnection);
-        });
-    });
-    if (!whole)
-        result = TLomviraImportResult::Unreadable;
+    const TMysqlObj& like = *Mysql();
+    runWorker([&] { result = ImportLomvira(job, like, hooks); });
+    // the athletes posted by the worker come before the closing text
+    QCoreApplication::processEvents();
     if (ticker)
         ticker->Stop();
-    if (result == TLomviraImportResult::Unreadable)
+    if (result == TLomviraImportResult::Unreadable || result == TLomviraImportResult::Cancelled)
         ui->LSportler->setText(QStringLiteral("Import abgebrochen"));
     else if (result == TLomviraImportResult::Done)
         ui->LSportler->setText(QStringLiteral("Import beendet"));
     ui->BImport->setEnabled(true);
     ui->BClose->setEnabled(true);
-    m_running = false;
 }
 
 void TFImportLomvira::BCloseClick()
 {
-    if (m_running)
+    if (Busy())
         return;
     ui->von->setText(twoWeeksAgo());
     ui->Chkomplett->setChecked(false);
     SaveFormState(this, kSection);
     accept();
-}
-
-void TFImportLomvira::closeEvent(QCloseEvent* event)
-{
-    // the running import holds the window's labels and connections
-    if (m_running)
-        event->ignore();
-    else
-        QDialog::closeEvent(event);
-}
-
-void TFImportLomvira::keyPressEvent(QKeyEvent* event)
-{
-    if (m_running && event->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(event);
 }

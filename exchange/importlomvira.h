@@ -1,10 +1,11 @@
 #pragma once
 // The import from an old Lomvira table folder: folder, athlete (none for
 // every live athlete) and, for privileged users, the day from which changed
-// rows are taken. The work itself is the core's (lomviraimport.h); this
-// window only collects its parameters and shows which athlete is running.
+// rows are taken. The work itself is the core's (lomviraimport.h), on a
+// thread of its own; this window collects its parameters, shows which
+// athlete is running and offers to cancel it.
 
-#include <QDialog>
+#include "exchangedialog.h"
 
 #include <memory>
 
@@ -12,7 +13,7 @@ namespace Ui {
 class FImportLomvira;
 }
 
-class TFImportLomvira : public QDialog {
+class TFImportLomvira : public TExchangeDialog {
     Q_OBJECT
 public:
     explicit TFImportLomvira(QWidget* owner);
@@ -29,10 +30,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::unique_ptr<Ui::FImportLomvira> ui;
-    bool m_running = false;
 };

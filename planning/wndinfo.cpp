@@ -20,6 +20,9 @@ namespace {
 // it, take input while it is modal, and go with it.
 constexpr Qt::WindowFlags kCompanion = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
+// The chart's first size: room for a year of weeks with their texts.
+constexpr QSize kChartSize(640, 330);
+
 // A companion that has never been placed goes beside its entry window, the
 // chart at the top and the history under it, inside the screen.
 void besideOwner(QWidget* companion, QWidget* owner, int slot)
@@ -31,7 +34,7 @@ void besideOwner(QWidget* companion, QWidget* owner, int slot)
     int x = o.right() + 4;
     if (x + companion->width() > screen.right())
         x = qMax(screen.left(), screen.right() - companion->width());
-    int y = o.top() + slot * (companion->height() + 30);
+    int y = o.top() + slot * (kChartSize.height() + 30);
     if (y + companion->height() > screen.bottom())
         y = qMax(screen.top(), screen.bottom() - companion->height());
     companion->move(x, y);
@@ -104,7 +107,7 @@ TFWndInfo::TFWndInfo(TLaststufenFenster* owner) : QWidget(owner, kCompanion)
     setObjectName(QStringLiteral("FWndInfo"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Infofenster"));
-    resize(435, 268);
+    resize(kChartSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_diagramm = new TKvrChart(this);

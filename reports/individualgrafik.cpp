@@ -460,5 +460,5 @@ void TFIndividualgrafik::BDruckenClick()
                           + QString::number(qRound(mmPx(kBildBreiteMm))) + QLatin1Char('>'),
                       QStringLiteral("</div>"), QStringLiteral("</body>"), QStringLiteral("</html>")},
                      WorkDir());
-    THtmlPaginator(vhtml->document(), printer).Print();
+    PrintDocument(this, vhtml->document(), QStringLiteral("Grafik"));
 }

@@ -5,6 +5,7 @@
 #include "printer.h"
 #include "numbers.h"
 #include "ui_previewhtml.h"
+#include "wndhtml.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -214,8 +215,10 @@ void TFPreviewHtml::BNextClick()
 
 void TFPreviewHtml::BPrintClick()
 {
-    if (Viewer)
-        THtmlPaginator(Viewer->document(), Printer()).Print();
+    if (!Viewer)
+        return;
+    const auto* report = qobject_cast<const TFWndHtml*>(parentWidget());
+    PrintDocument(this, Viewer->document(), report ? report->PrintName() : QStringLiteral("Ausdruck"));
 }
 
 void TFPreviewHtml::BPrintOptionClick()

@@ -3,11 +3,14 @@
 //
 // The printer object lives for the whole program, so the printer chosen in
 // the print settings and the orientation stay as they were set. When the
-// system has no printer, it writes PDF files to WorkDir() + "Ausdruck.pdf".
+// system has no printer, it writes PDF files, each where the user chooses
+// (PrintDocument).
 //
 // THtmlPaginator lays a document out once for the printer's page and draws
 // single pages from that layout; printing and the page preview both use it,
-// so the preview shows exactly the page breaks of the print-out.
+// so the preview shows exactly the page breaks of the print-out. A page too
+// wide for the paper is drawn smaller, on landscape paper when it is much too
+// wide, and what still does not fit goes on further sheets beside it.
 
 #include <QMarginsF>
 #include <QPicture>
@@ -19,10 +22,26 @@
 class QPainter;
 class QPrinter;
 class QTextDocument;
+class QWidget;
 
 QPrinter* Printer();
 // Frees the printer (program end); the next Printer() creates a new one.
 void FreePrinter();
+
+// Whether print-outs go into PDF files rather than to a printer.
+bool PrintsToFile();
+
+// The file name a print-out of the named report proposes: the name and
+// today's date, in the folder chosen last (else the documents folder), with
+// a number added while such a file exists.
+QString ProposedPdfFile(const QString& name);
+
+// Prints document on the program's printer as set up (margins, orientation)
+// by the caller. Into a file, the user chooses where first (a file that
+// exists is replaced only when he says so) and a message says where the
+// print-out went. False when nothing was printed: the choice was cancelled,
+// or the printer or file could not be written (a message says so).
+bool PrintDocument(QWidget* parent, const QTextDocument* document, const QString& name);
 
 // Margins in centimetres from ROben, RUnten, RLinks, RRechts (default "1";
 // text that is no number reads 0) and the orientation from Querformat
@@ -33,7 +52,8 @@ class THtmlPaginator {
 public:
     // Lays out a copy of source for the printable area of printer (its page
     // within the margins). The copy takes images through source's parent
-    // (the viewer), as the shown page does.
+    // (the viewer), as the shown page does. A portrait printer is turned to
+    // landscape when the document is much wider than the portrait page.
     THtmlPaginator(const QTextDocument* source, QPrinter* printer);
     ~THtmlPaginator();
 
@@ -46,8 +66,31 @@ public:
     int ResolutionX() const { return m_dpiX; }
     int ResolutionY() const { return m_dpiY; }
     // Factor the document is drawn with: below 1 when it is wider than the
-    // page body (a table of fixed widths), so its right edge is printed too.
+    // page body (a table of many columns), down to MinScale.
     qreal Scale() const { return m_scale; }
+    // Sheets side by side that the document takes: more than 1 when it is
+    // wider than MinScale lets a page show. Pages run across first, then
+    // down; each table is cut between its own columns, never through a
+    // number or word, where the sheet leaves room for that.
+    int Columns() const { return m_columns; }
+    // A stretch of the document from top to bottom (a table, or the text
+    // between tables) and where its sheets across begin, with its right end,
+    // in units of Document(). Each sheet shows each band from its own edge.
+    struct TSheetBand {
+        qreal Top = 0;
+        qreal Bottom = 0;
+        QVector<qreal> Edges;
+    };
+    QVector<TSheetBand> Bands() const { return m_bands; }
+    // The smallest factor a print-out is drawn with: below it the text would
+    // be too small to read, and the page is split instead.
+    static constexpr qreal MinScale = 0.6;
+    // A page that portrait paper takes at this factor or larger stays
+    // portrait (a weekly plan a little too wide); a wider one turns the
+    // paper to landscape.
+    static constexpr qreal PortraitScale = 0.75;
+    // The laid-out copy (for tests: what the paper shows).
+    const QTextDocument* Document() const { return m_doc.get(); }
 
     // Draws page index (0-based) with the body's top left at the painter's
     // origin, in printer pixels.
@@ -59,6 +102,12 @@ public:
     bool Print() const;
 
 private:
+    // Paper, page body and offset of the printer as it is set now.
+    void measurePage();
+    // Lays the document out for sheets side by side and sets the scale and
+    // the sheets' edges.
+    void splitAcross();
+
     std::unique_ptr<QTextDocument> m_doc;
     QPrinter* m_printer;
     QSizeF m_body;
@@ -67,5 +116,7 @@ private:
     int m_dpiX = 0;
     int m_dpiY = 0;
     int m_pageCount = 0;
+    int m_columns = 1;
+    QVector<TSheetBand> m_bands;
     qreal m_scale = 1;
 };

@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QPrinter>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -48,7 +47,8 @@ TFWndHtml::TFWndHtml(QWidget* owner)
     pal.setColor(QPalette::Base, Qt::white);
     VHtml->setPalette(pal);
     VHtml->document()->setDefaultFont(QFont(QStringLiteral("Times New Roman")));
-    VHtml->document()->setDefaultStyleSheet(QStringLiteral("pre { font-family: \"Courier New\"; }"));
+    VHtml->document()->setDefaultStyleSheet(VHtml->document()->defaultStyleSheet()
+                                            + QStringLiteral(" pre { font-family: \"Courier New\"; }"));
     VHtml->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     // Reports are long pages: a scroll bar that appears after the first
     // layout narrows the page and makes the viewer lay it out once more,
@@ -127,9 +127,30 @@ void TFWndHtml::BSchliessenClick()
 
 void TFWndHtml::BDruckenClick()
 {
-    QPrinter* printer = Printer();
-    ApplyPrintSettings(printer);
-    THtmlPaginator(VHtml->document(), printer).Print();
+    ApplyPrintSettings(Printer());
+    PrintDocument(this, VHtml->document(), PrintName());
+}
+
+QString TFWndHtml::PrintName() const
+{
+    switch (ReportType) {
+    case rkWeeklyPlan:
+        return QStringLiteral("Wochenplan");
+    case rkIndividualAnalysis:
+        return QStringLiteral("Individualanalyse");
+    case rkGroupAnalysis:
+        return QStringLiteral("Gruppenanalyse");
+    case rkSquad: {
+        const auto* squad = m_params ? std::get_if<TSquadParams>(&*m_params) : nullptr;
+        return squad && squad->Competitions ? QStringLiteral("Wettkämpfe") : QStringLiteral("Trainingsdaten");
+    }
+    case rkItp:
+        return QStringLiteral("ITP");
+    case rkCurrentState:
+        return QStringLiteral("Trainingsstand");
+    default:
+        return QStringLiteral("Ausdruck");
+    }
 }
 
 void TFWndHtml::BAnsichtClick()

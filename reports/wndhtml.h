@@ -59,6 +59,8 @@ public:
     QStringList CurrentPage() const;
     // The parameters of the shown page's build.
     const std::optional<TReportParams>& Params() const { return m_params; }
+    // What a print-out of the shown report is called (a file's name).
+    QString PrintName() const;
 
 public slots:
     void BSchliessenClick();

@@ -10,6 +10,13 @@
 #include <cctype>
 #include <cmath>
 
+const QString HtmlProse = QStringLiteral("umbruch");
+
+QString HtmlCellRules()
+{
+    return QStringLiteral("td {white-space:nowrap;} td.") + HtmlProse + QStringLiteral(" {white-space:normal;}");
+}
+
 namespace {
 
 enum TFontSize { fsSmall, fsNormal, fsLarge };

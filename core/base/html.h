@@ -31,6 +31,15 @@ bool HtmlFoot(QStringList& page, const QString& name = QString());
 // attribute values, so quotes stay as typed.
 QString HtmlText(const QString& text);
 
+// The class of a table cell whose text is prose (a remark, a free text): it
+// may wrap between words. Every other cell keeps its text on one line, so a
+// number, a name or a mark never breaks inside its cell; the viewer that
+// shows and prints the pages applies the rule (HtmlCellRules).
+extern const QString HtmlProse;
+
+// The style rules behind it, for the document that shows a page.
+QString HtmlCellRules();
+
 // A difference as report cell text: "0" for 0 and for a missing value (NaN),
 // else the value with the sign class minus or plus ("+" written before it).
 QString SignedHtml(int decimals, double value);

@@ -95,6 +95,93 @@ TKvrChart::TKvrChart(QWidget* parent) : QCustomPlot(parent)
     m_gruppe->setSpacingType(QCPBarsGroup::stAbsolute);
     m_gruppe->setSpacing(1);
     Achse_Wochen({});
+    // However many weeks and however small the window: axis labels and texts
+    // that would run into each other are left out at every drawing.
+    // (on screen and in every picture made of the chart)
+    connect(this, &QCustomPlot::afterLayout, this, [this] {
+        // a new step of the axis labels needs the layout once more
+        if (achseBeschriften())
+            updateLayout();
+        else
+            texteEntflechten();
+    });
+}
+
+bool TKvrChart::achseBeschriften()
+{
+    if (m_achse.size() < 2)
+        return false;
+    // the narrowest distance between two labels, in pixels of this layout
+    const int breite = axisRect()->width() > 0 ? axisRect()->width() : width();
+    const double proEinheit = breite / qMax(1e-9, xAxis->range().size());
+    double abstand = 1e9;
+    for (int i = 1; i < m_achse.size(); ++i)
+        abstand = qMin(abstand, (m_achse[i].first - m_achse[i - 1].first) * proEinheit);
+    const QFontMetrics fm(xAxis->tickLabelFont());
+    int breitestes = 0;
+    for (const auto& l : std::as_const(m_achse))
+        breitestes = qMax(breitestes, fm.horizontalAdvance(l.second));
+    const int schritt = qMax(1, int(std::ceil((breitestes + fm.horizontalAdvance(QLatin1Char(' '))) / qMax(1.0, abstand))));
+    if (schritt == m_achsenSchritt)
+        return false;
+    m_achsenSchritt = schritt;
+    // a tick for every entry (the grid stays weekly), a label for every step-th
+    QSharedPointer<QCPAxisTickerText> ticker(new QCPAxisTickerText);
+    for (int i = 0; i < m_achse.size(); ++i)
+        ticker->addTick(m_achse[i].first, i % schritt == 0 ? m_achse[i].second : QString());
+    xAxis->setTicker(ticker);
+    return true;
+}
+
+void TKvrChart::texteEntflechten()
+{
+    // the mark rows first (week loads, competitions), then the texts beside
+    // points in the order their series came; a text that would cover one
+    // already placed is left out
+    QList<QCPAbstractPlottable*> reihenfolge;
+    for (int i = 0; i < plottableCount(); ++i) {
+        auto it = m_marken.constFind(plottable(i));
+        if (it == m_marken.constEnd())
+            continue;
+        if (it->zeile)
+            reihenfolge.prepend(plottable(i));
+        else
+            reihenfolge.append(plottable(i));
+    }
+    // mark rows keep their order among themselves
+    std::stable_partition(reihenfolge.begin(), reihenfolge.end(),
+                          [this](QCPAbstractPlottable* p) { return m_marken.value(p).zeile; });
+    QVector<QRectF> belegt;
+    for (QCPAbstractPlottable* p : std::as_const(reihenfolge)) {
+        const MarkenInfo& info = m_marken[p];
+        for (int i = 0; i < info.texte.size(); ++i) {
+            QCPItemText* t = info.texte[i];
+            const QRectF r = TextRechteck(t);
+            bool frei = true;
+            for (const QRectF& b : std::as_const(belegt))
+                if (b.intersects(r)) {
+                    frei = false;
+                    break;
+                }
+            t->setVisible(frei);
+            if (i < info.pfeile.size())
+                info.pfeile[i]->setVisible(frei);
+            if (frei)
+                belegt.append(r);
+        }
+    }
+}
+
+QRectF TKvrChart::TextRechteck(QCPItemText* t)
+{
+    const QPointF at = t->position->pixelPosition();
+    const QMargins pad = t->padding();
+    const QSizeF text = QFontMetricsF(t->font()).size(0, t->text());
+    const QSizeF size(text.width() + pad.left() + pad.right() + 2, text.height() + pad.top() + pad.bottom() + 2);
+    const Qt::Alignment a = t->positionAlignment();
+    const double x = a & Qt::AlignLeft ? at.x() : (a & Qt::AlignRight ? at.x() - size.width() : at.x() - size.width() / 2);
+    const double y = a & Qt::AlignTop ? at.y() : (a & Qt::AlignBottom ? at.y() - size.height() : at.y() - size.height() / 2);
+    return QRectF(QPointF(x, y), size);
 }
 
 QColor TKvrChart::Palette(int index)
@@ -137,10 +224,10 @@ void TKvrChart::Achse_Wochen(const QStringList& labels)
     m_markenAchse->setVisible(false);
     m_markenAchse->grid()->setVisible(false);
 
-    QSharedPointer<QCPAxisTickerText> ticker(new QCPAxisTickerText);
+    m_achse.clear();
     for (int i = 0; i < labels.size(); ++i)
-        ticker->addTick(i + 1, labels.at(i));
-    xAxis->setTicker(ticker);
+        m_achse.append({double(i + 1), labels.at(i)});
+    achseNeu();
     xAxis->setLabel(QStringLiteral("Woche"));
     xAxis->setRange(0, labels.size() + 1);
     xAxis->setVisible(true);
@@ -150,12 +237,20 @@ void TKvrChart::Achse_Wochen(const QStringList& labels)
 void TKvrChart::Achse_Jahre(int vonJahr, int bisJahr)
 {
     Achse_Wochen({});
-    QSharedPointer<QCPAxisTickerText> ticker(new QCPAxisTickerText);
     for (int j = vonJahr; j <= bisJahr; ++j)
-        ticker->addTick(DatumKey(QDate(j, 7, 1)), QString::number(j));
-    xAxis->setTicker(ticker);
+        m_achse.append({DatumKey(QDate(j, 7, 1)), QString::number(j)});
+    achseNeu();
     xAxis->setLabel(QStringLiteral("Jahr"));
     xAxis->setRange(DatumKey(QDate(vonJahr, 1, 1)), DatumKey(QDate(bisJahr, 12, 31)));
+}
+
+void TKvrChart::achseNeu()
+{
+    QSharedPointer<QCPAxisTickerText> ticker(new QCPAxisTickerText);
+    for (const auto& l : std::as_const(m_achse))
+        ticker->addTick(l.first, l.second);
+    xAxis->setTicker(ticker);
+    m_achsenSchritt = 1;
 }
 
 void TKvrChart::serieEinordnen(QCPAbstractPlottable* serie, const TKvrSerieStil& stil)
@@ -270,6 +365,7 @@ QCPGraph* TKvrChart::Serie_Marken(const QStringList& marken, bool transparent, i
     g->setLineStyle(QCPGraph::lsNone);
     g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
     MarkenInfo info;
+    info.zeile = true;
     info.stil.PfeilLaenge = pfeilLaenge;
     info.stil.MarkenBeschnitten = false;
     for (const QString& e : marken) {
@@ -355,6 +451,17 @@ QColor TKvrChart::SerienFarbe(const QCPAbstractPlottable* serie)
 
 void TKvrChart::Legende_Oben_Links()
 {
+    // Above the plot in a row of its own: inside it, the legend hid the
+    // marks of the first weeks.
+    if (!m_legendeOben) {
+        axisRect()->insetLayout()->take(legend);
+        plotLayout()->insertRow(0);
+        plotLayout()->addElement(0, 0, legend);
+        plotLayout()->setRowStretchFactor(0, 0.001);
+        legend->setFillOrder(QCPLegend::foColumnsFirst);
+        legend->setWrap(0);
+        m_legendeOben = true;
+    }
     QList<QCPAbstractPlottable*> serien;
     for (int i = 0; i < plottableCount(); ++i)
         if (legend->hasItemWithPlottable(plottable(i)))
@@ -369,7 +476,6 @@ void TKvrChart::Legende_Oben_Links()
         item->setTextColor(SerienFarbe(p));
         legend->addItem(item);
     }
-    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
     legend->setVisible(!serien.isEmpty());
 }
 

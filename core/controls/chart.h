@@ -9,6 +9,9 @@
 // values "<number>;<label>", marks "<x>;<y>;<text>". A value of 0 or an empty
 // value draws nothing for that week. The texts beside points (marks) are
 // item texts kept per series, so callers and tests read back what is drawn.
+// However many weeks a chart shows, nothing runs into anything else: the
+// week axis labels every n-th week when there is no room for all, and a
+// text that would cover another is left out (hidden) at that drawing.
 //
 // The look that several windows share is set by TKvrSerieStil; the defaults
 // are the info chart's look, the chart editor and the chart window change a
@@ -102,9 +105,9 @@ public:
     // value axis (norm lines and the like); removed by Leeren.
     QCPItemLine* Strecke(QCPAxis* achse, double x1, double y1, double x2, double y2, const QPen& stift);
 
-    // The legend of the chart window: at the top left of the plot, on the
-    // tooltip background, without symbols, each text in its series' colour,
-    // the series added last at the top.
+    // The legend of the chart window: above the plot (never over a mark or
+    // a point), on the tooltip background, without symbols, each text in its
+    // series' colour, the series added last first.
     void Legende_Oben_Links();
 
     // Range rules shared by the windows (see TKvrSerieStil).
@@ -132,6 +135,11 @@ public:
     bool AlsPng(const QString& datei, int breite, int hoehe);
     bool AlsPdf(const QString& datei, int breite, int hoehe);
 
+    // The labels of the bottom axis: position and text.
+    QVector<QPair<double, QString>> AchsenLabels() const { return m_achse; }
+    // Where a text beside a point stands, in pixels of the last layout.
+    static QRectF TextRechteck(QCPItemText* t);
+
     // One point of a series with the text beside it.
     struct Punkt {
         double x;
@@ -143,6 +151,7 @@ private:
     QCPGraph* linieAusPunkten(QList<Punkt> liste, Qt::PenStyle stift, const QColor& farbe,
                               QCPAxis* achse, const TKvrSerieStil& stil, bool flaeche);
     struct MarkenInfo {
+        bool zeile = false;  // a row of marks (Serie_Marken)
         TKvrSerieStil stil;
         QStringList labels;   // per point, in data order
         QList<QCPItemText*> texte;
@@ -153,9 +162,20 @@ private:
                              QCPItemLine** pfeilItem);
     void markenLoeschen(MarkenInfo& info);
     void serieEinordnen(QCPAbstractPlottable* serie, const TKvrSerieStil& stil);
+    // The bottom axis with every label of m_achse.
+    void achseNeu();
+    // At each layout: every n-th label of the bottom axis, n as small as lets
+    // them stand apart; true when n changed (the layout must run again).
+    bool achseBeschriften();
+    // After each layout: texts beside points and marks that would cover
+    // one another are hidden, mark rows before the others.
+    void texteEntflechten();
 
     QCPAxis* m_markenAchse = nullptr;
     QCPLayer* m_vergleich = nullptr;
     QHash<QCPAbstractPlottable*, MarkenInfo> m_marken;
     QCPBarsGroup* m_gruppe = nullptr;
+    bool m_legendeOben = false;
+    QVector<QPair<double, QString>> m_achse;
+    int m_achsenSchritt = 1;
 };

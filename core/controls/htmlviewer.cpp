@@ -1,5 +1,7 @@
 #include "htmlviewer.h"
 
+#include "html.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +14,14 @@
 THtmlViewer::THtmlViewer(QWidget* parent) : QTextBrowser(parent)
 {
     setOpenLinks(false);
+    // Pages are tables of figures and names: a cell keeps its text on one
+    // line and a table too wide for the view scrolls sideways; prose wraps
+    // between words only. The default would break "1634" into "163" and "4"
+    // as soon as a table is wider than the view.
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    document()->setDefaultTextOption(option);
+    document()->setDefaultStyleSheet(HtmlCellRules());
 }
 
 QString THtmlViewer::NormalizeHtml(const QStringList& lines)

@@ -6,6 +6,7 @@
 #include "mysqlobj.h"
 #include "numbers.h"
 #include "lists.h"
+#include "windows1252.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -324,8 +325,10 @@ bool MazExportSchreiben(TMysqlObj& db, const QString& mazid, const QString& date
     QSaveFile f(datei);
     if (!f.open(QIODevice::WriteOnly))
         return false;
+    // the database's own code page: Latin-1 would turn „ “ – € into '?',
+    // and the receiver would store the '?'
     for (const QString& zeile : MazExportZeilen(db, mazid)) {
-        f.write(zeile.toLatin1());
+        f.write(ToWindows1252(zeile));
         f.write("\r\n");
     }
     return f.commit();

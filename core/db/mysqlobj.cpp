@@ -20,7 +20,9 @@
 #include <QThread>
 #include <QUuid>
 
+#include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -321,6 +323,7 @@ bool TMysqlObj::Connect(const QString& host, const QString& user, const QString&
     if (!connected)
         return false;
     m_handle = h;
+    m_lost = false;
     m_reselect = false;
     m_embedded = IsEmbeddedHost(host);
     m_host = host;
@@ -639,11 +642,34 @@ bool TMysqlObj::QueryBool(const QString& sql)
     return s == QLatin1String("Y") || s == QLatin1String("1");
 }
 
+namespace {
+// The client's and the server's codes for a connection that broke or a
+// server that went away while it was used.
+bool lostConnectionCode(unsigned code)
+{
+    switch (code) {
+    case CR_CONNECTION_ERROR:
+    case CR_CONN_HOST_ERROR:
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+    case CR_SERVER_LOST_EXTENDED:
+    case ER_SERVER_SHUTDOWN:
+    case ER_CONNECTION_KILLED:
+        return true;
+    default:
+        return false;
+    }
+}
+}  // namespace
+
 void TMysqlObj::ReportError(const QString& message)
 {
     QString msg = message;
-    if (msg.isEmpty() && m_handle)
+    if (msg.isEmpty() && m_handle) {
         msg = QStringLiteral("%1 - %2").arg(mysql_errno(m_handle)).arg(QString::fromLatin1(mysql_error(m_handle)));
+        if (lostConnectionCode(mysql_errno(m_handle)))
+            m_lost = true;
+    }
     m_lastError = msg;
     // a connection that expects errors (m_showErrors off) does not end a build
     const bool silent = gateTripped;

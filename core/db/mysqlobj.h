@@ -164,6 +164,11 @@ public:
     void SetStreaming(bool on) { m_streaming = on; }
     // "%d - %s" of the last failed statement; empty after a success.
     const QString& LastError() const { return m_lastError; }
+    // The server is gone: a statement failed because the connection broke
+    // (server stopped, network lost, no answer within the read timeout).
+    // Every later statement on this connection fails too; it stays so until
+    // the next Connect.
+    bool ConnectionLost() const { return m_lost; }
     // Whether a failed statement shows its message box.
     bool ShowErrors() const { return m_showErrors; }
     void SetShowErrors(bool on) { m_showErrors = on; }
@@ -178,6 +183,7 @@ private:
     bool m_logLogin = false;
     QString m_lastError;
     bool m_showErrors = true;
+    bool m_lost = false;
 
     void freeResult();
     bool fetchRow();

@@ -3,6 +3,7 @@
 #include "inifile.h"
 #include "mysqlobj.h"
 #include "lists.h"
+#include "tableroles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,13 +66,27 @@ QString TExchangeResult::Summary() const
     QStringList parts;
     if (!Error.isEmpty())
         parts << Error;
-    if (FailedStatements > 0) {
-        parts << QStringLiteral("%1 Anweisung(en) der Datei sind fehlgeschlagen:").arg(FailedStatements);
+    // after a lost server the rest failed for the same reason: the one
+    // text above says it all
+    if (FailedStatements > 0 && !ConnectionLost) {
+        parts << QStringLiteral("%1 Anweisung(en) der Datei sind fehlgeschlagen; die übrigen sind eingespielt. "
+                                "Die Datei passt nicht ganz zu dieser Datenbank (etwa aus einer anderen "
+                                "Programmversion). Die Meldungen des Datenbankservers:")
+                     .arg(FailedStatements);
         parts << StatementErrors;
         if (FailedStatements > StatementErrors.size())
             parts << QStringLiteral("...");
     }
     return parts.join(QLatin1Char('\r'));
+}
+
+QString LostConnectionText(const QString& host, const QString& during, const QString& again)
+{
+    return QStringLiteral("Die Verbindung zum Datenbankserver %1 ist während %2 abgebrochen (der Server wurde beendet "
+                          "oder das Netzwerk unterbrochen). Es ist nichts verloren gegangen: was schon übertragen "
+                          "wurde, ist vollständig, der Rest folgt beim nächsten Mal. Bitte starten Sie %3 noch "
+                          "einmal, sobald der Server wieder erreichbar ist.")
+        .arg(host, during, again);
 }
 
 namespace {
@@ -123,14 +138,21 @@ TTableShape ReadTableShape(TMysqlObj& db, const QString& table)
     db.SetStreaming(false);
     db.Query(QStringLiteral("SHOW INDEX FROM `") + table + QLatin1Char('`'));
     if (db.LastError().isEmpty()) {
-        while (db.FetchRow())
+        while (db.FetchRow()) {
             if (db.FieldByName(QStringLiteral("key_name")).toUpper() == QLatin1String("PRIMARY"))
                 shape.Key << db.FieldByName(QStringLiteral("column_name")).toLatin1();
+            if (db.FieldByName(QStringLiteral("comment")) == QLatin1String("disabled"))
+                shape.KeysDisabled = true;
+        }
+    } else {
+        shape.Error = db.LastError();
     }
     db.Query(QStringLiteral("SELECT * FROM `") + table + QStringLiteral("` WHERE 1<>1"));
     if (db.LastError().isEmpty()) {
         for (const QString& c : std::as_const(db.Columns()))
             shape.Columns << c.toLatin1();
+    } else if (shape.Error.isEmpty()) {
+        shape.Error = db.LastError();
     }
     db.SetStreaming(streaming);
     for (int i = 0; i < shape.Columns.size(); ++i) {
@@ -157,8 +179,9 @@ bool TScriptWriter::Open(const QString& fileName)
     m_used = 0;
     m_file.setFileName(fileName);
     // a missing folder must fail here, not become a new folder
+    m_fileFailed = false;
     if (!QFileInfo(fileName).absoluteDir().exists() || !m_file.open(QIODevice::WriteOnly)) {
-        m_failed = true;
+        m_failed = m_fileFailed = true;
         m_error = QStringLiteral("Datei ") + fileName + QStringLiteral(" kann nicht geschrieben werden: ")
             + (m_file.errorString().isEmpty() ? QStringLiteral("Verzeichnis fehlt") : m_file.errorString());
         return false;
@@ -179,7 +202,7 @@ bool TScriptWriter::flush()
     while (done < m_used) {
         const qint64 n = m_file.write(m_buffer.constData() + done, m_used - done);
         if (n <= 0) {
-            m_failed = true;
+            m_failed = m_fileFailed = true;
             m_error = QStringLiteral("Datei ") + m_name + QStringLiteral(" kann nicht geschrieben werden: ") + fileError();
             break;
         }
@@ -309,7 +332,7 @@ bool TScriptWriter::Commit()
 {
     if (!flush() || !m_file.commit()) {
         if (!m_failed) {
-            m_failed = true;
+            m_failed = m_fileFailed = true;
             m_error = QStringLiteral("Datei ") + m_name + QStringLiteral(" kann nicht geschrieben werden: ") + fileError();
         }
         m_file.cancelWriting();
@@ -345,13 +368,14 @@ namespace {
 constexpr int kSliceRows = 20000;
 
 // The table in its stored order, a slice at a time: HANDLER reads on where
-// the previous slice ended, as cheaply as one full scan. A thread of its own
-// with a connection of its own has the server read the next slice while
-// this one writes the previous into the file, which is what makes an export
-// as fast as the server can deliver. False when the server offers no
-// HANDLER for the table (nothing is written then).
+// the previous slice ended, the server's sequential scan of the table,
+// resumed. A thread of its own with a connection of its own has the server
+// read the next slice while this one writes the previous into the file.
+// False when the server offers no HANDLER for the table (nothing is written
+// then). A filter (the incremental export's korrektur2) is tested by the
+// server during the scan; no index serves it.
 bool exportByHandler(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape, const QString& where,
-                     const std::function<void(qint64)>& progress, qint64& rows)
+                     const std::function<void(qint64)>& progress, const TExchangeCancel& cancel, qint64& rows)
 {
     const QString handler = QStringLiteral("HANDLER `") + QString::fromLatin1(shape.Name) + QLatin1Char('`');
     const QString tail = (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where) + QStringLiteral(" LIMIT ")
@@ -409,6 +433,8 @@ bool exportByHandler(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape
             ready.pop_front();
             changed.notify_all();
         }
+        if (cancel && cancel())
+            out.Fail(QStringLiteral("abgebrochen"));
         while (!out.Failed() && slice->FetchRow()) {
             out.WriteRow(shape, *slice);
             ++rows;
@@ -429,39 +455,50 @@ bool exportByHandler(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape
     return opened;
 }
 
-qint64 exportRows(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape, const QString& where,
-                  const std::function<void(qint64)>& progress)
+// Rows picked by an index (one athlete, one item of the transfer) are few
+// beside their table: one SELECT that the server answers from the index,
+// read whole. A HANDLER scan would read the entire table to find them.
+qint64 selectRows(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape, const QString& where)
 {
-    qint64 rows = 0;
-    if (exportByHandler(db, out, shape, where, progress, rows))
-        return rows;
-    // a table the server offers no HANDLER for: one streamed SELECT
-    db.SetStreaming(true);
+    const bool streaming = db.Streaming();
+    db.SetStreaming(false);
     db.Query(QStringLiteral("SELECT * FROM `") + QString::fromLatin1(shape.Name) + QLatin1Char('`')
              + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
+    db.SetStreaming(streaming);
     if (!db.LastError().isEmpty())
-        out.Fail(QStringLiteral("Tabelle ") + QString::fromLatin1(shape.Name)
-                 + QStringLiteral(" konnte nicht gelesen werden: ") + db.LastError());
-    TThrottle throttle;
-    while (db.LastError().isEmpty() && !out.Failed() && db.FetchRow()) {
+        return -1;
+    qint64 rows = 0;
+    while (!out.Failed() && db.FetchRow()) {
         out.WriteRow(shape, db);
         ++rows;
-        if (progress && throttle.Due())
-            progress(rows);
     }
-    // drain what a write failure left unread; the connection stays usable
-    while (db.FetchRow()) {
+    return rows;
+}
+
+qint64 exportRows(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape, const QString& where,
+                  const std::function<void(qint64)>& progress, const TExchangeCancel& cancel)
+{
+    qint64 rows = 0;
+    if (exportByHandler(db, out, shape, where, progress, cancel, rows))
+        return rows;
+    // a table the server offers no HANDLER for (a view)
+    rows = selectRows(db, out, shape, where);
+    if (rows < 0) {
+        out.Fail(QStringLiteral("Tabelle ") + QString::fromLatin1(shape.Name)
+                 + QStringLiteral(" konnte nicht gelesen werden: ") + db.LastError());
+        rows = 0;
     }
-    db.SetStreaming(false);
     return rows;
 }
 
 }  // namespace
 
-qint64 ExportSelectedRows(TMysqlObj& db, TScriptWriter& out, const QString& table, const QString& where,
-                          const std::function<void(qint64)>& progress)
+qint64 ExportSelectedRows(TMysqlObj& db, TScriptWriter& out, const QString& table, const QString& where)
 {
-    return exportRows(db, out, ReadTableShape(db, table), where, progress);
+    const TTableShape shape = ReadTableShape(db, table);
+    if (!shape.Error.isEmpty())
+        return -1;
+    return selectRows(db, out, shape, where);
 }
 
 namespace {
@@ -470,7 +507,36 @@ namespace {
 TExchangeResult& writeFailed(TExchangeResult& result, const TScriptWriter& out, TExchangeMemo* memo)
 {
     result.Ok = false;
-    result.Error = out.Error();
+    result.Error = out.Error() + QStringLiteral("\rDie Datei wurde nicht geschrieben (eine ältere Datei dieses Namens "
+                                                "bleibt, wie sie war). ")
+        + (out.FileFailed() ? QStringLiteral("Bitte wählen Sie ein anderes Verzeichnis oder schaffen Sie Platz auf dem "
+                                             "Datenträger und exportieren Sie dann noch einmal.")
+                            : QStringLiteral("Bitte prüfen Sie die Datenbank (Datenbankpflege) und exportieren Sie dann "
+                                             "noch einmal."));
+    memoAdd(memo, QStringLiteral("Datenexport abgebrochen!"));
+    return result;
+}
+
+// After a failed statement: whether the server is still there. A stopped
+// server breaks every connection to it, this one included.
+bool serverLost(TMysqlObj& db)
+{
+    if (!db.ConnectionLost()) {
+        const bool show = db.ShowErrors();
+        db.SetShowErrors(false);
+        db.Query(QStringLiteral("SELECT 1"));
+        db.SetShowErrors(show);
+    }
+    return db.ConnectionLost();
+}
+
+// The run was cancelled: nothing of the file is written.
+TExchangeResult& exportCancelled(TExchangeResult& result, TScriptWriter& out, TExchangeMemo* memo)
+{
+    out.Fail(QStringLiteral("abgebrochen"));
+    out.Commit();
+    result.Ok = false;
+    result.Cancelled = true;
     memoAdd(memo, QStringLiteral("Datenexport abgebrochen!"));
     return result;
 }
@@ -490,7 +556,7 @@ QString ExchangeFileName(const QString& file, const QString& database)
 }
 
 TExchangeResult ExportTables(TMysqlObj& db, TExchangeMemo* memo, const QString& file, const QString& since,
-                             const QString& excludeList)
+                             const QString& excludeList, const TExchangeCancel& cancel)
 {
     TExchangeResult result;
     const QString from = since.contains(QLatin1Char('.')) ? TMysqlObj::DateTimeToSql(since) : since;
@@ -503,10 +569,19 @@ TExchangeResult ExportTables(TMysqlObj& db, TExchangeMemo* memo, const QString& 
     db.Query(QStringLiteral("SHOW TABLES"));
     while (db.LastError().isEmpty() && db.FetchRow())
         tables << db.Field(1);
+    if (!db.LastError().isEmpty())
+        out.Fail(QStringLiteral("Die Tabellen der Datenbank sind nicht lesbar: ") + db.LastError());
     for (const QString& table : std::as_const(tables)) {
-        if (InList(excludeList, table))
+        // the installation's own bookkeeping never travels
+        if (InList(excludeList, table) || StaysInInstallation(table))
             continue;
+        if (cancel && cancel())
+            return exportCancelled(result, out, memo);
         const TTableShape shape = ReadTableShape(db, table);
+        if (!shape.Error.isEmpty()) {
+            out.Fail(QStringLiteral("Tabelle ") + table + QStringLiteral(" konnte nicht gelesen werden: ") + shape.Error);
+            break;
+        }
         if (shape.Korrektur < 0)
             continue;
         const QString column = shape.Korrektur2 >= 0 ? QStringLiteral("korrektur2") : QStringLiteral("korrektur");
@@ -514,11 +589,21 @@ TExchangeResult ExportTables(TMysqlObj& db, TExchangeMemo* memo, const QString& 
         memoAdd(memo, table + QStringLiteral(": 0"));
         const qint64 rows = exportRows(
             db, out, shape, filter,
-            [&](qint64 n) { memoSet(memo, 0, table + QStringLiteral(": ") + QString::number(n)); });
+            [&](qint64 n) { memoSet(memo, 0, table + QStringLiteral(": ") + QString::number(n)); }, cancel);
         memoSet(memo, 0, table + QStringLiteral(": ") + QString::number(rows));
         result.Rows += rows;
         if (out.Failed())
             break;
+    }
+    if (cancel && cancel())
+        return exportCancelled(result, out, memo);
+    if (out.Failed() && !out.FileFailed() && serverLost(db)) {
+        out.Commit();
+        result.Ok = false;
+        result.ConnectionLost = true;
+        result.Error = LostConnectionText(db.Host(), QStringLiteral("des Exports"), QStringLiteral("den Export"));
+        memoAdd(memo, QStringLiteral("Datenexport abgebrochen!"));
+        return result;
     }
     if (!out.Commit())
         return writeFailed(result, out, memo);
@@ -527,6 +612,17 @@ TExchangeResult ExportTables(TMysqlObj& db, TExchangeMemo* memo, const QString& 
 }
 
 // --- replay ------------------------------------------------------------------------
+
+namespace {
+
+QString unreadable(const QString& file, const QString& why)
+{
+    return QStringLiteral("Datei ") + file + QStringLiteral(" kann nicht gelesen werden: ") + why
+        + QStringLiteral(". Bitte prüfen Sie, ob die Datei noch da ist und gelesen werden darf (etwa auf einem "
+                         "Wechseldatenträger), und importieren Sie dann noch einmal.");
+}
+
+}  // namespace
 
 namespace {
 
@@ -772,25 +868,37 @@ bool sameKeyValue(const QByteArray& a, const QByteArray& b)
 
 class TReplay {
 public:
-    TReplay(TMysqlObj& db, TExchangeMemo* memo, bool force) : m_db(db), m_memo(memo), m_force(force) {}
+    TReplay(TMysqlObj& db, TExchangeMemo* memo, bool force, const TExchangeCancel& cancel)
+        : m_db(db), m_memo(memo), m_force(force), m_cancel(cancel)
+    {
+    }
 
     TExchangeResult Run(const QString& file);
 
 private:
+    bool rewind();
     bool readLine(QByteArray* line);
+    bool check();
+    void apply();
+    QString mismatch(const TTableShape& s, const QByteArray& del, const TParsed& d, const QByteArray& ins,
+                     const TParsed& i) const;
     void refuse(int lineNo, const QString& why);
-    bool diskFull(int lineNo);
     bool valueTooLong(const QByteArray& line, const TParsed& p, int lineNo);
     qint64 longestLine();
-    void execute(const QByteArray& sql, int lineNo, qint64* affected);
+    bool stopped() const;
+    bool lost();
+    bool stopping();
+    bool failed(const QByteArray& sql, int lineNo, qint64* affected, qint64* duplicates = nullptr);
     void missingTable(const QByteArray& table, int lineNo);
-    void runPair(const QByteArray& del, const TParsed& d, int delLine, const QByteArray& ins, const TParsed& i);
+    void runPair(const QByteArray& ins, const TParsed& i, int insLine, const TTableShape* s);
     void runSingle(const QByteArray& line, const TParsed& p, int lineNo);
     const TTableShape* shape(const QByteArray& table);
     const QPair<QByteArray, QByteArray>& pairUpdate(const TTableShape& s);
     bool writeRows(const QByteArray& rows, qint64 count, qint64* inserted, qint64* changed);
     void showCounters();
     void flushBatch();
+    void enterTable(const TTableShape* s);
+    void leaveTable();
 
     struct TBatchRow {
         int pos, len;  // the row's "(...)" in m_batch
@@ -803,6 +911,7 @@ private:
     TMysqlObj& m_db;
     TExchangeMemo* m_memo;
     bool m_force;
+    const TExchangeCancel& m_cancel;
     QFile m_file;
     int m_lineNo = 0;
     TExchangeResult m_result;
@@ -813,7 +922,26 @@ private:
     // and each table's text columns' widths (-1: not a text column).
     qint64 m_maxLine = 0;
     QHash<QByteArray, QList<int>> m_widths;
+    // a statement the disk had no room for ends the run
+    bool m_diskFull = false;
+
+    // the table whose rows run now, locked on the embedded server
+    const TTableShape* m_locked = nullptr;
+    bool m_keysOff = false;
+    QElapsedTimer m_lockTime;
+    QSet<QByteArray> m_entered;
 };
+
+bool TReplay::rewind()
+{
+    m_file.close();
+    m_lineNo = 0;
+    if (m_file.open(QIODevice::ReadOnly))
+        return true;
+    m_result.Ok = false;
+    m_result.Error = unreadable(m_result.FileName, m_file.errorString());
+    return false;
+}
 
 bool TReplay::readLine(QByteArray* line)
 {
@@ -841,43 +969,136 @@ bool TReplay::readLine(QByteArray* line)
             }
         if (!blank)
             return true;
-        PumpMessages();
     }
 }
 
 void TReplay::refuse(int lineNo, const QString& why)
 {
     if (!m_result.Ok)
-        return;  // the first refusal says why the replay stopped
-    flushBatch();  // the lines before the refused one run
-    if (!m_result.Ok)
-        return;
+        return;  // the first refusal says why the run stopped
     m_result.Ok = false;
     m_result.RefusedLine = lineNo;
-    m_result.Error = QStringLiteral("Zeile %1 der Datei %2 wurde nicht ausgeführt: %3. "
-                                    "Die Zeilen ab dieser Zeile wurden nicht eingespielt.")
+    m_result.Error = QStringLiteral("Zeile %1 der Datei %2: %3. Die Datei wurde deshalb nicht eingespielt, es wurde "
+                                    "nichts verändert. Sie stammt nicht unverändert aus einem Datenexport oder einer "
+                                    "MAZ-Datei; bitte lassen Sie sie neu exportieren.")
                          .arg(lineNo)
                          .arg(m_result.FileName, why);
 }
 
-// A statement the connection refused before it reached the server (the
-// disk is full, where the server would wait for space without a word; the
-// connection is gone): the replay stops there.
-bool TReplay::diskFull(int lineNo)
+// What speaks against a guarded DELETE and its INSERT as one row of s;
+// empty when they fit.
+QString TReplay::mismatch(const TTableShape& s, const QByteArray& del, const TParsed& d, const QByteArray& ins,
+                          const TParsed& i) const
 {
-    if (!m_db.Refused())
+    if (s.Korrektur < 0 || d.keyColumns.size() != s.Key.size())
+        return QStringLiteral("die Zeile passt nicht zum Schlüssel der Tabelle %1").arg(QString::fromLatin1(s.Name));
+    for (int k = 0; k < s.Key.size(); ++k)
+        if (!sameName(d.keyColumns[k], s.Key[k]) || k >= int(i.values.size())
+            || !sameKeyValue(slice(del, d.keyValues[size_t(k)]), slice(ins, i.values[size_t(k)])))
+            return QStringLiteral("die Zeile passt nicht zur folgenden INSERT-Zeile");
+    if (s.Korrektur >= int(i.values.size()) || slice(del, d.korrektur) != slice(ins, i.values[size_t(s.Korrektur)]))
+        return QStringLiteral("der Zeitstempel passt nicht zur folgenden INSERT-Zeile");
+    return QString();
+}
+
+// The first pass: every line is read and taken apart, and every pair held
+// against its table, before anything runs.
+bool TReplay::check()
+{
+    QByteArray line, next;
+    TParsed parsed, nextParsed;
+    const QString foreign = QStringLiteral("keine Anweisung eines Austauschskripts oder einer MAZ-Datei");
+    TThrottle throttle;
+    while (readLine(&line)) {
+        const int lineNo = m_lineNo;
+        if (!parseLine(line, &parsed)) {
+            refuse(lineNo, foreign);
+            return false;
+        }
+        if (parsed.form == TForm::GuardedDelete) {
+            // the DELETE runs only together with its INSERT, never alone
+            if (!readLine(&next)) {
+                refuse(lineNo, QStringLiteral("auf die DELETE-Zeile folgt keine INSERT-Zeile"));
+                return false;
+            }
+            if (!parseLine(next, &nextParsed)) {
+                refuse(m_lineNo, foreign);
+                return false;
+            }
+            if (nextParsed.form != TForm::InsertIgnore || nextParsed.table != parsed.table) {
+                refuse(lineNo, QStringLiteral("auf die DELETE-Zeile folgt nicht die INSERT-Zeile derselben Tabelle"));
+                return false;
+            }
+            // rows of a table missing here or of the bookkeeping are not
+            // applied; the rows of a table whose shape the server would not
+            // tell fail in the second pass with the server's message
+            const TTableShape* s = shape(parsed.table);
+            if (lost())
+                return false;
+            if (s && s->Error.isEmpty() && !StaysInInstallation(QString::fromLatin1(parsed.table))) {
+                const QString why = mismatch(*s, line, parsed, next, nextParsed);
+                if (!why.isEmpty()) {
+                    refuse(lineNo, why);
+                    return false;
+                }
+                if (valueTooLong(next, nextParsed, lineNo + 1))
+                    return false;
+            }
+        } else if ((parsed.form == TForm::InsertIgnore || parsed.form == TForm::Replace) && m_tables.contains(parsed.table)
+                   && !StaysInInstallation(QString::fromLatin1(parsed.table)) && valueTooLong(line, parsed, lineNo)) {
+            return false;
+        }
+        if (throttle.Due() && stopping())
+            return false;
+    }
+    if (m_file.error() != QFileDevice::NoError) {
+        m_result.Ok = false;
+        m_result.Error = unreadable(m_result.FileName, m_file.errorString());
         return false;
-    m_batch.clear();
-    m_batchRows.clear();
-    const QString why = m_db.LastError().contains(QStringLiteral("Datenträger ist voll"))
-        ? QStringLiteral("der Datenträger ist voll; bitte Platz schaffen")
-        : m_db.LastError().section(QStringLiteral(" - "), 1);
-    refuse(lineNo, why);
+    }
+    // a line too long for an export ended the reading
+    return m_result.Ok;
+}
+
+// Whether the run has ended: cancelled, or the server went away.
+bool TReplay::stopped() const
+{
+    return m_result.Cancelled || m_result.ConnectionLost || m_diskFull;
+}
+
+// Whether the server went away: then the run ends, with one text.
+bool TReplay::lost()
+{
+    if (m_result.ConnectionLost)
+        return true;
+    if (!m_db.ConnectionLost())
+        return false;
+    m_result.ConnectionLost = true;
+    m_result.Ok = false;
+    m_result.Error = LostConnectionText(m_db.Host(), QStringLiteral("des Einspielens der Datei ") + m_result.FileName,
+                                        QStringLiteral("das Einspielen"));
     return true;
 }
 
+// Whether the run ends before its next statement; asks the cancel function.
+bool TReplay::stopping()
+{
+    if (stopped() || lost())
+        return true;
+    if (m_cancel && m_cancel()) {
+        m_result.Cancelled = true;
+        m_result.Ok = false;
+        m_result.Error = QStringLiteral("Das Einspielen der Datei %1 wurde abgebrochen. Die Zeilen bis dahin sind "
+                                        "eingespielt, die übrigen nicht. Die Datei kann jederzeit noch einmal "
+                                        "eingespielt werden; was schon da ist, bleibt dabei, wie es ist.")
+                             .arg(m_result.FileName);
+        return true;
+    }
+    return false;
+}
+
 // The server would cut a text longer than its column to the column's width
-// and write the rest: such a row is refused, with its line.
+// and write the rest: such a file is refused, with the row's line.
 bool TReplay::valueTooLong(const QByteArray& line, const TParsed& p, int lineNo)
 {
     auto it = m_widths.constFind(p.table);
@@ -930,16 +1151,34 @@ void TReplay::missingTable(const QByteArray& table, int lineNo)
                                         .arg(QString::fromLatin1(table));
 }
 
-void TReplay::execute(const QByteArray& sql, int lineNo, qint64* affected)
+// Runs one statement; true when it failed (counted and noted, unless the
+// server went away: then the run stops and says so once).
+bool TReplay::failed(const QByteArray& sql, int lineNo, qint64* affected, qint64* duplicates)
 {
-    // an empty sql records the error of the statement that just failed
-    if (sql.isEmpty() || !m_db.Execute(sql, affected)) {
-        if (diskFull(lineNo))
-            return;
+    // an empty sql records the failure of the statement that just ran
+    if (!sql.isEmpty() && m_db.Execute(sql, affected, duplicates))
+        return false;
+    if (m_db.Refused() && m_db.LastError().contains(QStringLiteral("Datenträger ist voll"))) {
+        // the server would wait for space without a word: the run stops here
+        if (!m_diskFull) {
+            m_diskFull = true;
+            m_result.Ok = false;
+            m_result.RefusedLine = lineNo;
+            m_result.Error = QStringLiteral("Das Einspielen der Datei %1 wurde in Zeile %2 angehalten: der Datenträger ist "
+                                            "voll. Die Zeilen davor sind eingespielt, die übrigen nicht. Bitte Platz "
+                                            "schaffen und die Datei noch einmal einspielen; was schon da ist, bleibt "
+                                            "dabei, wie es ist.")
+                                 .arg(m_result.FileName)
+                                 .arg(lineNo);
+        }
+        return true;
+    }
+    if (!lost()) {
         ++m_result.FailedStatements;
         if (m_result.StatementErrors.size() < 10)
             m_result.StatementErrors << QStringLiteral("Zeile %1: %2").arg(lineNo).arg(m_db.LastError());
     }
+    return true;
 }
 
 const TTableShape* TReplay::shape(const QByteArray& table)
@@ -992,49 +1231,6 @@ const QPair<QByteArray, QByteArray>& TReplay::pairUpdate(const TTableShape& s)
     return *m_updates.insert(s.Name, qMakePair(head, tail));
 }
 
-void TReplay::runPair(const QByteArray& del, const TParsed& d, int delLine, const QByteArray& ins,
-                      const TParsed& i)
-{
-    const TTableShape* s = shape(d.table);
-    if (!s) {
-        missingTable(d.table, delLine);
-        m_result.Processed += 2;
-        return;
-    }
-    QString why;
-    if (s->Korrektur < 0 || d.keyColumns.size() != s->Key.size())
-        why = QStringLiteral("die Zeile passt nicht zum Schlüssel der Tabelle");
-    else {
-        for (int k = 0; k < s->Key.size() && why.isEmpty(); ++k)
-            if (!sameName(d.keyColumns[k], s->Key[k]) || k >= int(i.values.size())
-                || !sameKeyValue(slice(del, d.keyValues[size_t(k)]), slice(ins, i.values[size_t(k)])))
-                why = QStringLiteral("die Zeile passt nicht zur folgenden INSERT-Zeile");
-        if (why.isEmpty()
-            && (s->Korrektur >= int(i.values.size())
-                || slice(del, d.korrektur) != slice(ins, i.values[size_t(s->Korrektur)])))
-            why = QStringLiteral("der Zeitstempel passt nicht zur folgenden INSERT-Zeile");
-    }
-    if (!why.isEmpty()) {
-        refuse(delLine, why);
-        return;
-    }
-    if (valueTooLong(ins, i, delLine + 1))
-        return;
-    // consecutive rows of one table go to the server together, as one
-    // multi-row statement that the server still applies row by row
-    if (!m_batch.isEmpty() && (m_batchTable != s || m_batch.size() > (1 << 17)))
-        flushBatch();
-    m_batchTable = s;
-    if (!m_batch.isEmpty())
-        m_batch += ',';
-    const int start = int(m_batch.size());
-    m_batch += '(';
-    m_batch += slice(ins, i.valueList);
-    m_batch += ')';
-    m_batchRows.push_back({start, int(m_batch.size()) - start, delLine + 1});
-    m_result.Processed += 2;
-}
-
 // Writes count rows ("(...),(...)") of the batch's table: the new ones are
 // inserted, the stored ones updated (see pairUpdate). False when a
 // statement failed; the connection holds its error.
@@ -1043,7 +1239,7 @@ bool TReplay::writeRows(const QByteArray& rows, qint64 count, qint64* inserted, 
     const TTableShape& s = *m_batchTable;
     qint64 affected = 0, duplicates = 0;
     *inserted = *changed = 0;
-    if (!m_db.Execute("INSERT IGNORE INTO " + s.Name + " VALUES " + rows, &affected, &duplicates))
+    if (!m_db.Execute("INSERT IGNORE INTO `" + s.Name + "` VALUES " + rows, &affected, &duplicates))
         return false;
     *inserted = affected;
     // the server reports no duplicates for a single row
@@ -1056,63 +1252,134 @@ bool TReplay::writeRows(const QByteArray& rows, qint64 count, qint64* inserted, 
     return true;
 }
 
+// Only this program writes the embedded database, so a table's rows may
+// run under a lock of their own: the server then writes its index blocks
+// (and, on a logging engine, its log) once per lock instead of once per
+// statement. An empty table also gets its secondary indexes built once at
+// the end, by sorting, instead of row by row: the import into a new
+// installation. A remote server is shared with other installations and is
+// left as it is.
+void TReplay::enterTable(const TTableShape* s)
+{
+    if (m_locked == s || !m_db.Embedded())
+        return;
+    leaveTable();
+    if (!m_entered.contains(s->Name)) {
+        m_entered.insert(s->Name);
+        const QByteArray name = '`' + s->Name + '`';
+        m_db.Query(QStringLiteral("SELECT 1 FROM ") + QString::fromLatin1(name) + QStringLiteral(" LIMIT 1"));
+        const bool empty = m_db.LastError().isEmpty() && !m_db.FetchRow();
+        m_keysOff = s->KeysDisabled || (empty && m_db.Execute("ALTER TABLE " + name + " DISABLE KEYS"));
+    }
+    if (m_db.Execute("LOCK TABLES `" + s->Name + "` WRITE"))
+        m_locked = s;
+    m_lockTime.start();
+}
+
+// Ends the lock of the table that ran (other connections may use it again)
+// and builds the indexes that were left for the end.
+void TReplay::leaveTable()
+{
+    flushBatch();
+    if (!m_locked)
+        return;
+    m_db.Execute("UNLOCK TABLES");
+    if (m_keysOff)
+        m_db.Execute("ALTER TABLE `" + m_locked->Name + "` ENABLE KEYS");
+    m_keysOff = false;
+    m_locked = nullptr;
+}
+
+void TReplay::runPair(const QByteArray& ins, const TParsed& i, int insLine, const TTableShape* s)
+{
+    m_result.Processed += 2;
+    enterTable(s);
+    // consecutive rows of one table go to the server together, as one
+    // multi-row statement that the server still applies row by row
+    if (!m_batch.isEmpty() && (m_batchTable != s || m_batch.size() > (1 << 17)))
+        flushBatch();
+    m_batchTable = s;
+    if (!m_batch.isEmpty())
+        m_batch += ',';
+    const int start = int(m_batch.size());
+    m_batch += '(';
+    m_batch += slice(ins, i.valueList);
+    m_batch += ')';
+    m_batchRows.push_back({start, int(m_batch.size()) - start, insLine});
+}
+
 void TReplay::flushBatch()
 {
     if (m_batchRows.empty())
         return;
     qint64 inserted = 0, changed = 0;
     const qint64 n = qint64(m_batchRows.size());
-    if (writeRows(m_batch, n, &inserted, &changed)) {
+    const TBatchRow first = m_batchRows.front();
+    QByteArray batch;
+    std::vector<TBatchRow> rows;
+    batch.swap(m_batch);
+    rows.swap(m_batchRows);
+    if (stopping())
+        return;
+    if (writeRows(batch, n, &inserted, &changed)) {
         m_result.Inserted += inserted;
         m_result.Changed += changed;
-    } else if (diskFull(m_batchRows.front().line)) {
-        return;
-    } else if (n == 1) {
-        execute(QByteArray(), m_batchRows.front().line, nullptr);
+        // the program's other connections wait for the lock: they get the
+        // table a few times a second during a long run
+        if (m_locked && m_lockTime.elapsed() > 200 && m_db.Execute("UNLOCK TABLES")) {
+            m_db.Execute("LOCK TABLES `" + m_locked->Name + "` WRITE");
+            m_lockTime.start();
+        }
+    } else if (n == 1 || m_db.Refused()) {
+        failed(QByteArray(), first.line, nullptr);
+    } else if (lost()) {
+        // the server went away: the rows stay for the next run
     } else {
         // one row by one, to name the failing lines; rows the batch may
         // already have written meet themselves again and stay as they are
-        for (const TBatchRow& r : m_batchRows) {
-            if (writeRows(QByteArray::fromRawData(m_batch.constData() + r.pos, r.len), 1, &inserted, &changed)) {
+        for (const TBatchRow& r : rows) {
+            if (stopped())
+                continue;
+            if (writeRows(QByteArray::fromRawData(batch.constData() + r.pos, r.len), 1, &inserted, &changed)) {
                 m_result.Inserted += inserted;
                 m_result.Changed += changed;
-            } else if (diskFull(r.line)) {
-                return;
             } else {
-                execute(QByteArray(), r.line, nullptr);
+                failed(QByteArray(), r.line, nullptr);
             }
         }
     }
-    m_batch.clear();
-    m_batchRows.clear();
 }
 
 void TReplay::runSingle(const QByteArray& line, const TParsed& p, int lineNo)
 {
-    flushBatch();  // the file's order holds across the forms
+    // the file's order holds across the forms, and the fixed statements
+    // reach other tables than the one locked
+    leaveTable();
+    ++m_result.Processed;
     if (p.form != TForm::Fixed && !m_tables.contains(p.table)) {
         missingTable(p.table, lineNo);
-        ++m_result.Processed;
         return;
     }
-    if ((p.form == TForm::InsertIgnore || p.form == TForm::Replace) && valueTooLong(line, p, lineNo))
+    if (stopping())
         return;
     qint64 affected = 0;
+    bool bad;
     if (p.form == TForm::InsertIgnore && m_force) {
-        QByteArray sql = "REPLACE INTO " + p.table + " VALUES (";
+        QByteArray sql = "REPLACE INTO `" + p.table + "` VALUES (";
         sql += slice(line, p.valueList);
         sql += ')';
-        execute(sql, lineNo, &affected);
+        bad = failed(sql, lineNo, &affected);
     } else {
-        execute(line, lineNo, &affected);
+        bad = failed(line, lineNo, &affected);
     }
+    if (bad)
+        return;
     if (line.left(12).toUpper().contains("DELETE")) {
         m_result.Changed += affected;
         m_result.Inserted -= affected;
     } else if (p.form == TForm::InsertIgnore || p.form == TForm::Replace) {
         m_result.Inserted += affected;
     }
-    ++m_result.Processed;
 }
 
 void TReplay::showCounters()
@@ -1120,6 +1387,55 @@ void TReplay::showCounters()
     memoSet(m_memo, 2, QStringLiteral("bearbeitet: ") + QString::number(m_result.Processed));
     memoSet(m_memo, 1, QStringLiteral("geändert: ") + QString::number(m_result.Changed));
     memoSet(m_memo, 0, QStringLiteral("eingefügt: ") + QString::number(m_result.Inserted));
+}
+
+// The second pass: the checked lines run in the file's order.
+void TReplay::apply()
+{
+    TThrottle throttle;
+    QByteArray line, next;
+    TParsed parsed, nextParsed;
+    while (!stopped() && readLine(&line)) {
+        const int lineNo = m_lineNo;
+        // the file was checked whole; a line that no longer parses means it
+        // changed on disk since
+        if (!parseLine(line, &parsed)) {
+            refuse(lineNo, QStringLiteral("die Datei wurde während des Einspielens verändert"));
+            break;
+        }
+        const bool bookkeeping = parsed.form != TForm::Fixed && StaysInInstallation(QString::fromLatin1(parsed.table));
+        if (parsed.form == TForm::GuardedDelete) {
+            if (!readLine(&next) || !parseLine(next, &nextParsed)) {
+                refuse(lineNo, QStringLiteral("die Datei wurde während des Einspielens verändert"));
+                break;
+            }
+            const TTableShape* s = shape(parsed.table);
+            if (bookkeeping) {
+                m_result.Processed += 2;
+                ++m_result.Skipped;
+            } else if (!s) {
+                m_result.Processed += 2;
+                missingTable(parsed.table, lineNo);
+            } else if (!s->Error.isEmpty()) {
+                m_result.Processed += 2;
+                ++m_result.FailedStatements;
+                if (m_result.StatementErrors.size() < 10)
+                    m_result.StatementErrors << QStringLiteral("Zeile %1: %2").arg(lineNo).arg(s->Error);
+            } else {
+                runPair(next, nextParsed, lineNo + 1, s);
+            }
+        } else if (bookkeeping) {
+            ++m_result.Processed;
+            ++m_result.Skipped;
+        } else {
+            runSingle(line, parsed, lineNo);
+        }
+        if (throttle.Due()) {
+            showCounters();
+            PumpMessages();
+        }
+    }
+    leaveTable();
 }
 
 TExchangeResult TReplay::Run(const QString& file)
@@ -1135,55 +1451,18 @@ TExchangeResult TReplay::Run(const QString& file)
         m_result.Error = QStringLiteral("Datei ") + m_result.FileName + QStringLiteral(" nicht vorhanden!");
         return m_result;
     }
-    if (!m_file.open(QIODevice::ReadOnly)) {
-        m_result.Ok = false;
-        m_result.Error = QStringLiteral("Datei ") + m_result.FileName + QStringLiteral(" kann nicht gelesen werden: ")
-            + m_file.errorString();
+    if (!rewind())
         return m_result;
-    }
     m_db.Query(QStringLiteral("SHOW TABLES"));
     while (m_db.LastError().isEmpty() && m_db.FetchRow())
         m_tables.insert(m_db.Field(1).toLatin1());
     m_maxLine = longestLine();
-
-    TThrottle throttle;
-    QByteArray line, next;
-    TParsed parsed, nextParsed;
-    const QString foreign = QStringLiteral("keine Anweisung eines Austauschskripts oder einer MAZ-Datei");
-    while (m_result.Ok && readLine(&line)) {
-        const int lineNo = m_lineNo;
-        if (!parseLine(line, &parsed)) {
-            refuse(lineNo, foreign);
-            break;
-        }
-        if (parsed.form == TForm::GuardedDelete) {
-            // the DELETE runs only together with its INSERT, never alone
-            if (!readLine(&next)) {
-                refuse(lineNo, QStringLiteral("auf die DELETE-Zeile folgt keine INSERT-Zeile"));
-                break;
-            }
-            if (!parseLine(next, &nextParsed)) {
-                refuse(m_lineNo, foreign);
-                break;
-            }
-            if (nextParsed.form != TForm::InsertIgnore || nextParsed.table != parsed.table) {
-                refuse(lineNo, QStringLiteral("auf die DELETE-Zeile folgt nicht die INSERT-Zeile derselben Tabelle"));
-                break;
-            }
-            runPair(line, parsed, lineNo, next, nextParsed);
-        } else {
-            runSingle(line, parsed, lineNo);
-        }
-        if (throttle.Due()) {
-            showCounters();
-            PumpMessages();
-        }
-    }
-    flushBatch();
+    if (!lost() && check() && rewind())
+        apply();
+    lost();
     if (m_file.error() != QFileDevice::NoError && m_result.Ok) {
         m_result.Ok = false;
-        m_result.Error = QStringLiteral("Datei ") + m_result.FileName + QStringLiteral(" kann nicht gelesen werden: ")
-            + m_file.errorString();
+        m_result.Error = unreadable(m_result.FileName, m_file.errorString());
     }
     m_file.close();
     showCounters();
@@ -1193,15 +1472,28 @@ TExchangeResult TReplay::Run(const QString& file)
 
 }  // namespace
 
-TExchangeResult ImportFile(TMysqlObj& db, TExchangeMemo* memo, const QString& file, bool force)
+TExchangeResult ImportFile(TMysqlObj& db, TExchangeMemo* memo, const QString& file, bool force,
+                           const TExchangeCancel& cancel)
 {
     // a bad file gives one summary in the result, not a box per line
     const bool show = db.ShowErrors();
     db.SetShowErrors(false);
-    TReplay replay(db, memo, force);
+    TReplay replay(db, memo, force, cancel);
     TExchangeResult result = replay.Run(file);
     db.SetShowErrors(show);
     return result;
+}
+
+void NoteExport(TMysqlObj& db)
+{
+    db.Query(QStringLiteral("UPDATE user_login SET export=NOW(),korrektur=NOW(),korrektur2=NOW() WHERE id=")
+             + TMysqlObj::Quote(db.LoginId()));
+}
+
+void NoteImport(TMysqlObj& db)
+{
+    db.Query(QStringLiteral("UPDATE user_login SET import=NOW(),korrektur=NOW(),korrektur2=NOW() WHERE id=")
+             + TMysqlObj::Quote(db.LoginId()));
 }
 
 // --- one athlete's weeks ---------------------------------------------------------------
@@ -1249,8 +1541,11 @@ TExchangeResult ExportAthleteWeeks(TMysqlObj& db, TExchangeMemo* memo, const QSt
     };
     for (const auto& part : parts) {
         const QString table = QString::fromLatin1(part.table);
-        const qint64 rows =
-            ExportSelectedRows(db, out, table, part.where);
+        const qint64 rows = ExportSelectedRows(db, out, table, part.where);
+        if (rows < 0) {
+            out.Fail(QStringLiteral("Tabelle ") + table + QStringLiteral(" konnte nicht gelesen werden: ") + db.LastError());
+            break;
+        }
         memoAdd(memo, table + QStringLiteral(": ") + QString::number(rows));
         result.Rows += rows;
         if (out.Failed())

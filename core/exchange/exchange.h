@@ -10,11 +10,20 @@
 // ImportFile, which accepts only the statement forms this program writes
 // itself (exchange scripts and macrocycle files) with literal values.
 //
+// A file is checked whole before its first line runs: a file with one line
+// the program would not write changes nothing. A replay that loses its
+// server stops at that statement; what ran before is whole (every row is
+// one statement, and a row replaces another only when it is newer), so
+// running the file again completes it.
+//
+// The bookkeeping of an installation (tableroles.h) never travels: exports
+// leave those tables out and replays skip them.
+//
 // Both sides work on any connected TMysqlObj and on any thread; the windows
 // run them on a worker thread with a connection of its own (RunInWorker),
 // because a statement on the embedded server costs a hundred times more on
 // the main thread. Progress goes to a TExchangeMemo, whose signals reach the
-// window queued.
+// window queued; a cancel function, asked between statements, ends a run.
 
 #include <QByteArray>
 #include <QList>
@@ -49,21 +58,33 @@ private:
     QStringList m_lines;
 };
 
+// Asked between statements and slices of a long run: true ends it there.
+using TExchangeCancel = std::function<bool()>;
+
 // What a run did; Ok false means the run stopped early (file not written or
-// not readable, a line refused) and Error says why in one text.
+// not readable, a line refused, the server lost, cancelled) and Error says
+// why in one text.
 struct TExchangeResult {
     bool Ok = true;
     QString Error;
     QString FileName;
     qint64 Rows = 0;  // rows written by an export
     qint64 Processed = 0, Changed = 0, Inserted = 0;
+    qint64 Skipped = 0;  // rows of another installation's bookkeeping, not applied
     qint64 FailedStatements = 0;
     QStringList StatementErrors;  // "Zeile <n>: <server message>", the first ones
     int RefusedLine = 0;          // line number of a refused line, 0 when none
+    bool ConnectionLost = false;  // the server went away; the run stopped there
+    bool Cancelled = false;
     // One text for the user covering a stop and every failed statement;
     // empty when all went well.
     QString Summary() const;
 };
+
+// What the user reads when a server went away during an exchange: what
+// happened, that nothing was lost, and to run it again.
+// during: "der Übertragung"; again: "die Übertragung".
+QString LostConnectionText(const QString& host, const QString& during, const QString& again);
 
 // The primary key and the columns of a table as this connection's server
 // has them.
@@ -73,6 +94,8 @@ struct TTableShape {
     QList<QByteArray> Key;  // primary-key columns in key order
     int Korrektur = -1;     // position of korrektur, -1 when missing
     int Korrektur2 = -1;
+    bool KeysDisabled = false;  // an index left switched off (ALTER TABLE ... DISABLE KEYS)
+    QString Error;              // why the shape could not be read; empty when it was
 };
 TTableShape ReadTableShape(TMysqlObj& db, const QString& table);
 
@@ -98,6 +121,8 @@ public:
     // reason becomes Error and Commit fails.
     void Fail(const QString& why);
     bool Failed() const;
+    // The failure was the file's (not writable, disk full), not the rows'.
+    bool FileFailed() const { return m_fileFailed; }
     QString Error() const;
     QString FileName() const { return m_name; }
 
@@ -113,14 +138,15 @@ private:
     QByteArray m_buffer;  // its whole size is the buffer; m_used bytes hold lines
     qsizetype m_used = 0;
     bool m_failed = false;
+    bool m_fileFailed = false;
     QString m_error;
 };
 
-// Writes every row of table that meets where (an SQL condition; empty: every
-// row) into out, read in slices so that memory stays flat; the number of
-// rows. progress (when set) is called now and then with the rows so far.
-qint64 ExportSelectedRows(TMysqlObj& db, TScriptWriter& out, const QString& table, const QString& where,
-                          const std::function<void(qint64)>& progress = {});
+// Writes the rows of table that meet where (an SQL condition on the table's
+// keys, such as one athlete's weeks) into out, read with the table's index;
+// the number of rows, or -1 when they could not be read (db's LastError says
+// why, nothing of the table was written).
+qint64 ExportSelectedRows(TMysqlObj& db, TScriptWriter& out, const QString& table, const QString& where);
 
 // The script file name of a file argument: a name whose last part contains
 // no '.' (a folder ending in the separator, or a prefix such as
@@ -130,13 +156,18 @@ QString ExchangeFileName(const QString& file, const QString& database);
 
 // Every row changed since since ("dd.mm.yyyy[ hh:mm:ss]" or the SQL form;
 // empty: every row) of every table with korrektur except those in
-// excludeList (';'-list), into the file.
+// excludeList (';'-list) and the installation's own, into the file.
 TExchangeResult ExportTables(TMysqlObj& db, TExchangeMemo* memo, const QString& file, const QString& since,
-                             const QString& excludeList);
+                             const QString& excludeList, const TExchangeCancel& cancel = {});
 
 // Replays a script or macrocycle file into db. force: the file's rows
 // overwrite the receiver's whatever their korrektur.
-TExchangeResult ImportFile(TMysqlObj& db, TExchangeMemo* memo, const QString& file, bool force);
+TExchangeResult ImportFile(TMysqlObj& db, TExchangeMemo* memo, const QString& file, bool force,
+                           const TExchangeCancel& cancel = {});
+
+// The login row of db notes the last full export or import of this login.
+void NoteExport(TMysqlObj& db);
+void NoteImport(TMysqlObj& db);
 
 // One athlete's rows in a range of weeks: the file name ("<folder><spid>_
 // <from>_<to>.bak" with the weeks' '/' as '-') and the export itself.

@@ -19,6 +19,16 @@ using TRow = QHash<QString, QString>;
 
 const QString kUser = QStringLiteral("\"lomvira\"");
 
+// The stamps of a row whose value the import derives (an end date, a
+// total, a field filled in): one second past the row's own version, so the
+// derived value wins over other copies of that version, which lack it; and
+// any edit made anywhere after that version carries a later time and still
+// wins over it. NOW() would let an old row beat every edit that another
+// installation made before the import and has not sent yet. korrektur2
+// marks the row as changed here, so the next export carries it.
+const QString kDerivedStamps =
+    QStringLiteral("korrektur=korrektur + INTERVAL 1 SECOND,korrektur2=NOW(),user=\"lomvira\"");
+
 // The columns the import reads; a table without one of them is refused
 // before anything is written.
 const QHash<QString, QStringList>& requiredColumns()
@@ -99,14 +109,17 @@ struct TOldTable {
 
 class TImport {
 public:
-    TImport(const TLomviraImportJob& job, TMysqlObj& shared, TMysqlObj& side) : m_job(job), m_shared(shared), m_side(side)
+    TImport(const TLomviraImportJob& job, const TMysqlObj& like, const TLomviraImportHooks& hooks)
+        : m_job(job), m_like(like), m_hooks(hooks)
     {
         m_von = QDateTime(job.Von.isValid() ? job.Von : QDate(1980, 1, 1), QTime(0, 0));
     }
 
-    TLomviraImportResult run(const std::function<void(const QString&)>& athlete);
+    TLomviraImportResult run();
 
 private:
+    void message(const QString& text);
+    bool cancelled();
     bool openTables();
     bool fail(const TOldTable& t, const QString& reason);
     bool rows(const QString& table, const QString& oldId, const std::function<void(const TRow&)>& each);
@@ -119,18 +132,35 @@ private:
     void mergeUnits(const QString& localId, const QString& oldId);
 
     const TLomviraImportJob& m_job;
-    TMysqlObj& m_shared;
-    TMysqlObj& m_side;
-    TMysqlObj m_db;
+    const TMysqlObj& m_like;
+    const TLomviraImportHooks& m_hooks;
+    TMysqlObj m_db;    // reads and writes
+    TMysqlObj m_side;  // chains the information records while m_db holds them
+    bool m_cancelled = false;
     QDateTime m_von;
     QHash<QString, std::shared_ptr<TOldTable>> m_tables;
     QList<TRow> m_oldAthletes;
     bool m_broken = false;
 };
 
+void TImport::message(const QString& text)
+{
+    if (m_hooks.Message)
+        m_hooks.Message(text);
+    else
+        ShowMsg(text);
+}
+
+bool TImport::cancelled()
+{
+    if (!m_cancelled && m_hooks.Cancel && m_hooks.Cancel())
+        m_cancelled = true;
+    return m_cancelled || m_broken;
+}
+
 bool TImport::fail(const TOldTable& t, const QString& reason)
 {
-    ShowMsg(QStringLiteral("Tabelle %1 kann nicht gelesen werden: %2!!!").arg(QDir::toNativeSeparators(t.table.FileName()), reason));
+    message(QStringLiteral("Tabelle %1 kann nicht gelesen werden: %2!!!").arg(QDir::toNativeSeparators(t.table.FileName()), reason));
     return false;
 }
 
@@ -178,36 +208,45 @@ bool TImport::rows(const QString& table, const QString& oldId, const std::functi
 
 void TImport::exec(const QString& sql)
 {
-    // errors show through the connection's message; the import goes on
+    // a failing statement is shown with its text; the import goes on
     m_db.Query(sql);
+    if (!m_db.LastError().isEmpty())
+        message(m_db.LastError() + QLatin1Char('\r') + m_db.LastSql());
 }
 
-TLomviraImportResult TImport::run(const std::function<void(const QString&)>& athlete)
+TLomviraImportResult TImport::run()
 {
     if (m_job.Folder.trimmed().isEmpty() || !QDir(m_job.Folder).exists()) {
-        ShowMsg(QStringLiteral("Verzeichnis %1 existiert nicht!").arg(m_job.Folder));
+        message(QStringLiteral("Verzeichnis %1 existiert nicht!").arg(m_job.Folder));
         return TLomviraImportResult::NoFolder;
     }
     if (!openTables())
         return TLomviraImportResult::Unreadable;
-    if (!m_db.ConnectLike(m_shared, m_shared.Host(), false))
+    m_db.SetShowErrors(false);
+    m_side.SetShowErrors(false);
+    if (!m_db.ConnectLike(m_like, m_like.Host(), false) || !m_side.ConnectLike(m_like, m_like.Host(), false)) {
+        message(QStringLiteral("Keine Verbindung zur eigenen Datenbank. Es wurde nichts importiert. Bitte starten Sie "
+                               "das Programm neu und importieren Sie dann noch einmal."));
         return TLomviraImportResult::Unreadable;
+    }
 
     struct TLocal {
         QString name, vorname, spid;
     };
     QList<TLocal> locals;
     if (!m_job.Spid.isEmpty())
-        m_shared.Query(QStringLiteral("SELECT name,vorname,spid FROM sp WHERE spid=") + q(m_job.Spid));
+        m_db.Query(QStringLiteral("SELECT name,vorname,spid FROM sp WHERE spid=") + q(m_job.Spid));
     else
-        m_shared.Query(QStringLiteral("SELECT name,vorname,spid FROM sp WHERE del=\"N\" ORDER BY name,vorname"));
-    while (m_shared.LastError().isEmpty() && m_shared.Next())
-        locals.append({m_shared.Field(1), m_shared.Field(2), m_shared.Field(3)});
+        m_db.Query(QStringLiteral("SELECT name,vorname,spid FROM sp WHERE del=\"N\" ORDER BY name,vorname"));
+    while (m_db.LastError().isEmpty() && m_db.Next())
+        locals.append({m_db.Field(1), m_db.Field(2), m_db.Field(3)});
 
     for (const TLocal& local : locals) {
+        if (cancelled())
+            break;
         const QString caption = local.name + QStringLiteral(", ") + local.vorname;
-        if (athlete)
-            athlete(caption);
+        if (m_hooks.Athlete)
+            m_hooks.Athlete(caption);
         // Names are compared as names, not as patterns: a "_" or "%" in a
         // name matches only itself, and letter case does not matter.
         const TRow* old = nullptr;
@@ -218,21 +257,29 @@ TLomviraImportResult TImport::run(const std::function<void(const QString&)>& ath
                 break;
             }
         if (!old) {
-            ShowMsg(QStringLiteral("Sportler %1 in Lomvira-Datenbank nicht gefunden!").arg(caption));
+            message(QStringLiteral("Sportler %1 in Lomvira-Datenbank nicht gefunden!").arg(caption));
             continue;
         }
         const QString oldId = old->value(QStringLiteral("spid"));
         mergeAthlete(local.spid, *old);
-        mergeInfo(local.spid, oldId);
-        mergeCompetitions(local.spid, oldId);
-        mergeWeeks(local.spid, oldId);
-        mergeTargets(local.spid, oldId);
-        mergeUnits(local.spid, oldId);
-        if (m_broken)
-            break;
+        // a cancel waits for the table that runs: its end dates and totals
+        // belong to its rows
+        if (!cancelled())
+            mergeInfo(local.spid, oldId);
+        if (!cancelled())
+            mergeCompetitions(local.spid, oldId);
+        if (!cancelled())
+            mergeWeeks(local.spid, oldId);
+        if (!cancelled())
+            mergeTargets(local.spid, oldId);
+        if (!cancelled())
+            mergeUnits(local.spid, oldId);
     }
     m_db.Disconnect();
-    return m_broken ? TLomviraImportResult::Unreadable : TLomviraImportResult::Done;
+    m_side.Disconnect();
+    if (m_broken)
+        return TLomviraImportResult::Unreadable;
+    return m_cancelled ? TLomviraImportResult::Cancelled : TLomviraImportResult::Done;
 }
 
 void TImport::mergeAthlete(const QString& localId, const TRow& old)
@@ -244,15 +291,19 @@ void TImport::mergeAthlete(const QString& localId, const TRow& old)
         adresse = m_db.Field(2);
         telefon = m_db.Field(3);
     }
-    QString sql = QStringLiteral("UPDATE sp SET korrektur=NOW(),korrektur2=NOW(),user=") + kUser;
+    // only what is empty here and known there is filled in; a row that
+    // gains nothing keeps its stamps
+    QStringList fills;
     const QDate oldGeb = parseDate(old.value(QStringLiteral("geb")));
     if ((geb.isEmpty() || geb.startsWith(QLatin1String("0000"))) && oldGeb.isValid())
-        sql += QStringLiteral(",geb=") + sqlDate(oldGeb);
+        fills << QStringLiteral("geb=") + sqlDate(oldGeb);
     if (adresse.isEmpty() && !old.value(QStringLiteral("adresse")).isEmpty())
-        sql += QStringLiteral(",adresse=") + q(old.value(QStringLiteral("adresse")));
+        fills << QStringLiteral("adresse=") + q(old.value(QStringLiteral("adresse")));
     if (telefon.isEmpty() && !old.value(QStringLiteral("telefon")).isEmpty())
-        sql += QStringLiteral(",telefon=") + q(old.value(QStringLiteral("telefon")));
-    exec(sql + QStringLiteral(" WHERE spid=") + q(localId));
+        fills << QStringLiteral("telefon=") + q(old.value(QStringLiteral("telefon")));
+    if (!fills.isEmpty())
+        exec(QStringLiteral("UPDATE sp SET ") + kDerivedStamps + QLatin1Char(',') + fills.join(QLatin1Char(','))
+             + QStringLiteral(" WHERE spid=") + q(localId));
 }
 
 void TImport::mergeInfo(const QString& localId, const QString& oldId)
@@ -274,18 +325,20 @@ void TImport::mergeInfo(const QString& localId, const QString& oldId)
     if (m_broken)
         return;
     // Each record ends where the next of its kind begins; only this
-    // athlete's records, and only those whose end really moves (stamped, so
-    // the next export carries them).
+    // athlete's records, and only those whose end really moves.
     m_db.Query(QStringLiteral("SELECT von,art,bis FROM spinfo WHERE spid=") + L
                + QStringLiteral(" AND zeit=\"00:00:00\" ORDER BY art,von"));
     QString prevArt, prevVon, prevBis;
     bool first = true;
     while (m_db.LastError().isEmpty() && m_db.Next()) {
         const QString von = m_db.Field(1), art = m_db.Field(2), bis = m_db.Field(3);
-        if (!first && art == prevArt && prevBis != von)
-            m_side.Query(QStringLiteral("UPDATE spinfo SET bis=%1,korrektur=NOW(),korrektur2=NOW(),user=%2 WHERE spid=%3 "
-                                        "AND art=%4 AND von=%5 AND zeit=\"00:00:00\"")
-                             .arg(q(von), kUser, L, q(art), q(prevVon)));
+        if (!first && art == prevArt && prevBis != von) {
+            m_side.Query(QStringLiteral("UPDATE spinfo SET bis=%1,%2 WHERE spid=%3 AND art=%4 AND von=%5 "
+                                        "AND zeit=\"00:00:00\"")
+                             .arg(q(von), kDerivedStamps, L, q(art), q(prevVon)));
+            if (!m_side.LastError().isEmpty())
+                message(m_side.LastError() + QLatin1Char('\r') + m_side.LastSql());
+        }
         first = false;
         prevArt = art;
         prevVon = von;
@@ -321,9 +374,8 @@ void TImport::mergeCompetitions(const QString& localId, const QString& oldId)
     const QString total = QStringLiteral(
         "CASE WHEN rei3>0 THEN rei3 WHEN rei2>0 THEN rei2 WHEN rei1>0 THEN rei1 ELSE 0 END + "
         "CASE WHEN sto3>0 THEN sto3 WHEN sto2>0 THEN sto2 WHEN sto1>0 THEN sto1 ELSE 0 END");
-    exec(QStringLiteral("UPDATE wk SET zk=%1,korrektur=NOW(),korrektur2=NOW(),user=%2 WHERE spid=%3 "
-                        "AND datum>=\"2005-05-01\" AND NOT (zk <=> (%1))")
-             .arg(total, kUser, L));
+    exec(QStringLiteral("UPDATE wk SET zk=%1,%2 WHERE spid=%3 AND datum>=\"2005-05-01\" AND NOT (zk <=> (%1))")
+             .arg(total, kDerivedStamps, L));
 }
 
 void TImport::mergeWeeks(const QString& localId, const QString& oldId)
@@ -415,9 +467,8 @@ QStringList LomviraTables()
             QStringLiteral("wo"), QStringLiteral("ueb"),    QStringLiteral("te")};
 }
 
-TLomviraImportResult ImportLomvira(const TLomviraImportJob& job, TMysqlObj& shared, TMysqlObj& side,
-                                   const std::function<void(const QString&)>& athlete)
+TLomviraImportResult ImportLomvira(const TLomviraImportJob& job, const TMysqlObj& like, const TLomviraImportHooks& hooks)
 {
-    TImport import(job, shared, side);
-    return import.run(athlete);
+    TImport import(job, like, hooks);
+    return import.run();
 }

@@ -24,16 +24,25 @@ struct TLomviraImportJob {
     QDate Von;       // rows changed before this day are left out
 };
 
-enum class TLomviraImportResult { Done, NoFolder, Unreadable };
+enum class TLomviraImportResult { Done, NoFolder, Unreadable, Cancelled };
+
+// What the import tells its window while it runs.
+struct TLomviraImportHooks {
+    // "name, vorname" of the athlete being imported.
+    std::function<void(const QString&)> Athlete;
+    // A message for the user; the import goes on after it. Without one,
+    // the program's message service shows it.
+    std::function<void(const QString&)> Message;
+    // Asked after each table of an athlete: true ends the import there
+    // (every row written so far is whole).
+    std::function<bool()> Cancel;
+};
 
 // The six tables of the folder, in the order they are merged.
 QStringList LomviraTables();
 
-// Runs the import on an own connection opened with the credentials of
-// shared (which also reads the list of local athletes); side is the second
-// shared connection for the end dates of the information records.
-// athlete(text) shows "name, vorname" of the athlete being imported.
-// Messages go through the program's message service.
-TLomviraImportResult ImportLomvira(const TLomviraImportJob& job, TMysqlObj& shared, TMysqlObj& side,
-                                   const std::function<void(const QString&)>& athlete = {});
+// Runs the import on connections of its own, opened with the login of like
+// to its host; on any thread, when the hooks' Message may be called there.
+TLomviraImportResult ImportLomvira(const TLomviraImportJob& job, const TMysqlObj& like,
+                                   const TLomviraImportHooks& hooks = {});
 

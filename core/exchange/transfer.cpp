@@ -145,7 +145,7 @@ qint64 WriteTransferScript(TMysqlObj& db, const QString& file, const QString& id
     if (!out.Open(file)) {
         *complete = false;
         *problem = out.Error();
-        return 0;
+        return -1;
     }
     out.SetKorrektur2Value('"' + stamp.toLatin1() + '"');
     const bool byDate = !macrocycle && !startDate.isEmpty();
@@ -170,40 +170,44 @@ qint64 WriteTransferScript(TMysqlObj& db, const QString& file, const QString& id
         } else {
             where += QStringLiteral(" AND korrektur2>") + q(threshold);
         }
-        const TTableShape shape = ReadTableShape(db, table);
-        if (shape.Columns.isEmpty() || !db.LastError().isEmpty()) {
+        const qint64 written = ExportSelectedRows(db, out, table, where);
+        if (written < 0) {
             failed = true;
             *problem = table + QStringLiteral(": ") + db.LastError();
             continue;
         }
-        // one item's rows are read whole: a broken stream would pass for
-        // the end of the table, a stored result fails where it fails
-        db.SetStreaming(false);
-        db.Query(QStringLiteral("SELECT * FROM `") + table + QStringLiteral("` WHERE ") + where);
-        if (!db.LastError().isEmpty()) {
-            failed = true;
-            *problem = table + QStringLiteral(": ") + db.LastError();
-            continue;
-        }
-        while (db.FetchRow()) {
-            out.WriteRow(shape, db);
-            ++rows;
-        }
+        rows += written;
         if (out.Failed())
             break;
     }
     if (!out.Commit()) {
-        failed = true;
+        *complete = false;
         *problem = out.Error();
+        return -1;
     }
     *complete = !failed;
     return rows;
+}
+
+QStringList TransferTables(bool macrocycle)
+{
+    QStringList tables;
+    if (macrocycle) {
+        for (const char* t : kMacrocycleTables)
+            if (*t)
+                tables << QString::fromLatin1(t);
+    } else {
+        for (const char* t : kAthleteTables)
+            tables << QString::fromLatin1(t);
+    }
+    return tables;
 }
 
 // --- the run ------------------------------------------------------------------------
 
 struct TTransferRun::TPrepared {
     qint64 Rows = 0;
+    bool Written = false;  // the script file holds this item's rows
     bool Complete = false;
     QString Problem;
 };
@@ -287,7 +291,11 @@ void TTransferRun::Run()
         for (const TTransferItem& item : items) {
             if (CentralFailed || (Abort && Abort()))
                 return;
-            Results << TransferItem(item);
+            TTransferItemResult r = TransferItem(item);
+            // an item the lost server let nothing happen to is no line
+            if (!r.Send.Ran && !r.Receive.Ran && CentralFailed && (item.Senden || item.Empfangen))
+                return;
+            Results << r;
             if (OnLine)
                 OnLine(Results.last().ListLine());
         }
@@ -295,6 +303,30 @@ void TTransferRun::Run()
     walk(Athletes());
     if (!CentralFailed)
         walk(Macrocycles());
+    centralLost();
+}
+
+bool TTransferRun::centralLost()
+{
+    if (m_central.ConnectionLost() || m_list.ConnectionLost())
+        CentralFailed = true;
+    return CentralFailed;
+}
+
+QString TTransferRun::Message() const
+{
+    // a lost server says so once: the items after it failed for the same
+    // reason, and the next run offers all of it again
+    if (CentralFailed)
+        return LostConnectionText(m_central.Host(), QStringLiteral("der Übertragung"), QStringLiteral("die Übertragung"));
+    if (Problems.isEmpty())
+        return QString();
+    // a direction that did not go through keeps its time: the next run
+    // offers the same rows again
+    return Problems.join(QLatin1Char('\r'))
+        + QStringLiteral("\rWas unvollständig blieb, wird beim nächsten Transfer noch einmal übertragen. Bitte starten "
+                         "Sie den Transfer später noch einmal; kommt diese Meldung wieder, wenden Sie sich an den "
+                         "Betreuer des zentralen Servers.");
 }
 
 void TTransferRun::prepare(const TTransferItem& item, bool receive, TPrepared& p)
@@ -340,15 +372,19 @@ void TTransferRun::prepare(const TTransferItem& item, bool receive, TPrepared& p
         else
             startDate = ForcedMonday;
     }
-    bool written = false;
+    bool complete = false;
     QString problem;
     if (receive)
         p.Rows = WriteTransferScript(m_central, CentralScript(), item.Id, item.Macrocycle, threshold, startDate,
-                                     m_localStart, &written, &problem);
+                                     m_localStart, &complete, &problem);
     else
         p.Rows = WriteTransferScript(m_local, LocalScript(), item.Id, item.Macrocycle, threshold, startDate,
-                                     m_centralStart, &written, &problem);
-    if (!written) {
+                                     m_centralStart, &complete, &problem);
+    // a script that could not be written leaves the previous item's file:
+    // that one must not run again
+    p.Written = p.Rows >= 0;
+    p.Rows = qMax<qint64>(p.Rows, 0);
+    if (!complete) {
         p.Complete = false;
         p.Problem = problem;
     }
@@ -376,20 +412,33 @@ TTransferItemResult TTransferRun::TransferItem(const TTransferItem& item)
     m_centralStart = m_central.QueryValue(QStringLiteral("SELECT NOW()"));
     m_localStart = m_local.QueryValue(QStringLiteral("SELECT NOW()"));
     const bool timesKnown = !m_centralStart.isEmpty() && !m_localStart.isEmpty();
+    if (centralLost())
+        return r;
     // both scripts before either replay: the send selection must not see
     // the rows this run receives
     TPrepared receive, send;
     if (item.Empfangen)
         prepare(item, true, receive);
-    if (item.Senden)
+    if (item.Senden && !centralLost())
         prepare(item, false, send);
     if (OnStage)
         OnStage(TTransferStage::ScriptsWritten, item);
 
+    const TExchangeCancel during = [&] {
+        if (OnStage)
+            OnStage(TTransferStage::Replaying, item);
+        return false;
+    };
     const auto replay = [&](TMysqlObj& into, const QString& file, const TPrepared& p, TTransferDirection& d) {
+        if (centralLost())
+            return;
         d.Ran = true;
         d.Lines = p.Rows;
-        const TExchangeResult x = ImportFile(into, nullptr, file, false);
+        if (!p.Written) {
+            d.Problem = p.Problem;
+            return;
+        }
+        const TExchangeResult x = ImportFile(into, nullptr, file, false, during);
         d.Net = x.Inserted;
         d.Deleted = x.Changed;
         d.Complete = timesKnown && p.Complete && x.Ok && x.FailedStatements == 0;
@@ -409,7 +458,7 @@ TTransferItemResult TTransferRun::TransferItem(const TTransferItem& item)
     }
     if (item.Senden) {
         replay(m_central, LocalScript(), send, r.Send);
-        if (r.Send.Complete)
+        if (r.Send.Complete && !centralLost())
             bookkeep(item, false, m_localStart);
         if (OnStage)
             OnStage(TTransferStage::SendReplayed, item);
@@ -422,8 +471,10 @@ TTransferItemResult TTransferRun::TransferItem(const TTransferItem& item)
     // only a lost server ends the run
     if (!m_central.LastError().isEmpty() || !timesKnown) {
         m_central.Query(QStringLiteral("SELECT 1"));
-        CentralFailed = !m_central.LastError().isEmpty();
+        if (!m_central.LastError().isEmpty())
+            CentralFailed = true;
     }
+    centralLost();
     return r;
 }
 

@@ -79,8 +79,9 @@ struct TTransferItemResult {
     QString ListLine() const;
 };
 
-// Where a run stands; tests stop a server at a chosen point.
-enum class TTransferStage { ScriptsWritten, ReceiveReplayed, SendReplayed };
+// Where a run stands; tests stop a server at a chosen point. Replaying is
+// announced before every statement of a replay.
+enum class TTransferStage { ScriptsWritten, Replaying, ReceiveReplayed, SendReplayed };
 
 class TTransferRun {
 public:
@@ -108,11 +109,14 @@ public:
     TTransferItemResult TransferItem(const TTransferItem& item);
 
     QList<TTransferItemResult> Results;
-    // The last central statement of the last item failed (a lost server):
-    // the run stopped there.
+    // The central server went away: the run stopped at the first statement
+    // that found it gone.
     bool CentralFailed = false;
-    // Everything that went wrong, for one message at the end.
+    // Everything that went wrong.
     QStringList Problems;
+    // The one message at the end: what happened and what to do; empty when
+    // all went well.
+    QString Message() const;
 
     // The login name: the group of the plan rows.
     QString Login() const;
@@ -126,6 +130,7 @@ private:
     void prepare(const TTransferItem& item, bool receive, TPrepared& p);
     void bookkeep(const TTransferItem& item, bool receive, const QString& startTime);
     void localError(const QString& what);
+    bool centralLost();
     QString itemCondition(const QString& id) const;
 
     TMysqlObj& m_local;
@@ -141,10 +146,14 @@ private:
 // korrektur2 is written as stamp (the receiving side's start time). A
 // macrocycle's script also clears, on the receiving side, the targets of
 // this macrocycle whose athlete is missing or deleted there. Returns the
-// rows written; complete is false when a statement or the file failed.
+// rows written, -1 when the file could not be written (it stays as it
+// was); complete is false when a statement or the file failed.
 qint64 WriteTransferScript(TMysqlObj& db, const QString& file, const QString& id, bool macrocycle,
                            const QString& threshold, const QString& startDate, const QString& stamp,
                            bool* complete, QString* problem);
+
+// The tables an athlete's or a macrocycle's script carries, in their order.
+QStringList TransferTables(bool macrocycle);
 
 // --- the plan's editor --------------------------------------------------------------
 

@@ -64,8 +64,7 @@ void itemRow(QStringList& p, TMazObj& week, const TZusatzinfoDef& d, const QStri
         divisor += QLatin1Char('0');
     const QString where = QStringLiteral(" FROM spinfo WHERE spid=") + TMysqlObj::Quote(spid) + QStringLiteral(" AND art=")
         + TMysqlObj::Quote(d.Code) + weekCondition(monday);
-    // names and values stay on one line however narrow the view is
-    const QString cell = QStringLiteral("<TD style=\"white-space:nowrap\" class=\"center border_ob_1 border_li_1\">");
+    const QString cell = QStringLiteral("<TD class=\"center border_ob_1 border_li_1\">");
     p << QStringLiteral("<TR>") << QStringLiteral("<TD class=\"center border_ob_1 fett\">") + HtmlText(d.Code)
             + QStringLiteral(":</TD>");
     TMysqlObj& db = week.Db1();
@@ -108,10 +107,12 @@ void dailyInfo(QStringList& p, TMazObj& week, TMysqlObj& db, const QString& spid
         return;
     p << QStringLiteral("<CENTER><BR>")
       << QStringLiteral("<TABLE class=\"border_2 gr10\" cellspacing=0 cellpadding=2>")
-      << QStringLiteral("<TR class=\"center fett\">") << QStringLiteral("<TD width=100>Info</TD>");
+      << QStringLiteral("<TR class=\"center fett\">") << QStringLiteral("<TD class=\"center\" width=100>Info</TD>");
+    // the heads centred over their values (the viewer does not hand a row's
+    // alignment down to its cells), each column with its rule
     for (const QString& name : WeekdayNames)
-        p << QStringLiteral("<TD style=\"white-space:nowrap\" class=\"border_li_1\" width=80>") + name + QStringLiteral("</TD>");
-    p << QStringLiteral("<TD class=\"border_li_1\" width=100>gesamt</TD>") << QStringLiteral("</TR>");
+        p << QStringLiteral("<TD class=\"center border_li_1\" width=80>") + name + QStringLiteral("</TD>");
+    p << QStringLiteral("<TD class=\"center border_li_1\" width=100>gesamt</TD>") << QStringLiteral("</TR>");
     for (const TZusatzinfoDef& d : defs) {
         if (d.Code.isEmpty())
             continue;
@@ -221,7 +222,7 @@ QStringList WeekSummaryHtml(TMazObj& week, TMazObj& target, TMysqlObj& db, const
     if (!bel.isEmpty())
         p << QStringLiteral("Bel.: ") + bel + QStringLiteral("</TD>");
     p << QStringLiteral("<TD class=\"g_fett\" ") + border(44) + QLatin1Char('>')
-            + week.FirstValue(QStringLiteral("wklg"), QString(), 0) + QStringLiteral("</TD>");
+            + HtmlText(week.FirstValue(QStringLiteral("wklg"), QString(), 0)) + QStringLiteral("</TD>");
     p << QStringLiteral("</TR></TABLE>");
 
     // complexes and their exercises

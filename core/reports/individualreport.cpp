@@ -83,8 +83,9 @@ void TIndividualReport::emptyCells(int count)
 
 void TIndividualReport::ownSeriesCells(const QString& key, const QString& param, int decimals)
 {
+    // the week marks are typed text
     while (m_maz.NextValue(key, param))
-        cell(m_maz.ValueText(decimals));
+        cell(html(m_maz.ValueText(decimals)));
 }
 
 QString TIndividualReport::ComplexName(const QString& code)
@@ -249,7 +250,7 @@ void TIndividualReport::weekTable()
             cell(QString());
             Border = 0;
             while (cmp->NextValue(QString::fromLatin1(key), QString()))
-                cell(cmp->ValueText(0));
+                cell(html(cmp->ValueText(0)));
             Border = sfLeft;
             cell(QString());
             Border = 0;

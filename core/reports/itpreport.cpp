@@ -27,8 +27,8 @@ void titleTable(TMazObj& maz, QStringList& page)
 {
     page << QStringLiteral("<TABLE class=border_1_1 border=0 cellspacing=1 cellpadding=4 width=450><TR><TD class=g_fett>");
     page << (rahmen(maz) ? QStringLiteral("Rahmenorientierung") : QStringLiteral("Individueller Trainingsplan"));
-    page << QStringLiteral("</TD></TR><TR><TD class=n_fett>") + (rahmen(maz) ? QString() : maz.FullName().toHtmlEscaped())
-            + QStringLiteral("</TD></TR><TR><TD class=n_fett>") + maz.MazTitle().toHtmlEscaped() + QStringLiteral(" (")
+    page << QStringLiteral("</TD></TR><TR><TD class=n_fett>") + (rahmen(maz) ? QString() : HtmlText(maz.FullName()))
+            + QStringLiteral("</TD></TR><TR><TD class=n_fett>") + HtmlText(maz.MazTitle()) + QStringLiteral(" (")
             + maz.DataKindText() + QLatin1Char(' ') + QString::number(maz.WeekCount(QStringLiteral("ges")))
             + QStringLiteral(" Wochen)</TD></TR></TABLE>");
 }
@@ -69,9 +69,9 @@ void weekTable(TMazObj& maz, QStringList& page, const QString& liste)
         if (i <= 7)
             text = QString::fromUtf8(heads[i - 1]);
         else if (komplex)
-            text = QStringLiteral("&nbsp;") + ListField(liste, i - 7).toHtmlEscaped() + QStringLiteral("&nbsp;");
+            text = QStringLiteral("&nbsp;") + HtmlText(ListField(liste, i - 7)) + QStringLiteral("&nbsp;");
         else
-            text = QStringLiteral("&nbsp;TÜ ") + ListField(liste, i - 7).toHtmlEscaped() + QStringLiteral("&nbsp;");
+            text = QStringLiteral("&nbsp;TÜ ") + HtmlText(ListField(liste, i - 7)) + QStringLiteral("&nbsp;");
         page << QStringLiteral("<TD class=\"n_fett ") + headBorder(i, last) + QStringLiteral("\" nowrap>") + text
                 + QStringLiteral("</TD>");
     }
@@ -97,7 +97,8 @@ void weekTable(TMazObj& maz, QStringList& page, const QString& liste)
         page << QStringLiteral("<TD class=\"b_bottom\">");
         page << QStringLiteral("<TABLE border=0 cellspacing=0 cellpadding=4 width=100%>");
         while (maz.NextValue(key, param)) {
-            QString text = maz.ValueText(0);
+            // a mark is typed text: "<b>WK" shows as typed
+            QString text = HtmlText(maz.ValueText(0));
             if (text.isEmpty())
                 text = QStringLiteral("&nbsp;");
             if (j == 5) {
@@ -107,14 +108,16 @@ void weekTable(TMazObj& maz, QStringList& page, const QString& liste)
                 page << QStringLiteral("<TR><TD class=\"n ") + border + QStringLiteral("\" nowrap>");
                 const QString f1 = ListField(text, 1), f2 = ListField(text, 2), f3 = ListField(text, 3),
                               f4 = ListField(text, 4), f5 = ListField(text, 5);
+                // one line: a line break in the page would read as a blank ("72/3 /5")
+                QString week;
                 if (!f1.isEmpty())
-                    page << f1 + QStringLiteral("&nbsp;");
-                page << f2 + QStringLiteral("&nbsp;");
+                    week += f1 + QStringLiteral("&nbsp;");
+                week += f2 + QStringLiteral("&nbsp;");
                 if (!f3.isEmpty())
-                    page << QStringLiteral("<B>") + f3 + QStringLiteral("</B>/") + f4;
+                    week += QStringLiteral("<B>") + f3 + QStringLiteral("</B>/") + f4;
                 if (TextToFloat(f5) > 1)
-                    page << QStringLiteral("/") + f5;
-                page << QStringLiteral("</TD></TR>");
+                    week += QStringLiteral("/") + f5;
+                page << week << QStringLiteral("</TD></TR>");
             } else {
                 page << QStringLiteral("<TR><TD class=\"n ") + border + QStringLiteral("\">") + text
                         + QStringLiteral("</TD></TR>");
@@ -187,10 +190,11 @@ void remarkTable(TMazObj& maz, QStringList& page)
                                            + QStringLiteral(" AND mazid=") + q(maz.Mazid()));
     if (!bem.isEmpty()) {
         page << QStringLiteral("<TABLE border=0 cellspacing=0 cellpadding=4><TR><TD class=k_fett_left "
-                               ">Bemerkung:</TD></TR><TR><TD class=n_left >");
-        // the remark is the coach's own markup and goes in as it stands
+                               ">Bemerkung:</TD></TR><TR><TD class=\"n_left ")
+                + HtmlProse + QStringLiteral("\">");
+        // typed text like every other: a "<" in it shows as typed
         for (const QString& line : bem.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
-            page << line + QStringLiteral("<BR>");
+            page << HtmlText(line) + QStringLiteral("<BR>");
         page << QStringLiteral("</TD></TR></TABLE>");
     }
     page << QStringLiteral("</TD></TR></TABLE>");

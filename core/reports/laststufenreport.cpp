@@ -45,7 +45,7 @@ void TIndividualReport::LoadLevelAnalysis()
 
     // title
     m_page << QStringLiteral("<CENTER><TABLE class=border_1_1 border=0 cellspacing=1 cellpadding=4 width=450>");
-    m_page << QStringLiteral("<TR><TD class=g_fett>Laststufenanalyse TÜ ") + ex + QStringLiteral("</TD></TR>");
+    m_page << QStringLiteral("<TR><TD class=g_fett>Laststufenanalyse TÜ ") + HtmlText(ex) + QStringLiteral("</TD></TR>");
     m_page << QStringLiteral("<TR><TD class=n_fett>") + m_maz.FullName().toHtmlEscaped() + QStringLiteral("</TD></TR>");
     QString period = m_maz.MazTitle().toHtmlEscaped() + QStringLiteral(" (") + m_maz.DataKindText() + QLatin1Char(' ');
     if (m_maz.DataKindText() != QLatin1String("ITP"))

@@ -139,7 +139,8 @@ void entryRow(QStringList& p, TMysqlObj& db, const TLayout& l)
                 + QStringLiteral("&nbsp;</TD>") + figureCell + QStringLiteral("&nbsp;</TD></TR>");
         break;
     case 2:
-        p << QStringLiteral("<TD class=n_left ") + border(36) + QLatin1Char('>') + HtmlText(text) + QStringLiteral("</TD>")
+        p << QStringLiteral("<TD class=\"n_left ") + HtmlProse + QStringLiteral("\" ") + border(36) + QLatin1Char('>')
+                + HtmlText(text) + QStringLiteral("</TD>")
                 + figureCell + QStringLiteral("&nbsp;</TD>") + figureCell + QStringLiteral("&nbsp;</TD>") + figureCell
                 + QStringLiteral("&nbsp;</TD></TR>");
         break;
@@ -176,9 +177,9 @@ void units(QStringList& p, const TWeeklyPlanParams& c, const TLayout& l, TMysqlO
                 entryRow(p, db2, l);
             const QString remark = remarkHtml(db.FieldByName(QStringLiteral("bem")));
             if (!remark.isEmpty())
-                p << (l.UnitRemarkCentred ? QStringLiteral("<TR><TD class=\"n\" ")
-                                          : QStringLiteral("<TR><TD class=\"n_left\" "))
-                        + border(37) + QStringLiteral(" colspan=5>") + remark + QStringLiteral("</TD></TR>");
+                p << (l.UnitRemarkCentred ? QStringLiteral("<TR><TD class=\"n ") : QStringLiteral("<TR><TD class=\"n_left "))
+                        + HtmlProse + QStringLiteral("\" ") + border(37) + QStringLiteral(" colspan=5>") + remark
+                        + QStringLiteral("</TD></TR>");
             repeat(p, l.Blank2, empty);
         }
     }
@@ -188,9 +189,8 @@ void units(QStringList& p, const TWeeklyPlanParams& c, const TLayout& l, TMysqlO
         const QString remark = remarkHtml(
             db2.QueryValue(QStringLiteral("SELECT bem_plan FROM wo") + week + QStringLiteral(" AND del=\"N\" ")));
         if (!remark.isEmpty())
-            p << (l.WeekRemarkCentred ? QStringLiteral("<TR><TD class=\"n\" colspan=5>")
-                                      : QStringLiteral("<TR><TD class=\"n_left\" colspan=5>"))
-                    + remark + QStringLiteral("</TD></TR>");
+            p << (l.WeekRemarkCentred ? QStringLiteral("<TR><TD class=\"n ") : QStringLiteral("<TR><TD class=\"n_left "))
+                    + HtmlProse + QStringLiteral("\" colspan=5>") + remark + QStringLiteral("</TD></TR>");
     }
     p << QStringLiteral("</TABLE>");
 }
@@ -214,11 +214,12 @@ void WeeklyPlanStepCell(QStringList& lines, const TLoadStep& step, bool variante
 {
     const QString kg = QString::number(step.kg / 10);
     if (variante1) {
-        lines << QStringLiteral("<TD><TABLE cellspacing=0 cellpadding=2><TR><TD class=\"k\">") + kg + QLatin1Char('/')
-                + QString::number(step.sg);
+        // one line: a line break in the page would read as a blank ("90/2 /2")
+        QString text = kg + QLatin1Char('/') + QString::number(step.sg);
         if (step.anz > 1)
-            lines << QLatin1Char('/') + QString::number(step.anz);
-        lines << QStringLiteral("</TD><TD width=30px>&nbsp;</TD></TR></TABLE></TD>");
+            text += QLatin1Char('/') + QString::number(step.anz);
+        lines << QStringLiteral("<TD><TABLE cellspacing=0 cellpadding=2><TR><TD class=\"k\">") + text
+                + QStringLiteral("</TD><TD width=30px>&nbsp;</TD></TR></TABLE></TD>");
         return;
     }
     lines << QStringLiteral("<TD><TABLE cellspacing=0 cellpadding=0><TR><TD class=\"k\" ") + border(32)

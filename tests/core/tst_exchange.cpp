@@ -5,10 +5,13 @@
 #include "repair.h"
 #include "makrozyklus.h"
 #include "mariadbserver.h"
+#include "tableroles.h"
+#include "transfer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <limits>
@@ -91,6 +94,16 @@ QMap<QString, QStringList> dumpAll(TMysqlObj& db)
     return all;
 }
 
+// The tables that travel between installations, dumped.
+QMap<QString, QStringList> dumpData(TMysqlObj& db)
+{
+    QMap<QString, QStringList> all;
+    for (const QString& t : DatabaseTables(db))
+        if (!StaysInInstallation(t))
+            all[t] = dump(db, t);
+    return all;
+}
+
 QByteArray readFile(const QString& name)
 {
     QFile f(name);
@@ -170,11 +183,11 @@ private slots:
         QVERIFY2(in.Ok && in.FailedStatements == 0, qPrintable(in.Summary()));
         QCOMPARE(in.Inserted, out.Rows);
         QCOMPARE(in.Changed, 0);
-        const auto source = dumpAll(db);
-        auto onServer = dumpAll(remote);
-        QCOMPARE(onServer.take("normen"), QStringList());
-        for (auto it = onServer.cbegin(); it != onServer.cend(); ++it)
-            QCOMPARE(it.value(), source.value(it.key()));
+        const auto source = dumpData(db);
+        QCOMPARE(dumpData(remote), source);
+        // the sender's bookkeeping stayed at home
+        for (const char* t : {"transfer", "user_login", "normen"})
+            QCOMPARE(dump(remote, t), QStringList());
         QVERIFY(!source.value("sp").join("").contains("\\\\0Ende") && source.value("sp").join("").contains("\\0Ende"));
 
         const TExchangeResult back = ExportTables(remote, nullptr, path("vom_server.bak"), "", "");
@@ -188,9 +201,7 @@ private slots:
         });
         QVERIFY2(in2.Ok && in2.FailedStatements == 0, qPrintable(in2.Summary()));
         auto second = dumpAll(db2);
-        for (auto it = second.cbegin(); it != second.cend(); ++it)
-            if (it.key() != "normen")
-                QCOMPARE(it.value(), source.value(it.key()));
+        QCOMPARE(dumpData(db2), source);
 
         // a second replay changes nothing, not even korrektur2
         const QString stamps = db2.QueryValue("SELECT GROUP_CONCAT(korrektur2 ORDER BY spid) FROM sp");
@@ -222,10 +233,7 @@ private slots:
         client.closeWriteChannel();
         QVERIFY(client.waitForFinished(60000));
         QVERIFY2(client.exitCode() == 0, client.readAllStandardError().constData());
-        const auto source = dumpAll(db);
-        for (const QString& t : DatabaseTables(remote))
-            if (t != "normen")
-                QCOMPARE(dump(remote, t), source.value(t));
+        QCOMPARE(dumpData(remote), dumpData(db));
     }
 
     void korrekturDecides_data()
@@ -292,12 +300,15 @@ private slots:
         QVERIFY(!file.contains("transfer") && !file.contains("user_login"));
         QVERIFY(memo.Lines().contains("sp: 1"));
         QVERIFY(memo.Lines().filter("transfer").isEmpty());
-        // the synchronisation excludes nothing
-        QCOMPARE(ExportTables(db, nullptr, path("all.bak"), "", "").Rows, 4);
+        // without exclusions (the synchronisation) the installation's own
+        // tables still stay out
+        const TExchangeResult all = ExportTables(db, nullptr, path("all.bak"), "", "");
+        QCOMPARE(all.Rows, 2);
+        QVERIFY(!readFile(all.FileName).contains("transfer") && !readFile(all.FileName).contains("user_login"));
     }
 
-    // a line the program does not write is refused with its number; the
-    // lines before it ran, nothing after it runs
+    // a line the program does not write is refused with its number, and
+    // nothing of the file runs, not even the lines before it
     void foreignLineRefused_data()
     {
         QTest::addColumn<QByteArray>("bad");
@@ -341,9 +352,10 @@ private slots:
         QCOMPARE(in.RefusedLine, 3);
         QVERIFY(in.Summary().contains("Zeile 3"));
         QCOMPARE(memo.Lines().last(), QString("Datenimport abgebrochen!"));
+        QVERIFY(in.Summary().contains("es wurde nichts verändert"));
         QCOMPARE(DatabaseTables(db).contains("sp"), true);
-        db.Query("SELECT GROUP_CONCAT(spid) FROM sp");
-        QCOMPARE(db.Field(1), QString("davor"));
+        QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM sp"), 0);
+        QCOMPARE(in.Processed, 0);
         QVERIFY(Messages().Texts.isEmpty());
     }
 
@@ -407,13 +419,15 @@ private slots:
         }
     }
 
-    // a file of the macrocycle export replays as written, remarks with quotes
-    // and line breaks included
+    // a file of the macrocycle export replays as written, remarks with quotes,
+    // line breaks and the code page's own characters („ “ – € beside
+    // umlauts) included
     void macrocycleWriterFileReplays()
     {
         const QString k = ",korrektur=NULL,korrektur2=NOW()";
-        put(db, "maz", "id=\"Z\",bez=\"Sommer \\\"A\\\"\",von=\"2020-01-06\",sex=0,bem=\"zwei\\r\\nZeilen\"" + k);
-        put(db, "maz_sp", "mazid=\"Z\",spid=\"a_b\",gew=81" + k);
+        put(db, "maz", "id=\"Z\",bez=\"Sommer \\\"A\\\" – „Süd“\",von=\"2020-01-06\",sex=0,"
+                       "bem=\"zwei\\r\\nZeilen, 5 € Startgeld\"" + k);
+        put(db, "maz_sp", "mazid=\"Z\",spid=\"a_b\",gew=81,bem=\"„Ziel“ – 120 kg\"" + k);
         put(db, "maz_sp", "mazid=\"Z\",spid=\"Z\"" + k);
         put(db, "ueb", "spid=\"Z\",wodate=\"2020-01-06\",ueb=1,wh=900" + k);
         put(db, "wo", "spid=\"Z\",wodate=\"2020-01-06\",bem_plan=\"Plan\"" + k);
@@ -421,10 +435,17 @@ private slots:
         put(db2, "sp", "spid=\"a_b\",korrektur=NULL");
         put(db2, "ueb", "spid=\"Z\",wodate=\"2020-01-13\",ueb=2,wh=5,korrektur=NULL");
         QVERIFY(MazExportSchreiben(db, "Z", path("Sommer.maz")));
+        // the file holds the database's bytes: 0x84 0x93 0x96 0x80, no '?'
+        const QByteArray file = readFile(path("Sommer.maz"));
+        QVERIFY(file.contains("\x96 \x84S\xfc" "d\x93"));
+        QVERIFY(file.contains("5 \x80 Startgeld"));
+        QVERIFY(!file.contains('?'));
         const TExchangeResult in = ImportFile(db2, nullptr, path("Sommer.maz"), false);
         QVERIFY2(in.Ok && in.FailedStatements == 0, qPrintable(in.Summary()));
         for (const char* t : {"maz", "maz_sp", "wo", "te_ueb"})
             QCOMPARE(dump(db2, t), dump(db, t));
+        QCOMPARE(db2.QueryValue("SELECT bez FROM maz"), QString("Sommer \"A\" – „Süd“"));
+        QCOMPARE(db2.QueryValue("SELECT bem FROM maz_sp WHERE spid=\"a_b\""), QString("„Ziel“ – 120 kg"));
         QCOMPARE(db2.QueryValue("SELECT GROUP_CONCAT(CONCAT(ueb,del,wh) ORDER BY ueb) FROM ueb"), QString("1N900,2Y5"));
     }
 
@@ -448,8 +469,8 @@ private slots:
         QVERIFY(Messages().Texts.isEmpty());
     }
 
-    // a replay cut off anywhere (between a DELETE and its INSERT too) and
-    // run again ends with every row
+    // a replay cut off (a cut file, a cancelled run) and run again ends
+    // with every row
     void interruptedReplayConverges()
     {
         fillEveryTable(db);
@@ -462,15 +483,148 @@ private slots:
         const int cut = file.indexOf("\r\nINSERT IGNORE INTO te ") + 2;
         QVERIFY(cut > 2);
         writeFile(path("half.bak"), file.left(cut));
+        // a file cut off between a DELETE and its INSERT is refused whole
         const TExchangeResult half = ImportFile(db2, nullptr, path("half.bak"), false);
         QVERIFY(!half.Ok);
         QCOMPARE(db2.QueryValue("SELECT bem FROM te"), QString("alt"));
+        QCOMPARE(db2.QueryValue("SELECT name FROM sp WHERE spid=\"b_a\""), QString("alt"));
+        // a replay that stops before the units (cancelled here): the file's
+        // tables come in the server's order, maz, maz_sp, sp, spinfo, te, ...
+        int statements = 0;
+        const TExchangeResult stopped =
+            ImportFile(db2, nullptr, out.FileName, false, [&] { return ++statements > 4; });
+        QVERIFY(!stopped.Ok && stopped.Cancelled);
+        QVERIFY(stopped.Summary().contains("abgebrochen"));
         QVERIFY(db2.QueryValue("SELECT name FROM sp WHERE spid=\"b_a\"") == "B");
+        QCOMPARE(db2.QueryValue("SELECT bem FROM te"), QString("alt"));
         const TExchangeResult full = ImportFile(db2, nullptr, out.FileName, false);
         QVERIFY2(full.Ok && full.FailedStatements == 0, qPrintable(full.Summary()));
-        for (const QString& t : DatabaseTables(db))
-            if (t != "normen")
-                QCOMPARE(dump(db2, t), dump(db, t));
+        QCOMPARE(dumpData(db2), dumpData(db));
+    }
+
+    // A replay whose server stops after its first statement ends there with
+    // one text (what happened, that nothing was lost, to run it again), not
+    // a failure per remaining row; run again, it completes the tables.
+    void lostServerStopsReplayAndRerunConverges()
+    {
+        fillEveryTable(db);
+        const TExchangeResult out = ExportTables(db, nullptr, path("verloren.bak"), "", "");
+        QVERIFY(out.Ok);
+        TExchangeResult in;
+        {
+            TMysqlObj conn;
+            QVERIFY(ConnectLike(conn, remote));
+            int statements = 0;
+            in = ImportFile(conn, nullptr, out.FileName, false, [&] {
+                if (++statements == 2)
+                    server.Stop();
+                return false;
+            });
+            QVERIFY(conn.ConnectionLost());
+        }
+        QVERIFY(!in.Ok);
+        QVERIFY(in.ConnectionLost);
+        QCOMPARE(in.FailedStatements, 0);
+        QCOMPARE(in.RefusedLine, 0);
+        const QString text = in.Summary();
+        QVERIFY2(text.contains("Verbindung zum Datenbankserver " + server.Host()) && text.contains("abgebrochen")
+                     && text.contains("nichts verloren") && text.contains("noch einmal"),
+                 qPrintable(text));
+        QVERIFY(!text.contains("passt nicht") && !text.contains("Anweisung(en)") && !text.contains("Keine Ergebnismenge"));
+        QVERIFY(Messages().Texts.isEmpty());
+
+        QVERIFY2(server.Restart(), qPrintable(server.Error));
+        QVERIFY(remote.Connect(server.Host(), server.User, server.Password, "zudevivid", false));
+        QVERIFY(remote.QueryInt("SELECT COUNT(*) FROM maz") == 1);
+        QVERIFY(remote.QueryInt("SELECT COUNT(*) FROM te_ueb") == 0);
+        TExchangeResult again;
+        RunInWorker([&] {
+            TMysqlObj conn;
+            if (ConnectLike(conn, remote))
+                again = ImportFile(conn, nullptr, out.FileName, false);
+        });
+        QVERIFY2(again.Ok && again.FailedStatements == 0, qPrintable(again.Summary()));
+        QCOMPARE(dumpData(remote), dumpData(db));
+    }
+
+    // A cancelled export writes no file: one written before stays as it was.
+    void cancelledExportWritesNothing()
+    {
+        fillEveryTable(db);
+        writeFile(path("alt.bak"), "alt");
+        TExchangeMemo memo;
+        int asked = 0;
+        const TExchangeResult out = ExportTables(db, &memo, path("alt.bak"), "", "", [&] { return ++asked > 3; });
+        QVERIFY(!out.Ok && out.Cancelled);
+        QCOMPARE(readFile(path("alt.bak")), QByteArray("alt"));
+        QCOMPARE(memo.Lines().last(), QString("Datenexport abgebrochen!"));
+        QVERIFY(out.Summary().isEmpty());
+    }
+
+    // Every table of the shipped schema has its role; what stays in the
+    // installation (bookkeeping, delivered tables) and the columns that are
+    // one database's own never travel, in no export, synchronisation or
+    // transfer, and a replay of a file that carries them leaves them alone.
+    void bookkeepingNeverTravels()
+    {
+        QStringList schemaTables;
+        for (const QString& stmt : SchemaStatements()) {
+            const QRegularExpressionMatch m =
+                QRegularExpression("^\\s*CREATE TABLE `?(\\w+)`?", QRegularExpression::CaseInsensitiveOption).match(stmt);
+            if (m.hasMatch())
+                schemaTables << m.captured(1);
+        }
+        QVERIFY(schemaTables.size() >= 12);
+        QStringList classified;
+        for (const TTableClass& c : TableClasses())
+            classified << QString::fromLatin1(c.Table);
+        for (const QString& t : schemaTables)
+            QVERIFY2(classified.contains(t), qPrintable("table " + t + " has no role in tableroles.cpp"));
+        const QStringList staying = {"transfer", "user_login", "normen", "katalog"};
+        for (const QString& t : classified)
+            QCOMPARE(StaysInInstallation(t), staying.contains(t));
+        // the transfer carries data tables only
+        for (bool macrocycle : {false, true})
+            for (const QString& t : TransferTables(macrocycle))
+                QVERIFY2(!StaysInInstallation(t), qPrintable(t));
+
+        fillEveryTable(db);
+        // a distinctive arrival time in every row: it must not travel
+        for (const QString& t : schemaTables)
+            db.Query("UPDATE " + t + " SET korrektur2=\"1999-09-09 09:09:09\"");
+        QCOMPARE(InstallationColumns(), QStringList{"korrektur2"});
+        for (const QString& exclude : {QString(), QString("katalog;transfer;user_login")}) {
+            const TExchangeResult out = ExportTables(db, nullptr, path("rollen.bak"), "", exclude);
+            QVERIFY(out.Ok);
+            const QByteArray file = readFile(out.FileName);
+            for (const QString& t : staying)
+                QVERIFY2(!file.contains(" " + t.toLatin1() + " "), qPrintable(t));
+            QVERIFY(!file.contains("1999-09-09"));
+        }
+        bool complete = false;
+        QString problem;
+        WriteTransferScript(db, path("item.sql"), "müller_jö", false, "0000-00-00 00:00:00", QString(),
+                            "2030-01-01 00:00:00", &complete, &problem);
+        QVERIFY(complete);
+        QVERIFY(!readFile(path("item.sql")).contains("1999-09-09"));
+
+        // an old synchronisation file that still carries another
+        // installation's bookkeeping: its data arrives, its bookkeeping not
+        writeFile(path("alt_sync.bak"),
+                  "DELETE FROM transfer WHERE gruppe=\"G\" AND spid=\"x\" AND korrektur<\"2030-01-01 00:00:00\"\r\n"
+                  "INSERT IGNORE INTO transfer VALUES (\"G\",\"x\",\"N\",\"2030-01-01 00:00:00\",NOW(),\"u\",\"Y\","
+                  "\"Y\",\"2030-01-01 00:00:00\",\"2030-01-01 00:00:00\")\r\n"
+                  "INSERT IGNORE INTO user_login VALUES (\"L9\",\"u\",NULL,NULL,NULL,NULL,\"2030-01-01 00:00:00\",NOW())\r\n"
+                  "DELETE FROM sp WHERE spid=\"x\" AND korrektur<\"2030-01-01 00:00:00\"\r\n"
+                  "INSERT IGNORE INTO sp VALUES (\"x\",\"N\",\"2030-01-01 00:00:00\",NOW(),\"u\",\"X\",NULL,NULL,NULL,"
+                  "NULL,NULL)\r\n");
+        const TExchangeResult in = ImportFile(db2, nullptr, path("alt_sync.bak"), false);
+        QVERIFY2(in.Ok && in.FailedStatements == 0, qPrintable(in.Summary()));
+        QCOMPARE(in.Skipped, 2);
+        QCOMPARE(in.Inserted, 1);
+        QCOMPARE(db2.QueryInt("SELECT COUNT(*) FROM transfer"), 0);
+        QCOMPARE(db2.QueryInt("SELECT COUNT(*) FROM user_login"), 0);
+        QCOMPARE(db2.QueryValue("SELECT name FROM sp"), QString("X"));
     }
 
     // tables larger than one read slice come out whole, each row once, and

@@ -10,12 +10,14 @@
 #include "exchange.h"
 #include "inifile.h"
 #include "mysqlobj.h"
+#include "synchron.h"
 #include "transfer.h"
 #include "files.h"
 #include "mariadbserver.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -59,7 +61,7 @@ class TestTransfer : public QObject {
     // One transfer run of a coach; the list lines it produced.
     QStringList transfer(TCoach& c, const QString& forcedMonday = QString(),
                          const std::function<void(TTransferStage, const TTransferItem&)>& stage = {},
-                         bool* centralFailed = nullptr, QStringList* problems = nullptr)
+                         bool* centralFailed = nullptr, QStringList* problems = nullptr, QString* message = nullptr)
     {
         now += 7;
         setClock(c.Local, c.Skew);
@@ -80,6 +82,8 @@ class TestTransfer : public QObject {
             lines << r.ListLine();
         if (centralFailed)
             *centralFailed = run.CentralFailed;
+        if (message)
+            *message = run.Message();
         if (problems)
             *problems = run.Problems;
         else if (!run.Problems.isEmpty())
@@ -296,13 +300,16 @@ private slots:
     void failedReplayConverges_data()
     {
         QTest::addColumn<bool>("stopServer");
-        QTest::newRow("a table missing on the central server") << false;
-        QTest::newRow("central server stopped before the send") << true;
+        QTest::addColumn<int>("midReplay");  // statements of the send's replay before the stop; 0: before it
+        QTest::newRow("a table missing on the central server") << false << 0;
+        QTest::newRow("central server stopped before the send") << true << 0;
+        QTest::newRow("central server stopped during the send's replay") << true << 2;
     }
 
     void failedReplayConverges()
     {
         QFETCH(bool, stopServer);
+        QFETCH(int, midReplay);
         seedAnna();
         at(c1).Query("INSERT sp SET spid=\"zweite\",name=\"Zweite\",vorname=\"Z\",korrektur=NOW(),korrektur2=NOW()");
         atCentral().Query("INSERT sp SET spid=\"zweite\",name=\"Zweite\",vorname=\"Z\",korrektur=\"2020-01-01\",korrektur2=NOW()");
@@ -311,18 +318,37 @@ private slots:
         bool lost = false;
         QStringList problems, lines;
         if (stopServer) {
+            bool sending = false;
+            int statements = 0;
+            QString message;
             lines = transfer(c1, QString(),
                              [&](TTransferStage s, const TTransferItem&) {
-                                 if (s == TTransferStage::ReceiveReplayed)
+                                 if (s == TTransferStage::ReceiveReplayed) {
+                                     sending = true;
+                                     if (midReplay == 0)
+                                         server.Stop();
+                                 } else if (s == TTransferStage::Replaying && sending && ++statements == midReplay) {
                                      server.Stop();
+                                 }
                              },
-                             &lost, &problems);
+                             &lost, &problems, &message);
             QVERIFY(lost);
-            // the run stopped after the first athlete
+            // the run stopped at the first athlete, with one message that
+            // says what happened, that nothing was lost, and what to do
             QCOMPARE(lines.size(), 1);
             QVERIFY(lines[0].contains("unvollständig"));
+            QVERIFY2(message.contains("Verbindung zum Datenbankserver") && message.contains("nichts verloren")
+                         && message.contains("Übertragung noch einmal"),
+                     qPrintable(message));
+            QVERIFY(!message.contains("Keine Ergebnismenge") && !message.contains("passt nicht")
+                    && !message.contains("Anweisung(en)"));
             QVERIFY2(server.Restart(), qPrintable(server.Error));
             QVERIFY(central.Connect(server.Host(), server.User, password, "zudevivid", false));
+            if (midReplay > 0) {
+                // part of the athlete arrived, the rest did not
+                QVERIFY(central.QueryInt("SELECT COUNT(*) FROM te WHERE spid=\"müller_anna\"") < 3
+                        || central.QueryInt("SELECT COUNT(*) FROM wo WHERE spid=\"müller_anna\"") == 0);
+            }
         } else {
             central.Query("RENAME TABLE wo TO wo_weg");
             lines = transfer(c1, QString(), {}, &lost, &problems);
@@ -344,6 +370,114 @@ private slots:
         QCOMPARE(athlete(central, "müller_anna"), athlete(c1.Local, "müller_anna"));
         QCOMPARE(athlete(central, "zweite"), athlete(c1.Local, "zweite"));
         QCOMPARE(transfer(c1), (QStringList{"#LMüller, Anna#LSenden (0/0/0)#LEmpfangen (0/0/0)", "#LZweite, Z#LSenden (0/0/0)#L"}));
+    }
+
+    // A synchronisation carries training data only: the installation's
+    // transfer times do not land in the central plan (where they would be
+    // taken as forced starts) and the plan does not land here. A central
+    // change to an old week made after the synchronisation reaches the
+    // coach with the next transfer.
+    void synchronisationThenOldWeekArrives()
+    {
+        seedAnna();
+        at(c1).Query("INSERT te SET spid=\"müller_anna\",wodate=\"2003-03-10\",tag=2,te=1,spi=\"I\",bem=\"alt\","
+                     "korrektur=NOW(),korrektur2=NOW()");
+        plan(c1.Login, "müller_anna", "Y", "Y");
+        transfer(c1);
+        const QString bookkeeping = c1.Local.QueryValue("SELECT CONCAT_WS('|',zeit_ip,zeit_local) FROM transfer");
+        QVERIFY(!bookkeeping.isEmpty());
+        const QString centralPlan = central.QueryValue("SELECT CONCAT_WS('|',korrektur,IFNULL(zeit_ip,'-'),"
+                                                       "IFNULL(zeit_local,'-')) FROM transfer");
+
+        TExchangeMemo memo;
+        const TSyncResult sync = Synchronise(c1.Local, server.Host(), c1.Work.path(),
+                                             QDate::currentDate().addDays(-14).toString("dd.MM.yyyy"), &memo);
+        QVERIFY2(sync.Ok, qPrintable(sync.Message));
+        QCOMPARE(central.QueryValue("SELECT CONCAT_WS('|',korrektur,IFNULL(zeit_ip,'-'),IFNULL(zeit_local,'-')) "
+                                    "FROM transfer"),
+                 centralPlan);
+        QCOMPARE(central.QueryInt("SELECT COUNT(*) FROM transfer"), 1);
+        QCOMPARE(c1.Local.QueryValue("SELECT CONCAT_WS('|',zeit_ip,zeit_local) FROM transfer"), bookkeeping);
+
+        // on the central server someone corrects the unit of March 2003
+        atCentral().Query("UPDATE te SET bem=\"korrigiert\",korrektur=NOW(),korrektur2=NOW() "
+                          "WHERE spid=\"müller_anna\" AND wodate=\"2003-03-10\"");
+        QCOMPARE(transfer(c1), QStringList{"#LMüller, Anna#LSenden (0/0/0)#LEmpfangen (1/0/1)"});
+        QCOMPARE(c1.Local.QueryValue("SELECT bem FROM te WHERE wodate=\"2003-03-10\""), QString("korrigiert"));
+        QCOMPARE(transfer(c1), QStringList{"#LMüller, Anna#LSenden (0/0/0)#LEmpfangen (0/0/0)"});
+    }
+
+    // A synchronisation that cannot reach the central server, or loses it
+    // half-way, says so (cause and what to do) and is not done: the window
+    // keeps its date. Run again, it completes both sides.
+    void synchronisationFailureIsReported_data()
+    {
+        QTest::addColumn<int>("stopAt");  // statements before the server stops; 0: stopped from the start
+        QTest::newRow("server stopped") << 0;
+        QTest::newRow("server lost half-way") << 3;
+    }
+
+    void synchronisationFailureIsReported()
+    {
+        QFETCH(int, stopAt);
+        seedAnna();
+        const QString since = QDate::currentDate().addDays(-14).toString("dd.MM.yyyy");
+        const QString before = athlete(central, "müller_anna");
+        if (stopAt == 0)
+            server.Stop();
+        int asked = 0;
+        TExchangeMemo memo;
+        const TSyncResult sync = Synchronise(c1.Local, server.Host(), c1.Work.path(), since, &memo, [&] {
+            if (++asked == stopAt)
+                server.Stop();
+            return false;
+        });
+        QVERIFY(!sync.Ok);
+        if (stopAt == 0) {
+            QVERIFY(!sync.Connected);
+            QVERIFY2(sync.Message.contains("Keine Verbindung zum zentralen Server " + server.Host())
+                         && sync.Message.contains("nichts synchronisiert") && sync.Message.contains("noch einmal"),
+                     qPrintable(sync.Message));
+        } else {
+            QVERIFY(sync.ConnectionLost);
+            QVERIFY2(sync.Message.contains("nichts verloren") && sync.Message.contains("Synchronisation noch einmal"),
+                     qPrintable(sync.Message));
+        }
+        QVERIFY2(server.Restart(), qPrintable(server.Error));
+        QVERIFY(central.Connect(server.Host(), server.User, password, "zudevivid", false));
+        if (stopAt == 0)
+            QCOMPARE(athlete(central, "müller_anna"), before);
+        const TSyncResult again = Synchronise(c1.Local, server.Host(), c1.Work.path(), since, &memo);
+        QVERIFY2(again.Ok, qPrintable(again.Message));
+        QCOMPARE(athlete(central, "müller_anna"), athlete(c1.Local, "müller_anna"));
+    }
+
+    // A script that cannot be written (here: an older file of that name
+    // that the system will not let anyone replace) is not replayed in its
+    // stead: that file holds another item's or another run's rows.
+    void unwritableScriptReplaysNothing()
+    {
+        seedAnna();
+        plan(c1.Login, "müller_anna", "Y", "N");
+        const QString script = c1.Work.path() + "/local_export.sql";
+        {
+            QFile stale(script);
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+            stale.write("INSERT IGNORE INTO sp VALUES (\"fremd\",\"N\",\"2020-01-01 00:00:00\",NOW(),NULL,\"Alt\","
+                        "NULL,NULL,NULL,NULL,NULL)\r\n");
+        }
+        QProcess chattr;
+        chattr.start("chattr", {"+i", script});
+        if (!chattr.waitForFinished() || chattr.exitStatus() != QProcess::NormalExit || chattr.exitCode() != 0)
+            QSKIP("no immutable files here (chattr)");
+        QStringList problems;
+        const QStringList lines = transfer(c1, QString(), {}, nullptr, &problems);
+        QProcess::execute("chattr", {"-i", script});
+        QCOMPARE(lines, QStringList{"#LMüller, Anna#LSenden (0/0/0 unvollständig)#L"});
+        QVERIFY2(problems.join(' ').contains("kann nicht geschrieben werden"), qPrintable(problems.join('|')));
+        QCOMPARE(central.QueryInt("SELECT COUNT(*) FROM sp WHERE spid=\"fremd\""), 0);
+        QCOMPARE(c1.Local.QueryValue("SELECT IFNULL(zeit_local,'null') FROM transfer"), QString("null"));
+        QFile::remove(script);
     }
 
     // Plan rows that move nothing, that name what the central server does

@@ -6,6 +6,7 @@
 #include "paradoxtable.h"
 #include "files.h"
 
+#include <QFile>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -31,6 +32,9 @@ bool InitTestEnvironment()
     scratch = std::make_unique<QTemporaryDir>();
     if (!scratch->isValid())
         return false;
+    // Qt's own settings (the file dialog's last folders) stay in the scratch
+    // folder, away from the user's
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch->path() + QStringLiteral("/config")));
     SetProgramPath(scratch->path() + QStringLiteral("/lomviraxp"));
     SetWorkDir(scratch->path());
     SetMessageService(&Messages());

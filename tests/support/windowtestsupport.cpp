@@ -4,6 +4,11 @@
 #include "textguard.h"
 
 #include <QEvent>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QThread>
 #include <QListWidget>
 #include <QWidget>
@@ -96,4 +101,44 @@ void DoubleClickItem(QListWidget* list, int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, p);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, p);
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, p);
+}
+
+namespace {
+void answerFileDialog(const QString& file, int tries)
+{
+    QTimer::singleShot(20, [file, tries] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (tries > 0)
+                answerFileDialog(file, tries - 1);
+            else
+                QTest::qFail("no file dialog came", __FILE__, __LINE__);
+            return;
+        }
+        // the name as if typed (typing a whole path key by key would open
+        // the name completion, which takes the Enter), then "Save"
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name || !name->isVisible()) {
+            QTest::qFail("the file dialog has no name field", __FILE__, __LINE__);
+            dialog->reject();
+            return;
+        }
+        name->setText(file);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+        if (!save)
+            save = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+        if (!save) {
+            QTest::qFail("the file dialog has no button to accept it", __FILE__, __LINE__);
+            dialog->reject();
+            return;
+        }
+        QTest::mouseClick(save, Qt::LeftButton);
+    });
+}
+}  // namespace
+
+void ChooseFileInDialog(const QString& file)
+{
+    answerFileDialog(file, 500);
 }

@@ -17,6 +17,12 @@ class QListWidget;
 // fails the test.
 bool InitWindowTestEnvironment();
 
+// Answers the next file dialog that opens as a person does: puts the file
+// name into its name field and clicks "Save". Returns at once; the answer
+// comes when the dialog is open. A dialog that does not come within some
+// seconds fails the test.
+void ChooseFileInDialog(const QString& file);
+
 // While one lives, a statement sent from a worker thread (a report build)
 // waits after it has run until Release: a test can act on the windows while
 // a build is under way. The destructor releases.

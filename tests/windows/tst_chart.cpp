@@ -189,6 +189,80 @@ private slots:
         QCOMPARE(chart.itemCount(), 0);
     }
 
+    // A year of weeks in the info window's first size and in a picture: the
+    // week labels stand apart, no two texts beside points or marks cover
+    // each other, and the mark rows keep their texts before the others.
+    void crowdedYearStaysReadable_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("design size") << QSize(435, 268) << false;
+        QTest::newRow("info window") << QSize(640, 330) << false;
+        QTest::newRow("picture") << QSize(500, 300) << true;
+        QTest::newRow("wide") << QSize(1600, 600) << false;
+    }
+    void crowdedYearStaysReadable()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, picture);
+        TKvrChart chart;
+        QStringList weeks, wh, bw, bel, wklg;
+        for (int i = 1; i <= 52; ++i) {
+            weeks << QString("%1.").arg(i, 2, 10, QChar('0'));
+            wh << QString::number(40 + (i * 37) % 80);
+            bw << QString::number(85 + (i * 7) % 11) + ";" + QString("%1/%2").arg(1 + i % 3).arg(1 + i % 4);
+            bel << QString("%1;2;%2").arg(i).arg(QString("gmha").at(i % 4));
+            wklg << QString("%1;92;%2").arg(i).arg(i % 6 == 5 ? "WK" : "");
+        }
+        chart.Achse_Wochen(weeks);
+        TKvrSerieStil balken;
+        balken.MarkenSichtbar = false;
+        chart.Serie_Balken(wh, TKvrChart::Palette(2), balken);
+        QCPGraph* line = chart.Serie_Linie(bw, Qt::SolidLine, TKvrChart::Palette(1));
+        QCPGraph* loads = chart.Serie_Marken(bel, true, 2);
+        QCPGraph* marks = chart.Serie_Marken(wklg, false);
+        QTemporaryDir dir;
+        if (picture) {
+            QVERIFY(chart.AlsPng(dir.filePath("chart.png"), size.width(), size.height()));
+        } else {
+            chart.resize(size);
+            chart.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&chart));
+            chart.replot();
+        }
+        // every text is kept, the crowded ones hidden
+        QCOMPARE(chart.MarkenTexte(line).size(), 52);
+        QList<QRectF> shown;
+        int visible = 0;
+        for (QCPAbstractPlottable* p : {static_cast<QCPAbstractPlottable*>(marks), static_cast<QCPAbstractPlottable*>(loads),
+                                        static_cast<QCPAbstractPlottable*>(line)})
+            for (QCPItemText* t : chart.Marken(p)) {
+                if (!t->visible())
+                    continue;
+                const QRectF r = TKvrChart::TextRechteck(t);
+                for (const QRectF& o : std::as_const(shown))
+                    QVERIFY2(!o.intersects(r), qPrintable(t->text() + " covers another text"));
+                shown << r;
+                ++visible;
+            }
+        for (QCPItemText* t : chart.Marken(marks))
+            QVERIFY2(t->visible(), "a competition mark is hidden");
+        QVERIFY(visible >= 52 / 2);
+        // week labels: as many as stand apart, at least every fourth week
+        auto ticker = chart.xAxis->ticker().dynamicCast<QCPAxisTickerText>();
+        QCOMPARE(ticker->ticks().size(), 52);  // the grid stays weekly
+        QList<double> labelled;
+        for (auto it = ticker->ticks().cbegin(); it != ticker->ticks().cend(); ++it)
+            if (!it.value().isEmpty())
+                labelled << chart.xAxis->coordToPixel(it.key());
+        const int widest = QFontMetrics(chart.xAxis->tickLabelFont()).horizontalAdvance("52.");
+        QVERIFY2(labelled.size() >= 52 / 4, qPrintable(QString::number(labelled.size())));
+        for (int i = 1; i < labelled.size(); ++i)
+            QVERIFY(labelled[i] - labelled[i - 1] > widest);
+        if (size.width() >= 1600)
+            QCOMPARE(labelled.size(), 52);
+    }
+
     void exportOffscreen()
     {
         QTemporaryDir dir;

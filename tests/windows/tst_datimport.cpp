@@ -36,6 +36,15 @@ QByteArray woLine(int i, const char* korrektur, const char* text)
         + "\",NOW(),\"u\",\"1\",NULL,\"0\",NULL,NULL,\"" + text + "\")\r\n";
 }
 
+// 40000 weeks, each a row new to the receiver.
+void writeBigFile(const QString& name)
+{
+    QByteArray big;
+    for (int i = 0; i < 40000; ++i)
+        big += woLine(i + 100, "2005-08-01 10:00:00", "viel");
+    writeFile(name, big);
+}
+
 }  // namespace
 
 class TestDatImport : public QObject {
@@ -90,8 +99,9 @@ private slots:
         QVERIFY(w.findChild<QPushButton*>("BSchliessen")->isEnabled());
     }
 
-    // a file with foreign lines gives one message naming the line; a missing
-    // file its own message
+    // a file with foreign lines gives one message naming the line and
+    // changes nothing, not even with its lines before the foreign one; a
+    // missing file its own message
     void badAndMissingFiles()
     {
         writeFile(path("fremd.bak"), woLine(1, "2005-08-01 10:00:00", "davor") + "DROP TABLE wo\r\nDROP TABLE sp\r\n");
@@ -101,7 +111,8 @@ private slots:
         QTest::mouseClick(w.findChild<QPushButton*>("BImport"), Qt::LeftButton);
         QCOMPARE(Messages().Texts.size(), 1);
         QVERIFY(Messages().Texts.first().contains("Zeile 3 der Datei"));
-        QCOMPARE(Mysql2()->QueryInt("SELECT COUNT(*) FROM wo"), 2);
+        QVERIFY(Messages().Texts.first().contains("nichts verändert"));
+        QCOMPARE(Mysql2()->QueryInt("SELECT COUNT(*) FROM wo"), 1);
         QVERIFY(w.findChild<QPlainTextEdit*>("Memo")->toPlainText().endsWith("Datenimport abgebrochen!"));
         Messages().Clear();
         typeInto(w.findChild<QLineEdit*>("ELW"), path("fehlt.bak"));
@@ -113,10 +124,7 @@ private slots:
     // be closed; the memo counts along
     void staysResponsive()
     {
-        QByteArray big;
-        for (int i = 0; i < 40000; ++i)
-            big += woLine(i + 100, "2005-08-01 10:00:00", "viel");
-        writeFile(path("gross.bak"), big);
+        writeBigFile(path("gross.bak"));
         TFDatImport w;
         ShowActive(&w);
         typeInto(w.findChild<QLineEdit*>("ELW"), path("gross.bak"));
@@ -141,6 +149,39 @@ private slots:
         QVERIFY2(countsSeen.size() >= 2, qPrintable(countsSeen.join("|")));
         QCOMPARE(Mysql2()->QueryInt("SELECT COUNT(*) FROM wo"), 40001);
         QVERIFY(w.findChild<QPlainTextEdit*>("Memo")->toPlainText().contains("eingefügt: 40000"));
+    }
+
+    // "Abbrechen" ends a running import between two statements: the rows
+    // before stay (each whole), one message says so, the window is ready
+    // again, and importing the file once more completes it
+    void cancelWhileRunning()
+    {
+        writeBigFile(path("abbruch.bak"));
+        TFDatImport w;
+        ShowActive(&w);
+        auto* cancel = w.findChild<QPushButton*>("BAbbrechen");
+        QVERIFY(!cancel->isEnabled());
+        typeInto(w.findChild<QLineEdit*>("ELW"), path("abbruch.bak"));
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&] {
+            // once some rows are in
+            if (w.Busy() && cancel->isEnabled() && Mysql2()->QueryInt("SELECT COUNT(*) FROM wo") > 1)
+                QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        timer.start(5);
+        QTest::mouseClick(w.findChild<QPushButton*>("BImport"), Qt::LeftButton);
+        timer.stop();
+        const int rows = Mysql2()->QueryInt("SELECT COUNT(*) FROM wo");
+        QVERIFY2(rows > 1 && rows < 40001, qPrintable(QString::number(rows)));
+        QCOMPARE(Messages().Texts.size(), 1);
+        QVERIFY(Messages().Texts[0].contains("abgebrochen") && Messages().Texts[0].contains("noch einmal"));
+        QVERIFY(w.findChild<QPlainTextEdit*>("Memo")->toPlainText().endsWith("Datenimport abgebrochen!"));
+        QVERIFY(!cancel->isEnabled());
+        QVERIFY(w.findChild<QPushButton*>("BImport")->isEnabled());
+        Messages().Clear();
+        QTest::mouseClick(w.findChild<QPushButton*>("BImport"), Qt::LeftButton);
+        QVERIFY2(Messages().Texts.isEmpty(), qPrintable(Messages().Texts.join("|")));
+        QCOMPARE(Mysql2()->QueryInt("SELECT COUNT(*) FROM wo"), 40001);
     }
 };
 

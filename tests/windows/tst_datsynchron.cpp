@@ -89,8 +89,9 @@ private slots:
         QVERIFY(w.findChild<QPushButton*>("BExport")->isEnabled());
     }
 
-    // an unreachable central server: nothing changes, no message, the date
-    // still moves on
+    // an unreachable central server: nothing changes, one message says why
+    // and what to do, and the date stays, so that the next synchronisation
+    // takes up everything since it
     void unreachableServer()
     {
         IniFile()->WriteString("Synchronisieren", "ServerLokal", "127.0.0.1:1");
@@ -98,11 +99,21 @@ private slots:
         Mysql2()->Query("INSERT sp SET spid=\"hier\",name=\"H\",korrektur=NULL,korrektur2=NOW()");
         TFDatSynchron w;
         ShowActive(&w);
+        auto* korrvon = w.findChild<QLineEdit*>("EKorrvon");
+        EnterEditor(korrvon);
+        QTest::keyClick(korrvon, Qt::Key_Escape);  // the program's edits empty themselves
+        QTest::keyClicks(korrvon, "01022021");
+        QCOMPARE(korrvon->text(), QString("01.02.2021"));
         QTest::mouseClick(w.findChild<QPushButton*>("BExport"), Qt::LeftButton);
-        QVERIFY(Messages().Texts.isEmpty());
+        QCOMPARE(Messages().Texts.size(), 1);
+        QVERIFY2(Messages().Texts[0].startsWith("Keine Verbindung zum zentralen Server 127.0.0.1:1.")
+                     && Messages().Texts[0].contains("noch einmal"),
+                 qPrintable(Messages().Texts[0]));
         QCOMPARE(rows(remote), QString("beide=alt"));
         QCOMPARE(rows(*Mysql2()), QString("beide=alt,hier=H"));
-        QCOMPARE(w.findChild<QLineEdit*>("EKorrvon")->text(), DateToStr(QDate::currentDate().addDays(-14)));
+        QCOMPARE(korrvon->text(), QString("01.02.2021"));
+        QVERIFY(w.findChild<QPushButton*>("BExport")->isEnabled());
+        QVERIFY(!w.findChild<QPushButton*>("BAbbrechen")->isEnabled());
     }
 };
 

@@ -283,7 +283,7 @@ private slots:
         QVERIFY(click(child<QPushButton>(&w, "BRO")));
         QVERIFY(shown.done);
         QVERIFY(report.contains("Rahmenorientierung"));
-        QVERIFY(report.contains("<B>80</B>/"));
+        QVERIFY(report.join("\n").contains("<B>80</B>/"));
         QVERIFY(!IniFile()->ReadBool("FEinstellungen_Drucken", "Querformat", true));
 
         const QString login = Mysql()->User();

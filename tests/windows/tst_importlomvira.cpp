@@ -1,5 +1,6 @@
 #include "windowtestsupport.h"
 
+#include "exchange.h"
 #include "importlomvira.h"
 #include "inifile.h"
 #include "mysqlobj.h"
@@ -53,7 +54,7 @@ class TestImportLomvira : public QObject {
     }
     TLomviraImportResult run(const QString& spid = QString(), const QDate& von = QDate(1980, 1, 1))
     {
-        return ImportLomvira({m_folder, spid, von}, *Mysql(), *Mysql2());
+        return ImportLomvira({m_folder, spid, von}, *Mysql());
     }
 
 private slots:
@@ -316,6 +317,81 @@ private slots:
         for (const char* t : {"spinfo", "wk", "wo", "ueb", "te", "te_ueb"})
             after << checksum(t);
         QCOMPARE(after, before);
+    }
+
+    // The import leaves the stamps of rows whose values it does not change;
+    // a row whose value it derives (an end date, a total, a field filled
+    // in) is stamped one second past its own version. An edit made on
+    // another installation after that version, before the import, still
+    // wins at the next exchange.
+    void derivedValuesKeepTheirAge()
+    {
+        addAthlete("mueller_joerg", "Müller", "Jörg");
+        addAthlete("meier_karl", "Meier", "Karl", "\"1990-01-01\"");
+        Mysql2()->Query("UPDATE sp SET korrektur=\"2010-01-01 00:00:00\",korrektur2=\"2010-01-01 00:00:00\"");
+        Mysql2()->Query("INSERT spinfo SET spid=\"mueller_joerg\",art=\"Verein\",von=\"2002-01-01\",zeit=\"00:00:00\","
+                        "info_text=\"lokal\",del=\"N\",korrektur=\"2007-01-01 00:00:00\"");
+        QCOMPARE(run(), TLomviraImportResult::Done);
+        const auto stamp = [](const QString& sql) { return Mysql2()->QueryValue(sql); };
+        // Müller gains his address, Meier nothing (his birthday is known,
+        // the old row has no address or telephone)
+        QCOMPARE(stamp("SELECT korrektur FROM sp WHERE spid=\"mueller_joerg\""), QString("2010-01-01 00:00:01"));
+        QCOMPARE(stamp("SELECT CONCAT(korrektur,' ',korrektur2,' ',IFNULL(user,'-')) FROM sp WHERE spid=\"meier_karl\""),
+                 QString("2010-01-01 00:00:00 2010-01-01 00:00:00 -"));
+        // the chained end of the local record, and the recomputed total
+        QCOMPARE(stamp("SELECT CONCAT(bis,' ',korrektur) FROM spinfo WHERE von=\"2002-01-01\""),
+                 QString("2004-06-01 2007-01-01 00:00:01"));
+        QCOMPARE(stamp("SELECT CONCAT(zk,' ',korrektur) FROM wk WHERE datum=\"2006-06-12\""),
+                 QString("2750 2006-06-12 20:00:01"));
+        QVERIFY(stamp("SELECT korrektur2 FROM wk WHERE datum=\"2006-06-12\"") > QString("2020"));
+
+        // edits another installation made in 2015 arrive afterwards: they win
+        const QString file = TestProgramDir() + "/spaeter.bak";
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("DELETE FROM wk WHERE spid=\"mueller_joerg\" AND datum=\"2006-06-12\" AND zeit=\"00:00:00\" AND "
+                "korrektur<\"2015-03-01 10:00:00\"\r\n"
+                "INSERT IGNORE INTO wk VALUES (\"mueller_joerg\",\"2006-06-12\",\"00:00:00\",\"N\",\"2015-03-01 "
+                "10:00:00\",NOW(),\"b\",\"2\",\"DM\",\"Leipzig\",\"9420\",\"1200\",\"-1250\",\"1250\",\"1500\","
+                "\"-1550\",\"-1550\",\"2750\",\"korrigiert\")\r\n"
+                "DELETE FROM spinfo WHERE spid=\"mueller_joerg\" AND art=\"Verein\" AND von=\"2002-01-01\" AND "
+                "zeit=\"00:00:00\" AND korrektur<\"2015-03-01 10:00:00\"\r\n"
+                "INSERT IGNORE INTO spinfo VALUES (\"mueller_joerg\",\"Verein\",\"2002-01-01\",\"00:00:00\",\"N\","
+                "\"2015-03-01 10:00:00\",NOW(),\"b\",\"2004-06-01\",\"SV Halle 02\",NULL)\r\n");
+        f.close();
+        const TExchangeResult in = ImportFile(*Mysql2(), nullptr, file, false);
+        QVERIFY2(in.Ok && in.FailedStatements == 0, qPrintable(in.Summary()));
+        QCOMPARE(in.Changed, 2);
+        QCOMPARE(stamp("SELECT bem FROM wk WHERE datum=\"2006-06-12\""), QString("korrigiert"));
+        QCOMPARE(stamp("SELECT info_text FROM spinfo WHERE von=\"2002-01-01\""), QString("SV Halle 02"));
+    }
+
+    // A cancelled import ends after the table it works on; its messages
+    // (an athlete not found) go to the window's hook
+    void cancelEndsAfterTheRunningTable()
+    {
+        addAthlete("mueller_joerg", "Müller", "Jörg");
+        addAthlete("a_fehlt", "A", "Fehlt");
+        QStringList athletes, messages;
+        int asked = 0;
+        TLomviraImportHooks hooks;
+        hooks.Athlete = [&](const QString& a) { athletes << a; };
+        hooks.Message = [&](const QString& m) { messages << m; };
+        hooks.Cancel = [&] { return ++asked > 4; };  // two athletes, then two tables
+        QCOMPARE(ImportLomvira({m_folder, QString(), QDate(1980, 1, 1)}, *Mysql(), hooks),
+                 TLomviraImportResult::Cancelled);
+        QCOMPARE(athletes, (QStringList{"A, Fehlt", "Müller, Jörg"}));
+        QCOMPARE(messages, QStringList{"Sportler A, Fehlt in Lomvira-Datenbank nicht gefunden!"});
+        QVERIFY(Messages().Texts.isEmpty());
+        // information records and competitions, chained and totalled; the
+        // weeks, targets and units not
+        QCOMPARE(Mysql2()->QueryInt("SELECT COUNT(*) FROM spinfo"), 2);
+        QCOMPARE(Mysql2()->QueryInt("SELECT zk FROM wk WHERE datum=\"2006-06-12\""), 2750);
+        for (const char* t : {"wo", "ueb", "te", "te_ueb"})
+            QCOMPARE(Mysql2()->QueryInt(QString("SELECT COUNT(*) FROM %1").arg(t)), 0);
+        // run again, it completes
+        QCOMPARE(ImportLomvira({m_folder, "mueller_joerg", QDate(1980, 1, 1)}, *Mysql()), TLomviraImportResult::Done);
+        QCOMPARE(Mysql2()->QueryInt("SELECT COUNT(*) FROM te_ueb"), 3);
     }
 
     void newerOldRowsReplaceOlderLocalOnes()

@@ -226,6 +226,14 @@ private slots:
         // MHG carries the legend text; the left axis follows the lines
         QCOMPARE(w->Serie("MHG 1")->name(), QString("Anna Bär Aufbau Ö TÜ 1 IST"));
         QCOMPARE(c->legend->itemCount(), 1);
+        // the legend stands above the plot and hides no mark
+        c->replot();
+        const QRect legend = c->legend->outerRect();
+        QVERIFY(c->legend->visible() && !legend.isEmpty());
+        QVERIFY(!legend.intersects(c->axisRect()->rect()));
+        for (const char* marks : {"WK/LG", "Belastung"})
+            for (QCPItemText* t : c->Marken(w->Serie(marks)))
+                QVERIFY2(!legend.intersects(TKvrChart::TextRechteck(t).toRect()), marks);
         QCOMPARE(c->yAxis->range().lower, 90.0);
         QCOMPARE(c->yAxis->range().upper, 140.0);
         QCOMPARE(c->yAxis->label(), QString("Intensität [kg]"));
@@ -512,7 +520,7 @@ private slots:
         choose(w.get(), "spid_1", "Bär, Anna");
         const QString pdf = m_tmp.filePath("grafik.pdf");
         Printer()->setOutputFormat(QPrinter::PdfFormat);
-        Printer()->setOutputFileName(pdf);
+        ChooseFileInDialog(pdf);
         QFile::remove(TFIndividualgrafik::BildDatei());
         QTest::mouseClick(child<QPushButton>(w.get(), "BDrucken"), Qt::LeftButton);
 

@@ -1,6 +1,7 @@
 #include "itpsupport.h"
 #include "windowtestsupport.h"
 
+#include "htmlviewer.h"
 #include "inifile.h"
 #include "reportsections.h"
 #include "mysqlobj.h"
@@ -80,10 +81,11 @@ private slots:
         // exercise 1 only: eight columns, the last closing the table
         QVERIFY(hasLine(page, "<TD class=\"n_fett b_right_2 b_top_2 b_bottom_2\" nowrap>&nbsp;TÜ 1&nbsp;</TD>"));
         // one week: WH, MHG, bold BW / SG, sets only above one
-        QCOMPARE(linesFrom(page, "<TR><TD class=\"n b_right_2 b_bottom\" nowrap>", 5),
-                 (QStringList{"<TR><TD class=\"n b_right_2 b_bottom\" nowrap>", "40&nbsp;", "85&nbsp;", "<B>100</B>/2",
+        // (one line of the page: a line break would read as a blank)
+        QCOMPARE(linesFrom(page, "<TR><TD class=\"n b_right_2 b_bottom\" nowrap>", 3),
+                 (QStringList{"<TR><TD class=\"n b_right_2 b_bottom\" nowrap>", "40&nbsp;85&nbsp;<B>100</B>/2",
                               "</TD></TR>"}));
-        QCOMPARE(linesFrom(page, "30&nbsp;", 4), (QStringList{"30&nbsp;", "80&nbsp;", "<B>95</B>/3", "/3"}));
+        QCOMPARE(linesFrom(page, "30&nbsp;", 1), (QStringList{"30&nbsp;80&nbsp;<B>95</B>/3/3"}));
         // the week without a target prints a space; the mark is bold
         QVERIFY(hasLine(page, "<TR><TD class=\"n b_right b_bottom\">&nbsp;</TD></TR>"));
         QVERIFY(hasLine(page, "<TR><TD class=\"n_fett b_right b_bottom\" nowrap>WK</TD></TR>"));
@@ -97,8 +99,19 @@ private slots:
         QVERIFY(!hasLine(page, ">ABP<"));
         QVERIFY(hasLine(page, "<TD class=n_fett>LAP</TD><TD>2</TD>"));
         QVERIFY(hasLine(page, "<TD class=n_fett>MAZ</TD><TD>3</TD><TD>300</TD><TD>200</TD>"));
-        // the remark as the coach wrote it
-        QCOMPARE(linesFrom(page, ">Bemerkung:<", 3).mid(1), (QStringList{"Ziel: <b>DM</b><BR>", "zweite Zeile<BR>"}));
+        // the remark as the coach wrote it: typed text, shown as typed
+        QCOMPARE(linesFrom(page, ">Bemerkung:<", 3).mid(1),
+                 (QStringList{"Ziel: &lt;b&gt;DM&lt;/b&gt;<BR>", "zweite Zeile<BR>"}));
+    }
+
+    // What the report window shows of a week: the sets follow the
+    // repetitions without a blank.
+    void weekShownAsWritten()
+    {
+        TFWndHtml report(nullptr);
+        QVERIFY(report.Build(TItpParams{A, M, "1"}));
+        const QString shown = report.VHtml->toPlainText();
+        QVERIFY2(shown.contains("30 80 95/3/3"), qPrintable(shown));
     }
 
     void complexesAndFrameworkPlan()

@@ -1,6 +1,8 @@
 #include "windowtestsupport.h"
 
 #include "entrysupport.h"
+// the benchmarks' squad generator: years of realistic training data
+#include "../../bench/bench_support.h"
 
 #include "datexport.h"
 #include "datimport.h"
@@ -33,6 +35,7 @@
 #include "trainingsdaten.h"
 #include "anaaktuell.h"
 #include "info.h"
+#include "printer.h"
 #include "report.h"
 #include "kalender.h"
 #include "inifile.h"
@@ -55,6 +58,7 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -62,8 +66,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -272,6 +278,55 @@ QStringList brokenNumbers(QTextDocument& doc, int width)
     return broken;
 }
 
+// Lines of a page that break where they must not: a table cell keeps its
+// text on one line (line breaks of the page aside), so that no number, name
+// or mark is split; only prose, a remark of some length, wraps, and only
+// after a blank. What the page shows for each fault: the block's text.
+QStringList wrapFaults(QTextDocument& doc)
+{
+    QStringList faults;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* l = b.layout();
+        if (!l || l->lineCount() < 2)
+            continue;
+        const QString t = b.text();
+        const bool inCell = QTextCursor(b).currentTable() != nullptr;
+        for (int i = 1; i < l->lineCount(); ++i) {
+            const int at = l->lineAt(i).textStart();
+            if (at <= 0 || at > t.size())
+                continue;
+            const QChar before = t.at(at - 1);
+            if (before == QChar::LineSeparator)
+                continue;  // a line break of the page
+            if (inCell && t.size() < 40)
+                faults << QStringLiteral("cell wraps: ") + t;
+            else if (!before.isSpace())
+                faults << QStringLiteral("breaks inside a word: ") + t;
+        }
+    }
+    return faults;
+}
+
+// Text lines between top and bottom of a laid-out page that an edge x runs
+// through.
+QStringList linesThrough(QTextDocument& doc, qreal top, qreal bottom, qreal x)
+{
+    QStringList cut;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* l = b.layout();
+        if (!l)
+            continue;
+        const QRectF block = doc.documentLayout()->blockBoundingRect(b);
+        for (int i = 0; i < l->lineCount(); ++i) {
+            const QTextLine line = l->lineAt(i);
+            const QRectF r = line.naturalTextRect().translated(block.topLeft());
+            if (r.left() < x && x < r.right() && r.top() >= top - 1 && r.bottom() <= bottom + 1)
+                cut << b.text().mid(line.textStart(), line.textLength());
+        }
+    }
+    return cut;
+}
+
 // --- the windows and their fixtures ----------------------------------------------------
 
 struct TWindowCase {
@@ -426,6 +481,141 @@ const QList<TWindowCase>& windows()
         {"AMKT-Katalog", popupOf("33", &TTeAMKTEdit::OpenKatalog), {}},
     };
     return cases;
+}
+
+// --- the report kinds on generated data ------------------------------------------------
+
+// Three athletes over twenty years (2005 to 2024) of the benchmarks'
+// generator, yearly macrocycles of 52 weeks. The first athlete's name, the
+// 2006 macrocycle's title and his competition marks carry markup, which every
+// page must show as typed.
+const QString kAthlete = BenchAthleteId(0);
+const QString kMaz = BenchMazId(2006);
+const QString kName = QStringLiteral("Athlet<b>000");
+const QString kMark = QStringLiteral("<b>WK");  // the column holds five characters
+const QString kTitle = QStringLiteral("MAZ <b>2006");
+
+void generateSquad()
+{
+    static bool generated = false;
+    if (generated)
+        return;
+    generated = true;
+    TSquadSpec spec;
+    spec.athletes = 3;
+    spec.years = 20;
+    spec.firstYear = 2005;
+    GenerateSquad(*Mysql2(), spec);
+    run("UPDATE sp SET name=" + TMysqlObj::Quote(kName) + " WHERE spid=" + TMysqlObj::Quote(kAthlete));
+    run("UPDATE wo SET wklg=" + TMysqlObj::Quote(kMark) + " WHERE wklg=\"WK\" AND spid=" + TMysqlObj::Quote(kAthlete));
+    run("UPDATE maz SET bez=" + TMysqlObj::Quote(kTitle) + " WHERE id=" + TMysqlObj::Quote(kMaz));
+    for (int a = 0; a < spec.athletes; ++a)
+        run("INSERT spinfo SET spid=" + TMysqlObj::Quote(BenchAthleteId(a))
+            + ",art=\"Kad\",von=\"2005-01-01\",del=\"N\",info_text=\"A-Kader\"");
+}
+
+// A weekly plan's Monday: a competition week of 2006 of the first athlete.
+QString planMonday()
+{
+    return Mysql2()->QueryValue("SELECT MIN(wodate) FROM wo WHERE spid=" + TMysqlObj::Quote(kAthlete) + " AND wklg="
+                                + TMysqlObj::Quote(kMark) + " AND verletzt=0 AND wodate>=\"2006-01-01\"");
+}
+
+struct TReportCase {
+    const char* name;
+    TReportParams params;
+    QStringList shown;  // stored texts with markup the page shows as typed
+};
+
+TIndividualParams individual(bool summary = false)
+{
+    TIndividualParams p;
+    p.Spid = kAthlete;
+    p.Mazid = kMaz;
+    p.Spi = "I";
+    p.Reference = "kg";
+    p.Summary = summary;
+    return p;
+}
+
+TIndividualParams compared(TIndividualParams p, const QString& mazid, const QString& spi)
+{
+    p.ComparisonMazid = mazid;
+    p.ComparisonSpi = spi;
+    return p;
+}
+
+TGroupParams group(const QString& kind, const QString& exercise = QString(), bool complexes = false)
+{
+    TGroupParams p;
+    p.Mazid = kMaz;
+    p.Spi = "I";
+    p.Reference = "kg";
+    p.Kind = kind;
+    p.Exercise = exercise;
+    p.Complexes = complexes;
+    return p;
+}
+
+// The squad over two years of weeks.
+TSquadParams squad(bool competitions)
+{
+    return {competitions, "A-Kader", "Kad", QString(), "01/2005", "52/2006"};
+}
+
+const QList<TReportCase>& reportCases()
+{
+    static const QList<TReportCase> cases = [] {
+        generateSquad();
+        TIndividualParams allMaz = individual();
+        allMaz.AllMaz = true;
+        allMaz.Exercise = "1";
+        TIndividualParams allComplexes = individual();
+        allComplexes.AllMaz = true;
+        allComplexes.AllMazComplexes = true;
+        TIndividualParams allSummary = individual();
+        allSummary.AllMazSummary = true;
+        TIndividualParams levels = individual();
+        levels.LoadLevels = true;
+        levels.LoadLevelExercise = "1";
+        const QString monday = planMonday();
+        return QList<TReportCase>{
+            {"Wochenplan Plan", TWeeklyPlanParams{kAthlete, monday, "P"}, {kMark}},
+            {"Wochenplan Ist", TWeeklyPlanParams{kAthlete, monday, "I"}, {kMark}},
+            {"Abschnittsanalyse", individual(), {kName, kTitle, kMark}},
+            {"Abschnittsanalyse mit Vergleich", compared(individual(), BenchMazId(2005), "I"), {kName, kTitle, kMark}},
+            {"Abschnittsanalyse gegen ITP", compared(individual(), kMaz, "S"), {kName, kTitle, kMark}},
+            {"Zusammenfassung pro TÜ", individual(true), {kName, kTitle}},
+            {"Zusammenfassung pro TÜ mit Vergleich", compared(individual(true), BenchMazId(2005), "I"),
+             {kName, kTitle}},
+            {"Alle Makrozyklen TÜ", allMaz, {kName}},
+            {"Alle Makrozyklen Komplexe", allComplexes, {kName}},
+            {"Zusammenfassung alle Makrozyklen", allSummary, {kName}},
+            {"Laststufenanalyse", levels, {kName, kTitle, kMark}},
+            {"Gruppenanalyse Komplexe", group("gesamt", QString(), true), {kName}},
+            {"Gruppenanalyse Übung", group("gesamt", "1"), {kName}},
+            {"Gruppenanalyse Umfang", group("umfang"), {kName}},
+            {"Gruppenanalyse Intensität", group("intensitaet", "1;3"), {kName}},
+            {"Trainingsdaten", squad(false), {kName}},
+            {"Wettkämpfe", squad(true), {kName}},
+            {"ITP Übungen", TItpParams{kAthlete, kMaz, "1;3;5;26;13;14;19;20"}, {kName, kTitle, kMark}},
+            {"ITP Komplexe", TItpParams{kAthlete, kMaz, "K1;K2;K3;K4;K5;K6;K7"}, {kName, kTitle, kMark}},
+            {"Rahmenorientierung", TItpParams{kMaz, kMaz, "1;3"}, {kTitle}},
+            {"Trainingsstand",
+             TCurrentStateParams{kAthlete, kMaz, Week1Monday(2006).toString(Qt::ISODate),
+                                 Week1Monday(2006).addDays(51 * 7).toString(Qt::ISODate)},
+             {kName, kTitle}},
+        };
+    }();
+    return cases;
+}
+
+const TReportCase* findReport(const QString& name)
+{
+    for (const TReportCase& c : reportCases())
+        if (QString::fromUtf8(c.name) == name)
+            return &c;
+    return nullptr;
 }
 
 // A window of the table, shown and filled as a person finds it; it goes,
@@ -647,6 +837,67 @@ private slots:
         for (int width : {500, 650, 900}) {
             const QStringList broken = brokenNumbers(doc, width);
             QVERIFY2(broken.isEmpty(), qPrintable(QString::number(width) + ": " + broken.join(" | ")));
+        }
+    }
+
+    // Every report kind on years of generated data, shown as the report
+    // window shows it at the size it remembers from an earlier report and
+    // as the paper gets it: no number, name or mark breaks inside its cell,
+    // a table wider than the view can be scrolled to its right edge, and
+    // stored texts show as typed.
+    void reportCells_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const TReportCase& c : reportCases())
+            QTest::newRow(c.name) << QString::fromUtf8(c.name);
+    }
+    void reportCells()
+    {
+        QFETCH(QString, name);
+        const TReportCase* c = findReport(name);
+        QVERIFY(c);
+        Messages().Clear();
+        TFWndHtml w(nullptr);
+        w.resize(800, 800);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.Build(c->params));
+        QVERIFY2(Messages().Texts.isEmpty(), qPrintable(Messages().Texts.join('|')));
+        QTextDocument* doc = w.VHtml->document();
+        const QString shown = doc->toPlainText();
+        QVERIFY2(shown.count(QRegularExpression(QStringLiteral("\\d"))) > 20, qPrintable(shown));
+        for (const QString& text : c->shown)
+            QVERIFY2(shown.contains(text), qPrintable(text + QStringLiteral(" not shown:\n") + shown.left(2000)));
+        QCoreApplication::processEvents();
+        QStringList faults = wrapFaults(*doc);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("on screen:\n  ") + faults.join(QStringLiteral("\n  "))));
+        const int reach = w.VHtml->viewport()->width() + w.VHtml->horizontalScrollBar()->maximum();
+        QVERIFY2(doc->size().width() <= reach + 1,
+                 qPrintable(QStringLiteral("%1 wide, %2 reached").arg(doc->size().width()).arg(reach)));
+        // on paper
+        ApplyPrintSettings(Printer());
+        const THtmlPaginator pages(doc, Printer());
+        QVERIFY(pages.PageCount() > 0);
+        auto* paper = const_cast<QTextDocument*>(pages.Document());
+        faults = wrapFaults(*paper);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("on paper:\n  ") + faults.join(QStringLiteral("\n  "))));
+        // sheets side by side meet between the columns
+        for (const THtmlPaginator::TSheetBand& band : pages.Bands())
+            for (int i = 1; i + 1 < band.Edges.size(); ++i) {
+                const QStringList cut = linesThrough(*paper, band.Top, band.Bottom, band.Edges[i]);
+                QVERIFY2(cut.isEmpty(),
+                         qPrintable(QStringLiteral("sheet edge through: ") + cut.join(QStringLiteral(" | "))));
+            }
+        // LOM_REPORT_SHOTS=<folder>: the window and the print-out of every
+        // report kind into that folder, to look at them
+        if (const QByteArray dir = qgetenv("LOM_REPORT_SHOTS"); !dir.isEmpty()) {
+            const QString base = QString::fromLocal8Bit(dir) + QLatin1Char('/') + name;
+            w.grab().save(base + QStringLiteral(".png"));
+            Printer()->setOutputFormat(QPrinter::PdfFormat);
+            Printer()->setOutputFileName(base + QStringLiteral(".pdf"));
+            QVERIFY(pages.Print());
+            qInfo("%s: %d pages, %d across, scale %.2f, %s", qPrintable(name), pages.PageCount(), pages.Columns(),
+                  pages.Scale(), Printer()->pageLayout().orientation() == QPageLayout::Landscape ? "landscape" : "portrait");
         }
     }
 };

@@ -16,7 +16,11 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDate>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -88,18 +92,19 @@ TPdfInfo pdfInfo(const QString& file)
     return info;
 }
 
-// Top left corner (points) of the first occurrence of word on page 1.
-QPointF wordPosition(const QString& file, const QString& word)
+// Top left corner (points) of the first occurrence of word on a page.
+QPointF wordPosition(const QString& file, const QString& word, int page = 1)
 {
-    const QString out = run("pdftotext", {"-bbox", "-f", "1", "-l", "1", file, "-"});
+    const QString p = QString::number(page);
+    const QString out = run("pdftotext", {"-bbox", "-f", p, "-l", p, file, "-"});
     const QRegularExpression re("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>" + word + "</word>");
     const auto m = re.match(out);
     return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QPointF(-1, -1);
 }
 
 // A page for the printing tests: a heading, rows enough for several pages,
-// and on request a table wider than any paper.
-QStringList testPage(int rows, bool wide = false)
+// and on request a table of two cells as wide as wide pixels.
+QStringList testPage(int rows, int wide = 0)
 {
     QStringList page;
     HtmlHead(page);
@@ -109,7 +114,9 @@ QStringList testPage(int rows, bool wide = false)
         page << QString("<tr bgcolor=\"#FFFFFF\"><td class=n>Zeile %1</td></tr>").arg(i);
     page << "</table>";
     if (wide)  // its right edge must be printed
-        page << "<table width=2400 cellspacing=0><tr><td width=2300>Links</td><td class=n>Rechts</td></tr></table>";
+        page << QString("<table width=%1 cellspacing=0><tr><td width=%2>Links</td><td class=n>Rechts</td></tr></table>")
+                    .arg(wide)
+                    .arg(wide - 100);
     HtmlFoot(page);
     return page;
 }
@@ -168,6 +175,7 @@ class TestWndHtml : public QObject {
     Q_OBJECT
     QTemporaryDir m_tmp;
     int m_created = 0;
+    int m_printed = 0;
     int m_freed = 0;
     int m_reopened = 0;
     int m_engineStore = 0;  // the address stands in for an engine
@@ -178,6 +186,15 @@ class TestWndHtml : public QObject {
         QFile::remove(f);
         Printer()->setOutputFormat(QPrinter::PdfFormat);
         Printer()->setOutputFileName(f);
+        return f;
+    }
+    // A printer-less system: the next print-out goes into a new file of
+    // this name, chosen in the file dialog (a name chosen before would make
+    // the dialog ask whether to replace it).
+    QString printTo(const QString& name)
+    {
+        const QString f = pdfFile(QString::number(++m_printed) + " " + name);
+        ChooseFileInDialog(f);
         return f;
     }
 
@@ -507,7 +524,7 @@ private slots:
             IniFile()->WriteString(kSection, "RLinks", left);
         TFWndHtml w(nullptr);
         w.ShowPage(testPage(120));
-        const QString file = pdfFile("druck.pdf");
+        const QString file = printTo("druck.pdf");
         w.show();  // as the program shows it
         QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
         const TPdfInfo info = pdfInfo(file);
@@ -523,31 +540,158 @@ private slots:
         const double cm = 72.0 / 2.54;
         QVERIFY2(qAbs(at.x() - TextToFloat(left.isEmpty() ? "1" : left) * cm) < 4, qPrintable(QString::number(at.x())));
         QVERIFY2(qAbs(at.y() - TextToFloat(top.isEmpty() ? "1" : top) * cm) < 4, qPrintable(QString::number(at.y())));
+        QCOMPARE(Messages().Texts, QStringList("Der Ausdruck steht in der PDF-Datei\r" + file));
     }
 
+    // Without a printer the user chooses the file: the dialog proposes the
+    // report's name and the date in the folder chosen last; the message
+    // names the file, whose text is the report's.
+    void printWithoutPrinterAsksWhere()
+    {
+        FreePrinter();  // a fresh printer, as at the program's start
+        if (!PrintsToFile())
+            QSKIP("this system has a printer");
+        TFWndHtml w(nullptr);
+        QVERIFY(w.Build(weeklyPlan()));
+        w.show();
+        const QString file = m_tmp.filePath("Wochenplan Müller.pdf");
+        QFile::remove(file);
+        ChooseFileInDialog(file);
+        QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
+        QCOMPARE(Messages().Texts, QStringList("Der Ausdruck steht in der PDF-Datei\r" + file));
+        const QString paper = run("pdftotext", {file, "-"});
+        QVERIFY2(paper.contains("WOCHENPLAN") && paper.contains("Woche:05/2008"), qPrintable(paper));
+        QVERIFY(!QFile::exists(WorkDir() + "Ausdruck.pdf"));
+        // the next print-out proposes the folder chosen now, today's date and the report
+        const QString next = ProposedPdfFile(w.PrintName());
+        QCOMPARE(next, m_tmp.filePath("Wochenplan " + QDate::currentDate().toString("yyyy-MM-dd") + ".pdf"));
+    }
+
+    void proposedNameIsNeverAnExistingFile()
+    {
+        IniFile()->WriteString("Ausdruck", "Verzeichnis", m_tmp.path());
+        const QString first = ProposedPdfFile("Gruppenanalyse");
+        QCOMPARE(QFileInfo(first).fileName(), "Gruppenanalyse " + QDate::currentDate().toString("yyyy-MM-dd") + ".pdf");
+        QFile f(first);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QCOMPARE(QFileInfo(ProposedPdfFile("Gruppenanalyse")).fileName(),
+                 "Gruppenanalyse " + QDate::currentDate().toString("yyyy-MM-dd") + " (2).pdf");
+        QFile::remove(first);
+    }
+
+    // Choosing a file that exists asks before it is replaced; No keeps it.
+    void existingFileIsNotReplacedSilently()
+    {
+        TFWndHtml w(nullptr);
+        w.ShowPage(testPage(3));
+        w.show();
+        const QString file = pdfFile("alt.pdf");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("alt");
+        f.close();
+        bool asked = false;
+        ChooseFileInDialog(file);
+        // the file dialog's own question: keep the file, then give up
+        std::function<void(int)> answer = [&asked, &answer](int tries) {
+            QTimer::singleShot(20, [&asked, &answer, tries] {
+                auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!question) {
+                    if (tries > 0)
+                        answer(tries - 1);
+                    return;
+                }
+                asked = true;
+                QTest::mouseClick(question->button(QMessageBox::No), Qt::LeftButton);
+                whenModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+            });
+        };
+        answer(500);
+        QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
+        QVERIFY(asked);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("alt"));
+        QVERIFY(Messages().Texts.isEmpty());
+    }
+
+    void cancelledChoicePrintsNothing()
+    {
+        TFWndHtml w(nullptr);
+        w.ShowPage(testPage(3));
+        w.show();
+        const QString file = pdfFile("nichts.pdf");
+        whenModal([](QWidget* dialog) {
+            QVERIFY(qobject_cast<QFileDialog*>(dialog));
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(Messages().Texts.isEmpty());
+    }
+
+    void unwritableFileIsReported()
+    {
+        TFWndHtml w(nullptr);
+        w.ShowPage(testPage(3));
+        w.show();
+        const QString file = m_tmp.filePath("fehlt/druck.pdf");  // a folder that is not there
+        pdfFile("x.pdf");
+        ChooseFileInDialog(file);
+        QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
+        QCOMPARE(Messages().Texts, QStringList("Die Datei \"" + file + "\" konnte nicht geschrieben werden."));
+    }
+
+    // A table wider than the page: a little too wide, it is drawn smaller
+    // on the paper as set; much too wide, the paper turns to landscape; it
+    // is drawn smaller, but not below a readable size, and what is still too
+    // wide goes on a sheet beside. Its right edge is printed in every case.
     void widePageKeepsItsRightEdge_data()
     {
         QTest::addColumn<bool>("landscape");
-        QTest::newRow("portrait") << false;
-        QTest::newRow("landscape") << true;
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("turned");
+        QTest::addColumn<int>("sheets");
+        QTest::addColumn<bool>("smaller");
+        QTest::newRow("a little too wide for portrait") << false << 800 << false << 1 << true;
+        QTest::newRow("portrait page, landscape fits") << false << 1000 << true << 1 << false;
+        QTest::newRow("portrait page, smaller on landscape") << false << 1400 << true << 1 << true;
+        QTest::newRow("landscape, smaller") << true << 1400 << true << 1 << true;
+        QTest::newRow("portrait page, two sheets") << false << 2400 << true << 2 << true;
+        QTest::newRow("landscape, three sheets") << true << 4000 << true << 3 << true;
     }
     void widePageKeepsItsRightEdge()
     {
         QFETCH(bool, landscape);
+        QFETCH(int, width);
+        QFETCH(bool, turned);
+        QFETCH(int, sheets);
+        QFETCH(bool, smaller);
         if (landscape)
             IniFile()->WriteString(kSection, "Querformat", "1");
         TFWndHtml w(nullptr);
-        w.ShowPage(testPage(3, true));
-        const QString file = pdfFile("breit.pdf");
+        w.ShowPage(testPage(3, width));
+        const QString file = printTo("breit.pdf");
         w.show();  // as the program shows it
         QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
         const TPdfInfo info = pdfInfo(file);
+        QCOMPARE(info.pages, sheets);
+        QCOMPARE(info.width > info.height, turned);
         const QPointF left = wordPosition(file, "Links");
-        const QPointF right = wordPosition(file, "Rechts");
+        const QPointF right = wordPosition(file, "Rechts", sheets);
         const double cm = 72.0 / 2.54;
-        QVERIFY2(right.x() > left.x() && right.x() < info.width - cm,
-                 qPrintable(QString("%1 of %2").arg(right.x()).arg(info.width)));
         QVERIFY(qAbs(left.x() - cm) < 4);
+        QVERIFY2(right.x() > cm && right.x() < info.width - cm,
+                 qPrintable(QString("%1 of %2").arg(right.x()).arg(info.width)));
+        // the same decisions in the preview's paginator
+        ApplyPrintSettings(Printer());
+        const THtmlPaginator pages(w.VHtml->document(), Printer());
+        QCOMPARE(pages.Columns(), sheets);
+        QCOMPARE(pages.Scale() < 1, smaller);
+        QVERIFY(pages.Scale() >= THtmlPaginator::MinScale);
+        // on the next print the stored orientation holds again
+        ApplyPrintSettings(Printer());
+        QCOMPARE(Printer()->pageLayout().orientation() == QPageLayout::Landscape, landscape);
     }
 
     void widerMarginsGiveMorePages()
@@ -579,7 +723,7 @@ private slots:
         HtmlFoot(page);
         TFWndHtml w(nullptr);
         w.ShowPage(page);
-        const QString file = pdfFile("bild.pdf");
+        const QString file = printTo("bild.pdf");
         w.BDruckenClick();
         const QString images = run("pdfimages", {"-list", file});
         QCOMPARE(images.split('\n', Qt::SkipEmptyParts).size(), 3);  // two heading lines, one image

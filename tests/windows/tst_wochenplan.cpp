@@ -4,6 +4,7 @@
 
 #include "dates.h"
 #include "ete.h"
+#include "files.h"
 #include "htmlviewer.h"
 #include "inifile.h"
 #include "intent.h"
@@ -17,11 +18,13 @@
 #include "zusatzinfo.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextTable>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -412,25 +415,49 @@ private slots:
         QVERIFY(Messages().Texts.isEmpty());
     }
 
-    // The daily information of the week with the decimal comma, each
-    // weekday and value on one line.
+    // The daily information of the week with the decimal comma, as the
+    // window shows it: each weekday and value on one line however narrow
+    // the view, each value under its day, each column with its rule.
     void summaryDailyInformation()
     {
         QVERIFY(EnsureZusatzinfoFile());
         run("DELETE FROM spinfo");
         run("INSERT spinfo SET spid=\"bauer_anna\",art=\"KG\",von=\"2008-01-29\",del=\"N\",info_zahl=8150");
+        run("INSERT spinfo SET spid=\"bauer_anna\",art=\"KG\",von=\"2008-02-01\",del=\"N\",info_zahl=8125");
+        run("INSERT spinfo SET spid=\"bauer_anna\",art=\"KG\",von=\"2008-02-03\",del=\"N\",info_zahl=8200");
         TMazObj week, target;
-        const QString page = WeekSummaryHtml(week, target, *Mysql(), kSpid, kWeek, "P").join("\n");
+        const QStringList lines = WeekSummaryHtml(week, target, *Mysql(), kSpid, kWeek, "P");
+        const QString page = lines.join("\n");
         QVERIFY2(page.contains(">81,50kg</TD>"), qPrintable(page));
         QVERIFY(page.contains(">Donnerstag</TD>"));
-        QTextDocument doc;
-        doc.setHtml(page);
-        doc.setTextWidth(300);  // far narrower than the table
-        doc.size();             // lays it out
-        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
-            if (b.text() == "Donnerstag" || b.text() == "81,50kg")
-                QVERIFY2(b.layout()->lineCount() == 1,
-                         qPrintable(b.text() + " " + QString::number(b.layout()->lineCount())));
+        for (const int width : {300, 1000}) {
+            THtmlViewer viewer;
+            viewer.resize(width, 400);
+            viewer.LoadLines(lines, WorkDir());
+            QTextDocument* doc = viewer.document();
+            doc->setTextWidth(width);  // far narrower than the table, and wide enough
+            doc->size();               // lays it out
+            QMap<QString, QPair<qreal, int>> at;  // text: middle of its line, left rule of its cell
+            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+                const QString t = b.text().trimmed();
+                QTextTable* table = QTextCursor(b).currentTable();
+                if (!table || t.isEmpty())
+                    continue;
+                QVERIFY2(b.layout()->lineCount() == 1, qPrintable(t + " " + QString::number(b.layout()->lineCount())));
+                const qreal left = doc->documentLayout()->blockBoundingRect(b).left();
+                const QTextTableCell cell = table->cellAt(b.position());
+                if (!at.contains(t))  // the first: the week's highest value stands again under "gesamt"
+                    at[t] = {left + b.layout()->lineAt(0).naturalTextRect().center().x(),
+                             int(cell.format().toTableCellFormat().leftBorder())};
+            }
+            for (const auto& [day, value] :
+                 {std::pair{"Dienstag", "81,50kg"}, std::pair{"Freitag", "81,25kg"}, std::pair{"Sonntag", "82,00kg"}}) {
+                QVERIFY2(qAbs(at[day].first - at[value].first) < 2,
+                         qPrintable(QString("%1 at %2, %3 at %4").arg(day).arg(at[day].first).arg(value).arg(at[value].first)));
+                QVERIFY2(at[day].second > 0 && at[value].second > 0, day);
+            }
+            QVERIFY(at["Donnerstag"].second > 0 && at["Freitag"].second > 0 && at["gesamt"].second > 0);
+        }
         run("DELETE FROM spinfo");
     }
 

@@ -1,13 +1,19 @@
 #include "windowtestsupport.h"
 
 #include "html.h"
+#include "htmlviewer.h"
 #include "inifile.h"
 #include "mysqlobj.h"
+#include "printer.h"
 #include "report.h"
 #include "files.h"
 #include "wndhtml.h"
 #include "wochenplanreport.h"
 
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextDocument>
 
 namespace {
@@ -174,9 +180,7 @@ private slots:
             "<TR><TD class=n_fett " + b(37) + ">1</TD>",
             "<TD class=n_left " + b(36) + ">",
             "<TABLE cellspacing=0 cellpadding=0><TR>",
-            "<TD><TABLE cellspacing=0 cellpadding=2><TR><TD class=\"k\">100/3",
-            "/2",
-            "</TD><TD width=30px>&nbsp;</TD></TR></TABLE></TD>",
+            "<TD><TABLE cellspacing=0 cellpadding=2><TR><TD class=\"k\">100/3/2</TD><TD width=30px>&nbsp;</TD></TR></TABLE></TD>",
             "</TR></TABLE>",
             "<TD class=n " + b(36) + " WIDTH=30px>6</TD><TD class=n " + b(36) + " WIDTH=30px>100</TD><TD class=n "
                 + b(36) + " WIDTH=30px>100</TD></TR>",
@@ -184,15 +188,15 @@ private slots:
             "<TD class=n_left " + b(36) + ">Klimmzüge</TD><TD class=n " + b(36) + " WIDTH=30px>30</TD><TD class=n "
                 + b(36) + " WIDTH=30px>&nbsp;</TD><TD class=n " + b(36) + " WIDTH=30px>&nbsp;</TD></TR>",
             "<TR><TD class=n_fett " + b(37) + "></TD>",
-            "<TD class=n_left " + b(36) + ">Laufen \"locker\"</TD><TD class=n " + b(36)
+            "<TD class=\"n_left umbruch\" " + b(36) + ">Laufen \"locker\"</TD><TD class=n " + b(36)
                 + " WIDTH=30px>&nbsp;</TD><TD class=n " + b(36) + " WIDTH=30px>&nbsp;</TD><TD class=n " + b(36)
                 + " WIDTH=30px>&nbsp;</TD></TR>",
-            "<TR><TD class=\"n\" " + b(37) + " colspan=5>Locker<BR>Dehnen</TD></TR>",
+            "<TR><TD class=\"n umbruch\" " + b(37) + " colspan=5>Locker<BR>Dehnen</TD></TR>",
             // a unit without entries still has its header row
             "<TR style=\"background-color:#FFFFFF\"><TD class=k_fett " + b(45) + " WIDTH=30px>TÜ</TD><TD class=n_fett "
                 + b(44) + ">Mittwoch 16:00 Uhr</TD><TD class=k_fett " + b(44) + " WIDTH=30px>WH</TD><TD class=k_fett "
                 + b(44) + " WIDTH=30px>MHG</TD><TD class=k_fett " + b(44) + " WIDTH=30px>BW</TD></TR>",
-            "<TR><TD class=\"n\" colspan=5>Ruhig \"angehen\"<BR>Sonntag frei</TD></TR>",
+            "<TR><TD class=\"n umbruch\" colspan=5>Ruhig \"angehen\"<BR>Sonntag frei</TD></TR>",
             "</TABLE>",
         }));
         QCOMPARE(p.last(), QString("</TABLE>"));
@@ -213,15 +217,11 @@ private slots:
         QVERIFY(!all.contains("Montag 09:30"));
         // the failed repetition keeps its step from counting twice, not from being the best weight
         VERIFY_LINES(p, QStringList({
-            "<TD><TABLE cellspacing=0 cellpadding=2><TR><TD class=\"k\">80/5",
-            "/3",
-            "</TD><TD width=30px>&nbsp;</TD></TR></TABLE></TD>",
-            "<TD><TABLE cellspacing=0 cellpadding=2><TR><TD class=\"k\">90/3",
-            "/2",
-            "</TD><TD width=30px>&nbsp;</TD></TR></TABLE></TD>",
+            "<TD><TABLE cellspacing=0 cellpadding=2><TR><TD class=\"k\">80/5/3</TD><TD width=30px>&nbsp;</TD></TR></TABLE></TD>",
+            "<TD><TABLE cellspacing=0 cellpadding=2><TR><TD class=\"k\">90/3/2</TD><TD width=30px>&nbsp;</TD></TR></TABLE></TD>",
             "<TD class=n " + b(36) + " WIDTH=30px>21</TD><TD class=n " + b(36) + " WIDTH=30px>83</TD><TD class=n "
                 + b(36) + " WIDTH=30px>90</TD></TR>",
-            "<TR><TD class=\"n\" colspan=5>Ruhig \"angehen\"<BR>Sonntag frei</TD></TR>",
+            "<TR><TD class=\"n umbruch\" colspan=5>Ruhig \"angehen\"<BR>Sonntag frei</TD></TR>",
         }));
         QVERIFY(!all.contains(">ist<"));
     }
@@ -251,10 +251,33 @@ private slots:
             "<TD class=\"k\" rowspan=2>2</TD>",
             "<TD class=\"k\" rowspan=2 width=40px>&nbsp;</TD></TR>",
             "<TR><TD class=k>3</TD></TR></TABLE></TD>",
-            "<TR><TD class=\"n_left\" " + b(37) + " colspan=5>Locker<BR>Dehnen</TD></TR>",
-            "<TR><TD class=\"n_left\" colspan=5>Ruhig \"angehen\"<BR>Sonntag frei</TD></TR>",
+            "<TR><TD class=\"n_left umbruch\" " + b(37) + " colspan=5>Locker<BR>Dehnen</TD></TR>",
+            "<TR><TD class=\"n_left umbruch\" colspan=5>Ruhig \"angehen\"<BR>Sonntag frei</TD></TR>",
         }));
         QVERIFY(all.contains("<TR style=\"background-color:#C0C0C0\">"));
+    }
+
+    // What the report window shows of the steps and what the paper gets:
+    // the sets follow the repetitions without a blank.
+    void stepsShownAsWritten()
+    {
+        TFWndHtml w(nullptr);
+        QVERIFY(w.Build(TWeeklyPlanParams{kSpid, kMonday, "I"}));
+        const QString text = w.VHtml->toPlainText();
+        QVERIFY2(text.contains("80/5/3") && text.contains("90/3/2"), qPrintable(text));
+        // printed into a file, read back by another program
+        QTemporaryDir dir;
+        const QString file = dir.filePath("wochenplan.pdf");
+        Printer()->setOutputFormat(QPrinter::PdfFormat);
+        ChooseFileInDialog(file);
+        w.show();
+        QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", file, "-"});
+        QVERIFY(pdftotext.waitForFinished(30000));
+        const QString paper = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        QVERIFY2(paper.contains("80/5/3") && paper.contains("90/3/2") && !paper.contains("/3 /2"), qPrintable(paper));
+        QVERIFY(paper.contains("Woche:05/2008"));
     }
 
     void storedTextsAppearAsTyped_data()
