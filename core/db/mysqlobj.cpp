@@ -1,6 +1,7 @@
 #include "mysqlobj.h"
 
 #include "dbthread.h"
+#include "intent.h"
 #include "message.h"
 #include "dates.h"
 #include "numbers.h"
@@ -17,7 +18,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QStorageInfo>
 #include <QUuid>
 
 #include <errmsg.h>
@@ -27,7 +27,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
+
+#include <sys/statvfs.h>
 
 std::function<void()> TMysqlObj::AfterStatement;
 qint64 TMysqlObj::MinFreeBytes = 16 * 1024 * 1024;
@@ -144,30 +147,120 @@ void PumpMessages()
         dispatcher->wakeUp();
 }
 
+namespace {
+
+// The statements that read or only set the session, by their first word.
+bool readingWord(const char* word, int length)
+{
+    static const char* const kReading[] = {"SELECT", "SHOW", "DESCRIBE", "EXPLAIN", "CHECK", "SET", "USE", "FLUSH", "HANDLER"};
+    for (const char* r : kReading)
+        if (int(std::strlen(r)) == length && qstrnicmp(word, r, uint(length)) == 0)
+            return true;
+    return false;
+}
+
+char ascii(char c)
+{
+    return c;
+}
+
+char ascii(QChar c)
+{
+    return c.unicode() < 128 ? char(c.unicode()) : '\0';
+}
+
+template <class TText>
+bool isWrite(const TText& sql)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    auto blank = [&] {
+        while (i < n && (ascii(sql[i]) == ' ' || ascii(sql[i]) == '\t' || ascii(sql[i]) == '\r' || ascii(sql[i]) == '\n'))
+            ++i;
+    };
+    blank();
+    if (i < n && ascii(sql[i]) == '(') {
+        ++i;
+        blank();
+    }
+    char word[12];
+    int length = 0;
+    while (i < n && length < int(sizeof word)) {
+        const char c = ascii(sql[i]);
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            break;
+        word[length++] = c;
+        ++i;
+    }
+    return !readingWord(word, length);
+}
+
+}  // namespace
+
 bool IsWriteStatement(const QString& sql)
 {
-    static const QRegularExpression reading(QStringLiteral("^\\s*\\(?\\s*(SELECT|SHOW|DESCRIBE|EXPLAIN|CHECK|SET|USE|FLUSH)\\b"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return !reading.match(sql).hasMatch();
+    return isWrite(QStringView(sql));
 }
 
 namespace {
 
-// Free space of the data folder, looked at no more than every 50 ms: a
-// bulk write of thousands of statements asks the file system a few times.
+// Free space of the data folder, looked at no more than every 50 ms (and
+// whenever the threshold changed or the last look found too little): a bulk
+// write of thousands of statements asks the file system a few times. The
+// folder itself is asked (statvfs), not the mount table, which a container
+// or chroot may not list. Statements of worker threads ask too.
 bool dataDiskHasRoom()
 {
+    static std::mutex mutex;
     static QElapsedTimer last;
     static bool room = true;
-    if (!last.isValid() || last.elapsed() >= 50 || !room) {
+    static qint64 threshold = -1;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!last.isValid() || last.elapsed() >= 50 || !room || threshold != TMysqlObj::MinFreeBytes) {
         last.start();
-        QStorageInfo disk(ProgramDir() + QStringLiteral("/data"));
-        room = !disk.isValid() || disk.bytesAvailable() < 0 || disk.bytesAvailable() >= TMysqlObj::MinFreeBytes;
+        threshold = TMysqlObj::MinFreeBytes;
+        struct statvfs disk;
+        const QByteArray folder = QFile::encodeName(ProgramDir() + QStringLiteral("/data"));
+        // a folder that cannot be asked leaves the server to fail by itself
+        room = statvfs(folder.constData(), &disk) != 0
+            || qint64(disk.f_bavail) * qint64(disk.f_frsize) >= threshold;
     }
     return room;
 }
 
+const QString kDiskFull = QStringLiteral("0 - Der Datenträger ist voll. Es wurde nichts gespeichert; bitte Platz schaffen.");
+
 }  // namespace
+
+bool TMysqlObj::HasRoom()
+{
+    if (!m_embedded || MinFreeBytes <= 0 || dataDiskHasRoom())
+        return true;
+    m_refused = true;
+    ReportError(kDiskFull);
+    return false;
+}
+
+// Before a statement is sent: refuses it (true) when it cannot change
+// anything sound now, after completing the recorded writes left before it.
+bool TMysqlObj::refuseWrite(bool write)
+{
+    m_refused = false;
+    m_ranLeftWrites = false;
+    if (!write)
+        return false;
+    // The embedded server waits without a word for space when the disk is
+    // full, with the window frozen: a write is refused beforehand instead.
+    if (!m_roomChecked && !HasRoom())
+        return true;
+    // A write left unfinished goes first: nothing newer may come before it.
+    // Its statements run on this connection (and set these members anew).
+    const bool left = WritesLeft();
+    const bool refused = left && !CompleteLeftWrites(*this);
+    m_ranLeftWrites = left;
+    m_refused = refused;
+    return refused;
+}
 
 bool IsEmbeddedHost(const QString& host)
 {
@@ -339,12 +432,15 @@ void TMysqlObj::query(const QString& sql, bool letEventsRun)
     m_row = nullptr;
     m_lengths = nullptr;
     m_lastError.clear();
+    m_refused = false;
     if (gateTripped) {
         // an earlier statement of this build failed and was reported
+        m_refused = true;
         m_lastError = QStringLiteral("0 - abgebrochen nach einem Datenbankfehler");
         return;
     }
     if (cancelled()) {
+        m_refused = true;
         m_lastError = kCancelled;
         return;
     }
@@ -354,14 +450,20 @@ void TMysqlObj::query(const QString& sql, bool letEventsRun)
         return;
     }
     if (!m_handle) {
+        m_refused = true;
         ReportError(QStringLiteral("0 - keine Verbindung zur Datenbank"));
         return;
     }
-    // The embedded server waits without a word for space when the disk is
-    // full, with the window frozen: a write is refused beforehand instead.
-    if (m_embedded && MinFreeBytes > 0 && !dataDiskHasRoom() && IsWriteStatement(sql)) {
-        ReportError(QStringLiteral("0 - Der Datenträger ist voll. Es wurde nichts gespeichert; bitte Platz schaffen."));
+    const bool write = IsWriteStatement(sql);
+    if (refuseWrite(write))
         return;
+    if (write)
+        ++m_writesSent;
+    if (m_ranLeftWrites) {
+        // records completed before it ran on this connection
+        m_lastSql = sql;
+        m_lastError.clear();
+        freeResult();
     }
     // Every statement runs in the database. Selecting it again costs as much as a
     // statement on the embedded server, so it is done only when the previous
@@ -611,13 +713,27 @@ bool TMysqlObj::Execute(const QByteArray& sql, qint64* affected, qint64* duplica
     m_lastError.clear();
     if (affected)
         *affected = 0;
+    m_refused = false;
     if (cancelled()) {
+        m_refused = true;
         m_lastError = kCancelled;
         return false;
     }
     if (!m_handle) {
+        m_refused = true;
         ReportError(QStringLiteral("0 - keine Verbindung zur Datenbank"));
         return false;
+    }
+    const bool write = isWrite(sql);
+    if (refuseWrite(write))
+        return false;
+    if (write)
+        ++m_writesSent;
+    if (m_ranLeftWrites) {
+        // records completed before it ran on this connection
+        m_lastSql = QString::fromLatin1(sql);
+        m_lastError.clear();
+        freeResult();
     }
     if (m_reselect) {
         if (mysql_select_db(m_handle, toDb(m_database).constData()) != 0) {
@@ -932,9 +1048,9 @@ bool StartServer()
             ("--lc-messages-dir=" + messageDir()).toLocal8Bit(),
             QByteArray("--skip-innodb"),
             ("--log-error=" + d + "/mysql.err").toLocal8Bit(),
-            // InnoDB is off, so MyISAM must be the default for tables the
-            // program creates, temporary ones included
-            QByteArray("--default-storage-engine=MyISAM"),
+            // InnoDB is off: permanent tables are crash-safe Aria (storage.h),
+            // temporary ones MyISAM, which a crash takes away anyway
+            QByteArray("--default-storage-engine=Aria"),
             QByteArray("--default-tmp-storage-engine=MyISAM"),
             QByteArray("--character-set-server=latin1"),
             QByteArray("--collation-server=latin1_swedish_ci"),

@@ -116,8 +116,24 @@ public:
     // crash tests end the process there.
     static std::function<void()> AfterStatement;
     // A write on the embedded server is refused with a message when the data
-    // folder's disk has less room than this (0: no check).
+    // folder's disk has less room than this (0: no check): the server would
+    // wait for space without a word.
     static qint64 MinFreeBytes;
+    // False, with the full-disk message shown and in LastError, when this
+    // connection writes to the embedded server and its disk has less room
+    // than MinFreeBytes.
+    bool HasRoom();
+    // While on, statements skip the free-space check: for a write of a few
+    // statements whose room HasRoom found beforehand (intent), so that it is
+    // never refused half way.
+    void SetRoomChecked(bool on) { m_roomChecked = on; }
+    // Whether the last statement was refused before it reached the server
+    // (no connection, a full disk, an earlier failure under an error gate,
+    // a recorded write left before it that cannot be completed): it changed
+    // nothing.
+    bool Refused() const { return m_refused; }
+    // How many writing statements this connection has sent to its server.
+    qint64 WritesSent() const { return m_writesSent; }
 
     // Seconds a remote connection waits for its server: to connect, and for
     // each answer while a statement runs (the client library tries a read
@@ -175,7 +191,13 @@ private:
     int columnIndex(const QString& name) const;
     void writeLoginRow(bool closing);
 
+    bool refuseWrite(bool write);
+
     QStringList* m_capture = nullptr;
+    bool m_roomChecked = false;
+    bool m_refused = false;
+    bool m_ranLeftWrites = false;
+    qint64 m_writesSent = 0;
     st_mysql* m_handle = nullptr;
     bool m_embedded = false;
     bool m_reselect = true;

@@ -23,7 +23,8 @@ QStringList resultLines(TMysqlObj& db, QString* type = nullptr, QString* text = 
 }
 
 // Runs a table statement and collects its result rows; true when the last
-// row is the status row with "OK" (CHECK and REPAIR end with it).
+// row is the status row with "OK" (CHECK and REPAIR end with it) and no row
+// reports an error.
 bool tableStatement(TMysqlObj& db, const QString& sql, QStringList& lines)
 {
     const bool show = db.ShowErrors();
@@ -36,8 +37,13 @@ bool tableStatement(TMysqlObj& db, const QString& sql, QStringList& lines)
         return false;
     }
     QString type, text;
-    lines << resultLines(db, &type, &text);
-    return type.compare(QLatin1String("status"), Qt::CaseInsensitive) == 0
+    const QStringList result = resultLines(db, &type, &text);
+    lines << result;
+    // a MEDIUM check reports what it found in error rows and may still end "OK"
+    bool error = false;
+    for (const QString& line : result)
+        error = error || line.section(QStringLiteral(" | "), 2, 2).compare(QLatin1String("error"), Qt::CaseInsensitive) == 0;
+    return !error && type.compare(QLatin1String("status"), Qt::CaseInsensitive) == 0
         && (text == QLatin1String("OK") || text.startsWith(QLatin1String("Table is already up to date")));
 }
 
@@ -51,8 +57,12 @@ QString QuotedTableName(const QString& table)
 QStringList RepairTable(TMysqlObj& db, const QString& table)
 {
     QStringList lines;
-    if (!tableStatement(db, QStringLiteral("REPAIR TABLE ") + QuotedTableName(table), lines))
-        tableStatement(db, QStringLiteral("REPAIR TABLE ") + QuotedTableName(table) + QStringLiteral(" USE_FRM"), lines);
+    const QString repair = QStringLiteral("REPAIR TABLE ") + QuotedTableName(table);
+    // An Aria table rebuilt from its definition has every row back but ends
+    // its USE_FRM repair with "Operation failed"; a plain repair after it
+    // finishes the table and says OK.
+    if (!tableStatement(db, repair, lines) && !tableStatement(db, repair + QStringLiteral(" USE_FRM"), lines))
+        tableStatement(db, repair, lines);
     return lines;
 }
 
@@ -61,7 +71,10 @@ QStringList RepairCrashedTables(TMysqlObj& db)
     QStringList repaired;
     for (const QString& table : DatabaseTables(db)) {
         QStringList lines;
-        if (tableStatement(db, QStringLiteral("CHECK TABLE ") + QuotedTableName(table) + QStringLiteral(" FAST QUICK"), lines))
+        // FAST: only the tables not closed cleanly; MEDIUM: their rows too.
+        // A QUICK check leaves the data file unread and calls a table whose
+        // data file a kill left longer than its index knows "OK".
+        if (tableStatement(db, QStringLiteral("CHECK TABLE ") + QuotedTableName(table) + QStringLiteral(" FAST MEDIUM"), lines))
             continue;
         RepairTable(db, table);
         repaired << table;

@@ -191,15 +191,32 @@ bool TScriptWriter::Open(const QString& fileName)
 
 bool TScriptWriter::flush()
 {
-    if (m_failed)
+    if (m_failed) {
+        // what comes after a failure is dropped; the buffer must take it
+        m_used = 0;
         return false;
-    if (m_used > 0 && m_file.write(m_buffer.constData(), m_used) != m_used) {
-        m_failed = m_fileFailed = true;
-        m_error = QStringLiteral("Datei ") + m_name + QStringLiteral(" kann nicht geschrieben werden: ")
-            + m_file.errorString();
+    }
+    // A full disk takes part of a write and only refuses the rest, with
+    // its reason: the rest is written again until it goes or fails.
+    qint64 done = 0;
+    while (done < m_used) {
+        const qint64 n = m_file.write(m_buffer.constData() + done, m_used - done);
+        if (n <= 0) {
+            m_failed = m_fileFailed = true;
+            m_error = QStringLiteral("Datei ") + m_name + QStringLiteral(" kann nicht geschrieben werden: ") + fileError();
+            break;
+        }
+        done += n;
     }
     m_used = 0;
     return !m_failed;
+}
+
+QString TScriptWriter::fileError() const
+{
+    // the device may have no reason of its own after a short write
+    return m_file.error() != QFileDevice::NoError ? m_file.errorString()
+                                                   : QStringLiteral("der Datenträger ist voll oder nicht beschreibbar");
 }
 
 char* TScriptWriter::room(qsizetype bytes)
@@ -316,8 +333,7 @@ bool TScriptWriter::Commit()
     if (!flush() || !m_file.commit()) {
         if (!m_failed) {
             m_failed = m_fileFailed = true;
-            m_error = QStringLiteral("Datei ") + m_name + QStringLiteral(" kann nicht geschrieben werden: ")
-                + m_file.errorString();
+            m_error = QStringLiteral("Datei ") + m_name + QStringLiteral(" kann nicht geschrieben werden: ") + fileError();
         }
         m_file.cancelWriting();
         return false;
@@ -867,6 +883,8 @@ private:
     QString mismatch(const TTableShape& s, const QByteArray& del, const TParsed& d, const QByteArray& ins,
                      const TParsed& i) const;
     void refuse(int lineNo, const QString& why);
+    bool valueTooLong(const QByteArray& line, const TParsed& p, int lineNo);
+    qint64 longestLine();
     bool stopped() const;
     bool lost();
     bool stopping();
@@ -875,7 +893,8 @@ private:
     void runPair(const QByteArray& ins, const TParsed& i, int insLine, const TTableShape* s);
     void runSingle(const QByteArray& line, const TParsed& p, int lineNo);
     const TTableShape* shape(const QByteArray& table);
-    const QByteArray& pairUpdate(const TTableShape& s);
+    const QPair<QByteArray, QByteArray>& pairUpdate(const TTableShape& s);
+    bool writeRows(const QByteArray& rows, qint64 count, qint64* inserted, qint64* changed);
     void showCounters();
     void flushBatch();
     void enterTable(const TTableShape* s);
@@ -898,7 +917,13 @@ private:
     TExchangeResult m_result;
     QSet<QByteArray> m_tables;
     QHash<QByteArray, std::shared_ptr<TTableShape>> m_shapes;
-    QHash<QByteArray, QByteArray> m_updates;
+    QHash<QByteArray, QPair<QByteArray, QByteArray>> m_updates;
+    // The longest line a real export of the receiver's tables can write,
+    // and each table's text columns' widths (-1: not a text column).
+    qint64 m_maxLine = 0;
+    QHash<QByteArray, QList<int>> m_widths;
+    // a statement the disk had no room for ends the run
+    bool m_diskFull = false;
 
     // the table whose rows run now, locked on the embedded server
     const TTableShape* m_locked = nullptr;
@@ -923,10 +948,17 @@ bool TReplay::readLine(QByteArray* line)
     for (;;) {
         if (m_file.atEnd())
             return false;
-        *line = m_file.readLine();
+        // no more than the longest real line (and its CR LF) is read: a
+        // longer one is no line of an export and is refused where it starts
+        *line = m_file.readLine(m_maxLine + 3);
         if (line->isEmpty() && m_file.error() != QFileDevice::NoError)
             return false;
         ++m_lineNo;
+        if (line->size() > m_maxLine + 2 && !line->endsWith('\n')) {
+            refuse(m_lineNo, QStringLiteral("die Zeile ist länger als jede Zeile, die ein Export schreibt (%1 Zeichen)")
+                                 .arg(m_maxLine));
+            return false;
+        }
         while (!line->isEmpty() && (line->endsWith('\n') || line->endsWith('\r')))
             line->chop(1);
         bool blank = true;
@@ -942,6 +974,8 @@ bool TReplay::readLine(QByteArray* line)
 
 void TReplay::refuse(int lineNo, const QString& why)
 {
+    if (!m_result.Ok)
+        return;  // the first refusal says why the run stopped
     m_result.Ok = false;
     m_result.RefusedLine = lineNo;
     m_result.Error = QStringLiteral("Zeile %1 der Datei %2: %3. Die Datei wurde deshalb nicht eingespielt, es wurde "
@@ -1007,7 +1041,12 @@ bool TReplay::check()
                     refuse(lineNo, why);
                     return false;
                 }
+                if (valueTooLong(next, nextParsed, lineNo + 1))
+                    return false;
             }
+        } else if ((parsed.form == TForm::InsertIgnore || parsed.form == TForm::Replace) && m_tables.contains(parsed.table)
+                   && !StaysInInstallation(QString::fromLatin1(parsed.table)) && valueTooLong(line, parsed, lineNo)) {
+            return false;
         }
         if (throttle.Due() && stopping())
             return false;
@@ -1017,13 +1056,14 @@ bool TReplay::check()
         m_result.Error = unreadable(m_result.FileName, m_file.errorString());
         return false;
     }
-    return true;
+    // a line too long for an export ended the reading
+    return m_result.Ok;
 }
 
 // Whether the run has ended: cancelled, or the server went away.
 bool TReplay::stopped() const
 {
-    return m_result.Cancelled || m_result.ConnectionLost;
+    return m_result.Cancelled || m_result.ConnectionLost || m_diskFull;
 }
 
 // Whether the server went away: then the run ends, with one text.
@@ -1057,6 +1097,49 @@ bool TReplay::stopping()
     return false;
 }
 
+// The server would cut a text longer than its column to the column's width
+// and write the rest: such a file is refused, with the row's line.
+bool TReplay::valueTooLong(const QByteArray& line, const TParsed& p, int lineNo)
+{
+    auto it = m_widths.constFind(p.table);
+    if (it == m_widths.constEnd()) {
+        QList<int> widths;
+        m_db.Query(QStringLiteral("SELECT IFNULL(CHARACTER_MAXIMUM_LENGTH,-1) FROM information_schema.COLUMNS WHERE "
+                                  "TABLE_SCHEMA=DATABASE() AND TABLE_NAME=")
+                   + TMysqlObj::Quote(QString::fromLatin1(p.table)) + QStringLiteral(" ORDER BY ORDINAL_POSITION"));
+        while (m_db.LastError().isEmpty() && m_db.FetchRow())
+            widths << m_db.Field(1).toInt();
+        it = m_widths.insert(p.table, widths);
+    }
+    for (size_t i = 0; i < p.values.size() && int(i) < it->size(); ++i) {
+        const int width = it->at(int(i));
+        const TSlice& v = p.values[i];
+        if (width < 0 || v.len < 2 || line[v.pos] != '"')
+            continue;
+        // the stored length: quotes off, each backslash sequence one byte
+        qint64 length = 0;
+        for (int k = v.pos + 1; k < v.pos + v.len - 1; ++k, ++length)
+            if (line[k] == '\\')
+                ++k;
+        if (length > width) {
+            refuse(lineNo, QStringLiteral("der Wert %1 ist länger als die Spalte (%2 Zeichen)").arg(int(i) + 1).arg(width));
+            return true;
+        }
+    }
+    return false;
+}
+
+// The longest line an export of the receiver's tables can write: the
+// INSERT line of the widest table with every text at its full width and
+// every byte escaped, every other value at most 32 characters.
+qint64 TReplay::longestLine()
+{
+    const qint64 longest = m_db.QueryValue(QStringLiteral(
+        "SELECT MAX(n) FROM (SELECT 64+2*LENGTH(TABLE_NAME)+SUM(LENGTH(COLUMN_NAME)+8+IFNULL(2*CHARACTER_OCTET_LENGTH,32)) "
+        "AS n FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() GROUP BY TABLE_NAME) AS t")).toLongLong();
+    return longest > 0 ? longest : 1 << 20;
+}
+
 // A table the receiver lacks (a newer or older installation) fails like a
 // statement: the rest of the file still runs.
 void TReplay::missingTable(const QByteArray& table, int lineNo)
@@ -1075,6 +1158,21 @@ bool TReplay::failed(const QByteArray& sql, int lineNo, qint64* affected, qint64
     // an empty sql records the failure of the statement that just ran
     if (!sql.isEmpty() && m_db.Execute(sql, affected, duplicates))
         return false;
+    if (m_db.Refused() && m_db.LastError().contains(QStringLiteral("Datenträger ist voll"))) {
+        // the server would wait for space without a word: the run stops here
+        if (!m_diskFull) {
+            m_diskFull = true;
+            m_result.Ok = false;
+            m_result.RefusedLine = lineNo;
+            m_result.Error = QStringLiteral("Das Einspielen der Datei %1 wurde in Zeile %2 angehalten: der Datenträger ist "
+                                            "voll. Die Zeilen davor sind eingespielt, die übrigen nicht. Bitte Platz "
+                                            "schaffen und die Datei noch einmal einspielen; was schon da ist, bleibt "
+                                            "dabei, wie es ist.")
+                                 .arg(m_result.FileName)
+                                 .arg(lineNo);
+        }
+        return true;
+    }
     if (!lost()) {
         ++m_result.FailedStatements;
         if (m_result.StatementErrors.size() < 10)
@@ -1095,35 +1193,63 @@ const TTableShape* TReplay::shape(const QByteArray& table)
     return s.get();
 }
 
-// A guarded DELETE followed by its INSERT becomes one statement: the row is
-// inserted, or replaced only when the incoming korrektur is later (always,
-// with force). Run as two statements, a failing INSERT would leave the row
-// deleted; as one, a failure changes nothing. korrektur is assigned last
-// because every condition before it must still see the old value.
-const QByteArray& TReplay::pairUpdate(const TTableShape& s)
+// A guarded DELETE followed by its INSERT becomes an INSERT IGNORE of the
+// row and, when the row was there already, an UPDATE of the stored row
+// from the incoming one where the incoming korrektur is later (always, with
+// force): run as the two lines stand, a failing INSERT would leave the row
+// deleted; this way a failure changes nothing. The UPDATE joins the
+// batch's rows by key and touches only the rows it replaces: an ON
+// DUPLICATE KEY UPDATE assigns every column of every row met, and the
+// crash-safe engine counts (and rewrites) a row as changed when a NULL in
+// a fixed-width column is assigned to itself. Returns the text before the
+// rows ("UPDATE t JOIN (WITH x(columns) AS (VALUES ") and the text after.
+const QPair<QByteArray, QByteArray>& TReplay::pairUpdate(const TTableShape& s)
 {
     auto it = m_updates.constFind(s.Name);
     if (it != m_updates.constEnd())
         return *it;
-    QByteArray u = " ON DUPLICATE KEY UPDATE ";
+    const QByteArray table = '`' + s.Name + '`';
+    QByteArray head = "UPDATE " + table + " JOIN (WITH x(";
+    for (int i = 0; i < s.Columns.size(); ++i)
+        head += (i ? ",`" : "`") + s.Columns[i] + '`';
+    head += ") AS (VALUES ";
+    QByteArray tail = ") SELECT * FROM x) x ON ";
+    // the INSERT stores a key written as NULL (older files) as the empty text
+    for (int k = 0; k < s.Key.size(); ++k)
+        tail += (k ? " AND " : "") + table + ".`" + s.Key[k] + "`=IFNULL(x.`" + s.Key[k] + "`,'')";
+    tail += " SET ";
     bool first = true;
-    auto add = [&](const QByteArray& column) {
-        if (!first)
-            u += ',';
-        first = false;
-        const QByteArray c = '`' + column + '`';
-        if (m_force)
-            u += c + "=VALUES(" + c + ')';
-        else
-            u += c + "=IF(`korrektur`<VALUES(`korrektur`),VALUES(" + c + ")," + c + ')';
-    };
     for (int i = 0; i < s.Columns.size(); ++i) {
         if (i == s.Korrektur || s.Key.contains(s.Columns[i]))
             continue;
-        add(s.Columns[i]);
+        tail += (first ? "" : ",") + table + ".`" + s.Columns[i] + "`=x.`" + s.Columns[i] + '`';
+        first = false;
     }
-    add(QByteArray("korrektur"));
-    return *m_updates.insert(s.Name, u);
+    tail += (first ? "" : ",") + table + ".`korrektur`=x.`korrektur`";
+    if (!m_force)
+        tail += " WHERE " + table + ".`korrektur`<x.`korrektur`";
+    return *m_updates.insert(s.Name, qMakePair(head, tail));
+}
+
+// Writes count rows ("(...),(...)") of the batch's table: the new ones are
+// inserted, the stored ones updated (see pairUpdate). False when a
+// statement failed; the connection holds its error.
+bool TReplay::writeRows(const QByteArray& rows, qint64 count, qint64* inserted, qint64* changed)
+{
+    const TTableShape& s = *m_batchTable;
+    qint64 affected = 0, duplicates = 0;
+    *inserted = *changed = 0;
+    if (!m_db.Execute("INSERT IGNORE INTO `" + s.Name + "` VALUES " + rows, &affected, &duplicates))
+        return false;
+    *inserted = affected;
+    // the server reports no duplicates for a single row
+    if ((duplicates < 0 ? count - affected : duplicates) <= 0)
+        return true;
+    const QPair<QByteArray, QByteArray>& update = pairUpdate(s);
+    if (!m_db.Execute(update.first + rows + update.second, &affected))
+        return false;
+    *changed = affected;
+    return true;
 }
 
 // Only this program writes the embedded database, so a table's rows may
@@ -1186,10 +1312,7 @@ void TReplay::flushBatch()
 {
     if (m_batchRows.empty())
         return;
-    const TTableShape& s = *m_batchTable;
-    const QByteArray head = "INSERT IGNORE INTO `" + s.Name + "` VALUES ";
-    const QByteArray& update = pairUpdate(s);
-    qint64 affected = 0, duplicates = 0;
+    qint64 inserted = 0, changed = 0;
     const qint64 n = qint64(m_batchRows.size());
     const TBatchRow first = m_batchRows.front();
     QByteArray batch;
@@ -1198,38 +1321,31 @@ void TReplay::flushBatch()
     rows.swap(m_batchRows);
     if (stopping())
         return;
-    if (m_db.Execute(head + batch + update, &affected, &duplicates)) {
-        // A new row counts 1 affected row, a replaced one 2, an unchanged one
-        // 0. With IGNORE the server's "duplicates" are the rows it left
-        // unchanged, so n - duplicates rows were written and the affected
-        // rows beyond those are the replaced ones. A single row brings no
-        // such report.
-        const qint64 written = duplicates < 0 ? (affected > 0 ? 1 : 0) : n - duplicates;
-        const qint64 replaced = affected - written;
-        m_result.Changed += replaced;
-        m_result.Inserted += written - replaced;
+    if (writeRows(batch, n, &inserted, &changed)) {
+        m_result.Inserted += inserted;
+        m_result.Changed += changed;
         // the program's other connections wait for the lock: they get the
         // table a few times a second during a long run
         if (m_locked && m_lockTime.elapsed() > 200 && m_db.Execute("UNLOCK TABLES")) {
             m_db.Execute("LOCK TABLES `" + m_locked->Name + "` WRITE");
             m_lockTime.start();
         }
+    } else if (n == 1 || m_db.Refused()) {
+        failed(QByteArray(), first.line, nullptr);
     } else if (lost()) {
         // the server went away: the rows stay for the next run
-    } else if (n == 1) {
-        failed(QByteArray(), first.line, nullptr);
     } else {
         // one row by one, to name the failing lines; rows the batch may
         // already have written meet themselves again and stay as they are
         for (const TBatchRow& r : rows) {
-            affected = 0;
-            if (stopped()
-                || failed(head + QByteArray::fromRawData(batch.constData() + r.pos, r.len) + update, r.line, &affected))
+            if (stopped())
                 continue;
-            if (affected == 1)
-                ++m_result.Inserted;
-            else if (affected >= 2)
-                ++m_result.Changed;
+            if (writeRows(QByteArray::fromRawData(batch.constData() + r.pos, r.len), 1, &inserted, &changed)) {
+                m_result.Inserted += inserted;
+                m_result.Changed += changed;
+            } else {
+                failed(QByteArray(), r.line, nullptr);
+            }
         }
     }
 }
@@ -1340,6 +1456,7 @@ TExchangeResult TReplay::Run(const QString& file)
     m_db.Query(QStringLiteral("SHOW TABLES"));
     while (m_db.LastError().isEmpty() && m_db.FetchRow())
         m_tables.insert(m_db.Field(1).toLatin1());
+    m_maxLine = longestLine();
     if (!lost() && check() && rewind())
         apply();
     lost();

@@ -128,6 +128,7 @@ public:
 
 private:
     bool flush();
+    QString fileError() const;
     char* room(qsizetype bytes);
     template <class TRows>
     void writeRow(const TTableShape& table, const TRows& rows);

@@ -11,6 +11,7 @@
 #include "settings.h"
 
 #include <cmath>
+#include <memory>
 
 const QString ItpComplexGroup = QStringLiteral("K1;K2;K3;K4;K5;K6;K7");
 
@@ -814,12 +815,15 @@ void ItpRestoreBackup(TMysqlObj& db, const QString& spid, const QString& start, 
 {
     const QString where = periodOf(spid, start, end);
     // one write (intent) whose rows are spelled out: the copies are
-    // temporary tables, gone when a crash ends the connection
-    QStringList writes{QStringLiteral("DELETE FROM ueb") + where + QStringLiteral(" AND spi=\"S\""),
-                       QStringLiteral("DELETE FROM wo") + where};
-    writes << RowsAsReplace(db, QStringLiteral("bakup_ueb"), QStringLiteral("ueb"));
-    writes << RowsAsReplace(db, QStringLiteral("bakup_wo"), QStringLiteral("wo"));
-    RunAsOne(db, writes);
+    // temporary tables, gone when a crash ends the connection; copies that
+    // cannot be read leave the plan as it is
+    RunPreparedAsOne(db, [&] {
+        QStringList writes{QStringLiteral("DELETE FROM ueb") + where + QStringLiteral(" AND spi=\"S\""),
+                           QStringLiteral("DELETE FROM wo") + where};
+        writes << RowsAsReplace(db, QStringLiteral("bakup_ueb"), QStringLiteral("ueb"));
+        writes << RowsAsReplace(db, QStringLiteral("bakup_wo"), QStringLiteral("wo"));
+        return writes;
+    });
 }
 
 bool ItpSwapWeeks(TMysqlObj& db, const QString& spid, const QString& a, const QString& b, bool weekRecords)
@@ -848,6 +852,8 @@ bool ItpSwapWeeks(TMysqlObj& db, const QString& spid, const QString& a, const QS
     // covered by the swapped rows spelled out (intent): the next start
     // deletes both weeks and writes them swapped.
     QStringList completion;
+    // a read that failed would leave the completion short: nothing is moved then
+    auto gate = std::make_unique<TMysqlErrorGate>();
     for (const QString& t : tables) {
         db.Query(QStringLiteral("SELECT * FROM ") + t + QStringLiteral(" LIMIT 0"));
         QStringList columns;
@@ -869,9 +875,12 @@ bool ItpSwapWeeks(TMysqlObj& db, const QString& spid, const QString& a, const QS
                                             + t + both + QStringLiteral(") AS swapped"),
                                     t);
     }
-    // MyISAM has no transactions: every move that ran is undone in reverse
-    // order when a later one fails, so both weeks stay as they were. Moving
-    // back cannot collide: each target week is empty at that point.
+    if (TMysqlErrorGate::Tripped())
+        return false;
+    gate.reset();
+    // The engine has no transactions: every move that ran is undone in
+    // reverse order when a later one fails, so both weeks stay as they
+    // were. Moving back cannot collide: each target week is empty then.
     QVector<TMove> done;
     auto move = [&](const TMove& m) {
         db.Query(QStringLiteral("UPDATE ") + m.table + QStringLiteral(" SET korrektur=NOW(),korrektur2=NOW(),wodate=")

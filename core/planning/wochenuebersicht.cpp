@@ -302,13 +302,16 @@ void InsertPlan(TMysqlObj& db, const TPlanSource& source, const QString& spid, c
     const QString set = QStringLiteral("spid=") + TMysqlObj::Quote(spid) + QStringLiteral(",wodate=") + TMysqlObj::Quote(wodate)
         + QStringLiteral(",spi=\"P\"");
     // The copies are made in temporary tables; the target week is then
-    // written as one (intent): a crash leaves the old week or the new one.
-    QStringList writes = copyRows(db, QStringLiteral("te"), QStringLiteral("tag,te"), from, to, set, nullptr);
-    std::function<void()> scale;
-    if (source.Spid != spid)
-        scale = [&] { ScalePlan(db, source, spid, wodate, stepTenths); };
-    writes << copyRows(db, QStringLiteral("te_ueb"), QStringLiteral("tag,te,pos"), from, to, set, scale);
-    RunAsOne(db, writes);
+    // written as one (intent): a crash leaves the old week or the new one,
+    // and a copy that failed (no temporary folder) writes nothing.
+    RunPreparedAsOne(db, [&] {
+        QStringList writes = copyRows(db, QStringLiteral("te"), QStringLiteral("tag,te"), from, to, set, nullptr);
+        std::function<void()> scale;
+        if (source.Spid != spid)
+            scale = [&] { ScalePlan(db, source, spid, wodate, stepTenths); };
+        writes << copyRows(db, QStringLiteral("te_ueb"), QStringLiteral("tag,te,pos"), from, to, set, scale);
+        return writes;
+    });
 }
 
 void ScalePlan(TMysqlObj& db, const TPlanSource& source, const QString& spid, const QString& wodate, int stepTenths)
@@ -356,10 +359,14 @@ void TransferPlanToActual(TMysqlObj& db, const QString& spid, const QString& wod
 {
     const QString from = weekKey(spid, wodate, QStringLiteral("P"));
     const QString to = weekKey(spid, wodate, QStringLiteral("I"));
-    QStringList writes = copyRows(db, QStringLiteral("te"), QStringLiteral("tag,te"), from, to, QStringLiteral("spi=\"I\""), nullptr);
-    writes << copyRows(db, QStringLiteral("te_ueb"), QStringLiteral("tag,te,pos"), from, to, QStringLiteral("spi=\"I\""),
-                       nullptr);
-    RunAsOne(db, writes);
+    // a copy that failed (no temporary folder) leaves the actual week as it is
+    RunPreparedAsOne(db, [&] {
+        QStringList writes =
+            copyRows(db, QStringLiteral("te"), QStringLiteral("tag,te"), from, to, QStringLiteral("spi=\"I\""), nullptr);
+        writes << copyRows(db, QStringLiteral("te_ueb"), QStringLiteral("tag,te,pos"), from, to,
+                           QStringLiteral("spi=\"I\""), nullptr);
+        return writes;
+    });
 }
 
 bool MondayBeforeToday(TMysqlObj& db, const QString& monday)

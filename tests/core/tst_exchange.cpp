@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <limits>
+
 namespace {
 
 const QString kOld = QStringLiteral("2021-06-01 11:00:00");
@@ -321,6 +323,16 @@ private slots:
             << QByteArray("UPDATE ueb SET del=\"Y\",korrektur=NOW(),korrektur2=NOW(),user=\"u\" WHERE spid=\"a\" OR 1");
         QTest::newRow("delete without its insert")
             << QByteArray("DELETE FROM sp WHERE spid=\"a\" AND korrektur<\"2020-01-01 00:00:00\"");
+        // a line no export can write, read only as far as that
+        QTest::newRow("line longer than any export writes")
+            << "INSERT IGNORE INTO sp VALUES (\"" + QByteArray(8 << 20, 'x') + "\")";
+        // the server would cut the text to the column's 20 characters
+        QTest::newRow("text longer than its column")
+            << QByteArray("INSERT IGNORE INTO sp VALUES (\"z\",\"N\",\"2020-01-01 00:00:00\",NOW(),NULL,"
+                          "\"Zweiundzwanzig Zeichen\",NULL,NULL,NULL,NULL,NULL)");
+        QTest::newRow("escaped text longer than its column")
+            << QByteArray("REPLACE sp VALUES (\"z\",\"N\",\"2020-01-01 00:00:00\",NOW(),NULL,"
+                          "\"\\\"\\\\\\n12345678901234567\\0\\\"\",NULL,NULL,NULL,NULL,NULL)");
         QTest::newRow("delete with another key")
             << QByteArray("DELETE FROM sp WHERE spid=\"b\" AND korrektur<\"2020-01-01 00:00:00\"\r\n"
                           "INSERT IGNORE INTO sp VALUES (\"a\",\"N\",\"2020-01-01 00:00:00\",NOW(),NULL,NULL,NULL,NULL,"
@@ -345,6 +357,38 @@ private slots:
         QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM sp"), 0);
         QCOMPARE(in.Processed, 0);
         QVERIFY(Messages().Texts.isEmpty());
+    }
+
+    // a text as long as its column, escapes counted as the bytes they stand for
+    void textAsLongAsItsColumnGoesIn()
+    {
+        writeFile(path("voll.bak"), "INSERT IGNORE INTO sp VALUES (\"z\",\"N\",\"2020-01-01 00:00:00\",NOW(),NULL,"
+                                    "\"\\\"\\\\\\n123456789012345\\0\\\"\",NULL,NULL,NULL,NULL,NULL)\r\n");
+        const TExchangeResult in = ImportFile(db, nullptr, path("voll.bak"), false);
+        QVERIFY2(in.Ok, qPrintable(in.Summary()));
+        QCOMPARE(db.QueryInt("SELECT LENGTH(name) FROM sp WHERE spid=\"z\""), 20);
+    }
+
+    // a full disk stops the import at the line it reached, with the reason,
+    // instead of a server waiting for space without a word
+    void fullDiskStopsTheImport()
+    {
+        writeFile(path("zwei.bak"), "INSERT IGNORE INTO sp VALUES (\"a\",\"N\",\"2020-01-01 00:00:00\",NOW(),NULL,"
+                                    "NULL,NULL,NULL,NULL,NULL,NULL)\r\nINSERT IGNORE INTO sp VALUES (\"b\",\"N\","
+                                    "\"2020-01-01 00:00:00\",NOW(),NULL,NULL,NULL,NULL,NULL,NULL,NULL)\r\n");
+        const qint64 minFree = TMysqlObj::MinFreeBytes;
+        TMysqlObj::MinFreeBytes = std::numeric_limits<qint64>::max();
+        TExchangeResult in;
+        RunInWorker([&] {
+            TMysqlObj conn;
+            if (ConnectLike(conn, db))
+                in = ImportFile(conn, nullptr, path("zwei.bak"), false);
+        });
+        TMysqlObj::MinFreeBytes = minFree;
+        QVERIFY(!in.Ok);
+        QCOMPARE(in.RefusedLine, 1);
+        QVERIFY2(in.Summary().contains("Datenträger ist voll"), qPrintable(in.Summary()));
+        QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM sp"), 0);
     }
 
     // the macrocycle file's forms run as they stand; force changes nothing

@@ -1,11 +1,16 @@
 // A driver for the fuzz targets where libFuzzer is not at hand (the GCC
-// build of the test suite): feeds the files given on the command line, then
-// random inputs built from the characters the texts are made of, for
-// -seconds=N (default 2). Deterministic for a given -seed=N.
+// build of the test suite): feeds the files given on the command line (a
+// folder: every file in it), then for -seconds=N (default 2) random inputs:
+// copies of those files with random bytes changed, or without files, texts
+// built from the characters the texts are made of. Deterministic for a
+// given -seed=N.
 
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -18,6 +23,7 @@ int main(int argc, char** argv)
 {
     int seconds = 2;
     unsigned seed = 1;
+    QList<QByteArray> seeds;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a.startsWith(QLatin1String("-seconds=")))
@@ -25,10 +31,19 @@ int main(int argc, char** argv)
         else if (a.startsWith(QLatin1String("-seed=")))
             seed = a.mid(6).toUInt();
         else {
-            QFile f(a);
-            if (f.open(QIODevice::ReadOnly)) {
-                const QByteArray b = f.readAll();
-                LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size()));
+            QStringList files{a};
+            if (QFileInfo(a).isDir()) {
+                files.clear();
+                for (const QString& name : QDir(a).entryList(QDir::Files, QDir::Name))
+                    files << QDir(a).filePath(name);
+            }
+            for (const QString& file : files) {
+                QFile f(file);
+                if (f.open(QIODevice::ReadOnly)) {
+                    seeds << f.readAll();
+                    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(seeds.last().constData()),
+                                           size_t(seeds.last().size()));
+                }
             }
         }
     }
@@ -39,9 +54,15 @@ int main(int argc, char** argv)
     long runs = 0;
     while (t.elapsed() < seconds * 1000) {
         QByteArray b;
-        const int n = int(rng() % 64);
-        for (int i = 0; i < n; ++i)
-            b.append(rng() % 4 == 0 ? char(rng()) : alphabet[rng() % (sizeof alphabet - 1)]);
+        if (!seeds.isEmpty()) {
+            b = seeds[int(rng() % unsigned(seeds.size()))];
+            for (int changes = int(rng() % 8) + 1; changes > 0 && !b.isEmpty(); --changes)
+                b[int(rng() % unsigned(b.size()))] = char(rng());
+        } else {
+            const int n = int(rng() % 64);
+            for (int i = 0; i < n; ++i)
+                b.append(rng() % 4 == 0 ? char(rng()) : alphabet[rng() % (sizeof alphabet - 1)]);
+        }
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size()));
         ++runs;
     }

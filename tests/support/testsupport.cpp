@@ -3,6 +3,7 @@
 #include "inifile.h"
 #include "language.h"
 #include "mysqlobj.h"
+#include "paradoxtable.h"
 #include "files.h"
 
 #include <QFile>
@@ -40,6 +41,10 @@ bool InitTestEnvironment()
     SetMainMessages(true);
     // as the program does at its start
     UseGermanLanguage();
+    // the reader of old tables is the program's own binary, not the test's
+    // (ctest names it; a test started by hand finds it in the build folder)
+    TParadoxTable::SetReaderProgram(qEnvironmentVariable(
+        "LOMVIRAXP_BINARY", QCoreApplication::applicationDirPath() + QStringLiteral("/../lomviraxp")));
     if (!StartServer()) {
         qWarning("embedded server did not start: %s", qPrintable(Messages().Texts.join(QLatin1Char('|'))));
         return false;

@@ -1,32 +1,46 @@
-// Every write of more than one statement, killed after any of its
-// statements: after the next start the tables hold the state before the
-// write or the state after it, never a mix.
+// Every recorded write, killed at any instant: after the next start no
+// table is damaged and the tables hold the state before the write or the
+// state after it, never a mix.
+//
+// Two ways to kill: right after statement N of the write (every N), and by
+// a SIGKILL the process sends itself at a random delay after the write
+// began, which lands inside statements as well as between them. The number
+// of random kills per write is LOM_CRASH_KILLS (a few for the suite;
+// scripts/crashtest runs hundreds). Each write is a ctest entry of its own
+// (crashsafety_<write>, from the table kWrites below).
 //
 // The embedded server can be started once per process, so each step runs in
 // a child process of this same executable on a copy of a seeded program
-// folder: "op" runs the write and ends the process without any cleanup right
-// after statement N (as a kill would), "dump" starts as the program does
-// (repair, completing recorded writes) and prints the tables.
+// folder: "op" runs the write and is killed, "dump" starts as the program
+// does (the engine's recovery, then PrepareTables), checks every table and
+// prints the tables.
 
 #include "windowtestsupport.h"
 
 #include "inifile.h"
 #include "intent.h"
+#include "mazobj.h"
 #include "mysqlobj.h"
-#include "repair.h"
 #include "files.h"
 #include "itpplanung.h"
 #include "makrozyklus.h"
 #include "sportlerdaten.h"
+#include "start.h"
+#include "storage.h"
 #include "wochenplanliste.h"
 #include "wochenuebersicht.h"
 #include "zusatzinfo.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 #include <unistd.h>
 
@@ -134,62 +148,118 @@ void seed()
     }
 }
 
-void operation(const QString& name)
+// The tables as an older program folder has them: MyISAM, which the
+// program converts at its next start.
+void makeOlder()
 {
-    if (name == "plan-to-actual") {
-        TransferPlanToActual(*Mysql(), "kraft_paul", kMonday);
-    } else if (name == "plan-copy") {
-        // another athlete's plan: weights scaled by the two athletes' loads
-        InsertPlan(*Mysql(), TPlanSource{"stark_eva", kMonday, "P"}, "kraft_paul", kNextMonday, 10);
-    } else if (name == "board-save") {
-        TWochenplanEintragList board(700, 400, 3);
-        board.Laden(*Mysql(), "kraft_paul", kMonday, "P");
-        // the first Monday entry to Wednesday, then Wednesday's unit to Friday
-        TWochenplanEintragObj* moved = board.Finden(1, 1, 1);
-        TWochenplanEintragObj* target = board.Finden(3, 1, 0);
-        if (moved && target)
-            board.TUe_Verschieben(moved, target);
-        board.SichernAlsEins(*Mysql(), "kraft_paul", kMonday, "P", "tester");
-    } else if (name == "daily-info") {
-        QVector<TZusatzinfoDef> defs;
-        for (const QString& line : ZusatzinfoDefaultLines())
-            defs << TZusatzinfoDef::FromLine(line);
-        TZusatzinfoWeek week(defs.size(), QStringList(7, QString()));
-        for (int day = 0; day < 7; ++day)
-            week[0][day] = QString::number(90 + day) + ",5";  // body weight every day
-        week[1][2] = "181";                                   // height on Wednesday
-        SaveZusatzinfoWeek(*Mysql(), "kraft_paul", kMonday, defs, week, "tester");
-    } else if (name == "rename") {
-        RenameAndSaveAthlete(*Mysql(), "kraft_paul", "kraft_peter", "tester",
-                             "spid=\"kraft_peter\",name=\"Kraft\",vorname=\"Peter\",adresse=\"Weg 2\"");
-    } else if (name == "removal") {
-        RemoveAthlete(*Mysql(), "stark_eva");
-    } else if (name == "macrocycle-removal") {
-        MazLoeschen(*Mysql(), "M1");
-    } else if (name == "macrocycle-takeover") {
-        MazUebernahme(*Mysql(), *Mysql2(), "M2");
-    } else if (name == "itp-undo") {
-        // the copies as the grid made them on opening, before the edits the
-        // seeded tables hold: one target lower, one row that came later
-        const auto counting = TMysqlObj::AfterStatement;
-        TMysqlObj::AfterStatement = nullptr;
-        ItpMakeBackup(*Mysql(), "kraft_paul", kMonday, "2008-06-30");
-        run("UPDATE bakup_ueb SET wh=wh-1 WHERE ueb=1");
-        run("DELETE FROM bakup_ueb WHERE ueb=2");
-        run("UPDATE bakup_wo SET bel=1");
-        TMysqlObj::AfterStatement = counting;
-        ItpRestoreBackup(*Mysql(), "kraft_paul", kMonday, "2008-06-30");
-    } else if (name == "itp-week-swap") {
-        ItpSwapWeeks(*Mysql(), "kraft_paul", kMonday, kNextMonday, true);
-    } else if (name == "week-removal") {
-        RemoveWeek(*Mysql(), "kraft_paul", kMonday, "P");
-    }
+    for (const QString& table : kTables + QStringList{"normen", "transfer", "user_login"})
+        run("ALTER TABLE " + table + " ENGINE=MyISAM");
 }
 
-// Prints every row of the athlete tables (without the change times, which
-// a completed write sets anew) and the records still waiting.
+// A write: prepares what it needs (reads, temporary copies) and returns
+// the write proper, the part that is killed.
+using TWriteRun = std::function<void()>;
+struct TWrite {
+    const char* name;
+    TWriteRun (*prepare)();
+};
+
+// The recorded writes, each a ctest entry of its own: tests/CMakeLists.txt
+// reads the names from the lines of this table.
+const TWrite kWrites[] = {
+    {"plan-to-actual", [] { return TWriteRun([] { TransferPlanToActual(*Mysql(), "kraft_paul", kMonday); }); }},
+    {"plan-copy", [] {
+         // another athlete's plan: weights scaled by the two athletes' loads
+         return TWriteRun(
+             [] { InsertPlan(*Mysql(), TPlanSource{"stark_eva", kMonday, "P"}, "kraft_paul", kNextMonday, 10); });
+     }},
+    {"board-save", [] {
+         auto board = std::make_shared<TWochenplanEintragList>(700, 400, 3);
+         board->Laden(*Mysql(), "kraft_paul", kMonday, "P");
+         // the first Monday entry to Wednesday, then Wednesday's unit to Friday
+         TWochenplanEintragObj* moved = board->Finden(1, 1, 1);
+         TWochenplanEintragObj* target = board->Finden(3, 1, 0);
+         if (moved && target)
+             board->TUe_Verschieben(moved, target);
+         return TWriteRun([board] { board->SichernAlsEins(*Mysql(), "kraft_paul", kMonday, "P", "tester"); });
+     }},
+    {"daily-info", [] {
+         QVector<TZusatzinfoDef> defs;
+         for (const QString& line : ZusatzinfoDefaultLines())
+             defs << TZusatzinfoDef::FromLine(line);
+         TZusatzinfoWeek week(defs.size(), QStringList(7, QString()));
+         for (int day = 0; day < 7; ++day)
+             week[0][day] = QString::number(90 + day) + ",5";  // body weight every day
+         week[1][2] = "181";                                   // height on Wednesday
+         return TWriteRun([defs, week] { SaveZusatzinfoWeek(*Mysql(), "kraft_paul", kMonday, defs, week, "tester"); });
+     }},
+    {"rename", [] {
+         return TWriteRun([] {
+             RenameAndSaveAthlete(*Mysql(), "kraft_paul", "kraft_peter", "tester",
+                                  "spid=\"kraft_peter\",name=\"Kraft\",vorname=\"Peter\",adresse=\"Weg 2\"");
+         });
+     }},
+    {"removal", [] { return TWriteRun([] { RemoveAthlete(*Mysql(), "stark_eva"); }); }},
+    {"week-removal", [] { return TWriteRun([] { RemoveWeek(*Mysql(), "kraft_paul", kMonday, "P"); }); }},
+    {"week-stamp", [] { return TWriteRun([] { StampWeek(*Mysql(), "kraft_paul", kMonday, "P", "tester"); }); }},
+    {"macrocycle-removal", [] { return TWriteRun([] { MazLoeschen(*Mysql(), "M1"); }); }},
+    {"macrocycle-takeover", [] { return TWriteRun([] { MazUebernahme(*Mysql(), *Mysql2(), "M2"); }); }},
+    {"itp-save", [] {
+         auto engine = std::make_shared<TMazObj>();
+         auto grid = std::make_shared<TItpGrid>();
+         grid->Load(*engine, "kraft_paul", "M1", "1;3;5;26;13;14;19;20", false);
+         // the first exercise's repetitions in the first five weeks
+         for (int row = grid->FirstWeekRow(); row < grid->FirstWeekRow() + 5 && row <= grid->LastWeekRow(); ++row)
+             grid->EnterText(1, row, QString::number(30 + row));
+         return TWriteRun([engine, grid] { grid->Save(*Mysql(), "tester"); });
+     }},
+    {"itp-undo", [] {
+         // the copies as the grid made them on opening, before the edits the
+         // seeded tables hold: one target lower, one row that came later
+         ItpMakeBackup(*Mysql(), "kraft_paul", kMonday, "2008-06-30");
+         run("UPDATE bakup_ueb SET wh=wh-1 WHERE ueb=1");
+         run("DELETE FROM bakup_ueb WHERE ueb=2");
+         run("UPDATE bakup_wo SET bel=1");
+         return TWriteRun([] { ItpRestoreBackup(*Mysql(), "kraft_paul", kMonday, "2008-06-30"); });
+     }},
+    {"itp-week-swap", [] { return TWriteRun([] { ItpSwapWeeks(*Mysql(), "kraft_paul", kMonday, kNextMonday, true); }); }},
+    // the first start on an older folder converts its tables
+    {"conversion", [] { return TWriteRun([] { PrepareTables(*Mysql()); }); }},
+};
+
+const TWrite* findWrite(const QString& name)
+{
+    for (const TWrite& w : kWrites)
+        if (name == QLatin1String(w.name))
+            return &w;
+    return nullptr;
+}
+
+// Prints every table that a check finds damaged, then starts as the program
+// does and prints every row of the athlete tables (without the change
+// times, which a completed write sets anew), the records still waiting and
+// the tables not yet in the crash-safe engine.
 void dump()
 {
+    QStringList all;
+    Mysql2()->Query("SHOW TABLES");
+    while (Mysql2()->Next())
+        all << Mysql2()->Field(1);
+    for (const QString& table : all) {
+        Mysql2()->SetShowErrors(false);
+        Mysql2()->Query("CHECK TABLE `" + table + "` EXTENDED");
+        Mysql2()->SetShowErrors(true);
+        QString status;
+        QStringList lines;
+        while (Mysql2()->Next()) {
+            lines << Mysql2()->FieldByName("msg_type") + ": " + Mysql2()->FieldByName("msg_text");
+            status = Mysql2()->FieldByName("msg_text");
+        }
+        if (!Mysql2()->LastError().isEmpty() || status != "OK")
+            std::printf("damaged: %s %s %s\n", qPrintable(table), qPrintable(Mysql2()->LastError()),
+                        qPrintable(lines.join(" / ")));
+    }
+    PrepareTables(*Mysql2());
     for (const QString& table : kTables) {
         QStringList columns;
         Mysql()->Query("SHOW COLUMNS FROM " + table);
@@ -203,6 +273,42 @@ void dump()
             std::printf("%s: %s\n", qPrintable(table), qPrintable(Mysql()->Field(1)));
     }
     std::printf("pending: %d\n", int(QDir(PendingWritesDir()).entryList({"*.json"}, QDir::Files).size()));
+    for (const TTableToConvert& t : TablesToConvert(*Mysql()))
+        std::printf("not converted: %s\n", qPrintable(t.Name));
+}
+
+// Runs write; killAfter > 0 ends the process right after that statement of
+// it, killAtMicros >= 0 sends the process a SIGKILL that many microseconds
+// after the write began. Prints the write's statements and duration when it
+// lives to its end.
+void runWrite(const QString& write, int killAfter, qint64 killAtMicros)
+{
+    static int left = 0;
+    static int count = 0;
+    left = killAfter;
+    const TWrite* w = findWrite(write);
+    if (!w)
+        return;
+    const TWriteRun proper = w->prepare();
+    TMysqlObj::AfterStatement = [] {
+        ++count;
+        // like a kill: no cleanup, nothing flushed by the program
+        if (left > 0 && --left == 0) {
+            std::fflush(stdout);
+            _exit(kKilled);
+        }
+    };
+    if (killAtMicros >= 0)
+        std::thread([killAtMicros] {
+            std::this_thread::sleep_for(std::chrono::microseconds(killAtMicros));
+            ::kill(::getpid(), SIGKILL);
+        }).detach();
+    QElapsedTimer t;
+    t.start();
+    proper();
+    const qint64 micros = t.nsecsElapsed() / 1000;
+    TMysqlObj::AfterStatement = nullptr;
+    std::printf("statements: %d\nmicros: %lld\n", count, (long long)micros);
 }
 
 int childMain(const QStringList& args)
@@ -212,25 +318,12 @@ int childMain(const QStringList& args)
         return 2;
     if (mode == "seed") {
         seed();
+        if (args.value(2) == "older")
+            makeOlder();
     } else if (mode == "dump") {
-        RepairCrashedTables(*Mysql2());
-        CompletePendingWrites(*Mysql2());
         dump();
     } else if (mode == "op") {
-        static int left = 0;
-        static int count = 0;
-        left = args.value(3).toInt();
-        TMysqlObj::AfterStatement = [] {
-            ++count;
-            // like a kill: no cleanup, nothing flushed by the program
-            if (left > 0 && --left == 0) {
-                std::fflush(stdout);
-                _exit(kKilled);
-            }
-        };
-        operation(args.value(2));
-        TMysqlObj::AfterStatement = nullptr;
-        std::printf("statements: %d\n", count);
+        runWrite(args.value(2), args.value(3).toInt(), args.value(4, "-1").toLongLong());
     }
     std::fflush(stdout);
     closeFolder();
@@ -240,7 +333,7 @@ int childMain(const QStringList& args)
 // --- the parent side ---------------------------------------------------------------
 
 struct TChild {
-    int exitCode = -1;
+    int exitCode = -1;  // -1: killed
     QString out;
 };
 
@@ -255,11 +348,11 @@ QList<TChild> runChildren(const QList<QStringList>& argsList)
     QList<TChild> out;
     for (size_t i = 0; i < procs.size(); ++i) {
         QProcess& p = *procs[i];
-        p.waitForFinished(120000);
+        p.waitForFinished(300000);
         TChild c;
         c.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         c.out = QString::fromUtf8(p.readAllStandardOutput());
-        if (c.exitCode != 0 && c.exitCode != kKilled)
+        if (c.exitCode > 0 && c.exitCode != kKilled)
             qWarning("child %s: %s", qPrintable(argsList[int(i)].join(' ')), qPrintable(QString::fromUtf8(p.readAllStandardError())));
         out << c;
     }
@@ -277,53 +370,86 @@ bool copyFolder(const QString& from, const QString& to)
     return QProcess::execute("cp", {"-a", from, to}) == 0;
 }
 
+int randomKills()
+{
+    const int n = qEnvironmentVariableIntValue("LOM_CRASH_KILLS");
+    return n > 0 ? n : 8;
+}
+
 }  // namespace
 
 class TestCrashSafety : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QString m_seeded;
+    QString m_seeded, m_older;
+
+    QString seededFor(const QString& write) const { return write == "conversion" ? m_older : m_seeded; }
+
+    void writes()
+    {
+        QTest::addColumn<QString>("write");
+        for (const TWrite& w : kWrites)
+            QTest::newRow(w.name) << QString(w.name);
+    }
+
+    // The states before and after the write, and its statements and time.
+    struct TEnds {
+        QString before, after;
+        int statements = 0;
+        qint64 micros = 0;
+    };
+    bool ends(const QString& write, TEnds& e)
+    {
+        // the dump starts as the program does, which changes an older folder
+        const QString folder = m_dir.path() + "/" + write, untouched = folder + "-before";
+        if (!copyFolder(seededFor(write), folder) || !copyFolder(seededFor(write), untouched))
+            return false;
+        const TChild before = child({"dump", untouched});
+        const TChild complete = child({"op", folder, write, "0"});
+        const TChild after = child({"dump", folder});
+        e.before = before.out;
+        e.after = after.out;
+        e.statements = complete.out.section("statements: ", 1).section('\n', 0, 0).toInt();
+        e.micros = complete.out.section("micros: ", 1).section('\n', 0, 0).toLongLong();
+        return before.exitCode == 0 && complete.exitCode == 0 && after.exitCode == 0;
+    }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
         m_seeded = m_dir.path() + "/seeded";
+        m_older = m_dir.path() + "/older";
         QDir().mkpath(m_seeded);
-        QCOMPARE(child({"seed", m_seeded}).exitCode, 0);
+        QDir().mkpath(m_older);
+        const QList<TChild> seeded = runChildren({{"seed", m_seeded}, {"seed", m_older, "older"}});
+        QCOMPARE(seeded[0].exitCode, 0);
+        QCOMPARE(seeded[1].exitCode, 0);
     }
 
-    void killedAtEveryStatement_data()
-    {
-        QTest::addColumn<QString>("operation");
-        for (const char* op : {"plan-to-actual", "plan-copy", "board-save", "daily-info", "rename", "removal",
-                               "week-removal", "macrocycle-removal", "macrocycle-takeover", "itp-undo",
-                               "itp-week-swap"})
-            QTest::newRow(op) << QString(op);
-    }
+    void killedAtEveryStatement_data() { writes(); }
     void killedAtEveryStatement()
     {
-        QFETCH(QString, operation);
-        const QString folder = m_dir.path() + "/" + operation;
-        QVERIFY(copyFolder(m_seeded, folder));
-        const TChild before = child({"dump", folder});
-        QCOMPARE(before.exitCode, 0);
-        const TChild complete = child({"op", folder, operation, "0"});
-        QCOMPARE(complete.exitCode, 0);
-        const int statements = complete.out.section("statements: ", 1).trimmed().toInt();
-        QVERIFY(statements > 1);
-        const TChild after = child({"dump", folder});
-        QVERIFY2(after.out != before.out, "the write changed nothing");
-        QVERIFY(after.out.contains("pending: 0"));
-        int sawBefore = 0, sawAfter = 0;
+        QFETCH(QString, write);
+        TEnds e;
+        QVERIFY(ends(write, e));
+        QVERIFY2(!e.after.contains("damaged:") && !e.before.contains("damaged:"), qPrintable(e.after));
+        QVERIFY(e.after.contains("pending: 0"));
+        QVERIFY(!e.after.contains("not converted:"));
+        if (write != "conversion") {
+            QVERIFY2(e.after != e.before, "the write changed nothing");
+            QVERIFY(e.statements > 1);
+        }
+        int sawAfter = 0;
         const int parallel = 4;
-        for (int first = 1; first < statements; first += parallel) {
+        const QString folder = m_dir.path() + "/" + write;
+        for (int first = 1; first < e.statements; first += parallel) {
             QList<QStringList> ops, dumps;
-            for (int n = first; n < statements && n < first + parallel; ++n) {
+            for (int n = first; n < e.statements && n < first + parallel; ++n) {
                 const QString copy = folder + "-" + QString::number(n - first);
-                QVERIFY(copyFolder(m_seeded, copy));
-                ops << QStringList{"op", copy, operation, QString::number(n)};
+                QVERIFY(copyFolder(seededFor(write), copy));
+                ops << QStringList{"op", copy, write, QString::number(n)};
                 dumps << QStringList{"dump", copy};
             }
             for (const TChild& c : runChildren(ops))
@@ -332,21 +458,61 @@ private slots:
             for (int i = 0; i < states.size(); ++i) {
                 const TChild& now = states[i];
                 QCOMPARE(now.exitCode, 0);
-                if (now.out == before.out) {
-                    ++sawBefore;
-                } else if (now.out == after.out) {
+                if (now.out == e.after)
                     ++sawAfter;
-                } else {
+                else if (now.out != e.before)
                     QFAIL(qPrintable(QString("killed after statement %1 of %2: neither before nor after\n%3")
                                          .arg(first + i)
-                                         .arg(statements)
+                                         .arg(e.statements)
                                          .arg(now.out)));
-                }
             }
         }
         // kills inside the write were completed by the next start
-        QVERIFY(sawAfter > 0);
-        Q_UNUSED(sawBefore);
+        QVERIFY(e.statements <= 1 || sawAfter > 0);
+    }
+
+    void killedAtRandomInstants_data() { writes(); }
+    void killedAtRandomInstants()
+    {
+        QFETCH(QString, write);
+        TEnds e;
+        QVERIFY(ends(write, e));
+        QVERIFY(e.micros > 0);
+        const quint32 seed = qEnvironmentVariableIsSet("LOM_CRASH_SEED") ? quint32(qEnvironmentVariableIntValue("LOM_CRASH_SEED"))
+                                                                         : QRandomGenerator::global()->generate();
+        QRandomGenerator random(seed);
+        const int kills = randomKills();
+        int killed = 0, sawBefore = 0, sawAfter = 0, damaged = 0, mixed = 0;
+        QStringList faults;
+        const QString copy = m_dir.path() + "/" + write + "-random";
+        for (int k = 0; k < kills; ++k) {
+            // anywhere in the write, and a little beyond its end
+            const qint64 at = qint64(random.bounded(quint32(e.micros * 5 / 4 + 1)));
+            QVERIFY(copyFolder(seededFor(write), copy));
+            const TChild op = child({"op", copy, write, "0", QString::number(at)});
+            QVERIFY2(op.exitCode == -1 || op.exitCode == 0, qPrintable(op.out));
+            if (op.exitCode == -1)
+                ++killed;
+            const TChild now = child({"dump", copy});
+            QCOMPARE(now.exitCode, 0);
+            const QString where = QString("killed at %1 of %2 µs (seed %3)").arg(at).arg(e.micros).arg(seed);
+            if (now.out.contains("damaged:")) {
+                ++damaged;
+                faults << where + ":\n" + now.out.split('\n').filter("damaged:").join('\n');
+            }
+            if (now.out == e.before) {
+                ++sawBefore;
+            } else if (now.out == e.after) {
+                ++sawAfter;
+            } else {
+                ++mixed;
+                faults << where + ": neither before nor after\n" + now.out;
+            }
+        }
+        qInfo("crash summary: %s: %d kills tried, %d processes killed, %d before, %d after, %d damaged "
+              "tables, %d mixed states (write %lld µs, seed %u)",
+              qPrintable(write), kills, killed, sawBefore, sawAfter, damaged, mixed, (long long)e.micros, seed);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 3).join("\n\n")));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "dates.h"
 #include "lomviraimport.h"
 #include "paradoxtable.h"
+#include "paradoxwriter.h"
 #include "tedateedit.h"
 #include "teidcombobox.h"
 
@@ -16,172 +17,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
-extern "C" {
-#include <paradox.h>
-}
-#include <iconv.h>
-
-#include <cstdlib>
 #include <cstring>
 
-// Fixture tables are written with the Paradox library's own writer, in the
-// old DOS code page, so the reader meets what the old program left behind.
+// Fixture tables are written with the Paradox library's own writer.
 namespace {
-
-struct TPxField {
-    const char* name;
-    char type;
-    int length;
-};
-
-QByteArray toCodePage(const QString& text, const char* codePage)
-{
-    const QByteArray utf8 = text.toUtf8();
-    iconv_t cd = iconv_open(codePage, "UTF-8");
-    QByteArray out(utf8.size() + 4, '\0');
-    char* in = const_cast<char*>(utf8.constData());
-    size_t inLeft = size_t(utf8.size());
-    char* o = out.data();
-    size_t outLeft = size_t(out.size());
-    iconv(cd, &in, &inLeft, &o, &outLeft);
-    iconv_close(cd);
-    out.truncate(out.size() - int(outLeft));
-    return out;
-}
-
-// Values as the reader gives them back: dates "dd.mm.yyyy", timestamps
-// "dd.mm.yyyy hh:mm:ss", numbers and texts; "" is NULL.
-bool writeTable(const QString& folder, const QString& fileName, const QList<TPxField>& fields,
-                const QList<QStringList>& rows, int codePage = 850)
-{
-    pxdoc_t* doc = PX_new();
-    // the library frees the field list with the table
-    auto* list = static_cast<pxfield_t*>(std::malloc(sizeof(pxfield_t) * size_t(fields.size())));
-    for (int i = 0; i < fields.size(); ++i) {
-        list[i].px_fname = strdup(fields[i].name);
-        list[i].px_ftype = fields[i].type;
-        list[i].px_flen = fields[i].length;
-        list[i].px_fdc = 0;
-    }
-    const QString path = QDir(folder).filePath(fileName);
-    if (PX_create_file(doc, list, int(fields.size()), QFile::encodeName(path).constData(), pxfFileTypNonIndexDB) < 0)
-        return false;
-    PX_set_value(doc, "codepage", float(codePage));
-    bool memo = false;
-    for (const TPxField& f : fields)
-        memo = memo || f.type == pxfMemoBLOb;
-    if (memo)
-        PX_set_blob_file(doc, QFile::encodeName(QDir(folder).filePath(QFileInfo(fileName).completeBaseName() + ".mb")).constData());
-    const QByteArray cp = "CP" + QByteArray::number(codePage);
-    for (const QStringList& row : rows) {
-        QList<QByteArray> keep;
-        QVector<pxval_t*> values;
-        for (int i = 0; i < fields.size(); ++i) {
-            auto* v = static_cast<pxval_t*>(std::calloc(1, sizeof(pxval_t)));
-            const QString text = row.value(i);
-            v->isnull = text.isEmpty();
-            if (!text.isEmpty()) {
-                const QDate date = QDate::fromString(text.left(10), "dd.MM.yyyy");
-                const QTime time = QTime::fromString(text.mid(11), "HH:mm:ss");
-                switch (fields[i].type) {
-                case pxfDate:
-                    v->value.lval = PX_make_date(doc, date.year(), date.month(), date.day())->value.lval;
-                    break;
-                case pxfTimestamp:
-                    v->value.dval = PX_make_timestamp(doc, date.year(), date.month(), date.day(), time.hour(),
-                                                      time.minute(), time.second())->value.dval;
-                    break;
-                case pxfShort:
-                case pxfLong:
-                    v->value.lval = text.toLong();
-                    break;
-                case pxfNumber:
-                    v->value.dval = text.toDouble();
-                    break;
-                default:
-                    keep << toCodePage(text, cp.constData());
-                    v->value.str.val = keep.last().data();
-                    v->value.str.len = keep.last().size();
-                }
-            }
-            values << v;
-        }
-        if (PX_insert_record(doc, values.data()) < 0)
-            return false;
-        for (pxval_t* v : values)
-            std::free(v);
-    }
-    PX_close(doc);
-    PX_delete(doc);
-    return true;
-}
-
-// The old Lomvira folder's six tables with a few rows of two old athletes.
-struct TOldFolder {
-    QList<QStringList> sp, spinfo, wk, wo, ueb, te;
-};
-
-bool writeFolder(const QString& folder, const TOldFolder& data)
-{
-    QDir().mkpath(folder);
-    const char T = pxfTimestamp;
-    return writeTable(folder, "SP.DB",
-                      {{"spid", pxfAlpha, 40}, {"name", pxfAlpha, 20}, {"vorname", pxfAlpha, 19}, {"geb", pxfDate, 4},
-                       {"adresse", pxfAlpha, 60}, {"telefon", pxfAlpha, 30}},
-                      data.sp)
-           && writeTable(folder, "spinfo.db",
-                         {{"spid", pxfAlpha, 40}, {"kategorie", pxfAlpha, 10}, {"von", pxfDate, 4}, {"korrektur", T, 8},
-                          {"info", pxfMemoBLOb, 40}},
-                         data.spinfo)
-           && writeTable(folder, "Wk.Db",
-                         {{"spid", pxfAlpha, 40}, {"datum", pxfDate, 4}, {"korrektur", T, 8}, {"wkart", pxfShort, 2},
-                          {"wk", pxfAlpha, 30}, {"ort", pxfAlpha, 20}, {"gew", pxfAlpha, 8}, {"rei1", pxfLong, 4},
-                          {"rei2", pxfLong, 4}, {"rei3", pxfLong, 4}, {"sto1", pxfLong, 4}, {"sto2", pxfLong, 4},
-                          {"sto3", pxfLong, 4}, {"zk", pxfLong, 4}, {"bem", pxfMemoBLOb, 20}},
-                         data.wk)
-           && writeTable(folder, "wo.db",
-                         {{"spid", pxfAlpha, 40}, {"wodate", pxfDate, 4}, {"korrektur", T, 8}, {"bel", pxfShort, 2},
-                          {"wklg", pxfAlpha, 5}, {"bem", pxfMemoBLOb, 30}},
-                         data.wo)
-           && writeTable(folder, "UEB.db",
-                         {{"spid", pxfAlpha, 40}, {"wodate", pxfDate, 4}, {"ueb", pxfShort, 2}, {"korrektur", T, 8},
-                          {"sollwh", pxfShort, 2}, {"sollmhg", pxfLong, 4}, {"sollbw", pxfLong, 4},
-                          {"sollbwsganz", pxfAlpha, 10}},
-                         data.ueb)
-           && writeTable(folder, "te.DB",
-                         {{"spid", pxfAlpha, 40}, {"wodate", pxfDate, 4}, {"tag", pxfAlpha, 2}, {"te", pxfShort, 2},
-                          {"pos", pxfShort, 2}, {"ueb", pxfShort, 2}, {"korrektur", T, 8}, {"lststbem", pxfMemoBLOb, 24},
-                          {"art", pxfShort, 2}, {"kombi", pxfShort, 2}},
-                         data.te);
-}
-
-TOldFolder fixture()
-{
-    TOldFolder f;
-    f.sp = {{"mueller_j", "MÜLLER", "jörg", "03.04.1985", "Hauptstraße 5, Leipzig", "0341 123"},
-            {"meier_k", "Meier", "Karl", "01.01.1990", "", ""}};
-    // the first is changed exactly on the start day and stays out
-    f.spinfo = {{"mueller_j", "Verein", "01.01.2000", "01.01.1980 00:00:00", "SC DHfK"},
-                {"mueller_j", "Verein", "01.01.2002", "05.01.2002 10:00:00", "SV Halle"},
-                {"mueller_j", "Verein", "01.06.2004", "05.06.2004 10:00:00", "Chemie \"Leipzig\""},
-                {"meier_k", "Verein", "01.01.2002", "05.01.2002 10:00:00", "andere"}};
-    // attempts: failed ones negative; the old total is wrong on purpose
-    f.wk = {{"mueller_j", "12.06.2006", "12.06.2006 20:00:00", "2", "DM", "Leipzig", "9420", "1200", "-1250", "1250",
-             "1500", "-1550", "-1550", "9999", "gut\\gemacht"},
-            {"mueller_j", "10.03.2004", "10.03.2004 20:00:00", "1", "NT", "Halle", "x", "1000", "", "", "1200", "", "",
-             "2200", ""}};
-    f.wo = {{"mueller_j", "05.06.2006", "05.06.2006 09:00:00", "", "WK", "Wettkampfwoche mit Übernachtung"}};
-    f.ueb = {{"mueller_j", "05.06.2006", "1", "05.06.2006 09:00:00", "40", "1000", "1200", "3/5"},
-             {"mueller_j", "05.06.2006", "2", "05.06.2006 09:00:00", "20", "900", "1000", "5"}};
-    // the second entry has a long plan line that no longer fits the record
-    f.te = {{"mueller_j", "05.06.2006", "1", "1", "1", "1", "05.06.2006 09:00:00", "100003010;110002020\r\n100003010",
-             "0", "0"},
-            {"mueller_j", "05.06.2006", "2", "1", "1", "2",
-             "05.06.2006 09:00:00",
-             "080005010;090005010;100003010;105002010;110001010;115001010;120001010;125001010;130001010", "0", "0"}};
-    return f;
-}
 
 QString checksum(const QString& table)
 {
@@ -200,6 +41,16 @@ class TestImportLomvira : public QObject {
     {
         Mysql2()->Query(QString("INSERT sp SET spid=%1,name=%2,vorname=%3,geb=%4,del=\"N\"")
                           .arg(TMysqlObj::Quote(spid), TMysqlObj::Quote(name), TMysqlObj::Quote(vorname), geb));
+    }
+    // A shell script in the scratch folder to stand in for the reader program.
+    static QString readerScript(const QString& name, const QString& body)
+    {
+        QFile file(TestProgramDir() + "/" + name);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return file.fileName();
     }
     TLomviraImportResult run(const QString& spid = QString(), const QDate& von = QDate(1980, 1, 1))
     {
@@ -278,6 +129,138 @@ private slots:
         QCOMPARE(run(), TLomviraImportResult::NoFolder);
         QCOMPARE(Messages().Texts.last(), QString("Verzeichnis %1 existiert nicht!").arg(m_folder));
         m_folder.chop(1);
+    }
+
+    // Damage that the Paradox library does not survive (it loops for good on
+    // a block chain that loops, it writes past its buffer on a timestamp far
+    // out of range, it asks for what a memo length says): the table is
+    // refused with its name, or the broken value read as empty.
+    void damagedTablesCannotHurt_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("block chain in a loop") << "loop" << "Blockkette beschädigt";
+        QTest::newRow("more records than its blocks") << "records" << "Datensatzzahl beschädigt";
+        QTest::newRow("memo longer than its file") << "memo" << "Datensatz 2, Feld lststbem: Memodatei unvollständig";
+        QTest::newRow("timestamp far out of range") << "timestamp" << "";
+    }
+    void damagedTablesCannotHurt()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, reason);
+        QFile te(TParadoxTable::FindFile(m_folder, "te.db"));
+        QVERIFY(te.open(QIODevice::ReadWrite));
+        QByteArray bytes = te.readAll();
+        const auto u16 = [&](int at) { return int(quint8(bytes[at]) | (quint8(bytes[at + 1]) << 8)); };
+        const int headerSize = u16(2), recordSize = u16(0);
+        // te: spid 40, wodate 4, tag 2, te 2, pos 2, ueb 2, korrektur 8, lststbem 24, art 2, kombi 2
+        const int firstRecord = headerSize + 6;
+        if (damage == "loop") {
+            bytes[headerSize] = 1;  // the only block is its own successor
+            bytes[headerSize + 1] = 0;
+        } else if (damage == "records") {
+            bytes[6] = char(0x40);
+        } else if (damage == "memo") {
+            // the second record's memo length (behind its 4-byte pointer)
+            const int at = firstRecord + recordSize + 52 + 8 + 24 - 10 + 4;
+            bytes.replace(at, 4, QByteArray("\xff\xff\xff\x7f", 4));
+        } else {
+            // the first record's korrektur: 1e300 ms, big endian, sign bit set
+            double v = 1e300;
+            unsigned char raw[8];
+            std::memcpy(raw, &v, 8);
+            for (int i = 0; i < 8; ++i)
+                bytes[firstRecord + 52 + i] = char(raw[7 - i]);
+            bytes[firstRecord + 52] = char(bytes[firstRecord + 52] | 0x80);
+        }
+        QVERIFY(te.seek(0));
+        te.write(bytes);
+        te.close();
+
+        TParadoxTable t;
+        const bool opened = t.Open(m_folder, "te");
+        if (reason.isEmpty()) {
+            QVERIFY2(opened, qPrintable(t.Error()));
+            QHash<QString, QString> row;
+            QVERIFY(t.Read(0, row));
+            QCOMPARE(row["korrektur"], QString());
+            QCOMPARE(row["wodate"], QString("05.06.2006"));
+            return;
+        }
+        QVERIFY(!opened);
+        QCOMPARE(t.Error(), reason);
+        addAthlete("mueller_joerg", "Müller", "Jörg");
+        QCOMPARE(run(), TLomviraImportResult::Unreadable);
+        QCOMPARE(Messages().Texts.size(), 1);
+        QVERIFY2(Messages().Texts[0].startsWith("Tabelle " + QDir::toNativeSeparators(te.fileName()) + " kann nicht gelesen werden"),
+                 qPrintable(Messages().Texts[0]));
+    }
+
+    // The reader runs in a process of its own: one that falls silent is
+    // ended after the time it may stay silent, one that dies or cannot get
+    // the memory it may have makes the table unreadable, and the window
+    // goes on.
+    void readerThatHangsOrDiesIsGivenUp_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<qint64>("memory");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("falls silent") << "sleep 60" << qint64(1) << "die Datei ist beschädigt (das Lesen hängt)";
+        QTest::newRow("dies") << "kill -9 $$" << qint64(1) << "die Datei ist beschädigt";
+        // the program itself as the reader, with too little memory to load
+        QTest::newRow("no memory") << "" << qint64(16 << 20) << "";
+    }
+    void readerThatHangsOrDiesIsGivenUp()
+    {
+        QFETCH(QString, script);
+        QFETCH(qint64, memory);
+        QFETCH(QString, reason);
+        const QString program = TParadoxTable::ReaderProgram();
+        const int silent = TParadoxTable::SilentSeconds;
+        const qint64 limit = TParadoxTable::MemoryLimitBytes;
+        if (!script.isEmpty()) {
+            TParadoxTable::SetReaderProgram(readerScript("reader.sh", script));
+        } else {
+            TParadoxTable::MemoryLimitBytes = memory;
+        }
+        TParadoxTable::SilentSeconds = 1;
+        TParadoxTable t;
+        const bool opened = t.Open(m_folder, "sp");
+        TParadoxTable::SetReaderProgram(program);
+        TParadoxTable::SilentSeconds = silent;
+        TParadoxTable::MemoryLimitBytes = limit;
+        QVERIFY(!opened);
+        if (!reason.isEmpty())
+            QCOMPARE(t.Error(), reason);
+        QVERIFY(!t.Error().isEmpty());
+        // and the next table reads again
+        QVERIFY2(t.Open(m_folder, "sp"), qPrintable(t.Error()));
+        QCOMPARE(t.RecordCount(), 2);
+    }
+
+    // While the tables are read and merged, the window's events run.
+    void windowStaysAliveDuringTheImport()
+    {
+        addAthlete("mueller_joerg", "Müller", "Jörg");
+        const QString program = TParadoxTable::ReaderProgram();
+        TParadoxTable::SetReaderProgram(readerScript("slow.sh", "sleep 1\nexec \"" + program + "\" \"$@\""));
+        TFImportLomvira w(nullptr);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* folder = w.findChild<QLineEdit*>("Verz_Lomvira");
+        folder->setFocus();
+        QTest::keyClicks(folder, m_folder);
+        auto* button = w.findChild<QPushButton*>("BImport");
+        QStringList seen;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, [&] { seen << (button->isEnabled() ? "idle" : "importing"); });
+        tick.start(100);
+        QTest::mouseClick(button, Qt::LeftButton);
+        tick.stop();
+        TParadoxTable::SetReaderProgram(program);
+        QCOMPARE(w.findChild<QLabel*>("LSportler")->text(), QString("Import beendet"));
+        QVERIFY2(seen.contains("importing"), qPrintable(seen.join(',')));
+        QVERIFY(Messages().Texts.isEmpty());
     }
 
     void mergesAnAthlete()

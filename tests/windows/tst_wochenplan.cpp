@@ -7,6 +7,7 @@
 #include "files.h"
 #include "htmlviewer.h"
 #include "inifile.h"
+#include "intent.h"
 #include "mazobj.h"
 #include "mysqlobj.h"
 #include "teidcombobox.h"
@@ -31,6 +32,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -333,6 +335,49 @@ private slots:
         TransferPlanToActual(*Mysql(), kSpid, kWeek);
         QCOMPARE(live("I"), QString());
         QCOMPARE(units("I"), QString());
+        QVERIFY(Messages().Texts.isEmpty());
+    }
+
+    // A copy through temporary tables that cannot be made (the server's
+    // temporary folder gone, a full disk) changes nothing and says why in
+    // one message; nothing is left to run at the next start.
+    void failedCopyChangesNothing_data()
+    {
+        QTest::addColumn<bool>("noTemporaryFolder");
+        QTest::addColumn<bool>("toActual");
+        QTest::newRow("plan to actual, no temporary folder") << true << true;
+        QTest::newRow("plan to actual, full disk") << false << true;
+        QTest::newRow("plan copy, no temporary folder") << true << false;
+        QTest::newRow("plan copy, full disk") << false << false;
+    }
+    void failedCopyChangesNothing()
+    {
+        QFETCH(bool, noTemporaryFolder);
+        QFETCH(bool, toActual);
+        standardWeek();
+        entry(2, 1, 1, "3", "120002010", 0, "I");
+        const QString target = toActual ? "I" : "P";
+        const QString before = live(target) + "|" + units(target);
+        const QString tmp = TestProgramDir() + "/tmp";
+        const qint64 minFree = TMysqlObj::MinFreeBytes;
+        if (noTemporaryFolder)
+            QVERIFY(QDir(tmp).rename(tmp, tmp + "-weg"));
+        else
+            TMysqlObj::MinFreeBytes = std::numeric_limits<qint64>::max();
+        if (toActual)
+            TransferPlanToActual(*Mysql(), kSpid, kWeek);
+        else
+            InsertPlan(*Mysql(), TPlanSource{kSpid, kWeek, "I"}, kSpid, kWeek, 10);
+        TMysqlObj::MinFreeBytes = minFree;
+        if (noTemporaryFolder)
+            QVERIFY(QDir(tmp).rename(tmp + "-weg", tmp));
+        QCOMPARE(Messages().Texts.size(), 1);
+        QCOMPARE(live(target) + "|" + units(target), before);
+        QVERIFY(QDir(PendingWritesDir()).entryList({"*.json"}, QDir::Files).isEmpty());
+        Messages().Clear();
+        // with the folder back the same click works
+        if (toActual)
+            TransferPlanToActual(*Mysql(), kSpid, kWeek);
         QVERIFY(Messages().Texts.isEmpty());
     }
 
