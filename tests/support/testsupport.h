@@ -68,11 +68,13 @@ void QueueKey(QWindow* window, int key, const QString& text = QString(),
 bool InitTestEnvironment();
 void DoneTestEnvironment();
 
-#define LOM_TEST_MAIN(TestObject)                                  \
+// main() of a test program: the application of its kind, the environment,
+// the test object, the environment's end.
+#define LOM_TEST_MAIN_OF(Application, Init, TestObject)            \
     int main(int argc, char** argv)                                \
     {                                                              \
-        QGuiApplication app(argc, argv);                           \
-        if (!InitTestEnvironment())                                \
+        Application app(argc, argv);                               \
+        if (!Init())                                               \
             return 1;                                              \
         int rc;                                                    \
         {                                                          \
@@ -82,3 +84,5 @@ void DoneTestEnvironment();
         DoneTestEnvironment();                                     \
         return rc;                                                 \
     }
+
+#define LOM_TEST_MAIN(TestObject) LOM_TEST_MAIN_OF(QGuiApplication, InitTestEnvironment, TestObject)

@@ -67,17 +67,4 @@ T* Child(const QWidget* w, const char* name)
 // platform's double click (never two clicks that must come in time).
 void DoubleClickItem(QListWidget* list, int row);
 
-#define LOM_WINDOW_TEST_MAIN(TestObject)                           \
-    int main(int argc, char** argv)                                \
-    {                                                              \
-        QApplication app(argc, argv);                              \
-        if (!InitWindowTestEnvironment())                          \
-            return 1;                                              \
-        int rc;                                                    \
-        {                                                          \
-            TestObject tc;                                         \
-            rc = QTest::qExec(&tc, argc, argv);                    \
-        }                                                          \
-        DoneTestEnvironment();                                     \
-        return rc;                                                 \
-    }
+#define LOM_WINDOW_TEST_MAIN(TestObject) LOM_TEST_MAIN_OF(QApplication, InitWindowTestEnvironment, TestObject)
