@@ -2,16 +2,14 @@
 
 #include "message.h"
 #include "mysqlobj.h"
+#include "worker.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QEventLoop>
 #include <QKeyEvent>
-#include <QThread>
 #include <QWidget>
 
 #include <atomic>
-#include <memory>
 
 namespace {
 
@@ -73,22 +71,13 @@ bool RunCancellable(const std::function<void()>& work)
 {
     std::atomic<bool> cancel{false};
     QStringList messages;
-    std::unique_ptr<QThread> thread(QThread::create([&] {
-        TMysqlObj::ThreadInit();
-        {
+    {
+        TInputBlocker blocker(cancel);
+        RunInWorker([&] {
             TMessageDeferral deferral(messages);
             TMysqlCancelScope scope(cancel);
             work();
-        }
-        TMysqlObj::ThreadEnd();
-    }));
-    {
-        TInputBlocker blocker(cancel);
-        QEventLoop loop;
-        QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-        thread->start();
-        loop.exec();
-        thread->wait();
+        });
     }
     if (cancel)
         return false;

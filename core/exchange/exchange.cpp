@@ -4,6 +4,7 @@
 #include "mysqlobj.h"
 #include "lists.h"
 #include "tableroles.h"
+#include "worker.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -1557,25 +1558,6 @@ TExchangeResult ExportAthleteWeeks(TMysqlObj& db, TExchangeMemo* memo, const QSt
 }
 
 // --- threads and connections ------------------------------------------------------------
-
-void RunInWorker(const std::function<void()>& work)
-{
-    std::unique_ptr<QThread> thread(QThread::create([&work] {
-        TMysqlObj::ThreadInit();
-        work();
-        TMysqlObj::ThreadEnd();
-    }));
-    const QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread()) {
-        QEventLoop loop;
-        QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-        thread->start();
-        loop.exec();
-    } else {
-        thread->start();
-    }
-    thread->wait();
-}
 
 bool ConnectLike(TMysqlObj& conn, const TMysqlObj& like)
 {

@@ -25,6 +25,8 @@
 // the main thread. Progress goes to a TExchangeMemo, whose signals reach the
 // window queued; a cancel function, asked between statements, ends a run.
 
+#include "worker.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
@@ -175,11 +177,6 @@ QString AthleteWeeksFileName(const QString& folder, const QString& spid, const Q
                              const QString& toWeek);
 TExchangeResult ExportAthleteWeeks(TMysqlObj& db, TExchangeMemo* memo, const QString& folder,
                                    const QString& spid, const QString& fromWeek, const QString& toWeek);
-
-// Runs work on a thread of its own and returns when it has ended; a main
-// thread keeps dispatching its events meanwhile. The thread is announced to
-// the database library, so work may open connections of its own.
-void RunInWorker(const std::function<void()>& work);
 
 // Opens conn with the server, credentials and database of like, without a
 // login row and without message boxes (errors stay in LastError).
