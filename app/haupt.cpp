@@ -20,8 +20,6 @@
 #include "info.h"
 #include "forms.h"
 #include "inifile.h"
-#include "intent.h"
-#include "repair.h"
 #include "message.h"
 #include "mysqlobj.h"
 #include "start.h"
@@ -230,11 +228,19 @@ bool TFHaupt::FormCreate()
         ShowMsg(QStringLiteral("Überprüfen Sie die Zugangsdaten!\rProgramm wird beendet!"));
         return false;
     }
-    // after a crash: tables left open are checked and repaired, then writes
-    // that were under way are completed, before anything reads them
-    if (IsEmbeddedHost(Mysql()->Host()))
-        RepairCrashedTables(*Mysql2());
-    CompletePendingWrites(*Mysql2());
+    // after a crash: tables left open are checked and repaired, the tables
+    // of an older folder converted, then writes that were under way are
+    // completed, before anything reads them
+    PrepareTables(*Mysql2(), [](const QString& table, qint64 done, qint64 total) {
+        if (!FInfo())
+            return;
+        if (table.isEmpty())
+            FInfo()->HideInfo();
+        else
+            FInfo()->ShowProgress(QStringLiteral("Bitte Geduld!"),
+                                  QStringLiteral("Datenbank wird umgestellt: Tabelle %1").arg(table),
+                                  total > 0 ? int(done * 100 / total) : 0);
+    });
     setWindowTitle(MainCaption());
     // rights tests and every later user stamp see this name
     if (Mysql()->User().isEmpty()) {

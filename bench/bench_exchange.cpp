@@ -18,6 +18,7 @@
 #include "exchange.h"
 #include "message.h"
 #include "mysqlobj.h"
+#include "start.h"
 #include "lists.h"
 #include "files.h"
 
@@ -105,6 +106,8 @@ int main(int argc, char** argv)
     TMysqlObj db;
     if (!db.Connect(QStringLiteral("localhost"), QStringLiteral("bench"), QString(), QStringLiteral("zudevivid"), false))
         return 1;
+    // an older folder's tables become crash-safe first, as at the program's start
+    PrepareTables(db);
     const QString excluded = QStringLiteral("katalog;transfer;user_login");
     std::printf("resident at start: %lld kB\n", statusKb("VmRSS:"));
 
@@ -172,7 +175,7 @@ int main(int argc, char** argv)
                               QStringLiteral("--pid-file=") + scratch.path() + QStringLiteral("/pid"),
                               QStringLiteral("--log-error=") + scratch.path() + QStringLiteral("/err.log"),
                               QStringLiteral("--tmpdir=") + scratch.path(), QStringLiteral("--skip-innodb"),
-                              QStringLiteral("--default-storage-engine=MyISAM"),
+                              QStringLiteral("--default-storage-engine=Aria"),
                               QStringLiteral("--character-set-server=latin1"), QStringLiteral("--sql-mode=")};
     if (geteuid() == 0)
         serverArgs << QStringLiteral("--user=root");

@@ -6,6 +6,7 @@
 
 #include "bench_args.h"
 #include "mysqlobj.h"
+#include "start.h"
 #include "files.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,8 @@ int startOnly(const QString& folder)
     if (!db.Connect("localhost", "bench", "", "zudevivid", false))
         return 1;
     std::printf("server start %.1f ms, first connect %.1f ms (total %.1f ms)\n", started, ms(t) - started, ms(t));
+    // an older folder's tables become crash-safe, as at the program's start
+    PrepareTables(db);
     db.Disconnect();
     StopServer();
     return 0;

@@ -12,6 +12,7 @@
 #include "mazobj.h"
 #include "message.h"
 #include "mysqlobj.h"
+#include "start.h"
 #include "dates.h"
 #include "files.h"
 #include "laststufen.h"
@@ -53,6 +54,23 @@ public:
     }
 };
 
+// What the program's start does to the tables before anything reads them:
+// a folder of an older program (the generated ones are such) is converted
+// to the crash-safe engine once, so every benchmark times the engine the
+// program works on.
+inline bool BenchPrepareTables()
+{
+    TMysqlObj db;
+    if (!db.Connect(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid"), false))
+        return true;  // a folder without a database yet: the generator lays it down
+    PrepareTables(db, [](const QString& table, qint64 done, qint64 total) {
+        if (!table.isEmpty())
+            std::fprintf(stderr, "converting %s (%lld of %lld MB done)\n", qPrintable(table), (long long)(done >> 20),
+                         (long long)(total >> 20));
+    });
+    return true;
+}
+
 // Points the program at folder (created when missing); for the embedded host
 // starts the server there, for another host writes the login into the
 // folder's configuration file so that every connection of the program uses it.
@@ -69,7 +87,7 @@ inline bool BenchSetup(const QString& folder, const TBenchLogin& login)
     IniFile()->WriteString(QStringLiteral("Login"), QStringLiteral("User"), login.user);
     IniFile()->WriteString(QStringLiteral("Login"), QStringLiteral("Password"), login.password);
     if (login.host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return StartServer();
+        return StartServer() && BenchPrepareTables();
     return true;
 }
 

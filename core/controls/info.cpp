@@ -42,6 +42,7 @@ QLabel* TFInfo::LInfo2() const
 
 void TFInfo::ShowInfo(const QString& line1, const QString& line2)
 {
+    ui->BarInfo->hide();
     ui->LInfo1->setText(line1);
     ui->LInfo2->setText(line2);
     show();
@@ -50,8 +51,17 @@ void TFInfo::ShowInfo(const QString& line1, const QString& line2)
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void TFInfo::ShowProgress(const QString& line1, const QString& line2, int percent)
+{
+    ui->BarInfo->setValue(qBound(0, percent, 100));
+    ShowInfo(line1, line2);
+    ui->BarInfo->show();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void TFInfo::HideInfo()
 {
+    ui->BarInfo->hide();
     ui->LInfo1->clear();
     ui->LInfo2->clear();
     hide();

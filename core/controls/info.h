@@ -20,6 +20,9 @@ public:
     // Sets both lines and shows the window at once (painted before the long
     // step starts), or empties them and hides it.
     void ShowInfo(const QString& line1, const QString& line2);
+    // The same with a bar at percent (0 to 100) below the lines, for a long
+    // step that knows how far it is.
+    void ShowProgress(const QString& line1, const QString& line2, int percent);
     void HideInfo();
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 // Writes of more than one statement that a crash must not leave half done.
-// MyISAM has no transactions, so the statements are first recorded in a
+// The tables' engine (storage.h) keeps each statement whole but has no
+// transactions over several, so the statements are first recorded in a
 // file of the folder "pending" beside the data folder; then they run, and
 // the record is removed. A start that finds a record (the process was killed
 // or the machine went down in between) runs it again from its first

@@ -906,9 +906,9 @@ bool StartServer()
             ("--lc-messages-dir=" + messageDir()).toLocal8Bit(),
             QByteArray("--skip-innodb"),
             ("--log-error=" + d + "/mysql.err").toLocal8Bit(),
-            // InnoDB is off, so MyISAM must be the default for tables the
-            // program creates, temporary ones included
-            QByteArray("--default-storage-engine=MyISAM"),
+            // InnoDB is off: permanent tables are crash-safe Aria (storage.h),
+            // temporary ones MyISAM, which a crash takes away anyway
+            QByteArray("--default-storage-engine=Aria"),
             QByteArray("--default-tmp-storage-engine=MyISAM"),
             QByteArray("--character-set-server=latin1"),
             QByteArray("--collation-server=latin1_swedish_ci"),

@@ -51,8 +51,12 @@ QString QuotedTableName(const QString& table)
 QStringList RepairTable(TMysqlObj& db, const QString& table)
 {
     QStringList lines;
-    if (!tableStatement(db, QStringLiteral("REPAIR TABLE ") + QuotedTableName(table), lines))
-        tableStatement(db, QStringLiteral("REPAIR TABLE ") + QuotedTableName(table) + QStringLiteral(" USE_FRM"), lines);
+    const QString repair = QStringLiteral("REPAIR TABLE ") + QuotedTableName(table);
+    // An Aria table rebuilt from its definition has every row back but ends
+    // its USE_FRM repair with "Operation failed"; a plain repair after it
+    // finishes the table and says OK.
+    if (!tableStatement(db, repair, lines) && !tableStatement(db, repair + QStringLiteral(" USE_FRM"), lines))
+        tableStatement(db, repair, lines);
     return lines;
 }
 

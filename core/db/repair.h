@@ -1,9 +1,9 @@
 #pragma once
-// Repairing MyISAM tables: the maintenance window's "Reparieren" (and its
-// other actions on every table) and the check at start-up after a crash. A plain REPAIR rebuilds the index from
-// the data file but needs a readable index header; when that is damaged,
-// REPAIR ... USE_FRM rebuilds the index from the table definition and
-// keeps every row of the data file.
+// Repairing tables (Aria, and MyISAM in a folder not yet converted): the
+// maintenance window's "Reparieren" and the check at start-up after a
+// crash. A plain REPAIR rebuilds the index from the data file but needs a
+// readable index header; when that is damaged, REPAIR ... USE_FRM rebuilds
+// the index from the table definition and keeps every row of the data file.
 
 #include <QString>
 #include <QStringList>
@@ -11,7 +11,7 @@
 class TMysqlObj;
 
 // Repairs one table; falls back to USE_FRM when the plain repair does not end
-// with status OK. The result rows of every statement run, each as its
+// with status OK (and repairs once more after it). The result rows of every statement run, each as its
 // values joined by " | ".
 QStringList RepairTable(TMysqlObj& db, const QString& table);
 

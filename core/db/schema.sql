@@ -9,6 +9,8 @@
 -- The index spidkorr2 on (spid, korrektur2) serves the exchange, which asks
 -- for an athlete's rows changed since a time; a database laid down before it
 -- was part of the schema gets it from the main window's upgrade.
+-- Every table is Aria with TRANSACTIONAL=1, the crash-safe engine (see
+-- storage.h); tables of older folders are converted at their first start.
 
 CREATE TABLE `sp` (
   `spid` varchar(40) NOT NULL,
@@ -24,7 +26,7 @@ CREATE TABLE `sp` (
   `telefon` varchar(200) DEFAULT NULL,
   PRIMARY KEY (`spid`),
   KEY `spidkorr2` (`spid`,`korrektur2`)
-) ENGINE=MyISAM DEFAULT CHARSET=latin1;
+) ENGINE=Aria TRANSACTIONAL=1 DEFAULT CHARSET=latin1;
 
 CREATE TABLE `spinfo` (
   `spid` varchar(40) NOT NULL,
@@ -40,7 +42,7 @@ CREATE TABLE `spinfo` (
   `info_zahl` int(11) DEFAULT NULL,
   PRIMARY KEY (`spid`,`art`,`von`,`zeit`),
   KEY `spidkorr2` (`spid`,`korrektur2`)
-) ENGINE=MyISAM DEFAULT CHARSET=latin1;
+) ENGINE=Aria TRANSACTIONAL=1 DEFAULT CHARSET=latin1;
 
 CREATE TABLE `wk` (
   `spid` varchar(40) NOT NULL,
@@ -64,7 +66,7 @@ CREATE TABLE `wk` (
   `bem` varchar(40) DEFAULT NULL,
   PRIMARY KEY (`spid`,`datum`,`zeit`),
   KEY `spidkorr2` (`spid`,`korrektur2`)
-) ENGINE=MyISAM DEFAULT CHARSET=latin1;
+) ENGINE=Aria TRANSACTIONAL=1 DEFAULT CHARSET=latin1;
 
 CREATE TABLE `wo` (
   `spid` varchar(40) NOT NULL,
@@ -81,7 +83,7 @@ CREATE TABLE `wo` (
   `bem_ist` text DEFAULT NULL,
   PRIMARY KEY (`spid`,`wodate`),
   KEY `spidkorr2` (`spid`,`korrektur2`)
-) ENGINE=MyISAM DEFAULT CHARSET=latin1;
+) ENGINE=Aria TRANSACTIONAL=1 DEFAULT CHARSET=latin1;
 
 CREATE TABLE `ueb` (
   `spid` varchar(40) NOT NULL,
@@ -99,7 +101,7 @@ CREATE TABLE `ueb` (
   `bwsganz` int(11) DEFAULT NULL,
   PRIMARY KEY (`spid`,`wodate`,`ueb`,`spi`),
   KEY `spidkorr2` (`spid`,`korrektur2`)
-) ENGINE=MyISAM DEFAULT CHARSET=latin1;
+) ENGINE=Aria TRANSACTIONAL=1 DEFAULT CHARSET=latin1;
 
 CREATE TABLE `te` (
   `spid` varchar(40) NOT NULL,
@@ -117,7 +119,7 @@ CREATE TABLE `te` (
   `bem` text DEFAULT NULL,
   PRIMARY KEY (`spid`,`wodate`,`tag`,`te`,`spi`),
   KEY `spidkorr2` (`spid`,`korrektur2`)
-) ENGINE=MyISAM DEFAULT CHARSET=latin1;
+) ENGINE=Aria TRANSACTIONAL=1 DEFAULT CHARSET=latin1;
 
 CREATE TABLE `te_ueb` (
   `spid` varchar(40) NOT NULL,
@@ -136,7 +138,7 @@ CREATE TABLE `te_ueb` (
   `kombi` int(11) DEFAULT NULL,
   PRIMARY KEY (`spid`,`wodate`,`tag`,`te`,`pos`,`spi`),
   KEY `spidkorr2` (`spid`,`korrektur2`)
-) ENGINE=MyISAM DEFAULT CHARSET=latin1;
+) ENGINE=Aria TRANSACTIONAL=1 DEFAULT CHARSET=latin1;
 
 CREATE TABLE `maz` (
   `id` varchar(32) NOT NULL,
@@ -153,7 +155,7 @@ CREATE TABLE `maz` (
   `sex` int(11) DEFAULT NULL,
   `bem` varchar(500) DEFAULT NULL,
   PRIMARY KEY (`id`)
-) ENGINE=MyISAM DEFAULT CHARSET=latin1;
+) ENGINE=Aria TRANSACTIONAL=1 DEFAULT CHARSET=latin1;
 
 CREATE TABLE `maz_sp` (
   `mazid` varchar(32) NOT NULL,
@@ -170,7 +172,7 @@ CREATE TABLE `maz_sp` (
   `auswahl` char(1) DEFAULT NULL,
   `bem` varchar(1000) DEFAULT NULL,
   PRIMARY KEY (`mazid`,`spid`)
-) ENGINE=MyISAM DEFAULT CHARSET=latin1;
+) ENGINE=Aria TRANSACTIONAL=1 DEFAULT CHARSET=latin1;
 
 CREATE TABLE `user_login` (
   `id` varchar(32) NOT NULL,
@@ -182,7 +184,7 @@ CREATE TABLE `user_login` (
   `korrektur` timestamp NOT NULL DEFAULT CURRENT_TIMESTAMP,
   `korrektur2` datetime DEFAULT NULL,
   PRIMARY KEY (`id`)
-) ENGINE=MyISAM DEFAULT CHARSET=latin1;
+) ENGINE=Aria TRANSACTIONAL=1 DEFAULT CHARSET=latin1;
 
 CREATE TABLE `transfer` (
   `gruppe` varchar(30) NOT NULL,
@@ -196,7 +198,7 @@ CREATE TABLE `transfer` (
   `zeit_ip` datetime DEFAULT NULL,
   `zeit_local` datetime DEFAULT NULL,
   PRIMARY KEY (`gruppe`,`spid`)
-) ENGINE=MyISAM DEFAULT CHARSET=latin1;
+) ENGINE=Aria TRANSACTIONAL=1 DEFAULT CHARSET=latin1;
 
 CREATE TABLE `normen` (
   `sex` int(11) DEFAULT NULL,
@@ -204,4 +206,4 @@ CREATE TABLE `normen` (
   `gkl` int(11) DEFAULT NULL,
   `gklbez` varchar(10) DEFAULT NULL,
   `zk` int(11) DEFAULT NULL
-) ENGINE=MyISAM DEFAULT CHARSET=latin1;
+) ENGINE=Aria TRANSACTIONAL=1 DEFAULT CHARSET=latin1;

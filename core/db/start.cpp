@@ -1,8 +1,11 @@
 #include "start.h"
 
 #include "inifile.h"
+#include "intent.h"
 #include "mysqlobj.h"
 #include "files.h"
+#include "repair.h"
+#include "storage.h"
 
 #include <QFileInfo>
 
@@ -27,6 +30,17 @@ QString MainCaption()
 {
     return QStringLiteral("Trainingsanalyse Gewichtheben des Xelt & Qez") + QLatin1Char(' ')
         + InstituteTown + QStringLiteral(" Version 2.70");
+}
+
+void PrepareTables(TMysqlObj& db, const std::function<void(const QString&, qint64, qint64)>& progress)
+{
+    // a remote server keeps its tables itself
+    if (db.Embedded()) {
+        // a damaged table first: a conversion copies what it reads
+        RepairCrashedTables(db);
+        ConvertTables(db, progress);
+    }
+    CompletePendingWrites(db);
 }
 
 bool UpgradeIndex(TMysqlObj& db, const std::function<void(const QString&, const QString&, bool)>& info)

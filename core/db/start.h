@@ -33,6 +33,13 @@ QString MainCaption();
 // The database name of every connection of the program.
 extern const QString DatabaseName;
 
+// What every start does on the database before anything reads it: on the
+// embedded server the tables not closed cleanly are checked and repaired
+// and the tables of an older program folder converted to the crash-safe
+// engine (progress as in ConvertTables); then the writes that were under
+// way are completed (intent).
+void PrepareTables(TMysqlObj& db, const std::function<void(const QString&, qint64, qint64)>& progress = {});
+
 // Adds the index spidkorr2 when sp lacks it; info(line1, line2) shows the
 // waiting texts before and empties them after (show is false then).
 // Returns true when the index was added.

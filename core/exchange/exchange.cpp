@@ -768,7 +768,8 @@ private:
     void runPair(const QByteArray& del, const TParsed& d, int delLine, const QByteArray& ins, const TParsed& i);
     void runSingle(const QByteArray& line, const TParsed& p, int lineNo);
     const TTableShape* shape(const QByteArray& table);
-    const QByteArray& pairUpdate(const TTableShape& s);
+    const QPair<QByteArray, QByteArray>& pairUpdate(const TTableShape& s);
+    bool writeRows(const QByteArray& rows, qint64 count, qint64* inserted, qint64* changed);
     void showCounters();
     void flushBatch();
 
@@ -788,7 +789,7 @@ private:
     TExchangeResult m_result;
     QSet<QByteArray> m_tables;
     QHash<QByteArray, std::shared_ptr<TTableShape>> m_shapes;
-    QHash<QByteArray, QByteArray> m_updates;
+    QHash<QByteArray, QPair<QByteArray, QByteArray>> m_updates;
 };
 
 bool TReplay::readLine(QByteArray* line)
@@ -858,35 +859,42 @@ const TTableShape* TReplay::shape(const QByteArray& table)
     return s.get();
 }
 
-// A guarded DELETE followed by its INSERT becomes one statement: the row is
-// inserted, or replaced only when the incoming korrektur is later (always,
-// with force). Run as two statements, a failing INSERT would leave the row
-// deleted; as one, a failure changes nothing. korrektur is assigned last
-// because every condition before it must still see the old value.
-const QByteArray& TReplay::pairUpdate(const TTableShape& s)
+// A guarded DELETE followed by its INSERT becomes an INSERT IGNORE of the
+// row and, when the row was there already, an UPDATE of the stored row
+// from the incoming one where the incoming korrektur is later (always, with
+// force): run as the two lines stand, a failing INSERT would leave the row
+// deleted; this way a failure changes nothing. The UPDATE joins the
+// batch's rows by key and touches only the rows it replaces: an ON
+// DUPLICATE KEY UPDATE assigns every column of every row met, and the
+// crash-safe engine counts (and rewrites) a row as changed when a NULL in
+// a fixed-width column is assigned to itself. Returns the text before the
+// rows ("UPDATE t JOIN (WITH x(columns) AS (VALUES ") and the text after.
+const QPair<QByteArray, QByteArray>& TReplay::pairUpdate(const TTableShape& s)
 {
     auto it = m_updates.constFind(s.Name);
     if (it != m_updates.constEnd())
         return *it;
-    QByteArray u = " ON DUPLICATE KEY UPDATE ";
+    const QByteArray table = '`' + s.Name + '`';
+    QByteArray head = "UPDATE " + table + " JOIN (WITH x(";
+    for (int i = 0; i < s.Columns.size(); ++i)
+        head += (i ? ",`" : "`") + s.Columns[i] + '`';
+    head += ") AS (VALUES ";
+    QByteArray tail = ") SELECT * FROM x) x ON ";
+    // the INSERT stores a key written as NULL (older files) as the empty text
+    for (int k = 0; k < s.Key.size(); ++k)
+        tail += (k ? " AND " : "") + table + ".`" + s.Key[k] + "`=IFNULL(x.`" + s.Key[k] + "`,'')";
+    tail += " SET ";
     bool first = true;
-    auto add = [&](const QByteArray& column) {
-        if (!first)
-            u += ',';
-        first = false;
-        const QByteArray c = '`' + column + '`';
-        if (m_force)
-            u += c + "=VALUES(" + c + ')';
-        else
-            u += c + "=IF(`korrektur`<VALUES(`korrektur`),VALUES(" + c + ")," + c + ')';
-    };
     for (int i = 0; i < s.Columns.size(); ++i) {
         if (i == s.Korrektur || s.Key.contains(s.Columns[i]))
             continue;
-        add(s.Columns[i]);
+        tail += (first ? "" : ",") + table + ".`" + s.Columns[i] + "`=x.`" + s.Columns[i] + '`';
+        first = false;
     }
-    add(QByteArray("korrektur"));
-    return *m_updates.insert(s.Name, u);
+    tail += (first ? "" : ",") + table + ".`korrektur`=x.`korrektur`";
+    if (!m_force)
+        tail += " WHERE " + table + ".`korrektur`<x.`korrektur`";
+    return *m_updates.insert(s.Name, qMakePair(head, tail));
 }
 
 void TReplay::runPair(const QByteArray& del, const TParsed& d, int delLine, const QByteArray& ins,
@@ -930,37 +938,48 @@ void TReplay::runPair(const QByteArray& del, const TParsed& d, int delLine, cons
     m_result.Processed += 2;
 }
 
+// Writes count rows ("(...),(...)") of the batch's table: the new ones are
+// inserted, the stored ones updated (see pairUpdate). False when a
+// statement failed; the connection holds its error.
+bool TReplay::writeRows(const QByteArray& rows, qint64 count, qint64* inserted, qint64* changed)
+{
+    const TTableShape& s = *m_batchTable;
+    qint64 affected = 0, duplicates = 0;
+    *inserted = *changed = 0;
+    if (!m_db.Execute("INSERT IGNORE INTO " + s.Name + " VALUES " + rows, &affected, &duplicates))
+        return false;
+    *inserted = affected;
+    // the server reports no duplicates for a single row
+    if ((duplicates < 0 ? count - affected : duplicates) <= 0)
+        return true;
+    const QPair<QByteArray, QByteArray>& update = pairUpdate(s);
+    if (!m_db.Execute(update.first + rows + update.second, &affected))
+        return false;
+    *changed = affected;
+    return true;
+}
+
 void TReplay::flushBatch()
 {
     if (m_batchRows.empty())
         return;
-    const TTableShape& s = *m_batchTable;
-    const QByteArray head = "INSERT IGNORE INTO " + s.Name + " VALUES ";
-    const QByteArray& update = pairUpdate(s);
-    qint64 affected = 0, duplicates = 0;
+    qint64 inserted = 0, changed = 0;
     const qint64 n = qint64(m_batchRows.size());
-    if (m_db.Execute(head + m_batch + update, &affected, &duplicates)) {
-        // A new row counts 1 affected row, a replaced one 2, an unchanged one
-        // 0. With IGNORE the server's "duplicates" are the rows it left
-        // unchanged, so n - duplicates rows were written and the affected
-        // rows beyond those are the replaced ones. A single row brings no
-        // such report.
-        const qint64 written = duplicates < 0 ? (affected > 0 ? 1 : 0) : n - duplicates;
-        const qint64 replaced = affected - written;
-        m_result.Changed += replaced;
-        m_result.Inserted += written - replaced;
+    if (writeRows(m_batch, n, &inserted, &changed)) {
+        m_result.Inserted += inserted;
+        m_result.Changed += changed;
     } else if (n == 1) {
         execute(QByteArray(), m_batchRows.front().line, nullptr);
     } else {
         // one row by one, to name the failing lines; rows the batch may
         // already have written meet themselves again and stay as they are
         for (const TBatchRow& r : m_batchRows) {
-            affected = 0;
-            execute(head + QByteArray::fromRawData(m_batch.constData() + r.pos, r.len) + update, r.line, &affected);
-            if (affected == 1)
-                ++m_result.Inserted;
-            else if (affected >= 2)
-                ++m_result.Changed;
+            if (writeRows(QByteArray::fromRawData(m_batch.constData() + r.pos, r.len), 1, &inserted, &changed)) {
+                m_result.Inserted += inserted;
+                m_result.Changed += changed;
+            } else {
+                execute(QByteArray(), r.line, nullptr);
+            }
         }
     }
     m_batch.clear();

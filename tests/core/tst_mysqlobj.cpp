@@ -358,15 +358,16 @@ private slots:
         }
     }
 
-    void tablesAreMyIsamLatin1()
+    void tablesAreCrashSafeLatin1()
     {
-        db.Query("SELECT table_name, engine, table_collation FROM information_schema.tables "
+        db.Query("SELECT table_name, engine, table_collation, create_options FROM information_schema.tables "
                  "WHERE table_schema=\"zudevivid\" ORDER BY table_name");
         QStringList names;
         while (db.Next()) {
             names << db.Field(1);
-            QCOMPARE(db.Field(2), QString("MyISAM"));
+            QCOMPARE(db.Field(2), QString("Aria"));
             QVERIFY(db.Field(3).startsWith("latin1"));
+            QVERIFY2(db.Field(4).contains("transactional=1"), qPrintable(db.Field(4)));
         }
         QCOMPARE(names, QStringList({"maz", "maz_sp", "normen", "sp", "spinfo", "te", "te_ueb", "transfer", "ueb",
                                      "user_login", "wk", "wo"}));

@@ -73,7 +73,7 @@ QString makeFolder(const QString& name, const QString& host)
 bool waitForStart(const QString& folder)
 {
     for (int i = 0; i < 200; ++i) {
-        if (QFile::exists(folder + "/data/zudevivid/sp.MYI") && QFile::exists(folder + "/data/lomviraxp.lock"))
+        if (QFile::exists(folder + "/data/zudevivid/sp.MAI") && QFile::exists(folder + "/data/lomviraxp.lock"))
             return true;
         QThread::msleep(50);
     }

@@ -504,7 +504,7 @@ private slots:
             Mysql2()->Query(QString("INSERT te_ueb SET spid=\"abc_def\",wodate=\"2008-01-28\",tag=1,te=1,pos=%1,spi=\"I\","
                                   "ueb=1,lststbem=\"100003010\"").arg(pos));
         Mysql2()->Query("FLUSH TABLES");
-        QFile index(TestProgramDir() + "/data/zudevivid/te_ueb.MYI");
+        QFile index(TestProgramDir() + "/data/zudevivid/te_ueb.MAI");
         QVERIFY(index.open(QIODevice::ReadWrite));
         index.write(QByteArray(int(index.size()), '\xAB'));
         index.close();

@@ -1,0 +1,64 @@
+#include "storage.h"
+
+#include "mysqlobj.h"
+#include "repair.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+QString TableEngine()
+{
+    return QStringLiteral("Aria");
+}
+
+QString TableEngineOptions()
+{
+    // PAGE is the only row format Aria logs; a table converted from a
+    // MyISAM table with an explicit ROW_FORMAT would otherwise keep that
+    // format and, with it, stay outside the log
+    return QStringLiteral("ENGINE=Aria TRANSACTIONAL=1 ROW_FORMAT=PAGE");
+}
+
+QList<TTableToConvert> TablesToConvert(TMysqlObj& db)
+{
+    db.Query(QStringLiteral("SELECT TABLE_NAME,ENGINE,CREATE_OPTIONS,IFNULL(DATA_LENGTH,0)+IFNULL(INDEX_LENGTH,0) "
+                            "FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_TYPE=\"BASE TABLE\""));
+    QList<TTableToConvert> out;
+    while (db.LastError().isEmpty() && db.Next()) {
+        const bool engine = db.Field(2).compare(TableEngine(), Qt::CaseInsensitive) == 0;
+        const QString options = db.Field(3).toLower();
+        // an Aria table is logged only with transactional=1 and the page
+        // format (the default when none is named)
+        const bool logged = options.contains(QLatin1String("transactional=1"))
+            && (!options.contains(QLatin1String("row_format=")) || options.contains(QLatin1String("row_format=page")));
+        if (engine && logged)
+            continue;
+        out.append({db.Field(1), db.Field(4).toLongLong()});
+    }
+    // the small tables first: most of them are done before the long wait
+    std::stable_sort(out.begin(), out.end(),
+                     [](const TTableToConvert& a, const TTableToConvert& b) { return a.Bytes < b.Bytes; });
+    return out;
+}
+
+QStringList ConvertTables(TMysqlObj& db, const std::function<void(const QString&, qint64, qint64)>& progress)
+{
+    const QList<TTableToConvert> tables = TablesToConvert(db);
+    qint64 total = 0;
+    for (const TTableToConvert& t : tables)
+        total += t.Bytes;
+    qint64 done = 0;
+    QStringList failed;
+    for (const TTableToConvert& t : tables) {
+        if (progress)
+            progress(t.Name, done, total);
+        db.Query(QStringLiteral("ALTER TABLE ") + QuotedTableName(t.Name) + QLatin1Char(' ') + TableEngineOptions());
+        if (!db.LastError().isEmpty())
+            failed << t.Name;
+        done += t.Bytes;
+    }
+    if (progress)
+        progress(QString(), total, total);
+    return failed;
+}

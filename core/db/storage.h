@@ -1,0 +1,44 @@
+#pragma once
+// The storage engine of the permanent tables: Aria with TRANSACTIONAL=1.
+// Every change it makes is logged and synced at the end of its statement,
+// and the server's start rolls a statement that a crash or a kill broke
+// off back to its beginning, so no table is left damaged and no statement
+// half done. Writes of several statements still go through the recorded
+// writes (intent), which complete them after a crash.
+//
+// Aria keeps what the program relies on from MyISAM, the engine of older
+// program folders: table locks, CHECK, REPAIR and OPTIMIZE, HANDLER reads,
+// the same files per table. The tables of such a folder are converted once,
+// at the first start, one ALTER TABLE each: the server copies the table and
+// swaps the copy in as one atomic step, so a start killed during the
+// conversion leaves every table whole in the old or the new engine, and
+// the next start goes on with those still left.
+//
+// Temporary tables stay MyISAM: a crash takes them away anyway.
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class TMysqlObj;
+
+// "Aria", as information_schema.TABLES names it.
+QString TableEngine();
+// The table options every permanent table is created or converted with.
+QString TableEngineOptions();
+
+// A base table of the current database that is not yet in the crash-safe
+// engine, with its size in bytes (data and index).
+struct TTableToConvert {
+    QString Name;
+    qint64 Bytes = 0;
+};
+QList<TTableToConvert> TablesToConvert(TMysqlObj& db);
+
+// Converts every table of TablesToConvert, smallest first; progress(table,
+// bytes done before it, bytes in all) is called before each table and with
+// the empty name at the end. Returns the names of the tables that could not
+// be converted (their errors went to the connection's messages); they stay
+// as they were and are tried again at the next start.
+QStringList ConvertTables(TMysqlObj& db, const std::function<void(const QString&, qint64, qint64)>& progress = {});
