@@ -2,9 +2,10 @@
 // connect on an existing data directory, Query plus Next over 100,000 rows
 // (stored and streamed), and single-row REPLACE statements.
 //
-//   bench_mysqlobj [folder]      (default: a scratch folder that is removed)
+//   bench_mysqlobj [folder] [--runs R]   (default: a scratch folder that is removed; 7 runs)
 
 #include "bench_args.h"
+#include "bench_support.h"
 #include "mysqlobj.h"
 #include "start.h"
 #include "files.h"
@@ -50,7 +51,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     // --start-only is the timed child run of this program itself
     const TBenchCommandLine line = BenchCommandLine(
-        app, {"bench_mysqlobj [folder, default a scratch folder that is removed]", {"--start-only"}});
+        app, {"bench_mysqlobj [folder, default a scratch folder that is removed] [--runs R]", {"--start-only", "--runs"}});
     if (line.options.contains("--start-only"))
         return startOnly(line.options.value("--start-only"));
 
@@ -88,19 +89,55 @@ int main(int argc, char** argv)
                        .arg(j % 29 + 1);
         db.Query(sql);
     }
+    // Several rounds, medians: the statement alone (the server reads and
+    // hands over its result), then the rows through Next with two field
+    // reads each; beside them the raw rows of the same result without text
+    // conversion (the anchor for the connection's own work per row).
+    const int runs = line.options.value("--runs", "7").toInt();
     for (bool streaming : {false, true}) {
-        QElapsedTimer t;
-        t.start();
-        db.SetStreaming(streaming);
-        db.Query("SELECT * FROM te_ueb WHERE spid=\"bench\"");
-        db.SetStreaming(false);
-        qint64 n = 0, chars = 0;
-        while (db.Next()) {
-            chars += db.FieldByName("lststbem").size() + db.Field(3).size();
-            ++n;
+        std::vector<double> query, total;
+        qint64 n = 0;
+        for (int r = 0; r < std::max(1, runs); ++r) {
+            QElapsedTimer t;
+            t.start();
+            db.SetStreaming(streaming);
+            db.Query("SELECT * FROM te_ueb WHERE spid=\"bench\"");
+            db.SetStreaming(false);
+            query.push_back(ms(t));
+            n = 0;
+            qint64 chars = 0;
+            while (db.Next()) {
+                chars += db.FieldByName("lststbem").size() + db.Field(3).size();
+                ++n;
+            }
+            total.push_back(ms(t));
         }
-        std::printf("Query+Next %s: %lld rows in %.1f ms = %.0f rows/s (two field reads a row)\n",
-                    streaming ? "streamed" : "stored  ", (long long)n, ms(t), double(n) / (ms(t) / 1000.0));
+        const double m = BenchMedian(total);
+        std::printf("Query+Next %s: %lld rows in %.1f ms (statement %.1f ms) = %.0f rows/s (two field reads a row)\n",
+                    streaming ? "streamed" : "stored  ", (long long)n, m, BenchMedian(query), double(n) / (m / 1000.0));
+    }
+    {
+        std::vector<double> total;
+        qint64 n = 0;
+        for (int r = 0; r < std::max(1, runs); ++r) {
+            QElapsedTimer t;
+            t.start();
+            std::unique_ptr<TRowSet> result = db.StoreRows("SELECT * FROM te_ueb WHERE spid=\"bench\"");
+            n = 0;
+            qint64 bytes = 0;
+            unsigned long length = 0;
+            while (result && result->FetchRow()) {
+                result->FieldData(12, &length);
+                bytes += qint64(length);
+                result->FieldData(3, &length);
+                bytes += qint64(length);
+                ++n;
+            }
+            total.push_back(ms(t));
+        }
+        const double m = BenchMedian(total);
+        std::printf("anchor, raw rows of the stored result: %lld rows in %.1f ms = %.0f rows/s\n", (long long)n, m,
+                    double(n) / (m / 1000.0));
     }
     {
         const int n = 10000;
