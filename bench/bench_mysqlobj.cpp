@@ -1,6 +1,9 @@
-// Times the connection object on the embedded server: server start and first
-// connect on an existing data directory, Query plus Next over 100,000 rows
-// (stored and streamed), and single-row REPLACE statements.
+// Times the connection object on the embedded server: the program's start on
+// an existing data directory (server start, first connect, the preparation
+// of the tables and the first activation's check, twice: the second start
+// finds the first one's mark), Query plus Next over 100,000 rows (stored and
+// streamed) and single-row REPLACE statements. Give a copy of a large
+// generated folder to time the start on it.
 //
 //   bench_mysqlobj [folder] [--runs R]   (default: a scratch folder that is removed; 7 runs)
 
@@ -9,6 +12,7 @@
 #include "mysqlobj.h"
 #include "start.h"
 #include "files.h"
+#include "inifile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +32,7 @@ double ms(const QElapsedTimer& t)
 int startOnly(const QString& folder)
 {
     SetProgramPath(folder + "/lomviraxp");
+    OpenIniFile(ConfigFileName());
     QElapsedTimer t;
     t.start();
     if (!StartServer())
@@ -36,11 +41,23 @@ int startOnly(const QString& folder)
     TMysqlObj db;
     if (!db.Connect("localhost", "bench", "", "zudevivid", false))
         return 1;
-    std::printf("server start %.1f ms, first connect %.1f ms (total %.1f ms)\n", started, ms(t) - started, ms(t));
-    // an older folder's tables become crash-safe, as at the program's start
+    const double connected = ms(t);
+    // what the program's start does before its window shows: an older
+    // folder's tables become crash-safe
     PrepareTables(db);
+    const double prepared = ms(t);
+    // and what its first activation does once the window shows
+    bool read = false;
+    TMysqlObj::AfterStatement = [&] { read = read || db.LastSql().contains("FROM te_ueb WHERE user"); };
+    UpgradeIndex(db, {});
+    FillUserTags(db, IniFile());
+    TMysqlObj::AfterStatement = nullptr;
+    std::printf("server start %.1f ms, first connect %.1f ms, tables prepared %.1f ms, activation check %.1f ms (%s)\n",
+                started, connected - started, prepared - connected, ms(t) - prepared,
+                read ? "te_ueb read whole" : "te_ueb not read");
     db.Disconnect();
     StopServer();
+    CloseIniFile();
     return 0;
 }
 
