@@ -131,6 +131,43 @@ TLoadStepSummary LoadStepSummary(const QString& text, TSummaryVariant variant)
     return LoadStepSummary(DecodeLoadSteps(text), variant);
 }
 
+void TStepAggregate::Add(const TLoadStep& step)
+{
+    const int reps = step.ValidReps();
+    if (reps <= 0)
+        return;
+    ++m_steps;
+    m_wh += reps;
+    m_sets += step.anz;
+    m_weighted += qint64(step.kg) * reps;
+    // the weight plus 100 kg, three digits before the point for every weight
+    // below 900 kg, so that the text order is the weight order
+    const int shifted = 1000 + step.kg;
+    const QByteArray whole = QByteArray::number(shifted / 10);
+    const QByteArray set = '#' + QByteArray::number(step.sg) + '#' + QByteArray::number(step.anz);
+    const QByteArray bwKey = whole + '.' + char('0' + shifted % 10) + set;
+    if (m_steps == 1 || bwKey > m_bwKey)
+        m_bwKey = bwKey;
+    const QByteArray setKey = whole + set;
+    if (m_steps == 1 || setKey > m_setKey) {
+        m_setKey = setKey;
+        m_bestSg = step.sg;
+        m_bestAnz = step.anz;
+    }
+    const QByteArray ugKey = setKey + '#' + QByteArray::number(step.ug);
+    if (m_steps == 1 || ugKey > m_ugKey) {
+        m_ugKey = ugKey;
+        m_bestUg = step.ug;
+    }
+}
+
+double TStepAggregate::Bw() const
+{
+    if (m_steps == 0)
+        return NaN;
+    return m_bwKey.left(m_bwKey.indexOf('#')).toDouble() - 100.0;
+}
+
 TLoadStepSummary LoadStepSummary(const QVector<TLoadStep>& steps, TSummaryVariant variant)
 {
     TLoadStepSummary r;
@@ -138,38 +175,23 @@ TLoadStepSummary LoadStepSummary(const QVector<TLoadStep>& steps, TSummaryVarian
     const int n = int(steps.size());
 
     if (variant == TSummaryVariant::Engine) {
-        // The weekly aggregate of one entry: valid steps only; the best set by
-        // the server's text key so that ties fall exactly as in the engine.
-        QString bestKg, bestSet, bestUg;
+        // the weekly aggregate of the analysis engine over this entry alone
+        TStepAggregate a;
         for (int i = 0; i < n; ++i) {
             const TLoadStep& s = steps[i];
-            const int reps = s.ValidReps();
-            if (reps <= 0)
-                continue;
-            r.wh += reps;
-            r.sets += s.anz;
-            weighted += qint64(s.kg) * reps;
-            if (std::isnan(r.bw) || s.kg / 10.0 > r.bw) {
-                r.bw = s.kg / 10.0;
+            a.Add(s);
+            if (s.ValidReps() > 0 && (r.bwStep < 0 || s.kg > steps[r.bwStep].kg))
                 r.bwStep = i;
-            }
-            const QString whole = QString::number((1000 + s.kg) / 10);
-            const QString key = whole + QLatin1Char('#') + QString::number(s.sg) + QLatin1Char('#')
-                + QString::number(s.anz);
-            const QString keyUg = key + QLatin1Char('#') + QString::number(s.ug);
-            if (bestSet.isNull() || QString::compare(key, bestSet) > 0) {
-                bestSet = key;
-                r.bwsg = s.sg;
-                r.bwsganz = s.anz;
-            }
-            if (bestUg.isNull() || QString::compare(keyUg, bestUg) > 0) {
-                bestUg = keyUg;
-                r.bwug = s.ug;
-            }
         }
-        if (r.wh > 0) {
-            r.t = double(weighted) / 10.0;
-            r.mhg = tenthsHalfUp(weighted, r.wh);
+        if (a.Wh() > 0) {
+            r.wh = int(a.Wh());
+            r.sets = int(a.Sets());
+            r.t = double(a.Weighted()) / 10.0;
+            r.mhg = tenthsHalfUp(a.Weighted(), a.Wh());
+            r.bw = a.Bw();
+            r.bwsg = a.BestSg();
+            r.bwsganz = a.BestAnz();
+            r.bwug = a.BestUg();
             r.whText = QString::number(r.wh);
             r.mhgText = QString::number(qint64(RoundHalfEven(r.mhg)));
             r.bwText = QString::number(qint64(std::floor(r.bw)));
