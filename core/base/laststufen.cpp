@@ -1,6 +1,9 @@
 #include "laststufen.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -131,41 +134,92 @@ TLoadStepSummary LoadStepSummary(const QString& text, TSummaryVariant variant)
     return LoadStepSummary(DecodeLoadSteps(text), variant);
 }
 
+namespace {
+
+// Text comparison of two numbers' decimal digits ("9" above "10", "3" below
+// "31"), as the key's fields compare; the fields of the notation (0 to 99)
+// by a table of their ranks.
+int compareDigits(int a, int b)
+{
+    static const struct TRanks {
+        int rank[100];
+        TRanks()
+        {
+            char texts[100][4];
+            int order[100];
+            for (int i = 0; i < 100; ++i) {
+                std::snprintf(texts[i], sizeof texts[i], "%d", i);
+                order[i] = i;
+            }
+            std::sort(order, order + 100, [&](int x, int y) { return std::strcmp(texts[x], texts[y]) < 0; });
+            for (int r = 0; r < 100; ++r)
+                rank[order[r]] = r;
+        }
+    } ranks;
+    if (a == b)
+        return 0;
+    if (a >= 0 && a < 100 && b >= 0 && b < 100)
+        return ranks.rank[a] < ranks.rank[b] ? -1 : 1;
+    char x[16], y[16];
+    std::snprintf(x, sizeof x, "%d", a);
+    std::snprintf(y, sizeof y, "%d", b);
+    return std::strcmp(x, y) < 0 ? -1 : 1;
+}
+
+// The order of the best-set keys "weight#SG#ANZ[#UG]" of two steps; the
+// weight part is the weight plus 100 kg (tenths: with one decimal, else cut
+// to whole kilograms). Below 900 kg it has three digits before the point and
+// compares as a number; beyond, as its text.
+int compareKeys(const TLoadStep& a, const TLoadStep& b, bool tenths, bool withUg)
+{
+    const int wa = 1000 + a.kg, wb = 1000 + b.kg;
+    const int wholeA = wa / 10, wholeB = wb / 10;
+    const int ka = tenths ? wa : wholeA, kb = tenths ? wb : wholeB;
+    if (ka != kb) {
+        if ((wholeA >= 1000) == (wholeB >= 1000))
+            return ka < kb ? -1 : 1;
+        if (!tenths)
+            return compareDigits(ka, kb);
+        char x[24], y[24];
+        std::snprintf(x, sizeof x, "%d.%d", wholeA, wa % 10);
+        std::snprintf(y, sizeof y, "%d.%d", wholeB, wb % 10);
+        return std::strcmp(x, y) < 0 ? -1 : 1;
+    }
+    if (const int c = compareDigits(a.sg, b.sg))
+        return c;
+    if (const int c = compareDigits(a.anz, b.anz))
+        return c;
+    return withUg ? compareDigits(a.ug, b.ug) : 0;
+}
+
+}  // namespace
+
 void TStepAggregate::Add(const TLoadStep& step)
 {
     const int reps = step.ValidReps();
     if (reps <= 0)
         return;
-    ++m_steps;
     m_wh += reps;
     m_sets += step.anz;
     m_weighted += qint64(step.kg) * reps;
-    // the weight plus 100 kg, three digits before the point for every weight
-    // below 900 kg, so that the text order is the weight order
-    const int shifted = 1000 + step.kg;
-    const QByteArray whole = QByteArray::number(shifted / 10);
-    const QByteArray set = '#' + QByteArray::number(step.sg) + '#' + QByteArray::number(step.anz);
-    const QByteArray bwKey = whole + '.' + char('0' + shifted % 10) + set;
-    if (m_steps == 1 || bwKey > m_bwKey)
-        m_bwKey = bwKey;
-    const QByteArray setKey = whole + set;
-    if (m_steps == 1 || setKey > m_setKey) {
-        m_setKey = setKey;
-        m_bestSg = step.sg;
-        m_bestAnz = step.anz;
+    if (m_steps++ == 0) {
+        m_bw = m_set = m_ug = step;
+        return;
     }
-    const QByteArray ugKey = setKey + '#' + QByteArray::number(step.ug);
-    if (m_steps == 1 || ugKey > m_ugKey) {
-        m_ugKey = ugKey;
-        m_bestUg = step.ug;
-    }
+    if (compareKeys(step, m_bw, true, false) > 0)
+        m_bw = step;
+    if (compareKeys(step, m_set, false, false) > 0)
+        m_set = step;
+    if (compareKeys(step, m_ug, false, true) > 0)
+        m_ug = step;
 }
 
 double TStepAggregate::Bw() const
 {
     if (m_steps == 0)
         return NaN;
-    return m_bwKey.left(m_bwKey.indexOf('#')).toDouble() - 100.0;
+    // the key's weight text read as a number, less 100
+    return double(1000 + m_bw.kg) / 10.0 - 100.0;
 }
 
 TLoadStepSummary LoadStepSummary(const QVector<TLoadStep>& steps, TSummaryVariant variant)

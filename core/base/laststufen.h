@@ -91,15 +91,14 @@ public:
     qint64 Weighted() const { return m_weighted; }
     // BW in kg as the server computes it: the key's weight text less 100.
     double Bw() const;
-    int BestSg() const { return m_bestSg; }
-    int BestAnz() const { return m_bestAnz; }
-    int BestUg() const { return m_bestUg; }
+    int BestSg() const { return m_set.sg; }
+    int BestAnz() const { return m_set.anz; }
+    int BestUg() const { return m_ug.ug; }
 
 private:
     int m_steps = 0;
     qint64 m_wh = 0, m_sets = 0, m_weighted = 0;
-    QByteArray m_bwKey, m_setKey, m_ugKey;
-    int m_bestSg = 0, m_bestAnz = 0, m_bestUg = 0;
+    TLoadStep m_bw, m_set, m_ug;  // the steps of the three largest keys
 };
 
 TLoadStepSummary LoadStepSummary(const QVector<TLoadStep>& steps, TSummaryVariant variant);

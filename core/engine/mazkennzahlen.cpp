@@ -122,7 +122,7 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
     // a group's rows in every week, weeks in order and exercises in order
     // within a week, as the server joins the aggregates to the weeks
     static const auto groupWeeks = [](E e, P param, const std::function<void(int x, const TAgg&)>& each) {
-        const QString code = QString::number(firstField(param));
+        const int code = firstField(param);
         for (size_t i = 0; i < e.m_weeks.size(); ++i) {
             auto it = e.m_byDay.find(e.m_weeks[i]);
             if (it == e.m_byDay.end())
@@ -135,7 +135,7 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
     // a group's WH and tonnage per week
     static const auto groupSums = [](E e, P param) {
         std::vector<std::pair<int, std::pair<TSqlSum, TSqlSum>>> weeks;
-        const QString code = QString::number(firstField(param));
+        const int code = firstField(param);
         for (size_t i = 0; i < e.m_weeks.size(); ++i) {
             TSqlSum wh, t;
             auto it = e.m_byDay.find(e.m_weeks[i]);
@@ -161,44 +161,21 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
             t.Add(row.t);
         });
     };
-    // the group's share of K 1-5 or K 1-7: per week, and over the period
+    // the group's share of K 1-5 or K 1-7 per cent: per week, and over the period
     static const auto shareWeeks = [](E e, P param, bool k15, bool rounded) {
-        const QStringList values = e.shareSeries(k15, QString::number(firstField(param)), false);
         std::vector<TPoint> points;
-        const int top = k15 ? 21 : 29;
-        const QString code = QString::number(firstField(param));
-        for (size_t i = 0; i < e.m_weeks.size(); ++i) {
-            if (rounded) {
-                const QString v = values.value(int(i));
-                points.push_back({1000 - e.dayNr(int(i)), v.isEmpty() ? TSqlNum() : TSqlNum::Int(v.toLongLong())});
-                continue;
-            }
-            TSqlSum part, whole;
-            auto it = e.m_byDay.find(e.m_weeks[i]);
-            if (it != e.m_byDay.end())
-                for (const TAgg* row : it->second)
-                    if (row->ueb >= 1 && row->ueb <= top) {
-                        whole.Add(row->wh);
-                        if (InGroup(code, row->ueb))
-                            part.Add(row->wh);
-                    }
-            points.push_back({1000 - e.dayNr(int(i)), part.Sum() / whole.Sum() * TSqlNum::Int(100)});
+        int i = 0;
+        for (const TShare& w : e.shares(k15, firstField(param), false)) {
+            const TSqlNum share = w.part.Sum() / w.whole.Sum() * TSqlNum::Int(100);
+            points.push_back({1000 - e.dayNr(i++), rounded ? share.Round(0) : share});
         }
         return points;
     };
     static const auto sharePeriod = [](E e, P param, bool k15) {
         TSqlSum part, whole;
-        const int top = k15 ? 21 : 29;
-        const QString code = QString::number(firstField(param));
-        for (int day : e.m_weeks) {
-            auto it = e.m_byDay.find(day);
-            if (it != e.m_byDay.end())
-                for (const TAgg* row : it->second)
-                    if (row->ueb >= 1 && row->ueb <= top) {
-                        whole.Add(row->wh);
-                        if (InGroup(code, row->ueb))
-                            part.Add(row->wh);
-                    }
+        for (const TShare& w : e.shares(k15, firstField(param), false)) {
+            part.Add(w.part.Sum());
+            whole.Add(w.whole.Sum());
         }
         return (part.Sum() / whole.Sum() * TSqlNum::Int(100)).Round(0);
     };
@@ -243,18 +220,18 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
          }},
         {"anzk_ueb",
          [](E e, P p) {
-             const QString code = QString::number(firstField(p));
-             return countEntries(e, [&code](int u) { return InGroup(code, u); }, true);
+             const int code = firstField(p);
+             return countEntries(e, [code](int u) { return InGroup(code, u); }, true);
          }},
         {"sumk_anw",
          [](E e, P p) {
-             const QString code = QString::number(firstField(p));
-             return countEntries(e, [&code](int u) { return InGroup(code, u); }, false);
+             const int code = firstField(p);
+             return countEntries(e, [code](int u) { return InGroup(code, u); }, false);
          }},
         {"avgk_anw",
          [](E e, P p) {
-             const QString code = QString::number(firstField(p));
-             return perTrainingWeek(e, countEntries(e, [&code](int u) { return InGroup(code, u); }, false));
+             const int code = firstField(p);
+             return perTrainingWeek(e, countEntries(e, [code](int u) { return InGroup(code, u); }, false));
          }},
 
         // exercise figures
@@ -414,7 +391,7 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
         {"sumk_wh",
          [](E e, P p) {
              // an ITP's own total row of the group wins
-             if (e.ownRows(QString::number(firstField(p)))) {
+             if (e.ownRows(firstField(p))) {
                  TSqlSum wh;
                  for (const auto& w : weekRows(e, p))
                      wh.Add(w.second->wh);

@@ -139,7 +139,12 @@ bool TMazObj::IsSnatchExercise(int exercise)
 
 bool TMazObj::InGroup(const QString& code, int u)
 {
-    switch (intArg(code)) {
+    return InGroup(intArg(code), u);
+}
+
+bool TMazObj::InGroup(int code, int u)
+{
+    switch (code) {
     case 101: return u >= 1 && u <= 5;
     case 102: return u >= 6 && u <= 12;
     case 103: return u >= 13 && u <= 14;
@@ -163,44 +168,22 @@ bool TMazObj::InGroup(const QString& code, int u)
         }
     default:
         // not a group: the one number itself
-        return u == intArg(code);
+        return u == code;
     }
 }
 
 // --- reading -----------------------------------------------------------------------------
 
-// The live entries of the athlete, data kind and period in the order of
-// te_ueb's key, which numbers the steps. Every figure over entries and the
-// aggregates of the general strength read these; the exercise filter
-// applies to the steps alone.
-void TMazObj::readEntries()
+// Live entries of te_ueb in the order of its key, which numbers the steps:
+// "SELECT ... WHERE <where> ORDER BY ...".
+std::vector<TMazObj::TEntry> TMazObj::queryEntries(const QString& where)
 {
-    const QString key = spid + QChar(0) + spi + QChar(0) + datvon + QChar(0) + datbis;
-    if (m_reuseEntries && key == m_entriesKey)
-        return;
-    // The comparison loaded a moment ago (within SetComparison) keeps what
-    // it read when its period only lost weeks at its start.
-    if (m_reuseEntries && m_entriesKey.section(QChar(0), 0, 1) == key.section(QChar(0), 0, 1)) {
-        const int from = dayOf(datvon), to = dayOf(datbis);
-        const int heldFrom = dayOf(m_entriesKey.section(QChar(0), 2, 2));
-        const int heldTo = dayOf(m_entriesKey.section(QChar(0), 3, 3));
-        if (from >= heldFrom && to <= heldTo && from != std::numeric_limits<int>::min()) {
-            m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
-                                           [&](const TEntry& e) { return e.day < from || e.day > to; }),
-                            m_entries.end());
-            m_entriesKey = key;
-            return;
-        }
-    }
-    m_entries.clear();
-    m_entriesKey.clear();
-    std::unique_ptr<TRowSet> rows = db1.StoreRows(
-        QStringLiteral("SELECT wodate,tag,te,ueb,art,lststbem FROM te_ueb WHERE spid=\"") + esc(spid)
-        + QStringLiteral("\" AND spi=\"") + esc(spi) + QStringLiteral("\" AND del=\"N\" AND wodate>=\"") + esc(datvon)
-        + QStringLiteral("\" AND wodate<=\"") + esc(datbis) + QStringLiteral("\" ORDER BY wodate,tag,te,pos"));
+    std::vector<TEntry> list;
+    std::unique_ptr<TRowSet> rows = db1.StoreRows(QStringLiteral("SELECT wodate,tag,te,ueb,art,lststbem FROM te_ueb WHERE ")
+                                                  + where + QStringLiteral(" ORDER BY wodate,tag,te,pos"));
     if (!rows)
-        return;
-    m_entries.reserve(size_t(rows->RowCount()));
+        return list;
+    list.reserve(size_t(rows->RowCount()));
     const TRawRow r{rows.get()};
     while (rows->FetchRow()) {
         TEntry e;
@@ -222,9 +205,59 @@ void TMazObj::readEntries()
             e.amktNull = false;
             e.amkt = SqlTextToDouble(text + from, int(n) - from);
         }
-        m_entries.push_back(std::move(e));
+        list.push_back(std::move(e));
     }
-    m_entriesKey = key;
+    return list;
+}
+
+void TMazObj::ReadAhead(const QString& athlete, const QString& dataKind)
+{
+    m_ahead.entries = queryEntries(QStringLiteral("spid=\"") + esc(athlete) + QStringLiteral("\" AND spi=\"")
+                                   + esc(dataKind) + QStringLiteral("\" AND del=\"N\""));
+    m_ahead.spid = athlete;
+    m_ahead.spi = dataKind;
+    m_ahead.valid = db1.LastError().isEmpty();
+}
+
+void TMazObj::ForgetReadAhead()
+{
+    m_ahead = TAhead();
+}
+
+// The live entries of the athlete, data kind and period. Every figure over
+// entries and the aggregates of the general strength read these; the
+// exercise filter applies to the steps alone.
+void TMazObj::readEntries()
+{
+    const QString key = spid + QChar(0) + spi + QChar(0) + datvon + QChar(0) + datbis;
+    const int from = dayOf(datvon), to = dayOf(datbis);
+    const int none = std::numeric_limits<int>::min();
+    auto inPeriod = [&](const TEntry& e) { return e.day >= from && e.day <= to; };
+    if (m_reuseEntries && key == m_entriesKey)
+        return;
+    // The comparison loaded a moment ago (within SetComparison) keeps what
+    // it read when its period only lost weeks at its start.
+    if (m_reuseEntries && from != none && to != none
+        && m_entriesKey.section(QChar(0), 0, 1) == key.section(QChar(0), 0, 1)
+        && from >= dayOf(m_entriesKey.section(QChar(0), 2, 2)) && to <= dayOf(m_entriesKey.section(QChar(0), 3, 3))) {
+        m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), [&](const TEntry& e) { return !inPeriod(e); }),
+                        m_entries.end());
+        m_entriesKey = key;
+        return;
+    }
+    if (m_ahead.valid && m_ahead.spid == spid && m_ahead.spi == spi && from != none && to != none) {
+        m_entries.clear();
+        auto first = std::lower_bound(m_ahead.entries.begin(), m_ahead.entries.end(), from,
+                                      [](const TEntry& e, int day) { return e.day < day; });
+        for (auto it = first; it != m_ahead.entries.end() && it->day <= to; ++it)
+            m_entries.push_back(*it);
+        m_entriesKey = key;
+        return;
+    }
+    m_entries = queryEntries(QStringLiteral("spid=\"") + esc(spid) + QStringLiteral("\" AND spi=\"") + esc(spi)
+                             + QStringLiteral("\" AND del=\"N\" AND wodate>=\"") + esc(datvon)
+                             + QStringLiteral("\" AND wodate<=\"") + esc(datbis) + QLatin1Char('"'));
+    m_entriesKey = db1.LastError().isEmpty() ? key : QString();
 }
 
 // Data kind "S": the weekly ITP targets of the period, the complexes' own
@@ -470,12 +503,14 @@ void TMazObj::OpenMaz(const QString& athlete, const QString& exercise, const QSt
     QString von, bis;
     abp_von.clear();
     lap_von.clear();
-    db1.Query(QStringLiteral("SELECT abp_von,lap_von,von,bis FROM maz WHERE id=") + id);
+    m_titles = {mazid, QString(), QString()};
+    db1.Query(QStringLiteral("SELECT abp_von,lap_von,von,bis,bez,kbez FROM maz WHERE id=") + id);
     if (db1.LastError().isEmpty() && db1.Next()) {
         abp_von = db1.Field(1);
         lap_von = db1.Field(2);
         von = db1.Field(3);
         bis = db1.Field(4);
+        m_titles = {mazid, db1.Field(5), db1.Field(6)};
     }
 
     ziel_rei = ziel_sto = wk_rei = wk_sto = 1000;
@@ -637,10 +672,14 @@ QString TMazObj::MazAt(const QString& date)
                          + QLatin1Char('"'));
 }
 
+// The titles of the macrocycle OpenMaz read come from its row; another one
+// set since is asked for.
 QString TMazObj::MazTitle()
 {
     if (mazid.isEmpty())
         return wovon + QStringLiteral(" - ") + wobis;
+    if (m_titles.id == mazid)
+        return m_titles.title;
     return db1.QueryValue(QStringLiteral("SELECT bez FROM maz WHERE id=\"") + esc(mazid) + QLatin1Char('"'));
 }
 
@@ -648,6 +687,8 @@ QString TMazObj::MazShortTitle()
 {
     if (mazid.isEmpty())
         return wovon + QStringLiteral(" - ") + wobis;
+    if (m_titles.id == mazid)
+        return m_titles.shortTitle;
     return db1.QueryValue(QStringLiteral("SELECT kbez FROM maz WHERE id=\"") + esc(mazid) + QLatin1Char('"'));
 }
 

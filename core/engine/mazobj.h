@@ -16,6 +16,7 @@
 #include "mysqlobj.h"
 #include "numbers.h"
 #include "laststufen.h"
+#include "sqlnumbers.h"
 
 #include <QHash>
 #include <QString>
@@ -25,8 +26,6 @@
 #include <map>
 #include <memory>
 #include <vector>
-
-class TSqlNum;
 
 class TMazObj {
 public:
@@ -48,6 +47,12 @@ public:
               const QString& last);
     void OpenMaz(const QString& athlete, const QString& exercise, const QString& dataKind, const QString& maz,
                  bool withCompetitionWeek);
+    // An overview loads many macrocycles of one athlete: ReadAhead reads all
+    // the athlete's live entries of the data kind in one statement, and every
+    // later load of that athlete and kind takes its period's entries from
+    // them, until ForgetReadAhead (or the next ReadAhead).
+    void ReadAhead(const QString& athlete, const QString& dataKind);
+    void ForgetReadAhead();
     // The heaviest sets of each exercise up to n repetitions (per week or
     // over the period) and their aggregates, which bw30 and sg30 read; ties
     // of equal weight in the order of the entries.
@@ -80,6 +85,7 @@ public:
     // strength, 1 and 3 the snatch and the clean-and-jerk exercises; any
     // other code is the one exercise of that number).
     static bool InGroup(const QString& code, int exercise);
+    static bool InGroup(int code, int exercise);
     QString DataKindText() const;
     QString FullName();
     QString LastName();
@@ -225,6 +231,13 @@ private:
     std::vector<TEntry> m_entries;
     QString m_entriesKey;  // what m_entries holds (athlete, kind, period)
     bool m_reuseEntries = false;  // the next load may filter the entries held
+    // ReadAhead's entries of one athlete and data kind, in key order.
+    struct TAhead {
+        bool valid = false;
+        QString spid, spi;
+        std::vector<TEntry> entries;
+    } m_ahead;
+    std::vector<TEntry> queryEntries(const QString& where);
     std::vector<TTarget> m_targets;  // data kind "S": the ITP targets of the period
     std::vector<TStep> m_steps;
     TAggMap m_agg;
@@ -237,6 +250,11 @@ private:
     std::vector<TStep> m_top;
     TAggMap m_topAgg;
     bool m_top30 = false;
+
+    // The titles of the macrocycle of the last OpenMaz.
+    struct TTitles {
+        QString id, title, shortTitle;
+    } m_titles;
 
     // Read on demand, once per load.
     struct TWeekRecord {
@@ -287,7 +305,12 @@ private:
     static const QVector<TSeries>& seriesTable();
     static const TSeries* seriesDef(const QString& key);
     // The weeks' values of a group (or one exercise) over the aggregates.
-    TSqlNum groupWh(int week, const QString& code) const;
-    bool ownRows(const QString& code) const;
-    QStringList shareSeries(bool k15, const QString& code, bool withOwnRows) const;
+    bool ownRows(int code) const;
+    // Per week of the load: the WH of the group's exercises among K 1-5
+    // (k15) or K 1-7, and the WH of K 1-5 or K 1-7 (or, with the ITP's own
+    // rows, the group's row and the row of 115 or 117).
+    struct TShare {
+        TSqlSum part, whole;
+    };
+    std::vector<TShare> shares(bool k15, int code, bool withOwnRows) const;
 };

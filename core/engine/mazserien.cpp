@@ -55,25 +55,11 @@ struct TMazObj::TSeries {
     QStringList (*values)(TMazObj&, const QString& param);
 };
 
-// The WH of a group (or of one exercise) in a week: the sum over the
-// week's aggregates of the group's exercises, NULL without any.
-TSqlNum TMazObj::groupWh(int week, const QString& code) const
-{
-    TSqlSum wh;
-    auto it = m_byDay.find(week);
-    if (it != m_byDay.end())
-        for (const TAgg* row : it->second)
-            if (InGroup(code, row->ueb))
-                wh.Add(row->wh);
-    return wh.Sum();
-}
-
 // An ITP may carry a group's total as a row of its own (an exercise number
 // above 100): the group's figures then come from that row when its WH over
 // the weeks is a number other than 0.
-bool TMazObj::ownRows(const QString& code) const
+bool TMazObj::ownRows(int c) const
 {
-    const int c = intArg(code);
     if (spi != QLatin1String("S") || c <= 100)
         return false;
     TSqlSum wh;
@@ -83,35 +69,32 @@ bool TMazObj::ownRows(const QString& code) const
     return !wh.Sum().IsNull() && wh.Sum().Value() != 0;
 }
 
-// The group's share of the K 1-5 (k15) or K 1-7 repetitions per week, whole
-// per cent: ROUND(SUM(group WH)/SUM(K WH)*100). With the ITP's own rows the
-// group's row over the row of 115 or 117.
-QStringList TMazObj::shareSeries(bool k15, const QString& code, bool withOwnRows) const
+std::vector<TMazObj::TShare> TMazObj::shares(bool k15, int code, bool withOwnRows) const
 {
-    QStringList values;
+    std::vector<TShare> weeks;
     const bool own = withOwnRows && ownRows(code);
     const int top = k15 ? 21 : 29;
     for (int day : m_weeks) {
-        TSqlSum part, whole;
+        TShare s;
         if (own) {
-            if (const TAgg* row = aggregate(intArg(code), day))
-                part.Add(row->wh);
+            if (const TAgg* row = aggregate(code, day))
+                s.part.Add(row->wh);
             if (const TAgg* row = aggregate(k15 ? 115 : 117, day))
-                whole.Add(row->wh);
+                s.whole.Add(row->wh);
         } else {
             auto it = m_byDay.find(day);
             if (it != m_byDay.end())
                 for (const TAgg* row : it->second) {
                     if (row->ueb < 1 || row->ueb > top)
                         continue;
-                    whole.Add(row->wh);
+                    s.whole.Add(row->wh);
                     if (InGroup(code, row->ueb))
-                        part.Add(row->wh);
+                        s.part.Add(row->wh);
                 }
         }
-        values << (part.Sum() / whole.Sum() * TSqlNum::Int(100)).Round(0).Text();
+        weeks.push_back(s);
     }
-    return values;
+    return weeks;
 }
 
 const QVector<TMazObj::TSeries>& TMazObj::seriesTable()
@@ -173,7 +156,7 @@ const QVector<TMazObj::TSeries>& TMazObj::seriesTable()
     };
     // the sums of a group's aggregates in every week
     static const auto group = [](E e, P param, QString (*value)(const TSqlSum& wh, const TSqlSum& t)) {
-        const QString code = QString::number(firstField(param));
+        const int code = firstField(param);
         return perWeek(e, [&](int day, int) {
             TSqlSum wh, t;
             auto it = e.m_byDay.find(day);
@@ -185,6 +168,12 @@ const QVector<TMazObj::TSeries>& TMazObj::seriesTable()
                     }
             return value(wh, t);
         });
+    };
+    static const auto shareTexts = [](const std::vector<TShare>& weeks) {
+        QStringList values;
+        for (const TShare& w : weeks)
+            values << (w.part.Sum() / w.whole.Sum() * TSqlNum::Int(100)).Round(0).Text();
+        return values;
     };
     static const auto dayMonth = [](int day, int offset) {
         return QDate::fromJulianDay(day + offset).toString(QStringLiteral("dd.MM."));
@@ -346,8 +335,7 @@ const QVector<TMazObj::TSeries>& TMazObj::seriesTable()
         // a group
         {"k_wh", TValue::Number,
          [](E e, P p) {
-             const int code = firstField(p);
-             if (e.ownRows(QString::number(code)))
+             if (e.ownRows(firstField(p)))
                  return aggregates(e, p, [](const TAgg& r, const TScale&) { return r.wh.Text(); });
              return group(e, p, [](const TSqlSum& wh, const TSqlSum&) { return wh.Sum().Text(); });
          }},
@@ -363,10 +351,9 @@ const QVector<TMazObj::TSeries>& TMazObj::seriesTable()
                  return (t.Sum() / TSqlNum::Int(1000)).Round(1).Text();
              });
          }},
-        {"k_ant15", TValue::Number,
-         [](E e, P p) { return e.shareSeries(true, QString::number(firstField(p)), true); }},
-        {"k_ant17", TValue::Number,
-         [](E e, P p) { return e.shareSeries(false, QString::number(firstField(p)), true); }},
+        // the group's share of K 1-5 or K 1-7, whole per cent
+        {"k_ant15", TValue::Number, [](E e, P p) { return shareTexts(e.shares(true, firstField(p), true)); }},
+        {"k_ant17", TValue::Number, [](E e, P p) { return shareTexts(e.shares(false, firstField(p), true)); }},
     };
     return table;
 }

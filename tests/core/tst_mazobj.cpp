@@ -130,10 +130,11 @@ class TestMazObj : public QObject {
     }
 
     // A year of training as generated data holds it, with what makes numbers
-    // fall on their edges: weights of equal kilograms and halves, SG that
-    // compare as text (9 above 10), failed repetitions (some steps without a
-    // valid one), general strength with odd texts, plan and deleted entries,
-    // an entry on a day other than Monday, and competitions on every day.
+    // fall on their edges: weights of equal kilograms and halves and beyond
+    // 900 kg, SG that compare as text (9 above 10), failed repetitions (some
+    // steps without a valid one), general strength with odd texts, plan and
+    // deleted entries, an entry on a day other than Monday, and competitions
+    // on every day.
     void manyEntries(const QString& spid)
     {
         quint32 seed = 20240601;
@@ -168,7 +169,10 @@ class TestMazObj : public QObject {
                     const int count = rnd(1, 5);
                     for (int k = 0; k < count; ++k) {
                         TLoadStep s;
-                        s.kg = rnd(0, 6) == 0 ? rnd(600, 1400) : rnd(24, 56) * 25;
+                        // weights from 900 kg on have a key of four digits
+                        // before the point, which no longer sorts as a number
+                        const int kind = rnd(0, 40);
+                        s.kg = kind == 0 ? rnd(8990, 9999) : kind < 7 ? rnd(600, 1400) : rnd(24, 56) * 25;
                         s.sg = rnd(0, 7) == 0 ? 10 : rnd(1, 9);
                         s.anz = rnd(1, 5);
                         s.ug = rnd(0, 5) == 0 ? rnd(1, 9) : 0;
@@ -404,6 +408,33 @@ private slots:
         QCOMPARE(aggregates(e.TopAggregates(), -1, "wh,mhg"), QString("32,98.1"));
         QCOMPARE(e.KeyFigure("bw30", "1"), (2000 + 1140) / 32.0);
         QCOMPARE(e.KeyFigure("sg30", "1"), 4.0);
+    }
+
+    // Where weights are equal the server's sort left the choice to chance
+    // (its quicksort is not stable), so a page could change with the rows'
+    // order on disk. The heaviest 30 repetitions take equal weights in entry
+    // order; the set size of the heaviest weekly best set is the earliest
+    // week's. Both are asked in either order of the entries.
+    void equalWeightsFallInEntryOrder_data()
+    {
+        QTest::addColumn<bool>("reversed");
+        QTest::newRow("singles first") << false;
+        QTest::newRow("fives first") << true;
+    }
+    void equalWeightsFallInEntryOrder()
+    {
+        QFETCH(bool, reversed);
+        // 100 kg in sets of 1 (28 repetitions) and of 5 (10), in two weeks
+        const QString ones = "100001280", fives = "100005020";
+        entry("tie_a", W6, 1, 1, 1, "I", 1, reversed ? fives : ones);
+        entry("tie_a", W7, 1, 1, 1, "I", 1, reversed ? ones : fives);
+        TMazObj e;
+        e.Open("tie_a", "0", "I", W6, W7);
+        e.BuildTopN(30, false);
+        // the first 28 or 10 repetitions whole, then the other's sets up to 30
+        QCOMPARE(steps(e.TopSteps(), "sg,anz"), reversed ? QString("5,2|1,20") : QString("1,28|5,1"));
+        QCOMPARE(e.KeyFigure("sg30", "1"), reversed ? 1.4 : 1.1);
+        QCOMPARE(e.KeyFigure("maxbwsg", "1"), reversed ? 5.0 : 1.0);
     }
 
     void weeklySeries()
@@ -694,6 +725,44 @@ private slots:
         QCOMPARE(changed, fresh("kf_a", "05/2008", "08/2008"));
         QCOMPARE(e.KeyFigure("sumanw", "1"), 4.0);
         QCOMPARE(e.KeyFigure("wkrei", ""), 110.0);
+    }
+
+    // The overviews read an athlete's entries once for all macrocycles: each
+    // load then has what a read of its own gives, other athletes and data
+    // kinds are read as before, and after ForgetReadAhead a load reads anew.
+    void readAheadLoadsLikeAReadOfItsOwn()
+    {
+        keyFigureFixture();
+        entry("kf_a", "2007-12-31", 1, 1, 1, "I", 1, "085003030;087502020");
+        entry("kf_b", W6, 1, 1, 1, "I", 1, "150002030");
+        maz("KF", W5, W8);
+        maz("KF0", "2007-12-31", W4);
+        auto figures = [](TMazObj& e, const QString& spid, const QString& spi, const QString& maz) {
+            e.OpenMaz(spid, "0", spi, maz, true);
+            QStringList out;
+            for (const QString& n : TMazObj::KeyFigureNames())
+                out << QString::number(e.KeyFigure(n, n.contains("k_") ? "101" : "1"), 'g', 17);
+            while (e.NextValue("wh", "1"))
+                out << e.ValueText(0);
+            return out;
+        };
+        TMazObj plain, ahead;
+        ahead.ReadAhead("kf_a", "I");
+        int statements = 0;
+        TMysqlObj::AfterStatement = [&] { ++statements; };
+        for (const char* m : {"KF", "KF0"}) {
+            statements = 0;
+            const QStringList read = figures(ahead, "kf_a", "I", m);
+            QVERIFY(statements <= 3);  // the macrocycle, the athlete's targets, the competitions
+            QCOMPARE(read, figures(plain, "kf_a", "I", m));
+        }
+        TMysqlObj::AfterStatement = nullptr;
+        QCOMPARE(figures(ahead, "kf_b", "I", "KF"), figures(plain, "kf_b", "I", "KF"));
+        QCOMPARE(figures(ahead, "kf_a", "P", "KF"), figures(plain, "kf_a", "P", "KF"));
+        entry("kf_a", W7, 3, 1, 1, "I", 1, "300001010");
+        QVERIFY(figures(ahead, "kf_a", "I", "KF") != figures(plain, "kf_a", "I", "KF"));
+        ahead.ForgetReadAhead();
+        QCOMPARE(figures(ahead, "kf_a", "I", "KF"), figures(plain, "kf_a", "I", "KF"));
     }
 
     // Callers run statements of their own on the engine's connection (the
