@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -360,17 +361,19 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
         {"regsg",
          [](E e, P p) {
              // per week over the steps with repetitions
+             std::map<int, std::pair<qint64, qint64>> weeks;  // day: SG x ANZ, ANZ
+             for (const TStep* st : steps(e, p, false))
+                 if (st->s.Reps() > 0) {
+                     auto& w = weeks[st->day];
+                     w.first += st->s.Reps();
+                     w.second += st->s.anz;
+                 }
              std::vector<TPoint> points;
-             const int x = firstField(p);
              for (size_t i = 0; i < e.m_weeks.size(); ++i) {
-                 TSqlSum reps, sets;
-                 for (const TStep& st : e.m_steps)
-                     if (st.day == e.m_weeks[i] && st.ueb == x && st.s.Reps() > 0) {
-                         reps.Add(TSqlNum::Int(st.s.Reps()));
-                         sets.Add(TSqlNum::Int(st.s.anz));
-                     }
-                 if (reps.Count() > 0)
-                     points.push_back({1000 - e.dayNr(int(i)), reps.Sum() / sets.Sum()});
+                 auto it = weeks.find(e.m_weeks[i]);
+                 if (it != weeks.end())
+                     points.push_back({1000 - e.dayNr(int(i)),
+                                       TSqlNum::Int(it->second.first) / TSqlNum::Int(it->second.second)});
              }
              return slope(points);
          }},

@@ -13,6 +13,7 @@
 #include <QDate>
 
 #include <cmath>
+#include <cstring>
 
 using namespace mazsql;
 
@@ -57,12 +58,24 @@ struct TRawRow {
         const char* d = rows->FieldData(i, &n);
         return d ? QByteArray::fromRawData(d, int(n)).toLongLong() : 0;
     }
+    // The day of a date text; rows of one week follow each other, so the
+    // last text read is kept.
     int day(int i) const
     {
         unsigned long n;
         const char* d = rows->FieldData(i, &n);
         if (!d || n < 10)
             return std::numeric_limits<int>::min();
+        if (std::memcmp(d, lastText, 10) == 0)
+            return lastDay;
+        std::memcpy(lastText, d, 10);
+        lastDay = parse(d);
+        return lastDay;
+    }
+    mutable char lastText[10] = {};
+    mutable int lastDay = std::numeric_limits<int>::min();
+    static int parse(const char* d)
+    {
         auto num = [d](int from, int len) {
             int v = 0;
             for (int k = from; k < from + len; ++k)
@@ -179,7 +192,7 @@ bool TMazObj::InGroup(int code, int u)
 std::vector<TMazObj::TEntry> TMazObj::queryEntries(const QString& where)
 {
     std::vector<TEntry> list;
-    std::unique_ptr<TRowSet> rows = db1.StoreRows(QStringLiteral("SELECT wodate,tag,te,ueb,art,lststbem FROM te_ueb WHERE ")
+    std::unique_ptr<TRowSet> rows = db1.StoreRows(QStringLiteral("SELECT wodate,tag,te,ueb,art,lststbem FROM te_ueb FORCE INDEX (PRIMARY) WHERE ")
                                                   + where + QStringLiteral(" ORDER BY wodate,tag,te,pos"));
     if (!rows)
         return list;
@@ -343,8 +356,8 @@ void TMazObj::aggregateSteps(const std::vector<TStep>& steps, bool perWeek, TAgg
         row->anz = TSqlNum::Int(clipSmall(g.a.Sets()));
         // ROUND(SUM(kg/10*wh),1): exact in tenths
         row->t = TSqlNum::Real(double(g.a.Weighted()) / 10.0);
-        // ROUND(SUM(kg/10*wh)/SUM(wh),1): kg/10 carries four decimals
-        row->mhg = TSqlNum::Real((TSqlNum::Exact(g.a.Weighted() * 1000, 4) / TSqlNum::Int(wh)).Round(1).Value());
+        // ROUND(SUM(kg/10*wh)/SUM(wh),1): the exact mean in tenths, halves up
+        row->mhg = TSqlNum::Real(double((2 * g.a.Weighted() + wh) / (2 * wh)) / 10.0);
         row->bw = TSqlNum::Real(g.a.Bw());
         row->bwsg = TSqlNum::Int(clipTiny(g.a.BestSg()));
         row->bwsganz = TSqlNum::Int(clipTiny(g.a.BestAnz()));
@@ -532,12 +545,15 @@ void TMazObj::BuildTopN(int n, bool perWeek)
     for (const TStep& st : m_steps)
         if (st.s.ValidReps() > 0)
             valid.push_back(&st);
-    std::stable_sort(valid.begin(), valid.end(), [perWeek](const TStep* a, const TStep* b) {
+    // equal weights in entry order
+    std::sort(valid.begin(), valid.end(), [perWeek](const TStep* a, const TStep* b) {
         if (a->ueb != b->ueb)
             return a->ueb < b->ueb;
         if (perWeek && a->day != b->day)
             return a->day < b->day;
-        return a->s.kg > b->s.kg;
+        if (a->s.kg != b->s.kg)
+            return a->s.kg > b->s.kg;
+        return a->id < b->id;
     });
     m_top.clear();
     int groupUeb = 0, groupDay = 0, c = 0;

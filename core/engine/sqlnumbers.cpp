@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr __int128 kReduceFrom = __int128(1) << 80;
+
 __int128 pow10i(int n)
 {
     __int128 p = 1;
@@ -70,12 +72,25 @@ TSqlNum TSqlNum::ratio(__int128 num, __int128 den, int scale)
         num = -num;
         den = -den;
     }
-    const __int128 g = gcd(num, den);
+    // reduced only when the parts grow large: the engine's values are small
+    if (den > kReduceFrom || num > kReduceFrom || num < -kReduceFrom) {
+        const __int128 g = gcd(num, den);
+        num /= g;
+        den /= g;
+    }
     TSqlNum n;
     n.m_kind = kExact;
-    n.m_num = num / g;
-    n.m_den = den / g;
+    n.m_num = num;
+    n.m_den = den;
     n.m_scale = scale;
+    return n;
+}
+
+TSqlNum TSqlNum::Int(qint64 v)
+{
+    TSqlNum n;
+    n.m_kind = kExact;
+    n.m_num = v;
     return n;
 }
 
@@ -155,8 +170,11 @@ TSqlNum operator+(const TSqlNum& a, const TSqlNum& b)
 {
     if (a.IsNull() || b.IsNull())
         return TSqlNum();
-    if (a.m_kind == TSqlNum::kExact && b.m_kind == TSqlNum::kExact)
+    if (a.m_kind == TSqlNum::kExact && b.m_kind == TSqlNum::kExact) {
+        if (a.m_den == b.m_den)
+            return TSqlNum::ratio(a.m_num + b.m_num, a.m_den, std::max(a.m_scale, b.m_scale));
         return TSqlNum::ratio(a.m_num * b.m_den + b.m_num * a.m_den, a.m_den * b.m_den, std::max(a.m_scale, b.m_scale));
+    }
     return TSqlNum::Real(a.Compare() + b.Compare(), std::max(a.decimals(), b.decimals()));
 }
 

@@ -22,7 +22,7 @@
 class TSqlNum {
 public:
     TSqlNum() = default;  // NULL
-    static TSqlNum Int(qint64 v) { return Exact(v, 0); }
+    static TSqlNum Int(qint64 v);
     // units / 10^scale, printed with scale decimals.
     static TSqlNum Exact(qint64 units, int scale);
     // A value of a double column or of a double expression; it prints with
