@@ -266,7 +266,7 @@ void TFHaupt::FormActivate()
         else
             FInfo()->HideInfo();
     });
-    FillUserTags(*Mysql());
+    FillUserTags(*Mysql(), IniFile());
     ui->VHtml->LoadLines(StartPageLines(), WorkDir());
     m_inActivation = false;
 }

@@ -25,6 +25,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -126,22 +127,67 @@ int main(int argc, char** argv)
                                {"all macrocycles: one exercise", false, false, false, ovExercise},
                                {"all macrocycles: complexes", false, false, false, ovComplexes},
                                {"all macrocycles: summary", false, false, false, ovSummary}};
+        // the statements a build sends, on every connection
+        static std::atomic<int> statements{0};
+        TMysqlObj::AfterStatement = [] { ++statements; };
         for (const TCase& c : cases) {
             writeKeys(spid, maz, c.comparison ? prev : QString(), c.summary, c.levels, c.overview);
             std::vector<double> times;
             qint64 lines = 0;
+            int sent = 0;
             for (int r = 0; r < runs; ++r) {
                 QElapsedTimer t;
+                statements = 0;
                 t.start();
                 const QStringList page = ReportPage(ReadIndividualParams(), db);
                 times.push_back(t.nsecsElapsed() / 1e6);
+                sent = statements;
                 lines = page.size();
                 if (r == 0 && dump.isOpen())
                     dump.write(page.join(QLatin1Char('\n')).toUtf8() + "\n");
             }
-            std::printf("  %-38s %8.1f ms median of %d (first %.1f ms), %lld lines%s\n", c.name, BenchMedian(times), runs,
-                        times.front(), lines, c.comparison && !c.summary && !c.levels ? "  (goal < 1000 ms)" : "");
+            const char* goal = c.overview != ovNone ? "  (goal < 300 ms)"
+                : c.comparison && !c.summary && !c.levels ? "  (goal <= 100 ms)"
+                                                          : "";
+            std::printf("  %-38s %8.1f ms median of %d (first %.1f ms), %lld lines, %d statements%s\n", c.name,
+                        BenchMedian(times), runs, times.front(), lines, sent, goal);
         }
+        TMysqlObj::AfterStatement = nullptr;
+
+        // the anchors: the bare SELECT of the entries of the macrocycle and
+        // of its comparison, and the one SELECT of the athlete's entries of
+        // all macrocycles, each read whole
+        auto bare = [&](const QString& from, const QString& to) {
+            db.Query(QStringLiteral("SELECT wodate,ueb,lststbem FROM te_ueb WHERE spid=\"") + spid
+                     + QStringLiteral("\" AND spi=\"I\" AND art=0 AND del=\"N\" AND wodate>=\"") + from
+                     + QStringLiteral("\" AND wodate<=\"") + to + QStringLiteral("\""));
+            qint64 n = 0;
+            while (db.Next()) {
+                db.Field(3);
+                ++n;
+            }
+            return n;
+        };
+        auto period = [&](const QString& id) {
+            return std::make_pair(db.QueryValue(QStringLiteral("SELECT von FROM maz WHERE id=\"") + id + QStringLiteral("\"")),
+                                  db.QueryValue(QStringLiteral("SELECT bis FROM maz WHERE id=\"") + id + QStringLiteral("\"")));
+        };
+        const auto current = period(maz), earlier = period(prev);
+        std::vector<double> two, all;
+        qint64 allRows = 0;
+        for (int r = 0; r < runs; ++r) {
+            QElapsedTimer t;
+            t.start();
+            bare(current.first, current.second);
+            bare(earlier.first, earlier.second);
+            two.push_back(t.nsecsElapsed() / 1e6);
+            t.restart();
+            allRows = bare(QStringLiteral("0000-00-00"), QStringLiteral("9999-12-31"));
+            all.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("  %-38s %8.1f ms median of %d\n", "anchor: 2 bare SELECTs of the entries", BenchMedian(two), runs);
+        std::printf("  %-38s %8.1f ms median of %d, %lld rows\n", "anchor: 1 SELECT of all entries", BenchMedian(all),
+                    runs, allRows);
     }
     {
         // the window as a coach uses it, on the program's shared connections
@@ -156,7 +202,7 @@ int main(int argc, char** argv)
         for (int r = 0; r < runs; ++r) {
             QElapsedTimer t;
             t.start();
-            FillUserTags(*Mysql());
+            FillUserTags(*Mysql(), IniFile());
             activation.push_back(t.nsecsElapsed() / 1e6);
         }
         std::printf("  %-38s %8.1f ms median of %d (first %.1f ms)  (goal < 20 ms)\n", "activation run (user tags)",
@@ -169,7 +215,7 @@ int main(int argc, char** argv)
         std::vector<double> times;
         for (int r = 0; r < runs; ++r)
             times.push_back(tableToPage(window));
-        std::printf("  %-38s %8.1f ms median of %d (first %.1f ms)  (goal < 400 ms)\n",
+        std::printf("  %-38s %8.1f ms median of %d (first %.1f ms)  (goal < 250 ms)\n",
                     "window: \"Tabelle\" to the page shown", BenchMedian(times), runs, times.front());
         window.close();
         CloseSharedConnections();

@@ -84,11 +84,14 @@ int main(int argc, char** argv)
         }
 
         if (detail) {
-            // where the time goes: the load, then each key figure
-            TMazObj e;
-            e.SetBezug(QStringLiteral("kg"));
+            // where the time goes: the engine's connection, the load, then
+            // each key figure
             QElapsedTimer t;
             t.start();
+            TMazObj e;
+            std::printf("  connection %.2f ms\n", t.nsecsElapsed() / 1e6);
+            e.SetBezug(QStringLiteral("kg"));
+            t.restart();
             e.OpenMaz(spid, QStringLiteral("0"), QStringLiteral("I"), maz, true);
             std::printf("  load %.1f ms\n", t.nsecsElapsed() / 1e6);
             for (const QString& n : names) {

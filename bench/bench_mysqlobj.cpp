@@ -1,13 +1,18 @@
-// Times the connection object on the embedded server: server start and first
-// connect on an existing data directory, Query plus Next over 100,000 rows
-// (stored and streamed), and single-row REPLACE statements.
+// Times the connection object on the embedded server: the program's start on
+// an existing data directory (server start, first connect, the preparation
+// of the tables and the first activation's check, twice: the second start
+// finds the first one's mark), Query plus Next over 100,000 rows (stored and
+// streamed) and single-row REPLACE statements. Give a copy of a large
+// generated folder to time the start on it.
 //
-//   bench_mysqlobj [folder]      (default: a scratch folder that is removed)
+//   bench_mysqlobj [folder] [--runs R]   (default: a scratch folder that is removed; 7 runs)
 
 #include "bench_args.h"
+#include "bench_support.h"
 #include "mysqlobj.h"
 #include "start.h"
 #include "files.h"
+#include "inifile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,6 +32,7 @@ double ms(const QElapsedTimer& t)
 int startOnly(const QString& folder)
 {
     SetProgramPath(folder + "/lomviraxp");
+    OpenIniFile(ConfigFileName());
     QElapsedTimer t;
     t.start();
     if (!StartServer())
@@ -35,11 +41,23 @@ int startOnly(const QString& folder)
     TMysqlObj db;
     if (!db.Connect("localhost", "bench", "", "zudevivid", false))
         return 1;
-    std::printf("server start %.1f ms, first connect %.1f ms (total %.1f ms)\n", started, ms(t) - started, ms(t));
-    // an older folder's tables become crash-safe, as at the program's start
+    const double connected = ms(t);
+    // what the program's start does before its window shows: an older
+    // folder's tables become crash-safe
     PrepareTables(db);
+    const double prepared = ms(t);
+    // and what its first activation does once the window shows
+    bool read = false;
+    TMysqlObj::AfterStatement = [&] { read = read || db.LastSql().contains("FROM te_ueb WHERE user"); };
+    UpgradeIndex(db, {});
+    FillUserTags(db, IniFile());
+    TMysqlObj::AfterStatement = nullptr;
+    std::printf("server start %.1f ms, first connect %.1f ms, tables prepared %.1f ms, activation check %.1f ms (%s)\n",
+                started, connected - started, prepared - connected, ms(t) - prepared,
+                read ? "te_ueb read whole" : "te_ueb not read");
     db.Disconnect();
     StopServer();
+    CloseIniFile();
     return 0;
 }
 
@@ -50,7 +68,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     // --start-only is the timed child run of this program itself
     const TBenchCommandLine line = BenchCommandLine(
-        app, {"bench_mysqlobj [folder, default a scratch folder that is removed]", {"--start-only"}});
+        app, {"bench_mysqlobj [folder, default a scratch folder that is removed] [--runs R]", {"--start-only", "--runs"}});
     if (line.options.contains("--start-only"))
         return startOnly(line.options.value("--start-only"));
 
@@ -88,19 +106,55 @@ int main(int argc, char** argv)
                        .arg(j % 29 + 1);
         db.Query(sql);
     }
+    // Several rounds, medians: the statement alone (the server reads and
+    // hands over its result), then the rows through Next with two field
+    // reads each; beside them the raw rows of the same result without text
+    // conversion (the anchor for the connection's own work per row).
+    const int runs = line.options.value("--runs", "7").toInt();
     for (bool streaming : {false, true}) {
-        QElapsedTimer t;
-        t.start();
-        db.SetStreaming(streaming);
-        db.Query("SELECT * FROM te_ueb WHERE spid=\"bench\"");
-        db.SetStreaming(false);
-        qint64 n = 0, chars = 0;
-        while (db.Next()) {
-            chars += db.FieldByName("lststbem").size() + db.Field(3).size();
-            ++n;
+        std::vector<double> query, total;
+        qint64 n = 0;
+        for (int r = 0; r < std::max(1, runs); ++r) {
+            QElapsedTimer t;
+            t.start();
+            db.SetStreaming(streaming);
+            db.Query("SELECT * FROM te_ueb WHERE spid=\"bench\"");
+            db.SetStreaming(false);
+            query.push_back(ms(t));
+            n = 0;
+            qint64 chars = 0;
+            while (db.Next()) {
+                chars += db.FieldByName("lststbem").size() + db.Field(3).size();
+                ++n;
+            }
+            total.push_back(ms(t));
         }
-        std::printf("Query+Next %s: %lld rows in %.1f ms = %.0f rows/s (two field reads a row)\n",
-                    streaming ? "streamed" : "stored  ", (long long)n, ms(t), double(n) / (ms(t) / 1000.0));
+        const double m = BenchMedian(total);
+        std::printf("Query+Next %s: %lld rows in %.1f ms (statement %.1f ms) = %.0f rows/s (two field reads a row)\n",
+                    streaming ? "streamed" : "stored  ", (long long)n, m, BenchMedian(query), double(n) / (m / 1000.0));
+    }
+    {
+        std::vector<double> total;
+        qint64 n = 0;
+        for (int r = 0; r < std::max(1, runs); ++r) {
+            QElapsedTimer t;
+            t.start();
+            std::unique_ptr<TRowSet> result = db.StoreRows("SELECT * FROM te_ueb WHERE spid=\"bench\"");
+            n = 0;
+            qint64 bytes = 0;
+            unsigned long length = 0;
+            while (result && result->FetchRow()) {
+                result->FieldData(12, &length);
+                bytes += qint64(length);
+                result->FieldData(3, &length);
+                bytes += qint64(length);
+                ++n;
+            }
+            total.push_back(ms(t));
+        }
+        const double m = BenchMedian(total);
+        std::printf("anchor, raw rows of the stored result: %lld rows in %.1f ms = %.0f rows/s\n", (long long)n, m,
+                    double(n) / (m / 1000.0));
     }
     {
         const int n = 10000;

@@ -1,6 +1,9 @@
 #include "laststufen.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -131,6 +134,94 @@ TLoadStepSummary LoadStepSummary(const QString& text, TSummaryVariant variant)
     return LoadStepSummary(DecodeLoadSteps(text), variant);
 }
 
+namespace {
+
+// Text comparison of two numbers' decimal digits ("9" above "10", "3" below
+// "31"), as the key's fields compare; the fields of the notation (0 to 99)
+// by a table of their ranks.
+int compareDigits(int a, int b)
+{
+    static const struct TRanks {
+        int rank[100];
+        TRanks()
+        {
+            char texts[100][4];
+            int order[100];
+            for (int i = 0; i < 100; ++i) {
+                std::snprintf(texts[i], sizeof texts[i], "%d", i);
+                order[i] = i;
+            }
+            std::sort(order, order + 100, [&](int x, int y) { return std::strcmp(texts[x], texts[y]) < 0; });
+            for (int r = 0; r < 100; ++r)
+                rank[order[r]] = r;
+        }
+    } ranks;
+    if (a == b)
+        return 0;
+    if (a >= 0 && a < 100 && b >= 0 && b < 100)
+        return ranks.rank[a] < ranks.rank[b] ? -1 : 1;
+    char x[16], y[16];
+    std::snprintf(x, sizeof x, "%d", a);
+    std::snprintf(y, sizeof y, "%d", b);
+    return std::strcmp(x, y) < 0 ? -1 : 1;
+}
+
+// The order of the best-set keys "weight#SG#ANZ[#UG]" of two steps; the
+// weight part is the weight plus 100 kg (tenths: with one decimal, else cut
+// to whole kilograms). Below 900 kg it has three digits before the point and
+// compares as a number; beyond, as its text.
+int compareKeys(const TLoadStep& a, const TLoadStep& b, bool tenths, bool withUg)
+{
+    const int wa = 1000 + a.kg, wb = 1000 + b.kg;
+    const int wholeA = wa / 10, wholeB = wb / 10;
+    const int ka = tenths ? wa : wholeA, kb = tenths ? wb : wholeB;
+    if (ka != kb) {
+        if ((wholeA >= 1000) == (wholeB >= 1000))
+            return ka < kb ? -1 : 1;
+        if (!tenths)
+            return compareDigits(ka, kb);
+        char x[24], y[24];
+        std::snprintf(x, sizeof x, "%d.%d", wholeA, wa % 10);
+        std::snprintf(y, sizeof y, "%d.%d", wholeB, wb % 10);
+        return std::strcmp(x, y) < 0 ? -1 : 1;
+    }
+    if (const int c = compareDigits(a.sg, b.sg))
+        return c;
+    if (const int c = compareDigits(a.anz, b.anz))
+        return c;
+    return withUg ? compareDigits(a.ug, b.ug) : 0;
+}
+
+}  // namespace
+
+void TStepAggregate::Add(const TLoadStep& step)
+{
+    const int reps = step.ValidReps();
+    if (reps <= 0)
+        return;
+    m_wh += reps;
+    m_sets += step.anz;
+    m_weighted += qint64(step.kg) * reps;
+    if (m_steps++ == 0) {
+        m_bw = m_set = m_ug = step;
+        return;
+    }
+    if (compareKeys(step, m_bw, true, false) > 0)
+        m_bw = step;
+    if (compareKeys(step, m_set, false, false) > 0)
+        m_set = step;
+    if (compareKeys(step, m_ug, false, true) > 0)
+        m_ug = step;
+}
+
+double TStepAggregate::Bw() const
+{
+    if (m_steps == 0)
+        return NaN;
+    // the key's weight text read as a number, less 100
+    return double(1000 + m_bw.kg) / 10.0 - 100.0;
+}
+
 TLoadStepSummary LoadStepSummary(const QVector<TLoadStep>& steps, TSummaryVariant variant)
 {
     TLoadStepSummary r;
@@ -138,38 +229,23 @@ TLoadStepSummary LoadStepSummary(const QVector<TLoadStep>& steps, TSummaryVarian
     const int n = int(steps.size());
 
     if (variant == TSummaryVariant::Engine) {
-        // The weekly aggregate of one entry: valid steps only; the best set by
-        // the server's text key so that ties fall exactly as in the engine.
-        QString bestKg, bestSet, bestUg;
+        // the weekly aggregate of the analysis engine over this entry alone
+        TStepAggregate a;
         for (int i = 0; i < n; ++i) {
             const TLoadStep& s = steps[i];
-            const int reps = s.ValidReps();
-            if (reps <= 0)
-                continue;
-            r.wh += reps;
-            r.sets += s.anz;
-            weighted += qint64(s.kg) * reps;
-            if (std::isnan(r.bw) || s.kg / 10.0 > r.bw) {
-                r.bw = s.kg / 10.0;
+            a.Add(s);
+            if (s.ValidReps() > 0 && (r.bwStep < 0 || s.kg > steps[r.bwStep].kg))
                 r.bwStep = i;
-            }
-            const QString whole = QString::number((1000 + s.kg) / 10);
-            const QString key = whole + QLatin1Char('#') + QString::number(s.sg) + QLatin1Char('#')
-                + QString::number(s.anz);
-            const QString keyUg = key + QLatin1Char('#') + QString::number(s.ug);
-            if (bestSet.isNull() || QString::compare(key, bestSet) > 0) {
-                bestSet = key;
-                r.bwsg = s.sg;
-                r.bwsganz = s.anz;
-            }
-            if (bestUg.isNull() || QString::compare(keyUg, bestUg) > 0) {
-                bestUg = keyUg;
-                r.bwug = s.ug;
-            }
         }
-        if (r.wh > 0) {
-            r.t = double(weighted) / 10.0;
-            r.mhg = tenthsHalfUp(weighted, r.wh);
+        if (a.Wh() > 0) {
+            r.wh = int(a.Wh());
+            r.sets = int(a.Sets());
+            r.t = double(a.Weighted()) / 10.0;
+            r.mhg = tenthsHalfUp(a.Weighted(), a.Wh());
+            r.bw = a.Bw();
+            r.bwsg = a.BestSg();
+            r.bwsganz = a.BestAnz();
+            r.bwug = a.BestUg();
             r.whText = QString::number(r.wh);
             r.mhgText = QString::number(qint64(RoundHalfEven(r.mhg)));
             r.bwText = QString::number(qint64(std::floor(r.bw)));

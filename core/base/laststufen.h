@@ -74,6 +74,33 @@ struct TLoadStepSummary {
     QString bwText;
 };
 
+// The aggregate of steps as the analysis engine keeps it per exercise and
+// week: only steps with valid repetitions (SG x ANZ - UG above 0) count. The
+// best set is found as the server found it, by the largest text
+// "weight+100 kg#SG#ANZ" (the weight with one decimal for BW, cut to whole
+// kilograms for its SG, ANZ and UG), so that ties fall alike: SG compares as
+// text ("9" above "10"), 100,5 kg x 1 beats 100,0 kg x 3 for BW while the
+// set of the whole kilogram 100 is the one with the larger SG.
+class TStepAggregate {
+public:
+    void Add(const TLoadStep& step);
+    bool IsEmpty() const { return m_steps == 0; }
+    // Valid repetitions (WH), sets, and tenths of a kilogram times valid repetitions.
+    qint64 Wh() const { return m_wh; }
+    qint64 Sets() const { return m_sets; }
+    qint64 Weighted() const { return m_weighted; }
+    // BW in kg as the server computes it: the key's weight text less 100.
+    double Bw() const;
+    int BestSg() const { return m_set.sg; }
+    int BestAnz() const { return m_set.anz; }
+    int BestUg() const { return m_ug.ug; }
+
+private:
+    int m_steps = 0;
+    qint64 m_wh = 0, m_sets = 0, m_weighted = 0;
+    TLoadStep m_bw, m_set, m_ug;  // the steps of the three largest keys
+};
+
 TLoadStepSummary LoadStepSummary(const QVector<TLoadStep>& steps, TSummaryVariant variant);
 TLoadStepSummary LoadStepSummary(const QString& text, TSummaryVariant variant);
 // SG, then "/ANZ" when ANZ > 1, then "/-UG" when UG > 0.

@@ -27,7 +27,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <vector>
 
 #include <sys/statvfs.h>
@@ -127,16 +131,44 @@ QString messageDir()
 
 }  // namespace
 
+namespace {
+
+// Whether this thread is the application's (its windows live there). A
+// thread never changes into another, so it is looked up once per thread.
+bool onApplicationThread()
+{
+    thread_local int known = -1;
+    if (known < 0) {
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return false;  // asked again once there is one
+        known = QThread::currentThread() == app->thread() ? 1 : 0;
+    }
+    return known == 1;
+}
+
+// Milliseconds of the coarse monotonic clock: row loops ask it at every row,
+// and the precise clock costs as much as a row there. Its steps of a few
+// milliseconds are plenty for a pause of 20.
+qint64 coarseMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+}  // namespace
+
 void PumpMessages()
 {
-    static QElapsedTimer last;
-    const QCoreApplication* app = QCoreApplication::instance();
+    static qint64 last = -1;
     // worker threads have no windows to keep alive
-    if (!app || QThread::currentThread() != app->thread())
+    if (!onApplicationThread())
         return;
-    if (last.isValid() && last.elapsed() < 20)
+    const qint64 now = coarseMs();
+    if (last >= 0 && now - last < 20)
         return;
-    last.start();
+    last = now;
     // Qt keeps the excluded events queued and delivers them, in order, at
     // the next full turn of the event loop: nothing typed is lost. That turn
     // looks at the queue only when the loop has been woken, and this pass
@@ -550,15 +582,20 @@ qint64 TMysqlObj::AffectedRows() const
 
 int TMysqlObj::columnIndex(const QString& name) const
 {
+    // the names are kept in lower case, as callers mostly spell them
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i] == name)
+            return i;
     for (int i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
 
+// The field reads of a row do not let events run: Next has done so for the
+// row, and a row loop would otherwise pay for it once per field.
 QString TMysqlObj::FieldByName(const QString& name)
 {
-    PumpMessages();
     if (!m_result)
         return QString();
     if (!m_row && !fetchRow())
@@ -571,7 +608,6 @@ QString TMysqlObj::FieldByName(const QString& name)
 
 QString TMysqlObj::Field(int i)
 {
-    PumpMessages();
     if (!m_result)
         return QString();
     if (!m_row && !fetchRow())
@@ -1023,11 +1059,34 @@ bool createDatabase()
 
 }  // namespace
 
+namespace {
+
+// The embedded server builds every result in blocks of memory the size of
+// the result, which the C library maps from the system for each statement
+// and hands back when it is freed; touching the new pages costs a fault per
+// 4 KB, a third of the time of a statement that reads many rows. Blocks up
+// to 32 MB (the most the library allows) are kept in its heap and used again,
+// and up to 64 MB of freed memory stays there instead of going back.
+void keepResultMemory()
+{
+#ifdef __GLIBC__
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+}
+
+}  // namespace
+
 bool StartServer()
 {
     const QString d = ProgramDir();
     const QString dataDir = d + QStringLiteral("/data");
     if (!serverStarted) {
+        keepResultMemory();
         if (!QDir().mkpath(dataDir)) {
             ShowSystemMsg(QStringLiteral("Can not initiate mysql-server"));
             return false;

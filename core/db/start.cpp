@@ -64,40 +64,76 @@ bool UpgradeIndex(TMysqlObj& db, const std::function<void(const QString&, const 
 namespace {
 
 // The count of te_ueb rows without user reads the whole table, which takes
-// most of a second on a large database and runs after every closed window.
-// After a count that found none, te_ueb's table status is kept: as long as
-// the status stays the same and its last change lies in a second before the
-// count began, no row can have changed since, and the count is skipped.
-QString cleanStatus;
+// seconds on a large database and would run at every start and after every
+// closed window. After a count that found none, a mark is kept in the
+// configuration file: the table (host, database, creation, rows, size) and
+// the server's time before the count. While the table is that table and its
+// last change is older than the mark, no row can have changed since, and
+// the count is skipped, after a restart too.
+//
+// A crash-safe table writes its changes to its files only when it is closed
+// or flushed, and its change time follows its files: it is flushed first,
+// so that a change still held in the server's memory shows. Times are read
+// in UTC, so that the hour repeated in autumn cannot make a later change
+// look older than the mark.
+const QString kMarkSection = QStringLiteral("Aktivierung");
+const QString kMarkKey = QStringLiteral("te_ueb_ohne_leeren_user");
 
-QString teUebStatus(TMysqlObj& db)
+struct TTableState {
+    QString identity;     // empty when the table or its change time is unknown
+    qint64 changed = -1;  // seconds since 1970, UTC
+    qint64 now = -1;
+};
+
+TTableState teUebState(TMysqlObj& db)
 {
-    db.Query(QStringLiteral("SHOW TABLE STATUS LIKE \"te_ueb\""));
-    if (!db.Next())
-        return QString();
-    const QString changed = db.FieldByName(QStringLiteral("update_time"));
-    if (changed.isEmpty())
-        return QString();  // an engine that keeps no change time
-    return db.Host() + QLatin1Char('|') + db.Database() + QLatin1Char('|') + db.FieldByName(QStringLiteral("rows"))
-        + QLatin1Char('|') + db.FieldByName(QStringLiteral("data_length")) + QLatin1Char('|')
-        + db.FieldByName(QStringLiteral("create_time")) + QLatin1Char('|') + changed;
+    TTableState state;
+    const bool show = db.ShowErrors();
+    // a remote login may not flush; its table is then not trusted
+    db.SetShowErrors(false);
+    db.Query(QStringLiteral("FLUSH TABLES te_ueb"));
+    const bool flushed = db.LastError().isEmpty();
+    db.Query(QStringLiteral("SET @lom_time_zone=@@session.time_zone,time_zone=\"+00:00\""));
+    const bool utc = db.LastError().isEmpty();
+    if (flushed && utc) {
+        db.Query(QStringLiteral("SELECT UNIX_TIMESTAMP(update_time),UNIX_TIMESTAMP(create_time),table_rows,"
+                                "data_length,UNIX_TIMESTAMP() FROM information_schema.tables WHERE "
+                                "table_schema=DATABASE() AND table_name=\"te_ueb\""));
+        if (db.LastError().isEmpty() && db.Next() && !db.Field(1).isEmpty() && !db.Field(2).isEmpty()) {
+            state.changed = db.Field(1).toLongLong();
+            state.now = db.Field(5).toLongLong();
+            state.identity = db.Host().toLower() + QLatin1Char('|') + db.Database() + QLatin1Char('|') + db.Field(2)
+                + QLatin1Char('|') + db.Field(3) + QLatin1Char('|') + db.Field(4);
+        }
+    }
+    if (utc)
+        db.Query(QStringLiteral("SET time_zone=@lom_time_zone"));
+    db.SetShowErrors(show);
+    return state;
 }
 
 }  // namespace
 
-bool FillUserTags(TMysqlObj& db)
+bool FillUserTags(TMysqlObj& db, TIniFile* marks)
 {
-    const QString status = teUebStatus(db);
-    if (!status.isEmpty() && status == cleanStatus)
-        return false;
-    cleanStatus.clear();
-    const QString countStart = db.QueryValue(QStringLiteral("SELECT NOW()"));
+    const TTableState state = teUebState(db);
+    if (marks && !state.identity.isEmpty()) {
+        const QString mark = marks->ReadString(kMarkSection, kMarkKey, QString());
+        const int bar = int(mark.lastIndexOf(QLatin1Char('|')));
+        bool ok = false;
+        const qint64 markTime = mark.mid(bar + 1).toLongLong(&ok);
+        if (bar > 0 && ok && mark.left(bar) == state.identity && state.changed < markTime)
+            return false;
+    }
     if (db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM te_ueb WHERE user is NULL or user=\"\"")) <= 0) {
-        // status ends with the change time, in the same form as NOW()
-        if (!status.isEmpty() && !countStart.isEmpty() && status.section(QLatin1Char('|'), -1) < countStart)
-            cleanStatus = status;
+        // the time of the look, taken before the count: a change in the same
+        // second is not older than the mark
+        if (marks && !state.identity.isEmpty() && db.LastError().isEmpty())
+            marks->WriteString(kMarkSection, kMarkKey, state.identity + QLatin1Char('|') + QString::number(state.now));
         return false;
     }
+    if (marks)
+        marks->DeleteKey(kMarkSection, kMarkKey);
     for (const char* table : {"maz", "maz_sp", "sp", "spinfo", "te", "te_ueb", "ueb", "wk", "wo", "user_login"})
         db.Query(QStringLiteral("UPDATE %1 SET user=\"Qez\" WHERE user is NULL or user=\"\"").arg(QLatin1String(table)));
     return true;

@@ -46,7 +46,8 @@ void PrepareTables(TMysqlObj& db, const std::function<void(const QString&, qint6
 bool UpgradeIndex(TMysqlObj& db, const std::function<void(const QString&, const QString&, bool)>& info);
 // Writes the institute's tag into empty user columns when te_ueb has any.
 // Returns true when it ran. The look into te_ueb is skipped while the table
-// has not changed since the last one that found nothing.
-bool FillUserTags(TMysqlObj& db);
+// has not changed since the last one that found nothing; marks (the
+// configuration file) keeps that look's mark across starts, none keeps none.
+bool FillUserTags(TMysqlObj& db, TIniFile* marks);
 // The HTML start page, with the background rule only when the picture exists.
 QStringList StartPageLines();

@@ -1,528 +1,57 @@
 // The analysis engine's key figures over the period and the comparison with
-// a second engine. Every figure is one row of the table in figures(): its
-// statement for one exercise or group, the grouped statement that answers
-// it for all exercises (or all weeks) at once with the column it reads
-// there, and how the rows become the figure. Both statements of a figure
-// are written side by side, so they cannot drift apart; a test asks every
-// figure through both.
+// a second engine. Every figure is one row of the table in figures(): how
+// it is worked out from the entries, the load steps, the aggregates, the
+// heaviest sets or the competitions of the load, as the server computes the
+// statement it is defined as.
 
 #include "mazobj.h"
 #include "mazobj_p.h"
 #include "statistik.h"
 
+#include <QDate>
 #include <QHash>
+#include <QSet>
 
-#include <iterator>
+#include <map>
+#include <set>
+#include <tuple>
 
 using namespace mazsql;
 
-namespace {
-
-// How the rows of a statement become the figure.
-enum class TEval {
-    Plain,         // the first column of the first row
-    UnitsPerWeek,  // the number of rows over the training weeks
-    Slope,         // the slope of a column over the week numbers
-    MaxOfWeeks,    // the largest weekly value
-};
-
-// The grouped statement that holds the figure for every exercise or week.
-enum class TRows {
-    None,
-    Scaled,         // per exercise: SUM(wh), MHG, max. and avg. best weight, scaled
-    MaxMhg,         // per exercise: the best weekly MHG
-    AvgWh,          // per exercise: WH over the training weeks
-    Steps,          // per exercise: average set size, failed repetitions
-    Bw30,           // per exercise: the MHG of the heaviest 30 repetitions
-    Sg30,           // per exercise: their average set size
-    ExerciseWeeks,  // per exercise and week: the weekly aggregates
-    BestBySetSize,  // per exercise and set size: the best weight
-    GroupPeriod,    // one row per group: its period figures
-    GroupWeeks,     // per week: the group's weekly figures
-    SharePeriod,    // the group's share of K 1-5 or K 1-7 over the period
-    ShareWeeks,     // per week: that share
-    Competitions,   // the three competition figures
-};
-
-enum : unsigned {
-    kTop30 = 1,              // reads the heaviest 30 repetitions
-    kOwnRows = 2,            // an ITP's own total row of a group wins
-    kZeroWithoutWeeks = 4,   // 0 when the period has no training week
-    kK15 = 8,                // the share of K 1-5 (else K 1-7)
-};
-
-}  // namespace
-
-struct TMazObj::TArgs {
-    QString p;       // the exercise or group: first field of the parameter
-    QString second;  // the set size or weight: its second field
-    QString scale;   // the scale of weights to the reference (TargetScaleSql)
-    QString zf;      // <basis>_zf
-};
-
 struct TMazObj::TFigure {
     const char* name;
-    TEval eval;
-    QString (*single)(TMazObj&, const TArgs&);  // the statement for the one exercise or group
-    TRows grouped;  // the statement over all, None when there is none
-    int column;     // the column of the grouped rows (a slope's y, a maximum's value)
-    int filter;     // ExerciseWeeks: the column that must be above 0
-    unsigned flags;
+    TSqlNum (*value)(TMazObj&, const QString& param);
 };
 
-// In the order reports list them.
-const QVector<TMazObj::TFigure>& TMazObj::figures()
-{
-    using A = const TArgs&;
-    using E = TMazObj&;
-    // the training weeks of the load, for the averages per week
-    static const auto weeks = [](E e) { return num(e.k17()); };
-    static const auto perExercise = [](E e, A a) { return e.weekJoinZf(QStringLiteral("ueb=") + a.p); };
-    static const auto groupJoin = [](E e, A a) {
-        return e.weekJoinZf(GroupCondition(QStringLiteral("tzf"), a.p));
-    };
-    static const auto entryGroup = [](A a) { return GroupCondition(QStringLiteral("te_ueb"), a.p); };
-    static const QVector<TFigure> table = {
-        // entry counts: all live entries of the athlete, data kind and period
-        {"anzte", TEval::UnitsPerWeek,
-         [](E e, A) {
-             return QStringLiteral("SELECT COUNT(*) as anzueb") + e.entriesFrom(QStringLiteral("ueb>0 AND ueb<30"))
-                 + QStringLiteral(" GROUP BY wodate,tag,te HAVING anzueb>0");
-         },
-         TRows::None, 0, 0, 0},
-        {"anzueb", TEval::Plain,
-         [](E e, A) {
-             return QStringLiteral("SELECT COUNT(DISTINCT ueb)")
-                 + e.entriesFrom(QStringLiteral("te_ueb.ueb>=1 AND te_ueb.ueb<=29"));
-         },
-         TRows::None, 0, 0, 0},
-        {"sumanw", TEval::Plain,
-         [](E e, A a) { return QStringLiteral("SELECT COUNT(ueb)") + e.entriesFrom(QStringLiteral("ueb=") + a.p); },
-         TRows::None, 0, 0, 0},
-        {"avganw", TEval::Plain,
-         [](E e, A a) {
-             return QStringLiteral("SELECT COUNT(ueb)/") + weeks(e) + e.entriesFrom(QStringLiteral("ueb=") + a.p);
-         },
-         TRows::None, 0, 0, 0},
-        {"anzk_ueb", TEval::Plain,
-         [](E e, A a) { return QStringLiteral("SELECT COUNT(DISTINCT ueb)") + e.entriesFrom(entryGroup(a)); },
-         TRows::None, 0, 0, 0},
-        {"sumk_anw", TEval::Plain,
-         [](E e, A a) { return QStringLiteral("SELECT COUNT(ueb)") + e.entriesFrom(entryGroup(a)); }, TRows::None, 0,
-         0, 0},
-        {"avgk_anw", TEval::Plain,
-         [](E e, A a) { return QStringLiteral("SELECT COUNT(ueb)/") + weeks(e) + e.entriesFrom(entryGroup(a)); },
-         TRows::None, 0, 0, 0},
+namespace {
 
-        // exercise figures
-        {"sumwh", TEval::Plain,
-         [](E, A a) { return QStringLiteral("SELECT SUM(wh) FROM ") + a.zf + QStringLiteral(" WHERE ueb=") + a.p; },
-         TRows::Scaled, 0, 0, 0},
-        {"avgwh", TEval::Plain,
-         [](E e, A a) { return QStringLiteral("SELECT ROUND(SUM(wh)/") + weeks(e) + QLatin1Char(')') + perExercise(e, a); },
-         TRows::AvgWh, 0, 0, 0},
-        {"regwh", TEval::Slope,
-         [](E e, A a) {
-             return QStringLiteral("SELECT 1000-nr,wh") + perExercise(e, a) + QStringLiteral(" WHERE wh>0")
-                 + inWeekOrder();
-         },
-         TRows::ExerciseWeeks, 1, 1, 0},
-        {"maxmhg", TEval::Plain,
-         [](E, A a) {
-             return QStringLiteral("SELECT MAX(ROUND(mhg))") + a.scale + QStringLiteral(" FROM ") + a.zf
-                 + QStringLiteral(" WHERE (wh>10 or wh is NULL) AND ueb=") + a.p;
-         },
-         TRows::MaxMhg, 0, 0, 0},
-        {"avgmhg", TEval::Plain,
-         [](E, A a) {
-             return QStringLiteral("SELECT SUM(t)/SUM(wh)") + a.scale + QStringLiteral(" FROM ") + a.zf
-                 + QStringLiteral(" WHERE ueb=") + a.p;
-         },
-         TRows::Scaled, 1, 0, 0},
-        {"regmhg", TEval::Slope,
-         [](E e, A a) {
-             return QStringLiteral("SELECT 1000-nr,mhg") + a.scale + perExercise(e, a) + QStringLiteral(" WHERE mhg>0")
-                 + inWeekOrder();
-         },
-         TRows::ExerciseWeeks, 3, 2, 0},
-        {"maxbw", TEval::Plain,
-         [](E, A a) {
-             return QStringLiteral("SELECT MAX(bw)") + a.scale + QStringLiteral(" FROM ") + a.zf
-                 + QStringLiteral(" WHERE ueb=") + a.p;
-         },
-         TRows::Scaled, 2, 0, 0},
-        {"bwsg", TEval::Plain,
-         [](E e, A a) {
-             return QStringLiteral("SELECT MAX(kg/10)") + a.scale + QStringLiteral(" FROM ") + e.basis
-                 + QStringLiteral(" WHERE ueb=") + a.p + QStringLiteral(" AND sg-ug=") + a.second;
-         },
-         TRows::BestBySetSize, 1, 0, 0},
-        {"maxbwsg", TEval::Plain,
-         [](E, A a) {
-             return QStringLiteral("SELECT bwsg FROM ") + a.zf + QStringLiteral(" WHERE ueb=") + a.p
-                 + QStringLiteral(" ORDER BY bw DESC");
-         },
-         TRows::None, 0, 0, 0},
-        {"bw30", TEval::Plain,
-         [](E, A a) {
-             return QStringLiteral("SELECT SUM(t)/SUM(wh)") + a.scale + QStringLiteral(" FROM tmp30_zf WHERE ueb=") + a.p;
-         },
-         TRows::Bw30, 0, 0, kTop30},
-        {"avgbw", TEval::Plain,
-         [](E, A a) {
-             return QStringLiteral("SELECT AVG(bw)") + a.scale + QStringLiteral(" FROM ") + a.zf
-                 + QStringLiteral(" WHERE ueb=") + a.p;
-         },
-         TRows::Scaled, 3, 0, 0},
-        {"regbw", TEval::Slope,
-         [](E e, A a) {
-             return QStringLiteral("SELECT 1000-nr,bw") + a.scale + perExercise(e, a) + QStringLiteral(" WHERE mhg>0")
-                 + inWeekOrder();
-         },
-         TRows::ExerciseWeeks, 4, 2, 0},
-        {"sumsg", TEval::Plain,
-         [](E e, A a) {
-             return QStringLiteral("SELECT SUM(sg*anz-ug) FROM ") + e.basis + QStringLiteral(" WHERE ueb=") + a.p
-                 + QStringLiteral(" AND kg=") + a.second;
-         },
-         TRows::None, 0, 0, 0},
-        {"maxsg", TEval::Plain,
-         [](E e, A a) {
-             return QStringLiteral("SELECT MAX(sg) FROM ") + e.basis + QStringLiteral(" WHERE ueb=") + a.p
-                 + QStringLiteral(" AND kg=") + a.second;
-         },
-         TRows::None, 0, 0, 0},
-        {"avgsg", TEval::Plain,
-         [](E e, A a) {
-             return QStringLiteral("SELECT ROUND(SUM(sg*anz)/SUM(anz),1) FROM ") + e.basis
-                 + QStringLiteral(" WHERE ueb=") + a.p;
-         },
-         TRows::Steps, 0, 0, 0},
-        {"regsg", TEval::Slope,
-         [](E e, A a) {
-             return QStringLiteral("SELECT 1000-nr,SUM(sg*anz)/SUM(anz) FROM tmp_wo LEFT JOIN ") + e.basis
-                 + QStringLiteral(" as t ON (tmp_wo.wodate=t.wodate AND ueb=") + a.p
-                 + QStringLiteral(") WHERE sg*anz>0") + byWeek();
-         },
-         TRows::None, 0, 0, 0},
-        {"sg30", TEval::Plain,
-         [](E, A a) { return QStringLiteral("SELECT ROUND(SUM(sg*anz)/SUM(anz),1) FROM tmp30 WHERE ueb=") + a.p; },
-         TRows::Sg30, 0, 0, kTop30},
-        {"ug", TEval::Plain,
-         [](E e, A a) { return QStringLiteral("SELECT SUM(ug) FROM ") + e.basis + QStringLiteral(" WHERE ueb=") + a.p; },
-         TRows::Steps, 1, 0, 0},
+// A weekly value of a regression: x = 1000 - nr, so that x grows by one from
+// week to week.
+struct TPoint {
+    int x;
+    TSqlNum y;
+};
 
-        // complex figures of a group (or one exercise)
-        {"sumk_wh", TEval::Plain,
-         [](E e, A a) { return QStringLiteral("SELECT SUM(wh)") + groupJoin(e, a) + inWeekOrder(); },
-         TRows::GroupPeriod, 0, 0, kOwnRows},
-        {"avgk_wh", TEval::Plain,
-         [](E e, A a) {
-             return QStringLiteral("SELECT ROUND(SUM(wh)/") + weeks(e) + QLatin1Char(')') + groupJoin(e, a)
-                 + inWeekOrder();
-         },
-         TRows::GroupPeriod, 1, 0, kZeroWithoutWeeks},
-        {"regk_wh", TEval::Slope,
-         [](E e, A a) { return QStringLiteral("SELECT 1000-nr,SUM(wh)") + groupJoin(e, a) + byWeek(); },
-         TRows::GroupWeeks, 1, 0, 0},
-        {"maxk_mhg", TEval::MaxOfWeeks,
-         [](E e, A a) { return QStringLiteral("SELECT 1000-nr,ROUND(SUM(t)/SUM(wh))") + groupJoin(e, a) + byWeek(); },
-         TRows::GroupWeeks, 2, 0, 0},
-        {"avgk_mhg", TEval::Plain,
-         [](E e, A a) { return QStringLiteral("SELECT ROUND(SUM(t)/SUM(wh))") + groupJoin(e, a) + inWeekOrder(); },
-         TRows::GroupPeriod, 2, 0, 0},
-        {"regk_mhg", TEval::Slope,
-         [](E e, A a) { return QStringLiteral("SELECT 1000-nr,SUM(t)/SUM(wh)") + groupJoin(e, a) + byWeek(); },
-         TRows::GroupWeeks, 3, 0, 0},
-        {"sumk_t", TEval::Plain,
-         [](E e, A a) { return QStringLiteral("SELECT ROUND(SUM(t)/1000,1)") + groupJoin(e, a) + inWeekOrder(); },
-         TRows::GroupPeriod, 3, 0, 0},
-        {"avgk_t", TEval::Plain,
-         [](E e, A a) {
-             return QStringLiteral("SELECT ROUND(SUM(t)/1000/") + weeks(e) + QStringLiteral(",1)") + groupJoin(e, a)
-                 + inWeekOrder();
-         },
-         TRows::GroupPeriod, 4, 0, kZeroWithoutWeeks},
-        {"regk_t", TEval::Slope,
-         [](E e, A a) { return QStringLiteral("SELECT 1000-nr,SUM(t)/1000") + groupJoin(e, a) + byWeek(); },
-         TRows::GroupWeeks, 4, 0, 0},
-        {"maxk_ant15", TEval::MaxOfWeeks,
-         [](E, A a) {
-             return QStringLiteral("SELECT 1000-nr,ROUND(") + shareSql(true) + QLatin1Char(')') + shareJoin(true, a.p)
-                 + byWeek();
-         },
-         TRows::ShareWeeks, 1, 0, kK15},
-        {"avgk_ant15", TEval::Plain,
-         [](E, A a) {
-             return QStringLiteral("SELECT ROUND(") + shareSql(true) + QLatin1Char(')') + shareJoin(true, a.p)
-                 + inWeekOrder();
-         },
-         TRows::SharePeriod, 0, 0, kK15},
-        {"regk_ant15", TEval::Slope,
-         [](E, A a) { return QStringLiteral("SELECT 1000-nr,") + shareSql(true) + shareJoin(true, a.p) + byWeek(); },
-         TRows::ShareWeeks, 2, 0, kK15},
-        {"maxk_ant17", TEval::MaxOfWeeks,
-         [](E, A a) {
-             return QStringLiteral("SELECT 1000-nr,ROUND(") + shareSql(false) + QLatin1Char(')') + shareJoin(false, a.p)
-                 + byWeek();
-         },
-         TRows::ShareWeeks, 1, 0, 0},
-        {"avgk_ant17", TEval::Plain,
-         [](E, A a) {
-             return QStringLiteral("SELECT ROUND(") + shareSql(false) + QLatin1Char(')') + shareJoin(false, a.p)
-                 + inWeekOrder();
-         },
-         TRows::SharePeriod, 0, 0, 0},
-        {"regk_ant17", TEval::Slope,
-         [](E, A a) { return QStringLiteral("SELECT 1000-nr,") + shareSql(false) + shareJoin(false, a.p) + byWeek(); },
-         TRows::ShareWeeks, 2, 0, 0},
-        // competition figures over all weeks of the period
-        {"wkrei", TEval::Plain,
-         [](E e, A) { return QStringLiteral("SELECT ") + competitionColumn(QStringLiteral("rei")) + e.competitionJoin(); },
-         TRows::Competitions, 0, 0, 0},
-        {"wksto", TEval::Plain,
-         [](E e, A) { return QStringLiteral("SELECT ") + competitionColumn(QStringLiteral("sto")) + e.competitionJoin(); },
-         TRows::Competitions, 1, 0, 0},
-        {"wkzk", TEval::Plain, [](E e, A) { return QStringLiteral("SELECT FLOOR(MAX(zk/10))") + e.competitionJoin(); },
-         TRows::Competitions, 2, 0, 0},
-    };
-    return table;
-}
-
-const TMazObj::TFigure* TMazObj::figure(const QString& name)
-{
-    static const QHash<QString, const TFigure*> byName = tableIndex(figures());
-    return byName.value(name, nullptr);
-}
-
-QStringList TMazObj::KeyFigureNames()
-{
-    return tableNames(figures());
-}
-
-TMazObj::TArgs TMazObj::args(const QString& param) const
-{
-    TArgs a;
-    a.p = firstField(param);
-    a.second = secondField(param);
-    a.scale = TargetScaleSql(a.p);
-    a.zf = basis + QStringLiteral("_zf");
-    return a;
-}
-
-double TMazObj::KeyFigure(const QString& name, const QString& param)
-{
-    const TFigure* f = figure(name);
-    if (!f)
-        return NaN;
-    const TArgs a = args(param);
-    if ((f->flags & kTop30) && (!m_top30 || m_top30Basis != basis))
-        BuildTopN(QStringLiteral("tmp30"), 30, false);
-    if ((f->flags & kOwnRows) && spi == QLatin1String("S") && intArg(a.p) > 100) {
-        // an ITP may carry the group's total as a row of its own
-        const double own = number(QStringLiteral("SELECT SUM(wh)") + weekJoinZf(QStringLiteral("ueb=") + a.p)
-                                  + inWeekOrder());
-        if (!std::isnan(own) && own != 0)
-            return own;
-    }
-    if ((f->flags & kZeroWithoutWeeks) && k17() == 0)
-        return 0;
-    double v = NaN;
-    if (path != TPath::Single && groupedFigure(*f, a, v))
-        return v;
-    return singleFigure(*f, a);
-}
-
-double TMazObj::singleFigure(const TFigure& f, const TArgs& a)
-{
-    const QString sql = f.single(*this, a);
-    switch (f.eval) {
-    case TEval::UnitsPerWeek: {
-        db1.Query(sql);
-        const qint64 units = db1.LastError().isEmpty() ? db1.AffectedRows() : 0;
-        const int weeks = k17();
-        return weeks == 0 ? 0.0 : double(units) / double(weeks);
-    }
-    case TEval::Slope:
-        return regression(sql);
-    case TEval::MaxOfWeeks:
-        return maxOfWeeks(queryRows(sql), 1);
-    case TEval::Plain:
-        break;
-    }
-    return number(sql);
-}
-
-// The grouped statements by exercise: each column is the expression of the
-// figures' own statements, grouped by exercise instead of restricted to one,
-// so an exercise without rows has no value, as the aggregate over none is
-// NULL. The key names the rows for the load (with what the text depends on).
-bool TMazObj::exerciseStatement(int rows, const TArgs& a, QString& key, QString& sql)
-{
-    switch (TRows(rows)) {
-    case TRows::Scaled:
-        key = QStringLiteral("zf:") + a.scale;
-        sql = QStringLiteral("SELECT ueb,SUM(wh),SUM(t)/SUM(wh)") + a.scale + QStringLiteral(",MAX(bw)") + a.scale
-            + QStringLiteral(",AVG(bw)") + a.scale + QStringLiteral(" FROM ") + a.zf + QStringLiteral(" GROUP BY ueb");
-        return true;
-    case TRows::MaxMhg:
-        key = QStringLiteral("maxmhg:") + a.scale;
-        sql = QStringLiteral("SELECT ueb,MAX(ROUND(mhg))") + a.scale + QStringLiteral(" FROM ") + a.zf
-            + QStringLiteral(" WHERE (wh>10 or wh is NULL) GROUP BY ueb");
-        return true;
-    case TRows::AvgWh: {
-        const QString weeks = num(k17());
-        key = QStringLiteral("avgwh:") + weeks;
-        sql = QStringLiteral("SELECT tzf.ueb,ROUND(SUM(wh)/") + weeks + QStringLiteral(") FROM tmp_wo JOIN ") + a.zf
-            + QStringLiteral(" as tzf ON (tmp_wo.wodate=tzf.wodate) GROUP BY tzf.ueb");
-        return true;
-    }
-    case TRows::Steps:
-        key = QStringLiteral("steps");
-        sql = QStringLiteral("SELECT ueb,ROUND(SUM(sg*anz)/SUM(anz),1),SUM(ug) FROM ") + basis
-            + QStringLiteral(" GROUP BY ueb");
-        return true;
-    case TRows::Bw30:
-        key = QStringLiteral("bw30:") + a.scale;
-        sql = QStringLiteral("SELECT ueb,SUM(t)/SUM(wh)") + a.scale + QStringLiteral(" FROM tmp30_zf GROUP BY ueb");
-        return true;
-    case TRows::Sg30:
-        key = QStringLiteral("sg30");
-        sql = QStringLiteral("SELECT ueb,ROUND(SUM(sg*anz)/SUM(anz),1) FROM tmp30 GROUP BY ueb");
-        return true;
-    case TRows::ExerciseWeeks:
-        // the weeks of every exercise with their WH, MHG (plain and scaled)
-        // and best weight; a figure keeps the weeks its filter column selects
-        key = QStringLiteral("weeks:") + a.scale;
-        sql = QStringLiteral("SELECT tzf.ueb,1000-nr,wh,mhg,mhg") + a.scale + QStringLiteral(",bw") + a.scale
-            + QStringLiteral(" FROM tmp_wo JOIN ") + a.zf
-            + QStringLiteral(" as tzf ON (tmp_wo.wodate=tzf.wodate) ORDER BY tzf.ueb,tmp_wo.wodate");
-        return true;
-    case TRows::BestBySetSize:
-        // the best weight of every exercise and set size at once
-        // MAX(kg)/10 equals MAX(kg/10), but the server keeps all decimals of
-        // the scaled value only in this form once the rows are grouped by
-        // more than one exercise.
-        key = QStringLiteral("bwsg:") + a.scale;
-        sql = QStringLiteral("SELECT ueb,sg-ug,MAX(kg)/10") + a.scale + QStringLiteral(" FROM ") + basis
-            + QStringLiteral(" GROUP BY ueb,sg-ug");
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool TMazObj::groupedFigure(const TFigure& f, const TArgs& a, double& value)
-{
-    const QString& code = a.p;
-    switch (f.grouped) {
-    case TRows::None:
-        return false;
-    case TRows::GroupPeriod: {
-        // the period figures of a group share one ungrouped statement
-        const int w = k17();
-        const QString perWeek = w == 0 ? QStringLiteral("NULL") : num(w);
-        value = firstValue(weekRows(QStringLiteral("s:") + code + QLatin1Char(':') + num(w),
-                                    QStringLiteral("SELECT SUM(wh),ROUND(SUM(wh)/") + perWeek
-                                        + QStringLiteral("),ROUND(SUM(t)/SUM(wh)),ROUND(SUM(t)/1000,1),ROUND(SUM(t)/1000/")
-                                        + perWeek + QStringLiteral(",1)")
-                                        + weekJoinZf(GroupCondition(QStringLiteral("tzf"), code)) + inWeekOrder()),
-                           f.column);
-        return true;
-    }
-    case TRows::GroupWeeks:
-        value = f.eval == TEval::MaxOfWeeks ? maxOfWeeks(groupWeekRows(code), f.column)
-                                            : regression(groupWeekRows(code), f.column);
-        return true;
-    case TRows::SharePeriod:
-        value = shareOfPeriod(f.flags & kK15, code);
-        return true;
-    case TRows::ShareWeeks: {
-        const QVector<QStringList>& rows = shareWeekRows(f.flags & kK15, code);
-        value = f.eval == TEval::MaxOfWeeks ? maxOfWeeks(rows, f.column) : regression(rows, f.column);
-        return true;
-    }
-    case TRows::Competitions:
-        value = competitionFigure(f.column);
-        return true;
-    default:
-        break;
-    }
-
-    QString key, sql;
-    exerciseStatement(int(f.grouped), a, key, sql);
-    const TExerciseRows* all = exerciseRows(key, sql);
-    if (!all)
-        return false;
-    const QVector<QStringList> rows = all->value(code);
-    if (f.grouped == TRows::ExerciseWeeks) {
-        QVector<QStringList> points;
-        for (const QStringList& r : rows) {
-            const QString filter = r.value(f.filter);
-            if (filter.isEmpty() || !(filter.toDouble() > 0))
-                continue;
-            points << QStringList{r.value(0), r.value(f.column)};
-        }
-        value = regression(points, 1);
-        return true;
-    }
-    QString v;
-    if (f.grouped == TRows::BestBySetSize) {
-        for (const QStringList& r : rows)
-            if (r.value(0) == a.second)
-                v = r.value(f.column);
-    } else {
-        v = rows.value(0).value(f.column);
-    }
-    value = v.isEmpty() ? NaN : TextToFloat(v);
-    return true;
-}
-
-// The three competition figures in one statement, kept for the load: each
-// column is the figure's own expression over the same join.
-double TMazObj::competitionFigure(int column)
-{
-    if (!m_competitions || m_competitionsSpid != spid) {
-        db1.Query(QStringLiteral("SELECT ") + competitionColumn(QStringLiteral("rei")) + QLatin1Char(',')
-                  + competitionColumn(QStringLiteral("sto")) + QStringLiteral(",FLOOR(MAX(zk/10))") + competitionJoin());
-        const bool row = db1.LastError().isEmpty() && db1.Next();
-        for (int i = 0; i < 3; ++i)
-            m_competition[i] = row ? db1.FieldFloat(i + 1) : NaN;
-        m_competitions = db1.LastError().isEmpty();
-        m_competitionsSpid = spid;
-    }
-    return m_competition[column];
-}
-
-double TMazObj::number(const QString& sql)
-{
-    return db1.QueryFloat(sql);
-}
-
-double TMazObj::regression(const QString& sql)
-{
-    return regression(queryRows(sql), 1);
-}
-
-// The slope of column y over the first column (x), rows without y left out.
-double TMazObj::regression(const QVector<QStringList>& rows, int y)
+// The slope of the weekly values over x, weeks without a value left out;
+// 0 with fewer than two.
+TSqlNum slope(const std::vector<TPoint>& points)
 {
     TStatistikObj stat;
-    for (const QStringList& r : rows)
-        if (!r.value(y).isEmpty())
-            stat.AddPoint(TextToFloat(r.value(0)), TextToFloat(r.value(y)));
-    return stat.Slope(QStringLiteral("x"), QStringLiteral("y"));
+    for (const TPoint& p : points)
+        if (!p.y.IsNull())
+            stat.AddPoint(p.x, p.y.Value());
+    return TSqlNum::Real(stat.Slope(QStringLiteral("x"), QStringLiteral("y")));
 }
 
-// The largest weekly value of a column read as an integer (a week without a
-// value counts -1); NaN below 1.
-double TMazObj::maxOfWeeks(const QVector<QStringList>& rows, int column)
+// The largest weekly value read as an integer (a week without one counts
+// -1); NULL below 1.
+TSqlNum maxOfWeeks(const std::vector<TPoint>& points)
 {
     int best = -1;
-    for (const QStringList& r : rows) {
-        const QString v = r.value(column);
+    for (const TPoint& p : points) {
         int i = -1;
-        if (!v.isEmpty()) {
+        if (!p.y.IsNull()) {
+            const QString v = p.y.Text();
             bool ok = false;
             i = v.toInt(&ok);
             if (!ok)
@@ -530,14 +59,442 @@ double TMazObj::maxOfWeeks(const QVector<QStringList>& rows, int column)
         }
         best = std::max(best, i);
     }
-    return best < 1 ? NaN : double(best);
+    return best < 1 ? TSqlNum() : TSqlNum::Int(best);
 }
 
-double TMazObj::firstValue(const QVector<QStringList>& rows, int column)
+}  // namespace
+
+const QVector<TMazObj::TFigure>& TMazObj::figures()
 {
-    if (rows.isEmpty() || rows.first().value(column).isEmpty())
-        return NaN;
-    return TextToFloat(rows.first().value(column));
+    using E = TMazObj&;
+    using P = const QString&;
+    // the live entries of the athlete, data kind and period that pass
+    static const auto countEntries = [](E e, const std::function<bool(int)>& pass, bool distinct) {
+        std::set<int> exercises;
+        qint64 n = 0;
+        for (const TEntry& en : e.m_entries)
+            if (!en.uebNull && pass(en.ueb)) {
+                ++n;
+                exercises.insert(en.ueb);
+            }
+        return TSqlNum::Int(distinct ? qint64(exercises.size()) : n);
+    };
+    static const auto perTrainingWeek = [](E e, const TSqlNum& v) { return v / TSqlNum::Int(e.k17()); };
+    // the aggregates of the exercise, in week order
+    static const auto rows = [](E e, P param) {
+        std::vector<const TAgg*> out;
+        const int p = firstField(param);
+        for (auto it = e.m_agg.lower_bound(TAggKey(p, std::numeric_limits<int>::min()));
+             it != e.m_agg.end() && it->first.first == p; ++it)
+            out.push_back(it->second.get());
+        return out;
+    };
+    // the aggregates of the exercise in the weeks of the load
+    static const auto weekRows = [](E e, P param) {
+        std::vector<std::pair<int, const TAgg*>> out;
+        const int p = firstField(param);
+        for (size_t i = 0; i < e.m_weeks.size(); ++i)
+            if (const TAgg* row = e.aggregate(p, e.m_weeks[i]))
+                out.emplace_back(1000 - e.dayNr(int(i)), row);
+        return out;
+    };
+    static const auto scale = [](E e, P param) { return e.scaleOf(QString::number(firstField(param))); };
+    // the load steps of the exercise (of the heaviest sets with top)
+    static const auto steps = [](E e, P param, bool top) {
+        std::vector<const TStep*> out;
+        const int p = firstField(param);
+        for (const TStep& st : top ? e.m_top : e.m_steps)
+            if (st.ueb == p)
+                out.push_back(&st);
+        return out;
+    };
+    static const auto meanSetSize = [](const std::vector<const TStep*>& list) {
+        TSqlSum reps, sets;
+        for (const TStep* st : list) {
+            reps.Add(TSqlNum::Int(st->s.Reps()));
+            sets.Add(TSqlNum::Int(st->s.anz));
+        }
+        return (reps.Sum() / sets.Sum()).Round(1);
+    };
+    static const auto top30 = [](E e) {
+        if (!e.m_top30)
+            e.BuildTopN(30, false);
+    };
+    // a group's rows in every week, weeks in order and exercises in order
+    // within a week, as the server joins the aggregates to the weeks
+    static const auto groupWeeks = [](E e, P param, const std::function<void(int x, const TAgg&)>& each) {
+        const int code = firstField(param);
+        for (size_t i = 0; i < e.m_weeks.size(); ++i) {
+            auto it = e.m_byDay.find(e.m_weeks[i]);
+            if (it == e.m_byDay.end())
+                continue;
+            for (const TAgg* row : it->second)
+                if (InGroup(code, row->ueb))
+                    each(1000 - e.dayNr(int(i)), *row);
+        }
+    };
+    // a group's WH and tonnage per week
+    static const auto groupSums = [](E e, P param) {
+        std::vector<std::pair<int, std::pair<TSqlSum, TSqlSum>>> weeks;
+        const int code = firstField(param);
+        for (size_t i = 0; i < e.m_weeks.size(); ++i) {
+            TSqlSum wh, t;
+            auto it = e.m_byDay.find(e.m_weeks[i]);
+            if (it != e.m_byDay.end())
+                for (const TAgg* row : it->second)
+                    if (InGroup(code, row->ueb)) {
+                        wh.Add(row->wh);
+                        t.Add(row->t);
+                    }
+            weeks.push_back({1000 - e.dayNr(int(i)), {wh, t}});
+        }
+        return weeks;
+    };
+    static const auto groupPoints = [](E e, P param, TSqlNum (*value)(const TSqlSum& wh, const TSqlSum& t)) {
+        std::vector<TPoint> points;
+        for (const auto& [x, sums] : groupSums(e, param))
+            points.push_back({x, value(sums.first, sums.second)});
+        return points;
+    };
+    static const auto groupPeriod = [](E e, P param, TSqlSum& wh, TSqlSum& t) {
+        groupWeeks(e, param, [&](int, const TAgg& row) {
+            wh.Add(row.wh);
+            t.Add(row.t);
+        });
+    };
+    // the group's share of K 1-5 or K 1-7 per cent: per week, and over the period
+    static const auto shareWeeks = [](E e, P param, bool k15, bool rounded) {
+        std::vector<TPoint> points;
+        int i = 0;
+        for (const TShare& w : e.shares(k15, firstField(param), false)) {
+            const TSqlNum share = w.part.Sum() / w.whole.Sum() * TSqlNum::Int(100);
+            points.push_back({1000 - e.dayNr(i++), rounded ? share.Round(0) : share});
+        }
+        return points;
+    };
+    static const auto sharePeriod = [](E e, P param, bool k15) {
+        TSqlSum part, whole;
+        for (const TShare& w : e.shares(k15, firstField(param), false)) {
+            part.Add(w.part.Sum());
+            whole.Add(w.whole.Sum());
+        }
+        return (part.Sum() / whole.Sum() * TSqlNum::Int(100)).Round(0);
+    };
+    // the competitions of the period: the best last attempt, the best total
+    static const auto competition = [](E e, bool snatch) {
+        TSqlMax m;
+        for (const TCompetition& c : e.competitions()) {
+            const auto& v = snatch ? c.rei : c.sto;
+            const auto& n = snatch ? c.reiNull : c.stoNull;
+            qint64 x = 0;
+            for (int i = 2; i >= 0 && x == 0; --i)
+                if (!n[i] && v[i] > 0)
+                    x = v[i];
+            m.Add(TSqlNum::Int(x));
+        }
+        const TSqlNum best = m.Max();
+        return best.IsNull() || best.Value() == 0 ? TSqlNum() : best / TSqlNum::Int(10);
+    };
+
+    static const QVector<TFigure> table = {
+        // entry counts: all live entries of the athlete, data kind and period
+        {"anzte",
+         [](E e, P) {
+             // training units with an entry of the exercises 1 to 29, per training week
+             std::set<std::tuple<int, int, int>> units;
+             for (const TEntry& en : e.m_entries)
+                 if (!en.uebNull && en.ueb > 0 && en.ueb < 30)
+                     units.insert({en.day, en.tag, en.te});
+             const int weeks = e.k17();
+             return TSqlNum::Real(weeks == 0 ? 0.0 : double(units.size()) / double(weeks));
+         }},
+        {"anzueb", [](E e, P) { return countEntries(e, [](int u) { return u >= 1 && u <= 29; }, true); }},
+        {"sumanw",
+         [](E e, P p) {
+             const int x = firstField(p);
+             return countEntries(e, [x](int u) { return u == x; }, false);
+         }},
+        {"avganw",
+         [](E e, P p) {
+             const int x = firstField(p);
+             return perTrainingWeek(e, countEntries(e, [x](int u) { return u == x; }, false));
+         }},
+        {"anzk_ueb",
+         [](E e, P p) {
+             const int code = firstField(p);
+             return countEntries(e, [code](int u) { return InGroup(code, u); }, true);
+         }},
+        {"sumk_anw",
+         [](E e, P p) {
+             const int code = firstField(p);
+             return countEntries(e, [code](int u) { return InGroup(code, u); }, false);
+         }},
+        {"avgk_anw",
+         [](E e, P p) {
+             const int code = firstField(p);
+             return perTrainingWeek(e, countEntries(e, [code](int u) { return InGroup(code, u); }, false));
+         }},
+
+        // exercise figures
+        {"sumwh",
+         [](E e, P p) {
+             TSqlSum wh;
+             for (const TAgg* r : rows(e, p))
+                 wh.Add(r->wh);
+             return wh.Sum();
+         }},
+        {"avgwh",
+         [](E e, P p) {
+             TSqlSum wh;
+             for (const auto& w : weekRows(e, p))
+                 wh.Add(w.second->wh);
+             return perTrainingWeek(e, wh.Sum()).Round(0);
+         }},
+        {"regwh",
+         [](E e, P p) {
+             std::vector<TPoint> points;
+             for (const auto& [x, r] : weekRows(e, p))
+                 if (r->wh.Compare() > 0)
+                     points.push_back({x, r->wh});
+             return slope(points);
+         }},
+        {"maxmhg",
+         [](E e, P p) {
+             // weeks with more than 10 repetitions (rows without WH too)
+             TSqlMax m;
+             for (const TAgg* r : rows(e, p))
+                 if (r->wh.IsNull() || r->wh.Compare() > 10)
+                     m.Add(r->mhg.Round(0));
+             return scale(e, p).Apply(m.Max());
+         }},
+        {"avgmhg",
+         [](E e, P p) {
+             TSqlSum t, wh;
+             for (const TAgg* r : rows(e, p)) {
+                 t.Add(r->t);
+                 wh.Add(r->wh);
+             }
+             return scale(e, p).Apply(t.Sum() / wh.Sum());
+         }},
+        {"regmhg",
+         [](E e, P p) {
+             std::vector<TPoint> points;
+             const TScale s = scale(e, p);
+             for (const auto& [x, r] : weekRows(e, p))
+                 if (r->mhg.Compare() > 0)
+                     points.push_back({x, s.Apply(r->mhg)});
+             return slope(points);
+         }},
+        {"maxbw",
+         [](E e, P p) {
+             TSqlMax m;
+             for (const TAgg* r : rows(e, p))
+                 m.Add(r->bw);
+             return scale(e, p).Apply(m.Max());
+         }},
+        {"bwsg",
+         [](E e, P p) {
+             // the heaviest weight in a set of exactly n valid repetitions
+             const int n = secondField(p);
+             TSqlMax m;
+             for (const TStep* st : steps(e, p, false))
+                 if (st->s.sg - st->s.ug == n)
+                     m.Add(TSqlNum::Int(st->s.kg) / TSqlNum::Int(10));
+             return scale(e, p).Apply(m.Max());
+         }},
+        {"maxbwsg",
+         [](E e, P p) {
+             // the set size of the heaviest weekly best set (the earliest of equals)
+             const TAgg* best = nullptr;
+             for (const TAgg* r : rows(e, p))
+                 if (!best || (!r->bw.IsNull() && (best->bw.IsNull() || r->bw.Compare() > best->bw.Compare())))
+                     best = r;
+             return best ? best->bwsg : TSqlNum();
+         }},
+        {"bw30",
+         [](E e, P p) {
+             top30(e);
+             TSqlSum t, wh;
+             const int x = firstField(p);
+             for (auto it = e.m_topAgg.lower_bound(TAggKey(x, std::numeric_limits<int>::min()));
+                  it != e.m_topAgg.end() && it->first.first == x; ++it) {
+                 t.Add(it->second->t);
+                 wh.Add(it->second->wh);
+             }
+             return scale(e, p).Apply(t.Sum() / wh.Sum());
+         }},
+        {"avgbw",
+         [](E e, P p) {
+             TSqlSum bw;
+             for (const TAgg* r : rows(e, p))
+                 bw.Add(r->bw);
+             return scale(e, p).Apply(bw.Average());
+         }},
+        {"regbw",
+         [](E e, P p) {
+             std::vector<TPoint> points;
+             const TScale s = scale(e, p);
+             for (const auto& [x, r] : weekRows(e, p))
+                 if (r->mhg.Compare() > 0)
+                     points.push_back({x, s.Apply(r->bw)});
+             return slope(points);
+         }},
+        {"sumsg",
+         [](E e, P p) {
+             const int kg = secondField(p);
+             TSqlSum wh;
+             for (const TStep* st : steps(e, p, false))
+                 if (st->s.kg == kg)
+                     wh.Add(TSqlNum::Int(st->s.ValidReps()));
+             return wh.Sum();
+         }},
+        {"maxsg",
+         [](E e, P p) {
+             const int kg = secondField(p);
+             TSqlMax m;
+             for (const TStep* st : steps(e, p, false))
+                 if (st->s.kg == kg)
+                     m.Add(TSqlNum::Int(st->s.sg));
+             return m.Max();
+         }},
+        {"avgsg", [](E e, P p) { return meanSetSize(steps(e, p, false)); }},
+        {"regsg",
+         [](E e, P p) {
+             // per week over the steps with repetitions
+             std::map<int, std::pair<qint64, qint64>> weeks;  // day: SG x ANZ, ANZ
+             for (const TStep* st : steps(e, p, false))
+                 if (st->s.Reps() > 0) {
+                     auto& w = weeks[st->day];
+                     w.first += st->s.Reps();
+                     w.second += st->s.anz;
+                 }
+             std::vector<TPoint> points;
+             for (size_t i = 0; i < e.m_weeks.size(); ++i) {
+                 auto it = weeks.find(e.m_weeks[i]);
+                 if (it != weeks.end())
+                     points.push_back({1000 - e.dayNr(int(i)),
+                                       TSqlNum::Int(it->second.first) / TSqlNum::Int(it->second.second)});
+             }
+             return slope(points);
+         }},
+        {"sg30",
+         [](E e, P p) {
+             top30(e);
+             return meanSetSize(steps(e, p, true));
+         }},
+        {"ug",
+         [](E e, P p) {
+             TSqlSum ug;
+             for (const TStep* st : steps(e, p, false))
+                 ug.Add(TSqlNum::Int(st->s.ug));
+             return ug.Sum();
+         }},
+
+        // complex figures of a group (or one exercise)
+        {"sumk_wh",
+         [](E e, P p) {
+             // an ITP's own total row of the group wins
+             if (e.ownRows(firstField(p))) {
+                 TSqlSum wh;
+                 for (const auto& w : weekRows(e, p))
+                     wh.Add(w.second->wh);
+                 return wh.Sum();
+             }
+             TSqlSum wh, t;
+             groupPeriod(e, p, wh, t);
+             return wh.Sum();
+         }},
+        {"avgk_wh",
+         [](E e, P p) {
+             if (e.k17() == 0)
+                 return TSqlNum::Int(0);
+             TSqlSum wh, t;
+             groupPeriod(e, p, wh, t);
+             return perTrainingWeek(e, wh.Sum()).Round(0);
+         }},
+        {"regk_wh",
+         [](E e, P p) {
+             return slope(groupPoints(e, p, [](const TSqlSum& wh, const TSqlSum&) { return wh.Sum(); }));
+         }},
+        {"maxk_mhg",
+         [](E e, P p) {
+             return maxOfWeeks(groupPoints(e, p, [](const TSqlSum& wh, const TSqlSum& t) {
+                 return (t.Sum() / wh.Sum()).Round(0);
+             }));
+         }},
+        {"avgk_mhg",
+         [](E e, P p) {
+             TSqlSum wh, t;
+             groupPeriod(e, p, wh, t);
+             return (t.Sum() / wh.Sum()).Round(0);
+         }},
+        {"regk_mhg",
+         [](E e, P p) {
+             return slope(groupPoints(e, p, [](const TSqlSum& wh, const TSqlSum& t) { return t.Sum() / wh.Sum(); }));
+         }},
+        {"sumk_t",
+         [](E e, P p) {
+             TSqlSum wh, t;
+             groupPeriod(e, p, wh, t);
+             return (t.Sum() / TSqlNum::Int(1000)).Round(1);
+         }},
+        {"avgk_t",
+         [](E e, P p) {
+             if (e.k17() == 0)
+                 return TSqlNum::Int(0);
+             TSqlSum wh, t;
+             groupPeriod(e, p, wh, t);
+             return perTrainingWeek(e, t.Sum() / TSqlNum::Int(1000)).Round(1);
+         }},
+        {"regk_t",
+         [](E e, P p) {
+             return slope(groupPoints(e, p, [](const TSqlSum&, const TSqlSum& t) { return t.Sum() / TSqlNum::Int(1000); }));
+         }},
+        {"maxk_ant15", [](E e, P p) { return maxOfWeeks(shareWeeks(e, p, true, true)); }},
+        {"avgk_ant15", [](E e, P p) { return sharePeriod(e, p, true); }},
+        {"regk_ant15", [](E e, P p) { return slope(shareWeeks(e, p, true, false)); }},
+        {"maxk_ant17", [](E e, P p) { return maxOfWeeks(shareWeeks(e, p, false, true)); }},
+        {"avgk_ant17", [](E e, P p) { return sharePeriod(e, p, false); }},
+        {"regk_ant17", [](E e, P p) { return slope(shareWeeks(e, p, false, false)); }},
+
+        // competition figures over all weeks of the period
+        {"wkrei", [](E e, P) { return competition(e, true); }},
+        {"wksto", [](E e, P) { return competition(e, false); }},
+        {"wkzk",
+         [](E e, P) {
+             TSqlMax m;
+             for (const TCompetition& c : e.competitions())
+                 if (!c.zkNull)
+                     m.Add(TSqlNum::Int(c.zk) / TSqlNum::Int(10));
+             return m.Max().Floor();
+         }},
+    };
+    return table;
+}
+
+const TMazObj::TFigure* TMazObj::figure(const QString& name)
+{
+    static const QHash<QString, const TFigure*> byName = [] {
+        QHash<QString, const TFigure*> index;
+        for (const TFigure& f : figures())
+            index.insert(QString::fromLatin1(f.name), &f);
+        return index;
+    }();
+    return byName.value(name, nullptr);
+}
+
+QStringList TMazObj::KeyFigureNames()
+{
+    QStringList names;
+    for (const TFigure& f : figures())
+        names << QString::fromLatin1(f.name);
+    return names;
+}
+
+double TMazObj::KeyFigure(const QString& name, const QString& param)
+{
+    const TFigure* f = figure(name);
+    return f ? f->value(*this, param).Value() : NaN;
 }
 
 int TMazObj::KeyFigureInt(const QString& name, const QString& param)
@@ -578,7 +535,6 @@ void TMazObj::SetComparison(const QString& maz, const QString& dataKind)
     v.spi = dataKind;
     v.spid = spid;
     v.bezug = bezug;
-    v.path = path;
     if (dataKind != QLatin1String("R")) {
         v.OpenMaz(spid, QStringLiteral("99"), dataKind, maz, wkwo);
     } else {
@@ -596,28 +552,34 @@ void TMazObj::SetComparison(const QString& maz, const QString& dataKind)
     const int g2 = v.WeekCount(QStringLiteral("ges"));
     TMazObj& longer = g1 > g2 ? *this : v;
     for (int i = std::abs(g1 - g2); i > 0; --i) {
-        longer.datvon = longer.db1.NextWeek(longer.datvon);
+        const QDate d = QDate::fromString(longer.datvon, QStringLiteral("yyyy-MM-dd"));
+        longer.datvon = d.isValid() ? d.addDays(7).toString(Qt::ISODate) : longer.db1.NextWeek(longer.datvon);
         longer.wovon = TMysqlObj::SqlToWeek(longer.datvon);
     }
 
     Open(spid, QStringLiteral("0"), spi, wovon, wobis);
-    // The comparison was loaded a moment ago within this call: its copy of
-    // the entries still holds them when its period stayed the same.
+    // The comparison was loaded a moment ago within this call: the entries
+    // it read still hold what it needs when its period only lost weeks.
     v.m_reuseEntries = true;
     v.Open(v.spid, QStringLiteral("0"), v.spi, v.wovon, v.wobis);
     v.m_reuseEntries = false;
 
     // equal data ends: both keep the same number of trailing weeks without data
+    auto weekOfNr = [](const TMazObj& e, int nr) {
+        const int i = int(e.m_weeks.size()) - nr;
+        return i >= 0 && i < int(e.m_weeks.size()) ? QDate::fromJulianDay(e.m_weeks[size_t(i)]).toString(Qt::ISODate)
+                                                    : QString();
+    };
     const int b1 = WeekCount(QStringLiteral("bis_wk"));
     const int b2 = v.WeekCount(QStringLiteral("bis_wk"));
     if (b2 < b1) {
-        const QString from = v.db1.QueryValue(QStringLiteral("SELECT wodate FROM tmp_wo WHERE nr=") + num(b1));
+        const QString from = weekOfNr(v, b1);
         if (!from.isEmpty())
             v.RemoveWeeks(from, v.wobis);
     }
     const int b2n = v.WeekCount(QStringLiteral("bis_wk"));
     if (b1 < b2n) {
-        const QString from = db1.QueryValue(QStringLiteral("SELECT wodate FROM tmp_wo WHERE nr=") + num(b2n));
+        const QString from = weekOfNr(*this, b2n);
         if (!from.isEmpty())
             RemoveWeeks(from, wobis);
     }

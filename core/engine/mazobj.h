@@ -1,27 +1,31 @@
 #pragma once
 // The analysis engine: the training of one athlete (or of one macrocycle's
-// framework plan) of one data kind over a run of whole weeks, held as
-// temporary tables on a connection of its own, with the weekly series, the
-// key figures over the period and the comparison with a second engine
-// aligned week for week.
+// framework plan) of one data kind over a run of whole weeks, with the
+// weekly series, the key figures over the period and the comparison with a
+// second engine aligned week for week.
 //
-// Temporary tables (on db1): tmp (one row per load step, weights in tenths),
-// tmp_zf/tmp_zf2 (aggregates per exercise and week, kg), tmp_wo (the weeks,
-// nr 1 = last week), tmp30/tmp30_zf/tmp30_zf2 (the heaviest 30 repetitions).
-//
-// A weekly series keeps its result open on db1 between NextValue calls; no
-// other statement may run on db1 until the series has reported its end.
+// A load reads the entries of the athlete, data kind and period in one
+// statement (and the ITP targets in a second) and keeps in memory what the
+// figures are defined over: one row per load step, the aggregates per
+// exercise and week, the weeks numbered back from the last one, and on
+// demand the heaviest 30 repetitions, the week records and the
+// competitions. Every figure and series is worked out from them as the
+// server computes the SQL it is defined as (sqlnumbers.h), and yields the
+// same text.
 
 #include "mysqlobj.h"
 #include "numbers.h"
 #include "laststufen.h"
+#include "sqlnumbers.h"
 
 #include <QHash>
-#include <QSet>
 #include <QString>
-#include <QVector>
 #include <QStringList>
+#include <QVector>
+
+#include <map>
 #include <memory>
+#include <vector>
 
 class TMazObj {
 public:
@@ -43,8 +47,16 @@ public:
               const QString& last);
     void OpenMaz(const QString& athlete, const QString& exercise, const QString& dataKind, const QString& maz,
                  bool withCompetitionWeek);
-    void BuildZf(const QString& base, bool perWeek);
-    void BuildTopN(const QString& name, int n, bool perWeek);
+    // An overview loads many macrocycles of one athlete: ReadAhead reads all
+    // the athlete's live entries of the data kind in one statement, and every
+    // later load of that athlete and kind takes its period's entries from
+    // them, until ForgetReadAhead (or the next ReadAhead).
+    void ReadAhead(const QString& athlete, const QString& dataKind);
+    void ForgetReadAhead();
+    // The heaviest sets of each exercise up to n repetitions (per week or
+    // over the period) and their aggregates, which bw30 and sg30 read; ties
+    // of equal weight in the order of the entries.
+    void BuildTopN(int n, bool perWeek);
     void RemoveWeeks(const QString& first, const QString& last);
     int WeekCount(const QString& kind);
     void DistinctWeights(QStringList& list, const QString& exercise);
@@ -68,8 +80,12 @@ public:
     static QString DiffHtml(double difference, int decimals);
     QString FirstValue(const QString& key, const QString& param, int decimals);
     QString TargetText(const QString& exercise) const;
-    QString TargetScaleSql(const QString& exercise) const;
-    static QString GroupCondition(const QString& alias, const QString& code);
+    // Whether the exercise number belongs to the group code (101 to 107 the
+    // complexes K1 to K7, 115 K1-5, 117 K1-7, 120 to 122 the general
+    // strength, 1 and 3 the snatch and the clean-and-jerk exercises; any
+    // other code is the one exercise of that number).
+    static bool InGroup(const QString& code, int exercise);
+    static bool InGroup(int code, int exercise);
     QString DataKindText() const;
     QString FullName();
     QString LastName();
@@ -89,14 +105,25 @@ public:
     static QStringList KeyFigureNames();
     static QStringList SeriesKeys();
 
-    // Which statements answer a figure or a series. Most have two: one for
-    // the single exercise or group asked, and one grouped over all exercises
-    // (or all weeks) that a report asking for many is served from. Auto
-    // chooses as fits the requests; Single and Grouped force one, so that a
-    // test can show that both give the same answer.
-    enum class TPath { Auto, Single, Grouped };
-    TPath Path() const { return path; }
-    void SetPath(TPath p) { path = p; }
+    // --- what a load holds ----------------------------------------------------------
+    // One row per load step of the exercise entries in entry order, numbered
+    // from 1 (weights in tenths); the exercise as a tinyint column holds it.
+    struct TStepRow {
+        int id = 0;
+        QString wodate;
+        int ueb = 0;
+        TLoadStep step;
+    };
+    QVector<TStepRow> Steps() const;
+    // The aggregates per exercise and week in (exercise, week) order, each
+    // value as the server would send it ("" for NULL): ueb, wodate, wh, anz,
+    // t, mhg, bw, bwsg, bwsganz, bwug.
+    QVector<QStringList> Aggregates() const;
+    // The steps and aggregates of the heaviest sets (BuildTopN).
+    QVector<TStepRow> TopSteps() const;
+    QVector<QStringList> TopAggregates() const;
+    // The weeks: Monday, week text, nr (1 the last week), in date order.
+    QVector<QStringList> Weeks() const;
 
     // --- the fields of the last load ------------------------------------------------
     // Athlete id (for framework data the macrocycle id), macrocycle id (empty
@@ -126,15 +153,14 @@ public:
         wk_rei = wkRei;
         wk_sto = wkSto;
     }
-    // The single exercises with rows in the load, ascending.
+    // The single exercises with aggregates in the load, ascending.
     const QStringList& Uebliste() const { return uebliste; }
     // FirstValue's list of the series' values.
     const QStringList& Werteliste() const { return werteliste; }
     // The comparison engine, or null.
     TMazObj* Vergleich() const { return vergleich.get(); }
-    // The engine's own connections: db1 holds the temporary tables.
+    // The engine's own connection, for the callers' look-ups beside it.
     TMysqlObj& Db1() { return db1; }
-    TMysqlObj& Db2() { return db2; }
 
     // What the callers set before a load or a series: the athlete and the
     // macrocycle (the group analysis before OpenMaz, MazAt's athlete), the
@@ -150,13 +176,10 @@ public:
 
 private:
     // --- fields (read and set through the accessors above) ------------------------
-    TPath path = TPath::Auto;
     QString werttext;
     double wert = NaN;
     double diff = NaN;
-    bool serie_offen = false;
     TMysqlObj db1;
-    TMysqlObj db2;
     QStringList uebliste;
     QStringList werteliste;
     QString spid;
@@ -169,110 +192,125 @@ private:
     QString abp_von, lap_von;
     int ziel_rei = 0, ziel_sto = 0, wk_rei = 0, wk_sto = 0;
     bool wkwo = true;
-    QString basis = QStringLiteral("tmp");
     std::unique_ptr<TMazObj> vergleich;
 
     // Whether this is an engine of the program (see the constructors); a
     // comparison is made like its engine.
     bool m_program = true;
 
-    // The tables of figures and series (mazkennzahlen.cpp, mazserien.cpp).
-    struct TArgs;
+    // --- what a load holds ----------------------------------------------------------
+    // A live entry of the athlete, data kind and period, in key order. Days
+    // are Julian day numbers.
+    struct TEntry {
+        int day = 0;
+        int tag = 0, te = 0;
+        bool uebNull = true;
+        int ueb = 0;  // as stored
+        int art = -1;  // -1 for NULL
+        QVector<TLoadStep> steps;  // exercise entries (art 0)
+        bool amktNull = true;  // general strength (art 1): the number after the last ';'
+        double amkt = 0;
+    };
+    struct TTarget {
+        int day = 0;
+        int ueb = 0;
+        qint64 wh = 0, mhg = 0, bw = 0, bwsg = 0, bwsganz = 0;
+        bool whNull = true, mhgNull = true, bwNull = true, bwsgNull = true, bwsganzNull = true;
+    };
+    struct TStep {
+        int id = 0;
+        int day = 0;
+        int ueb = 0;
+        TLoadStep s;
+    };
+    // A row of the aggregates: each value as the server holds it.
+    struct TAgg;
+    using TAggKey = std::pair<int, int>;  // exercise, day
+    using TAggMap = std::map<TAggKey, std::unique_ptr<TAgg>>;
+
+    std::vector<TEntry> m_entries;
+    QString m_entriesKey;  // what m_entries holds (athlete, kind, period)
+    bool m_reuseEntries = false;  // the next load may filter the entries held
+    // ReadAhead's entries of one athlete and data kind, in key order.
+    struct TAhead {
+        bool valid = false;
+        QString spid, spi;
+        std::vector<TEntry> entries;
+    } m_ahead;
+    std::vector<TEntry> queryEntries(const QString& where);
+    std::vector<TTarget> m_targets;  // data kind "S": the ITP targets of the period
+    std::vector<TStep> m_steps;
+    TAggMap m_agg;
+    // The aggregates of a week in exercise order, by day.
+    std::map<int, std::vector<const TAgg*>> m_byDay;
+    std::vector<int> m_weeks;  // Mondays, ascending; nr = size - index
+
+    // The heaviest sets (BuildTopN) and their aggregates; valid for the
+    // steps they were taken from.
+    std::vector<TStep> m_top;
+    TAggMap m_topAgg;
+    bool m_top30 = false;
+
+    // The titles of the macrocycle of the last OpenMaz.
+    struct TTitles {
+        QString id, title, shortTitle;
+    } m_titles;
+
+    // Read on demand, once per load.
+    struct TWeekRecord {
+        bool belNull = true;
+        qint64 bel = 0;
+        bool wklgNull = true;
+        QString wklg;
+        bool verletztNull = true;
+        qint64 verletzt = 0;
+    };
+    struct TCompetition {
+        int day = 0;
+        qint64 rei[3] = {0, 0, 0}, sto[3] = {0, 0, 0}, zk = 0;
+        bool reiNull[3] = {true, true, true}, stoNull[3] = {true, true, true}, zkNull = true;
+    };
+    bool m_weekRecordsRead = false;
+    QHash<int, TWeekRecord> m_weekRecords;
+    bool m_competitionsRead = false;
+    QString m_competitionsSpid;
+    std::vector<TCompetition> m_competitions;
+
+    // The series NextValue hands out and its position (-1: none started).
+    QStringList m_series;
+    int m_seriesPos = -1;
+
+    void readEntries();
+    void readTargets();
+    void buildSteps();
+    void buildAggregates();
+    void aggregateSteps(const std::vector<TStep>& steps, bool perWeek, TAggMap& into) const;
+    void addGeneralStrength(TAggMap& into) const;
+    void indexByDay();
+    void loadChanged();
+    const std::vector<TCompetition>& competitions();
+    const TWeekRecord* weekRecord(int day);
+    const TAgg* aggregate(int exercise, int day) const;
+    int dayNr(int index) const { return int(m_weeks.size()) - index; }
+    int k17();
+    static QVector<QStringList> aggregateRows(const TAggMap& map);
+
+    // The figures and series (mazkennzahlen.cpp, mazserien.cpp).
+    struct TScale;
+    TScale scaleOf(const QString& exercise) const;
     struct TFigure;
-    struct TSeriesArgs;
     struct TSeries;
     static const QVector<TFigure>& figures();
     static const TFigure* figure(const QString& name);
     static const QVector<TSeries>& seriesTable();
     static const TSeries* seriesDef(const QString& key);
-    TArgs args(const QString& param) const;
-    double singleFigure(const TFigure& f, const TArgs& a);
-    bool groupedFigure(const TFigure& f, const TArgs& a, double& value);
-    bool exerciseStatement(int rows, const TArgs& a, QString& key, QString& sql);
-    bool groupedSeries(const TSeries& s, const QString& param, QStringList& values);
-    QString athleteSql() const;  // spid escaped, for use between double quotes
-    double number(const QString& sql);
-    double regression(const QString& sql);
-    static double regression(const QVector<QStringList>& rows, int y);
-    static double maxOfWeeks(const QVector<QStringList>& rows, int column);
-    static double firstValue(const QVector<QStringList>& rows, int column);
-    QVector<QStringList> queryRows(const QString& sql);
-    const QVector<QStringList>& weekRows(const QString& key, const QString& sql);
-    bool complexOwnRows(const QString& code, const QString& probeSql);
-    void emptyStepTable(const QString& name, bool exerciseFirst);
-    void emptyTable(const QString& name, const QString& createSql);
-    QString weekJoinZf(const QString& cond) const;
-    QString competitionJoin() const;
-    int k17();
-
-    // What one load computes once and several figures reuse: every
-    // statement costs the embedded server a fixed share, and every row of a
-    // permanent table read again costs a disk read. All of it belongs to the
-    // tables of the current load and is dropped whenever they change.
-    struct TStepEntry {
-        QString wodate;  // escaped
-        QString exNo;
-        QVector<TLoadStep> steps;
+    // The weeks' values of a group (or one exercise) over the aggregates.
+    bool ownRows(int code) const;
+    // Per week of the load: the WH of the group's exercises among K 1-5
+    // (k15) or K 1-7, and the WH of K 1-5 or K 1-7 (or, with the ITP's own
+    // rows, the group's row and the row of 115 or 117).
+    struct TShare {
+        TSqlSum part, whole;
     };
-    void insertSteps(const QVector<TStepEntry>& entries);
-    int m_stepNumbers = 0;  // rows 0, 1, ... of tmp_stepnr
-    void tablesChanged();
-    bool entriesCopied() const;
-    QString entriesFrom(const QString& cond) const;
-    void copyEntries();
-    double competitionFigure(int column);
-
-    // tmp_teueb: the live entries of spid, spi and the period, copied once per
-    // load so that the entry counts and the AMKT aggregates need not read
-    // te_ueb again; valid for the athlete, data kind and period copied.
-    bool m_entriesTable = false;
-    bool m_reuseEntries = false;  // the next load may keep a copy that fits
-    bool m_entriesValid = false;
-    QString m_entriesKey;
-    // The first and last Monday of tmp_wo; empty when it has no weeks.
-    QString m_weeksFrom, m_weeksTo;
-    // Training weeks ("k17") of <basis>_zf, -1 when not counted yet.
-    int m_k17 = -1;
-    QString m_k17Basis;
-    // Trailing weeks without repetitions ("bis_wk"), -1 when not counted yet.
-    int m_bisWk = -1;
-    QString m_bisWkBasis;
-    // The temporary tables this engine has created on db1.
-    QSet<QString> m_created;
-    // tmp30 holds the heaviest 30 repetitions of the period of <basis>.
-    bool m_top30 = false;
-    QString m_top30Basis;
-    // The competition figures wkrei, wksto, wkzk of the athlete's weeks.
-    bool m_competitions = false;
-    QString m_competitionsSpid;
-    double m_competition[3] = {NaN, NaN, NaN};
-    // Rows of grouped figure statements over the load's tables, by statement.
-    QHash<QString, QVector<QStringList>> m_weekRows;
-
-    // The per-week rows of a group: 1000-nr, SUM(wh), its MHG rounded and
-    // not, SUM(t)/1000 and its t rounded; and the group's share of K 1-5 or
-    // K 1-7: 1000-nr, the share rounded and not.
-    const QVector<QStringList>& groupWeekRows(const QString& code);
-    const QVector<QStringList>& shareWeekRows(bool k15, const QString& code);
-    // The group's share of K 1-5 or K 1-7 over the period, rounded.
-    double shareOfPeriod(bool k15, const QString& code);
-
-    // A report asks for the same figures and weekly series of every exercise,
-    // each of which would be a statement of its own: one statement grouped by
-    // exercise reads each kind for all exercises of the load at once. The
-    // rows of one statement by exercise, read once per load and basis; null
-    // when the statement failed or at the first request (the caller then
-    // asks as before).
-    using TExerciseRows = QHash<QString, QVector<QStringList>>;
-    const TExerciseRows* exerciseRows(const QString& key, const QString& sql);
-    // The weeks of tmp_wo in order, read once per load.
-    const QStringList* loadWeeks();
-    QHash<QString, TExerciseRows> m_exerciseRows;
-    QSet<QString> m_exerciseAsked;
-    QStringList m_weeks;
-    bool m_weeksRead = false;
-    // The series NextValue hands out from memory, and its position (-1: the
-    // series runs on db1).
-    QStringList m_series;
-    int m_seriesPos = -1;
+    std::vector<TShare> shares(bool k15, int code, bool withOwnRows) const;
 };

@@ -1,182 +1,33 @@
-// The analysis engine's weekly series (one value per week of the load, in
-// week order) and its look-ups of targets, names and groups. Every series is
-// one row of the table in seriesTable(): its statement for one exercise or
-// group and, where it has one, the grouped rows over all exercises or weeks
-// with the column it reads there. A test asks every series through both.
+// The analysis engine's weekly series: one value per week of the load, in
+// week order, each the text the server gave for the statement it is
+// defined as (the week records and competitions joined to the weeks, an
+// exercise's aggregates, a group's sums). Every series is one row of the
+// table in seriesTable().
 
 #include "mazobj.h"
 #include "mazobj_p.h"
 
-#include <QHash>
+#include "dates.h"
+#include "konst.h"
 
-#include <iterator>
+#include <QDate>
+#include <QHash>
 
 using namespace mazsql;
 
-// --- statements shared with the key figures ---------------------------------------------
-
-QString mazsql::shareAlias(bool k15)
+QString mazsql::diffHtml(double d, int decimals)
 {
-    return k15 ? QStringLiteral("tzf15") : QStringLiteral("tzf17");
-}
-
-QString mazsql::shareSql(bool k15)
-{
-    return QStringLiteral("SUM(tzf.wh)/SUM(") + shareAlias(k15) + QStringLiteral(".wh)*100");
-}
-
-QString mazsql::shareJoin(bool k15, const QString& code)
-{
-    const QString a = shareAlias(k15);
-    return QStringLiteral(" FROM tmp_wo LEFT JOIN tmp_zf as ") + a + QStringLiteral(" ON (tmp_wo.wodate=") + a
-        + QStringLiteral(".wodate AND ") + a + QStringLiteral(".ueb>=1 AND ") + a + QStringLiteral(".ueb<=")
-        + (k15 ? QStringLiteral("21") : QStringLiteral("29"))
-        + QStringLiteral(") LEFT JOIN tmp_zf2 as tzf ON (tmp_wo.wodate=tzf.wodate AND ") + a
-        + QStringLiteral(".ueb=tzf.ueb AND ") + TMazObj::GroupCondition(QStringLiteral("tzf"), code) + QLatin1Char(')');
-}
-
-QString mazsql::competitionColumn(const QString& col)
-{
-    const QString x = lastAttempt(col);
-    return QStringLiteral("IF(MAX(") + x + QStringLiteral(")=0,NULL,MAX(") + x + QStringLiteral(")/10)");
-}
-
-// --- look-ups ------------------------------------------------------------------------------
-
-QString TMazObj::GroupCondition(const QString& alias, const QString& code)
-{
-    const QString u = alias + QStringLiteral(".ueb");
-    auto range = [&u](int lo, int hi) {
-        return u + QStringLiteral(">=") + num(lo) + QStringLiteral(" AND ") + u + QStringLiteral("<=") + num(hi);
-    };
-    const int c = intArg(code);
-    switch (c) {
-    case 101: return range(1, 5);
-    case 102: return range(6, 12);
-    case 103: return range(13, 14);
-    case 104: return range(15, 17);
-    case 105: return range(18, 21);
-    case 106: return range(22, 26);
-    case 107: return range(27, 29);
-    case 115: return range(1, 21);
-    case 117: return range(1, 29);
-    case 120: return range(30, 45);
-    case 121: return range(30, 38);
-    case 122: return range(30, 45);
-    case 1: return u + QStringLiteral(" IN (1,2,6,7,8,13,15,18,22,23)");
-    case 3: return u + QStringLiteral(" IN (3,4,5,9,10,11,12,14,16,17,19,20,21,24,25,26,27,28,29)");
-    default:
-        // not a group: the one number itself
-        return u + QLatin1Char('=') + num(c);
-    }
-}
-
-QString TMazObj::TargetScaleSql(const QString& exercise) const
-{
-    const bool snatch = IsSnatchExercise(intArg(exercise));
-    const int target = snatch ? ziel_rei : ziel_sto;
-    const int result = snatch ? wk_rei : wk_sto;
-    if (mazid != spid) {
-        if (bezug == QLatin1String("ziel"))
-            return QLatin1Char('/') + num(target) + QStringLiteral("*1000");
-        if (bezug == QLatin1String("wk"))
-            return QLatin1Char('/') + num(result) + QStringLiteral("*1000");
+    if (std::isnan(d))
         return QString();
-    }
-    if (bezug == QLatin1String("kg"))
-        return QLatin1Char('*') + num(target) + QStringLiteral("/1000");
-    return QString();
+    const QString t = FloatToDezText(decimals, d);
+    if (d < 0)
+        return QStringLiteral("<FONT class=minus>") + t + QStringLiteral("</FONT>");
+    if (d > 0)
+        return QStringLiteral("<FONT class=plus>") + t + QStringLiteral("</FONT>");
+    return t;
 }
-
-QString TMazObj::TargetText(const QString& exercise) const
-{
-    const bool snatch = IsSnatchExercise(intArg(exercise));
-    int ref;
-    if (bezug == QLatin1String("ziel"))
-        ref = snatch ? ziel_rei : ziel_sto;
-    else if (bezug == QLatin1String("wk"))
-        ref = snatch ? wk_rei : wk_sto;
-    else
-        return QStringLiteral("kg");
-    const int whole = ref / 10;
-    return whole == 0 ? QStringLiteral("kg") : num(whole);
-}
-
-QString TMazObj::DataKindText() const
-{
-    if (spi == QLatin1String("I"))
-        return QStringLiteral("Ist");
-    if (spi == QLatin1String("P"))
-        return QStringLiteral("Plan");
-    if (spi == QLatin1String("S"))
-        return spid == mazid ? QStringLiteral("RO") : QStringLiteral("ITP");
-    return QString();
-}
-
-QString TMazObj::FullName()
-{
-    return db1.QueryValue(QStringLiteral("SELECT CONCAT(vorname,\" \",name) FROM sp WHERE spid=\"") + athleteSql()
-                          + QLatin1Char('"'));
-}
-
-QString TMazObj::LastName()
-{
-    return db1.QueryValue(QStringLiteral("SELECT name FROM sp WHERE spid=\"") + athleteSql() + QLatin1Char('"'));
-}
-
-int TMazObj::Age()
-{
-    return db1.QueryInt(QStringLiteral("SELECT DATE_FORMAT(\"") + esc(datbis)
-                        + QStringLiteral("\",\"%Y\")-DATE_FORMAT(geb,\"%Y\") FROM sp WHERE spid=\"") + athleteSql()
-                        + QLatin1Char('"'));
-}
-
-QString TMazObj::weekJoinZf(const QString& cond) const
-{
-    return QStringLiteral(" FROM tmp_wo LEFT JOIN ") + basis + QStringLiteral("_zf as tzf ON (tmp_wo.wodate=tzf.wodate AND ")
-        + cond + QLatin1Char(')');
-}
-
-QString TMazObj::competitionJoin() const
-{
-    // A competition belongs to the week of its Monday (a Sunday is day 7).
-    // Written as a date range from the Monday, which selects the same rows as
-    // computing each competition's Monday but lets the server read only the
-    // athlete's competitions of that week through the key (spid, datum).
-    // The bounds of the whole period, implied by those of each week, let the
-    // server read only the period's competitions instead of all the athlete's
-    // competitions once per week.
-    QString period;
-    if (!m_weeksFrom.isEmpty())
-        period = QStringLiteral("wk.datum>=\"") + m_weeksFrom + QStringLiteral("\" AND wk.datum<DATE_ADD(\"")
-            + m_weeksTo + QStringLiteral("\",INTERVAL 7 DAY) AND ");
-    return QStringLiteral(" FROM tmp_wo LEFT JOIN wk ON (wk.spid=\"") + athleteSql() + QStringLiteral("\" AND ")
-        + period
-        + QStringLiteral("wk.datum>=tmp_wo.wodate AND wk.datum<DATE_ADD(tmp_wo.wodate,INTERVAL 7 DAY) AND "
-                         "wk.del=\"N\")");
-}
-
-// An ITP may carry a group's total as a row of its own (an exercise number
-// above 100); where it has one, that row is the group's series.
-bool TMazObj::complexOwnRows(const QString& code, const QString& probeSql)
-{
-    if (spi != QLatin1String("S") || intArg(code) <= 100)
-        return false;
-    const double own = number(probeSql);
-    return !std::isnan(own) && own != 0;
-}
-
-// --- the series table ------------------------------------------------------------------------
 
 namespace {
-
-// The grouped rows a series can be read from.
-enum class TSeriesRows {
-    None,
-    ExerciseWeeks,  // per exercise and week (ExerciseSeriesRows), column after the week
-    GroupWeeks,     // per week of a group (groupWeekRows)
-    ShareWeeks,     // per week: the group's share (shareWeekRows)
-};
 
 // How the value of a week is read.
 enum class TValue {
@@ -186,183 +37,344 @@ enum class TValue {
     LoadCode,  // the week-load letter of bel
 };
 
-}  // namespace
+// The last attempt above 0 of a competition (CASE WHEN x3>0 THEN x3 WHEN
+// x2>0 ... ELSE 0 END), numeric so that the best of a week compares numbers.
+qint64 lastAttempt(const qint64 (&v)[3], const bool (&isNull)[3])
+{
+    for (int i = 2; i >= 0; --i)
+        if (!isNull[i] && v[i] > 0)
+            return v[i];
+    return 0;
+}
 
-struct TMazObj::TSeriesArgs {
-    QString param;
-    QString p;      // the exercise or group
-    QString scale;  // TargetScaleSql of it
-};
+}  // namespace
 
 struct TMazObj::TSeries {
     const char* name;  // the key
     TValue value;
-    QString (*single)(TMazObj&, const TMazObj::TSeriesArgs&);
-    TSeriesRows grouped;
-    int column;
-    bool ownRowsFirst;  // no grouped rows where an ITP holds the group's own row
-    bool k15;
+    QStringList (*values)(TMazObj&, const QString& param);
 };
+
+// An ITP may carry a group's total as a row of its own (an exercise number
+// above 100): the group's figures then come from that row when its WH over
+// the weeks is a number other than 0.
+bool TMazObj::ownRows(int c) const
+{
+    if (spi != QLatin1String("S") || c <= 100)
+        return false;
+    TSqlSum wh;
+    for (int day : m_weeks)
+        if (const TAgg* row = aggregate(c, day))
+            wh.Add(row->wh);
+    return !wh.Sum().IsNull() && wh.Sum().Value() != 0;
+}
+
+std::vector<TMazObj::TShare> TMazObj::shares(bool k15, int code, bool withOwnRows) const
+{
+    std::vector<TShare> weeks;
+    const bool own = withOwnRows && ownRows(code);
+    const int top = k15 ? 21 : 29;
+    for (int day : m_weeks) {
+        TShare s;
+        if (own) {
+            if (const TAgg* row = aggregate(code, day))
+                s.part.Add(row->wh);
+            if (const TAgg* row = aggregate(k15 ? 115 : 117, day))
+                s.whole.Add(row->wh);
+        } else {
+            auto it = m_byDay.find(day);
+            if (it != m_byDay.end())
+                for (const TAgg* row : it->second) {
+                    if (row->ueb < 1 || row->ueb > top)
+                        continue;
+                    s.whole.Add(row->wh);
+                    if (InGroup(code, row->ueb))
+                        s.part.Add(row->wh);
+                }
+        }
+        weeks.push_back(s);
+    }
+    return weeks;
+}
 
 const QVector<TMazObj::TSeries>& TMazObj::seriesTable()
 {
-    using A = const TSeriesArgs&;
     using E = TMazObj&;
-    // the week record (table wo) of every week
-    static const auto weekRecord = [](E e) {
-        return QStringLiteral(" FROM tmp_wo LEFT JOIN wo ON (tmp_wo.wodate=wo.wodate AND wo.spid=\"") + e.athleteSql()
-            + QStringLiteral("\" AND wo.del=\"N\") ORDER BY tmp_wo.wodate");
+    using P = const QString&;
+    // a value per week of the load
+    static const auto perWeek = [](E e, const std::function<QString(int day, int index)>& value) {
+        QStringList values;
+        for (size_t i = 0; i < e.m_weeks.size(); ++i)
+            values << value(e.m_weeks[i], int(i));
+        return values;
+    };
+    // the week record of every week
+    static const auto records = [](E e, QString (*value)(const TWeekRecord*)) {
+        return perWeek(e, [&](int day, int) { return value(e.weekRecord(day)); });
     };
     // the competitions of every week
-    static const auto comps = [](E e) {
-        return e.competitionJoin() + QStringLiteral(" GROUP BY wodate ORDER BY wodate");
+    static const auto comps = [](E e, QString (*value)(const std::vector<const TCompetition*>&)) {
+        const std::vector<TCompetition>& all = e.competitions();
+        return perWeek(e, [&](int day, int) {
+            std::vector<const TCompetition*> week;
+            for (const TCompetition& c : all)
+                if (c.day >= day && c.day < day + 7)
+                    week.push_back(&c);
+            return value(week);
+        });
     };
-    // the weekly aggregates of the exercise
-    static const auto aggregates = [](E e, A a) {
-        return e.weekJoinZf(QStringLiteral("ueb=") + a.p) + inWeekOrder();
+    // the best last attempt of the week in snatch (rei) or clean and jerk
+    static const auto best = [](const std::vector<const TCompetition*>& week, bool snatch) {
+        TSqlMax m;
+        for (const TCompetition* c : week)
+            m.Add(TSqlNum::Int(snatch ? lastAttempt(c->rei, c->reiNull) : lastAttempt(c->sto, c->stoNull)));
+        return m.Max();
     };
-    static const auto groupJoin = [](E e, A a) {
-        return e.weekJoinZf(GroupCondition(QStringLiteral("tzf"), a.p)) + byWeek();
+    static const auto bestResult = [](const std::vector<const TCompetition*>& week, bool snatch) {
+        const TSqlNum m = best(week, snatch);
+        return m.IsNull() || m.Value() == 0 ? QString() : (m / TSqlNum::Int(10)).Text();
     };
-    static const auto shareSeries = [](E e, A a, bool k15) {
-        const QString a15 = shareAlias(k15);
-        const QString code = a.p;
-        const QString probe =
-            QStringLiteral("SELECT SUM(tzf.wh)") + e.weekJoinZf(QStringLiteral("tzf.ueb=") + code) + inWeekOrder();
-        const QString head = QStringLiteral("SELECT ROUND(SUM(tzf.wh)/SUM(") + a15
-            + QStringLiteral(".wh)*100) FROM tmp_wo LEFT JOIN tmp_zf as ") + a15 + QStringLiteral(" ON (tmp_wo.wodate=")
-            + a15 + QStringLiteral(".wodate AND ");
-        if (e.complexOwnRows(code, probe))
-            return head + a15 + QStringLiteral(".ueb=") + (k15 ? QStringLiteral("115") : QStringLiteral("117"))
-                + QStringLiteral(") LEFT JOIN tmp_zf2 as tzf ON (tmp_wo.wodate=tzf.wodate AND tzf.ueb=") + code
-                + QLatin1Char(')') + byWeek();
-        return QStringLiteral("SELECT ROUND(") + shareSql(k15) + QLatin1Char(')') + shareJoin(k15, code) + byWeek();
+    // the aggregates of the exercise in every week
+    static const auto aggregates = [](E e, P param, QString (*value)(const TAgg&, const TScale&)) {
+        const int p = firstField(param);
+        const TScale scale = e.scaleOf(QString::number(p));
+        return perWeek(e, [&](int day, int) {
+            const TAgg* row = e.aggregate(p, day);
+            return row ? value(*row, scale) : value(TAgg(), scale);
+        });
+    };
+    // the load steps of the exercise in every week
+    static const auto steps = [](E e, P param, QString (*value)(const std::vector<const TStep*>&, int kg)) {
+        const int p = firstField(param), kg = secondField(param);
+        return perWeek(e, [&](int day, int) {
+            std::vector<const TStep*> week;
+            for (const TStep& st : e.m_steps)
+                if (st.day == day && st.ueb == p)
+                    week.push_back(&st);
+            return value(week, kg);
+        });
+    };
+    // the sums of a group's aggregates in every week
+    static const auto group = [](E e, P param, QString (*value)(const TSqlSum& wh, const TSqlSum& t)) {
+        const int code = firstField(param);
+        return perWeek(e, [&](int day, int) {
+            TSqlSum wh, t;
+            auto it = e.m_byDay.find(day);
+            if (it != e.m_byDay.end())
+                for (const TAgg* row : it->second)
+                    if (InGroup(code, row->ueb)) {
+                        wh.Add(row->wh);
+                        t.Add(row->t);
+                    }
+            return value(wh, t);
+        });
+    };
+    static const auto shareTexts = [](const std::vector<TShare>& weeks) {
+        QStringList values;
+        for (const TShare& w : weeks)
+            values << (w.part.Sum() / w.whole.Sum() * TSqlNum::Int(100)).Round(0).Text();
+        return values;
+    };
+    static const auto dayMonth = [](int day, int offset) {
+        return QDate::fromJulianDay(day + offset).toString(QStringLiteral("dd.MM."));
     };
     static const QVector<TSeries> table = {
         // the weeks and their records
-        {"wo", TValue::Week, [](E e, A) { return QStringLiteral("SELECT wo") + weekRecord(e); }, TSeriesRows::None, 0,
-         false, false},
-        {"wodate", TValue::Text, [](E e, A) { return QStringLiteral("SELECT tmp_wo.wodate") + weekRecord(e); },
-         TSeriesRows::None, 0, false, false},
-        {"wodatum", TValue::Text,
-         [](E e, A) { return QStringLiteral("SELECT DATE_FORMAT(tmp_wo.wodate,\"%d.%m.\")") + weekRecord(e); },
-         TSeriesRows::None, 0, false, false},
+        {"wo", TValue::Week,
+         [](E e, P) { return perWeek(e, [](int day, int) { return WeekOfDate(QDate::fromJulianDay(day)); }); }},
+        {"wodate", TValue::Text,
+         [](E e, P) {
+             return perWeek(e, [](int day, int) { return QDate::fromJulianDay(day).toString(Qt::ISODate); });
+         }},
+        {"wodatum", TValue::Text, [](E e, P) { return perWeek(e, [](int day, int) { return dayMonth(day, 0); }); }},
         {"wodatumsa", TValue::Text,
-         [](E e, A) {
-             return QStringLiteral("SELECT DATE_FORMAT(DATE_ADD(tmp_wo.wodate,INTERVAL 5 DAY),\"%d.%m.\")")
-                 + weekRecord(e);
-         },
-         TSeriesRows::None, 0, false, false},
-        {"wonr", TValue::Number, [](E e, A) { return QStringLiteral("SELECT nr") + weekRecord(e); },
-         TSeriesRows::None, 0, false, false},
-        {"wklg", TValue::Text, [](E e, A) { return QStringLiteral("SELECT IF(verletzt=1,\"v\",wklg)") + weekRecord(e); },
-         TSeriesRows::None, 0, false, false},
-        {"bel", TValue::LoadCode, [](E e, A) { return QStringLiteral("SELECT bel") + weekRecord(e); },
-         TSeriesRows::None, 0, false, false},
+         [](E e, P) { return perWeek(e, [](int day, int) { return dayMonth(day, 5); }); }},
+        {"wonr", TValue::Number,
+         [](E e, P) { return perWeek(e, [&e](int, int i) { return QString::number(e.dayNr(i)); }); }},
+        {"wklg", TValue::Text,
+         [](E e, P) {
+             return records(e, [](const TWeekRecord* w) {
+                 if (!w)
+                     return QString();
+                 if (!w->verletztNull && w->verletzt == 1)
+                     return QStringLiteral("v");
+                 return w->wklgNull ? QString() : w->wklg;
+             });
+         }},
+        {"bel", TValue::LoadCode,
+         [](E e, P) {
+             return records(e, [](const TWeekRecord* w) {
+                 return w && !w->belNull ? QString::number(w->bel) : QString();
+             });
+         }},
         {"bel_wklg", TValue::Text,
-         [](E e, A) {
-             return QStringLiteral("SELECT CONCAT(IFNULL(bel,\"\"),\";\",IFNULL(wklg,\"\"))") + weekRecord(e);
-         },
-         TSeriesRows::None, 0, false, false},
+         [](E e, P) {
+             return records(e, [](const TWeekRecord* w) {
+                 return (w && !w->belNull ? QString::number(w->bel) : QString()) + QLatin1Char(';')
+                     + (w && !w->wklgNull ? w->wklg : QString());
+             });
+         }},
 
         // competitions
         {"wkrei", TValue::Number,
-         [](E e, A) { return QStringLiteral("SELECT ") + competitionColumn(QStringLiteral("rei")) + comps(e); },
-         TSeriesRows::None, 0, false, false},
+         [](E e, P) { return comps(e, [](const std::vector<const TCompetition*>& w) { return bestResult(w, true); }); }},
         {"wksto", TValue::Number,
-         [](E e, A) { return QStringLiteral("SELECT ") + competitionColumn(QStringLiteral("sto")) + comps(e); },
-         TSeriesRows::None, 0, false, false},
-        {"wkzk", TValue::Number, [](E e, A) { return QStringLiteral("SELECT MAX(IF(zk>0,zk,NULL))/10") + comps(e); },
-         TSeriesRows::None, 0, false, false},
+         [](E e, P) {
+             return comps(e, [](const std::vector<const TCompetition*>& w) { return bestResult(w, false); });
+         }},
+        {"wkzk", TValue::Number,
+         [](E e, P) {
+             return comps(e, [](const std::vector<const TCompetition*>& week) {
+                 TSqlMax m;
+                 for (const TCompetition* c : week)
+                     if (!c->zkNull && c->zk > 0)
+                         m.Add(TSqlNum::Int(c->zk));
+                 return (m.Max() / TSqlNum::Int(10)).Text();
+             });
+         }},
         {"wkreistozk", TValue::Text,
-         [](E e, A) {
-             // divided as doubles so that each part prints as "102.5" or "100"
-             const QString x = lastAttempt(QStringLiteral("rei")), y = lastAttempt(QStringLiteral("sto"));
-             return QStringLiteral("SELECT CONCAT(IF(MAX(") + x + QStringLiteral(")=0,\"\",MAX(") + x
-                 + QStringLiteral(")/1E1),\"/\",IF(MAX(") + y + QStringLiteral(")=0,NULL,MAX(") + y
-                 + QStringLiteral(")/1E1),\"/\",MAX(IF(zk>0,zk,0))/1E1)") + comps(e);
-         },
-         TSeriesRows::None, 0, false, false},
+         [](E e, P) {
+             // each part a double quotient, printed as "102.5" or "100"
+             return comps(e, [](const std::vector<const TCompetition*>& week) {
+                 if (week.empty())
+                     return QString();
+                 const TSqlNum snatch = best(week, true), jerk = best(week, false);
+                 if (jerk.Value() == 0)
+                     return QString();
+                 const TSqlNum ten = TSqlNum::Real(10);
+                 qint64 total = 0;
+                 for (const TCompetition* c : week)
+                     total = std::max(total, !c->zkNull && c->zk > 0 ? c->zk : 0);
+                 return (snatch.Value() == 0 ? QString() : (snatch / ten).Text()) + QLatin1Char('/')
+                     + (jerk / ten).Text() + QLatin1Char('/') + (TSqlNum::Int(total) / ten).Text();
+             });
+         }},
 
-        // one exercise (the grouped rows: see exerciseSeriesRows)
-        {"wh", TValue::Number, [](E e, A a) { return QStringLiteral("SELECT wh") + aggregates(e, a); },
-         TSeriesRows::ExerciseWeeks, 0, false, false},
+        // one exercise
+        {"wh", TValue::Number,
+         [](E e, P p) { return aggregates(e, p, [](const TAgg& r, const TScale&) { return r.wh.Text(); }); }},
         {"mhg", TValue::Number,
-         [](E e, A a) { return QStringLiteral("SELECT ROUND(mhg") + a.scale + QLatin1Char(')') + aggregates(e, a); },
-         TSeriesRows::ExerciseWeeks, 1, false, false},
+         [](E e, P p) {
+             return aggregates(e, p, [](const TAgg& r, const TScale& s) { return s.Apply(r.mhg).Round(0).Text(); });
+         }},
         {"bw", TValue::Number,
-         [](E e, A a) { return QStringLiteral("SELECT FLOOR(bw") + a.scale + QLatin1Char(')') + aggregates(e, a); },
-         TSeriesRows::ExerciseWeeks, 2, false, false},
-        {"bwsg", TValue::Number, [](E e, A a) { return QStringLiteral("SELECT bwsg") + aggregates(e, a); },
-         TSeriesRows::ExerciseWeeks, 3, false, false},
-        {"bwsganz", TValue::Number, [](E e, A a) { return QStringLiteral("SELECT bwsganz") + aggregates(e, a); },
-         TSeriesRows::ExerciseWeeks, 4, false, false},
+         [](E e, P p) {
+             return aggregates(e, p, [](const TAgg& r, const TScale& s) { return s.Apply(r.bw).Floor().Text(); });
+         }},
+        {"bwsg", TValue::Number,
+         [](E e, P p) { return aggregates(e, p, [](const TAgg& r, const TScale&) { return r.bwsg.Text(); }); }},
+        {"bwsganz", TValue::Number,
+         [](E e, P p) { return aggregates(e, p, [](const TAgg& r, const TScale&) { return r.bwsganz.Text(); }); }},
         {"wh_mhg_bw_sg", TValue::Text,
-         [](E e, A a) {
-             return QStringLiteral("SELECT CONCAT(IFNULL(wh,\"\"),\";\",IFNULL(ROUND(mhg),\"\"),\";\","
-                                   "IFNULL(ROUND(bw),\"\"),\";\",IFNULL(bwsg,\"\"),\";\",IFNULL(bwsganz,\"\"))")
-                 + aggregates(e, a);
-         },
-         TSeriesRows::None, 0, false, false},
+         [](E e, P p) {
+             return aggregates(e, p, [](const TAgg& r, const TScale&) {
+                 return r.wh.Text() + QLatin1Char(';') + r.mhg.Round(0).Text() + QLatin1Char(';')
+                     + r.bw.Round(0).Text() + QLatin1Char(';') + r.bwsg.Text() + QLatin1Char(';') + r.bwsganz.Text();
+             });
+         }},
         {"bwsg_anz", TValue::Text,
-         [](E e, A a) { return QStringLiteral("SELECT CONCAT(bwsg,\"/\",bwsganz)") + aggregates(e, a); },
-         TSeriesRows::ExerciseWeeks, 5, false, false},
+         [](E e, P p) {
+             return aggregates(e, p, [](const TAgg& r, const TScale&) {
+                 return r.bwsg.IsNull() || r.bwsganz.IsNull() ? QString()
+                                                              : r.bwsg.Text() + QLatin1Char('/') + r.bwsganz.Text();
+             });
+         }},
         {"bwsg_anz_ug", TValue::Text,
-         [](E e, A a) { return QStringLiteral("SELECT CONCAT(bwsg,\";\",bwsganz,\";\",bwug)") + aggregates(e, a); },
-         TSeriesRows::ExerciseWeeks, 6, false, false},
+         [](E e, P p) {
+             return aggregates(e, p, [](const TAgg& r, const TScale&) {
+                 return r.bwsg.IsNull() || r.bwsganz.IsNull() || r.bwug.IsNull()
+                     ? QString()
+                     : r.bwsg.Text() + QLatin1Char(';') + r.bwsganz.Text() + QLatin1Char(';') + r.bwug.Text();
+             });
+         }},
         {"bw_sg_anz", TValue::Text,
-         [](E e, A a) {
-             return QStringLiteral("SELECT CONCAT(FLOOR(bw") + a.scale
-                 + QStringLiteral("),\"/\",bwsg,IF(bwsganz>1,CONCAT(\"/\",bwsganz),\"\"))") + aggregates(e, a);
-         },
-         TSeriesRows::None, 0, false, false},
+         [](E e, P p) {
+             return aggregates(e, p, [](const TAgg& r, const TScale& s) {
+                 const TSqlNum bw = s.Apply(r.bw).Floor();
+                 if (bw.IsNull() || r.bwsg.IsNull())
+                     return QString();
+                 return bw.Text() + QLatin1Char('/') + r.bwsg.Text()
+                     + (r.bwsganz.Compare() > 1 ? QLatin1Char('/') + r.bwsganz.Text() : QString());
+             });
+         }},
         {"kg_wh_sg", TValue::Text,
-         [](E e, A a) {
-             return QStringLiteral("SELECT CONCAT(SUM(sg*anz-ug),\"/\",MAX(sg),if(ug>0,CONCAT(\"/-\",ug),\"\")) FROM "
-                                   "tmp_wo LEFT JOIN ")
-                 + e.basis + QStringLiteral(" as t ON (tmp_wo.wodate=t.wodate AND ueb=") + a.p
-                 + QStringLiteral(" AND kg=") + secondField(a.param) + QLatin1Char(')') + byWeek();
-         },
-         TSeriesRows::None, 0, false, false},
+         [](E e, P p) {
+             // the valid repetitions at the weight, the largest SG, and the
+             // failed repetitions of the week's first step at it
+             return steps(e, p, [](const std::vector<const TStep*>& week, int kg) {
+                 TSqlSum wh;
+                 int sg = 0, ug = 0;
+                 bool any = false;
+                 for (const TStep* st : week) {
+                     if (st->s.kg != kg)
+                         continue;
+                     wh.Add(TSqlNum::Int(st->s.ValidReps()));
+                     sg = any ? std::max(sg, st->s.sg) : st->s.sg;
+                     if (!any)
+                         ug = st->s.ug;
+                     any = true;
+                 }
+                 if (!any)
+                     return QString();
+                 return wh.Sum().Text() + QLatin1Char('/') + QString::number(sg)
+                     + (ug > 0 ? QStringLiteral("/-") + QString::number(ug) : QString());
+             });
+         }},
         {"avgsg", TValue::Number,
-         [](E e, A a) {
-             return QStringLiteral("SELECT ROUND(SUM(sg*anz)/SUM(anz),1) FROM tmp_wo LEFT JOIN ") + e.basis
-                 + QStringLiteral(" as t ON (tmp_wo.wodate=t.wodate AND ueb=") + a.p + QLatin1Char(')') + byWeek();
-         },
-         TSeriesRows::None, 0, false, false},
+         [](E e, P p) {
+             return steps(e, p, [](const std::vector<const TStep*>& week, int) {
+                 TSqlSum reps, sets;
+                 for (const TStep* st : week) {
+                     reps.Add(TSqlNum::Int(st->s.Reps()));
+                     sets.Add(TSqlNum::Int(st->s.anz));
+                 }
+                 return (reps.Sum() / sets.Sum()).Round(1).Text();
+             });
+         }},
 
-        // a group (the grouped rows: groupWeekRows, shareWeekRows)
+        // a group
         {"k_wh", TValue::Number,
-         [](E e, A a) {
-             const QString own = e.weekJoinZf(QStringLiteral("ueb=") + a.p);
-             if (e.complexOwnRows(a.p, QStringLiteral("SELECT SUM(wh)") + own + inWeekOrder()))
-                 return QStringLiteral("SELECT SUM(wh)") + own + byWeek();
-             return QStringLiteral("SELECT SUM(wh)") + groupJoin(e, a);
-         },
-         TSeriesRows::GroupWeeks, 1, true, false},
+         [](E e, P p) {
+             if (e.ownRows(firstField(p)))
+                 return aggregates(e, p, [](const TAgg& r, const TScale&) { return r.wh.Text(); });
+             return group(e, p, [](const TSqlSum& wh, const TSqlSum&) { return wh.Sum().Text(); });
+         }},
         {"k_mhg", TValue::Number,
-         [](E e, A a) { return QStringLiteral("SELECT ROUND(SUM(t)/SUM(wh))") + groupJoin(e, a); },
-         TSeriesRows::GroupWeeks, 2, false, false},
+         [](E e, P p) {
+             return group(e, p, [](const TSqlSum& wh, const TSqlSum& t) {
+                 return (t.Sum() / wh.Sum()).Round(0).Text();
+             });
+         }},
         {"k_t", TValue::Number,
-         [](E e, A a) { return QStringLiteral("SELECT ROUND(SUM(t)/1000,1)") + groupJoin(e, a); },
-         TSeriesRows::GroupWeeks, 5, false, false},
-        {"k_ant15", TValue::Number, [](E e, A a) { return shareSeries(e, a, true); }, TSeriesRows::ShareWeeks, 1,
-         true, true},
-        {"k_ant17", TValue::Number, [](E e, A a) { return shareSeries(e, a, false); }, TSeriesRows::ShareWeeks, 1,
-         true, false},
+         [](E e, P p) {
+             return group(e, p, [](const TSqlSum&, const TSqlSum& t) {
+                 return (t.Sum() / TSqlNum::Int(1000)).Round(1).Text();
+             });
+         }},
+        // the group's share of K 1-5 or K 1-7, whole per cent
+        {"k_ant15", TValue::Number, [](E e, P p) { return shareTexts(e.shares(true, firstField(p), true)); }},
+        {"k_ant17", TValue::Number, [](E e, P p) { return shareTexts(e.shares(false, firstField(p), true)); }},
     };
     return table;
 }
 
 const TMazObj::TSeries* TMazObj::seriesDef(const QString& key)
 {
-    static const QHash<QString, const TSeries*> byKey = tableIndex(seriesTable());
+    static const QHash<QString, const TSeries*> byKey = [] {
+        QHash<QString, const TSeries*> index;
+        for (const TSeries& s : seriesTable())
+            index.insert(QString::fromLatin1(s.name), &s);
+        return index;
+    }();
     return byKey.value(key, nullptr);
 }
 
 QStringList TMazObj::SeriesKeys()
 {
-    return tableNames(seriesTable());
+    QStringList names;
+    for (const TSeries& s : seriesTable())
+        names << QString::fromLatin1(s.name);
+    return names;
 }
 
 // --- reading a series ------------------------------------------------------------------------
@@ -370,40 +382,16 @@ QStringList TMazObj::SeriesKeys()
 bool TMazObj::NextValue(const QString& key, const QString& param)
 {
     const TSeries* s = seriesDef(key);
-    bool has = false;
-    bool run = true;
-    if (!serie_offen) {
-        m_seriesPos = -1;
-        if (!s) {
-            run = false;
-        } else if (path != TPath::Single && groupedSeries(*s, param, m_series)) {
-            m_seriesPos = 0;
-        } else {
-            TSeriesArgs a;
-            a.param = param;
-            a.p = firstField(param);
-            a.scale = TargetScaleSql(a.p);
-            db1.Query(s->single(*this, a));
-        }
+    if (m_seriesPos < 0) {
+        m_series = s ? s->values(*this, param) : QStringList();
+        m_seriesPos = 0;
     }
-    QString v;
-    if (m_seriesPos >= 0) {
-        has = m_seriesPos < m_series.size();
-        if (has)
-            v = m_series.at(m_seriesPos++);
-    } else {
-        if (!db1.LastError().isEmpty())
-            run = false;
-        if (run)
-            has = db1.Next();
-        if (has)
-            v = db1.Field(1);
-    }
+    const bool has = m_seriesPos < m_series.size();
     if (has) {
-        serie_offen = true;
+        const QString v = m_series.at(m_seriesPos++);
         werttext.clear();
         wert = NaN;
-        switch (s ? s->value : TValue::Number) {
+        switch (s->value) {
         case TValue::Number:
             wert = v.isEmpty() ? NaN : TextToFloat(v);
             break;
@@ -420,7 +408,7 @@ bool TMazObj::NextValue(const QString& key, const QString& param)
             break;
         }
     } else {
-        serie_offen = false;
+        // the next call starts the series again from its first week
         m_seriesPos = -1;
     }
     if (vergleich) {
@@ -430,54 +418,6 @@ bool TMazObj::NextValue(const QString& key, const QString& param)
         diff = NaN;
     }
     return has;
-}
-
-// The weekly series from rows read for all exercises or all weeks at once;
-// false when the series has none (or they could not be read).
-bool TMazObj::groupedSeries(const TSeries& s, const QString& param, QStringList& values)
-{
-    const QString p = firstField(param);
-    if (s.ownRowsFirst && spi == QLatin1String("S") && intArg(p) > 100)
-        return false;
-    switch (s.grouped) {
-    case TSeriesRows::None:
-        return false;
-    case TSeriesRows::GroupWeeks:
-    case TSeriesRows::ShareWeeks: {
-        const QVector<QStringList>& rows =
-            s.grouped == TSeriesRows::ShareWeeks ? shareWeekRows(s.k15, p) : groupWeekRows(p);
-        values.clear();
-        for (const QStringList& r : rows)
-            values << r.value(s.column);
-        return true;
-    }
-    case TSeriesRows::ExerciseWeeks:
-        break;
-    }
-    // An exercise without a row in a week has no value there, as in the
-    // series' join.
-    const QString scale = TargetScaleSql(p);
-    const QStringList* weeks = loadWeeks();
-    if (!weeks)
-        return false;
-    const TExerciseRows* all = exerciseRows(
-        QStringLiteral("series:") + scale,
-        QStringLiteral("SELECT tzf.ueb,tmp_wo.wodate,wh,ROUND(mhg") + scale + QStringLiteral("),FLOOR(bw") + scale
-            + QStringLiteral("),bwsg,bwsganz,CONCAT(bwsg,\"/\",bwsganz),CONCAT(bwsg,\";\",bwsganz,\";\",bwug) FROM tmp_wo "
-                             "JOIN ")
-            + basis + QStringLiteral("_zf as tzf ON (tmp_wo.wodate=tzf.wodate) ORDER BY tzf.ueb,tmp_wo.wodate"));
-    if (!all)
-        return false;
-    const QVector<QStringList> rows = all->value(p);
-    values.clear();
-    values.reserve(weeks->size());
-    int i = 0;
-    for (const QString& week : *weeks) {
-        while (i < rows.size() && rows.at(i).value(0) < week)
-            ++i;
-        values << (i < rows.size() && rows.at(i).value(0) == week ? rows.at(i).value(s.column + 1) : QString());
-    }
-    return true;
 }
 
 QString TMazObj::ValueText(int decimals) const
@@ -508,81 +448,4 @@ QString TMazObj::FirstValue(const QString& key, const QString& param, int decima
     while (NextValue(key, param))
         werteliste << ValueText(decimals);
     return werteliste.isEmpty() ? QString() : werteliste.first();
-}
-
-// --- the rows of a group per week -------------------------------------------------------------
-
-const QVector<QStringList>& TMazObj::groupWeekRows(const QString& code)
-{
-    return weekRows(QStringLiteral("w:") + code,
-                    QStringLiteral("SELECT 1000-nr,SUM(wh),ROUND(SUM(t)/SUM(wh)) as mhg,SUM(t)/SUM(wh),SUM(t)/1000,"
-                                   "ROUND(SUM(t)/1000,1)")
-                        + weekJoinZf(GroupCondition(QStringLiteral("tzf"), code)) + byWeek());
-}
-
-namespace {
-// The groups whose shares are read together, in the columns of sharesSql.
-const char* const kShareGroups[] = {"101", "102", "103", "104", "105", "106", "107", "1", "3", "115", "117"};
-
-int shareGroup(const QString& code)
-{
-    for (int i = 0; i < int(std::size(kShareGroups)); ++i)
-        if (code == QLatin1String(kShareGroups[i]))
-            return i;
-    return -1;
-}
-
-// The shares of all those groups in K 1-5 and K 1-7 in one statement: a
-// single join over K 1-7 in which the rows of K 1-5 and of a group are picked
-// by condition. tmp_zf2 is a copy of tmp_zf, so the row of a group joined
-// from it is the row of K 1-5 or K 1-7 itself, and its repetitions are summed
-// as whole numbers just the same. Per group and K 1-5 / K 1-7 the rounded
-// share and, per week, the share itself.
-QString sharesSql(bool perWeek)
-{
-    QString sql = perWeek ? QStringLiteral("SELECT 1000-nr") : QStringLiteral("SELECT 0");
-    for (const char* code : kShareGroups) {
-        const QString cond = TMazObj::GroupCondition(QStringLiteral("a"), QString::fromLatin1(code));
-        for (const bool k15 : {true, false}) {
-            const QString total = k15 ? QStringLiteral("IF(a.ueb<=21,a.wh,NULL)") : QStringLiteral("a.wh");
-            const QString part = QStringLiteral("IF(") + (k15 ? QStringLiteral("a.ueb<=21 AND ") : QString())
-                + QLatin1Char('(') + cond + QStringLiteral("),a.wh,NULL)");
-            const QString share = QStringLiteral("SUM(") + part + QStringLiteral(")/SUM(") + total + QStringLiteral(")*100");
-            sql += QStringLiteral(",ROUND(") + share + QLatin1Char(')');
-            if (perWeek)
-                sql += QLatin1Char(',') + share;
-        }
-    }
-    return sql + QStringLiteral(" FROM tmp_wo LEFT JOIN tmp_zf as a ON (tmp_wo.wodate=a.wodate AND a.ueb>=1 AND a.ueb<=29)")
-        + (perWeek ? byWeek() : inWeekOrder());
-}
-}  // namespace
-
-double TMazObj::shareOfPeriod(bool k15, const QString& code)
-{
-    const int g = shareGroup(code);
-    if (g < 0)
-        return number(QStringLiteral("SELECT ROUND(") + shareSql(k15) + QLatin1Char(')') + shareJoin(k15, code)
-                      + inWeekOrder());
-    return firstValue(weekRows(QStringLiteral("shares"), sharesSql(false)), 1 + 2 * g + (k15 ? 0 : 1));
-}
-
-const QVector<QStringList>& TMazObj::shareWeekRows(bool k15, const QString& code)
-{
-    const QString name = k15 ? QStringLiteral("k_ant15") : QStringLiteral("k_ant17");
-    const int g = shareGroup(code);
-    if (g >= 0) {
-        const QString k = basis + QLatin1Char('|') + name + QLatin1Char(':') + code;
-        auto it = m_weekRows.constFind(k);
-        if (it != m_weekRows.constEnd())
-            return it.value();
-        const int c = 1 + 2 * (2 * g + (k15 ? 0 : 1));
-        QVector<QStringList> rows;
-        for (const QStringList& r : weekRows(QStringLiteral("shares:weeks"), sharesSql(true)))
-            rows << QStringList{r.value(0), r.value(c), r.value(c + 1)};
-        return m_weekRows.insert(k, rows).value();
-    }
-    return weekRows(name + QLatin1Char(':') + code, QStringLiteral("SELECT 1000-nr,ROUND(") + shareSql(k15)
-                                                        + QStringLiteral(") as ") + name + QLatin1Char(',')
-                                                        + shareSql(k15) + shareJoin(k15, code) + byWeek());
 }

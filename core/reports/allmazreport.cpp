@@ -1,7 +1,7 @@
 // The overviews over all macrocycles of an athlete: week tables that align
 // every macrocycle at its competition week, and the side-by-side summary of
-// the selected macrocycles. They re-open the report's engine for each
-// macrocycle, once per overview.
+// the selected macrocycles. They read the athlete's entries once and load
+// the report's engine with each macrocycle's share of them.
 
 #include "individualreport.h"
 
@@ -110,6 +110,8 @@ void TIndividualReport::allMazTables(const QString& filter, const std::vector<TA
     };
     std::vector<std::vector<TLine>> lines(tables.size());
     std::vector<bool> first(tables.size(), true);
+    // the athlete's training of all macrocycles in one read
+    m_maz.ReadAhead(athlete, QStringLiteral("I"));
     for (const QString& id : mazList(false)) {
         const bool anyFirst = std::find(first.begin(), first.end(), true) != first.end();
         std::vector<QStringList> plans(tables.size());
@@ -135,6 +137,7 @@ void TIndividualReport::allMazTables(const QString& filter, const std::vector<TA
             lines[t].push_back(std::move(line));
         }
     }
+    m_maz.ForgetReadAhead();
 
     Border = 0;
     for (size_t t = 0; t < tables.size(); ++t) {
@@ -192,6 +195,7 @@ void TIndividualReport::AllMazSummary()
         TExerciseFigures exercises[30];
     };
     std::vector<TColumn> columns;
+    m_maz.ReadAhead(athlete, QStringLiteral("I"));
     for (const QString& id : mazs) {
         m_maz.OpenMaz(athlete, QStringLiteral("0"), QStringLiteral("I"), id, withCompetitionWeek);
         TColumn col;
@@ -222,6 +226,7 @@ void TIndividualReport::AllMazSummary()
         }
         columns.push_back(std::move(col));
     }
+    m_maz.ForgetReadAhead();
 
     m_page << QStringLiteral("<CENTER><TABLE cellspacing=0 cellpadding=0>");
     m_page << QStringLiteral("<TR><TD valign=top>");

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "mazobj.h"
+#include "mazreference.h"
 #include "mysqlobj.h"
 #include "laststufen.h"
 
@@ -61,17 +62,45 @@ class TestMazObj : public QObject {
     {
         run(QString("INSERT wk SET spid=\"%1\",datum=\"%2\",del=\"N\",%3").arg(spid, datum, attempts));
     }
-    QString rows(TMazObj& e, const QString& sql)
+    // The rows of a load as text: columns joined by ',', rows by '|'.
+    static QString joined(const QVector<QStringList>& rows)
     {
-        e.Db1().Query(sql);
         QStringList out;
-        while (e.Db1().Next()) {
-            QStringList r;
-            for (int i = 1; i <= e.Db1().Columns().size(); ++i)
-                r << e.Db1().Field(i);
+        for (const QStringList& r : rows)
             out << r.join(',');
-        }
         return out.join('|');
+    }
+    static QString steps(const QVector<TMazObj::TStepRow>& list, const QString& columns)
+    {
+        QVector<QStringList> rows;
+        for (const TMazObj::TStepRow& r : list) {
+            QStringList row;
+            for (const QString& c : columns.split(','))
+                row << (c == "id" ? QString::number(r.id)
+                        : c == "wodate" ? r.wodate
+                        : c == "ueb" ? QString::number(r.ueb)
+                        : c == "kg" ? QString::number(r.step.kg)
+                        : c == "sg" ? QString::number(r.step.sg)
+                        : c == "anz" ? QString::number(r.step.anz)
+                                     : QString::number(r.step.ug));
+            rows << row;
+        }
+        return joined(rows);
+    }
+    // The aggregates of one exercise (or all, ueb -1), the columns named.
+    static QString aggregates(const QVector<QStringList>& all, int ueb, const QString& columns)
+    {
+        static const QStringList names = {"ueb", "wodate", "wh", "anz", "t", "mhg", "bw", "bwsg", "bwsganz", "bwug"};
+        QVector<QStringList> rows;
+        for (const QStringList& r : all) {
+            if (ueb >= 0 && r[0].toInt() != ueb)
+                continue;
+            QStringList row;
+            for (const QString& c : columns.split(','))
+                row << r.value(int(names.indexOf(c)));
+            rows << row;
+        }
+        return joined(rows);
     }
     QStringList series(TMazObj& e, const QString& key, const QString& param, int decimals = 0)
     {
@@ -98,6 +127,79 @@ class TestMazObj : public QObject {
         entry(a, W8, 1, 1, 3, "I", 1, "250001010", 0, "Y");      // deleted
         competition(a, "2008-02-09", "rei1=1000,rei2=1025,rei3=-1050,sto1=1200,sto2=1250,sto3=1300,zk=2325");
         competition(a, "2008-02-17", "rei1=1050,rei2=0,rei3=0,sto1=0,sto2=0,sto3=0,zk=0");  // a Sunday: week 7
+    }
+
+    // A year of training as generated data holds it, with what makes numbers
+    // fall on their edges: weights of equal kilograms and halves and beyond
+    // 900 kg, SG that compare as text (9 above 10), failed repetitions (some
+    // steps without a valid one), general strength with odd texts, plan and
+    // deleted entries, an entry on a day other than Monday, and competitions
+    // on every day.
+    void manyEntries(const QString& spid)
+    {
+        quint32 seed = 20240601;
+        auto rnd = [&seed](int lo, int hi) {
+            seed = seed * 1664525u + 1013904223u;
+            return lo + int((seed >> 8) % quint32(hi - lo + 1));
+        };
+        static const int exercises[] = {1, 2, 3, 4, 6, 9, 13, 15, 22, 27, 101};
+        static const char* const strength[] = {"Kniebeuge;25", "Liegestütz;12.5", "Sprünge;1e1", "Text;", "abc",
+                                               "Klimmzug; 7", "Dips;3.5x"};
+        QStringList tuples, comps;
+        const QDate first(2007, 12, 31);
+        for (int w = 0; w < 52; ++w) {
+            const QDate monday = first.addDays(7 * w);
+            for (int tag = 1; tag <= 4; ++tag) {
+                const int n = rnd(3, 6);
+                for (int pos = 1; pos <= n; ++pos) {
+                    const QString day = (w == 20 && tag == 1 ? monday.addDays(2) : monday).toString(Qt::ISODate);
+                    const QString spi = rnd(0, 9) == 0 ? "P" : "I";
+                    const QString del = rnd(0, 19) == 0 ? "Y" : "N";
+                    if (pos == n && rnd(0, 1) == 0) {
+                        tuples << QString("(\"%1\",\"%2\",%3,2,%4,\"%5\",\"%6\",NOW(),NOW(),\"t\",%7,\"%8\",1,0)")
+                                      .arg(spid, day)
+                                      .arg(tag)
+                                      .arg(pos)
+                                      .arg(spi, del)
+                                      .arg(30 + rnd(0, 5))
+                                      .arg(TMysqlObj::Escape(QString::fromUtf8(strength[rnd(0, 6)])));
+                        continue;
+                    }
+                    QStringList stepTexts;
+                    const int count = rnd(1, 5);
+                    for (int k = 0; k < count; ++k) {
+                        TLoadStep s;
+                        // weights from 900 kg on have a key of four digits
+                        // before the point, which no longer sorts as a number
+                        const int kind = rnd(0, 40);
+                        s.kg = kind == 0 ? rnd(8990, 9999) : kind < 7 ? rnd(600, 1400) : rnd(24, 56) * 25;
+                        s.sg = rnd(0, 7) == 0 ? 10 : rnd(1, 9);
+                        s.anz = rnd(1, 5);
+                        s.ug = rnd(0, 5) == 0 ? rnd(1, 9) : 0;
+                        stepTexts << LoadStepText(s);
+                    }
+                    tuples << QString("(\"%1\",\"%2\",%3,2,%4,\"%5\",\"%6\",NOW(),NOW(),\"t\",%7,\"%8\",0,0)")
+                                  .arg(spid, day)
+                                  .arg(tag)
+                                  .arg(pos)
+                                  .arg(spi, del)
+                                  .arg(exercises[rnd(0, 10)])
+                                  .arg(stepTexts.join(';'));
+                }
+            }
+            if (w % 5 == 2)
+                comps << QString("(\"%1\",\"%2\",\"N\",%3,%4,%5,%6,%7,%8,%9)")
+                             .arg(spid, monday.addDays(rnd(0, 6)).toString(Qt::ISODate))
+                             .arg(rnd(900, 1100))
+                             .arg(rnd(0, 3) == 0 ? -1000 : rnd(900, 1100))
+                             .arg(rnd(0, 3) == 0 ? 0 : rnd(900, 1100))
+                             .arg(rnd(1000, 1300))
+                             .arg(rnd(0, 2) == 0 ? -1300 : rnd(1000, 1300))
+                             .arg(rnd(0, 3) == 0 ? 0 : rnd(1000, 1300))
+                             .arg(rnd(0, 4) == 0 ? 0 : rnd(2000, 2400));
+        }
+        run("INSERT INTO te_ueb VALUES " + tuples.join(','));
+        run("INSERT INTO wk (spid,datum,del,rei1,rei2,rei3,sto1,sto2,sto3,zk) VALUES " + comps.join(','));
     }
 
 private slots:
@@ -134,17 +236,18 @@ private slots:
         entry(a, W6, 1, 1, 8, "I", 3, "1x0003020;\"),(9");        // damaged text: read, not pasted
         TMazObj e;
         e.Open(a, "0", "I", "05/2008", "07/2008");
-        QCOMPARE(rows(e, "SELECT id,wodate,ueb,kg,sg,anz,ug FROM tmp WHERE ueb=1 ORDER BY id"),
-                 QString("1,2008-02-04,1,1000,3,2,0|2,2008-02-04,1,1025,2,1,1"));
-        QCOMPARE(rows(e, "SELECT COUNT(*) FROM tmp"), QString("4"));
-        QCOMPARE(rows(e, "SELECT ueb,wodate,wh,anz,t,mhg,bw,bwsg,bwsganz,bwug FROM tmp_zf WHERE ueb=1"),
+        QVector<TMazObj::TStepRow> list = e.Steps();
+        list.erase(std::remove_if(list.begin(), list.end(), [](const TMazObj::TStepRow& r) { return r.ueb != 1; }),
+                   list.end());
+        QCOMPARE(steps(list, "id,wodate,ueb,kg,sg,anz,ug"), QString("1,2008-02-04,1,1000,3,2,0|2,2008-02-04,1,1025,2,1,1"));
+        QCOMPARE(e.Steps().size(), 4);
+        QCOMPARE(aggregates(e.Aggregates(), 1, "ueb,wodate,wh,anz,t,mhg,bw,bwsg,bwsganz,bwug"),
                  QString("1,2008-02-04,7,3,702.5,100.4,102.5,2,1,1"));
-        QCOMPARE(rows(e, "SELECT COUNT(*) FROM tmp_zf WHERE ueb=2"), QString("0"));
-        QCOMPARE(rows(e, "SELECT ueb,wh,anz FROM tmp_zf WHERE ueb>30 ORDER BY ueb"), QString("31,25,0|32,0,0"));
-        QCOMPARE(rows(e, "SELECT COUNT(*) FROM tmp_zf2"), rows(e, "SELECT COUNT(*) FROM tmp_zf"));
+        QCOMPARE(aggregates(e.Aggregates(), 2, "ueb"), QString());
+        QCOMPARE(aggregates(e.Aggregates(), 31, "ueb,wh,anz") + "|" + aggregates(e.Aggregates(), 32, "ueb,wh,anz"),
+                 QString("31,25,0|32,0,0"));
         QCOMPARE(e.Uebliste().join(';'), QString("1;3;31;32"));
-        QCOMPARE(rows(e, "SELECT wodate,wo,nr FROM tmp_wo ORDER BY wodate"),
-                 QString("2008-01-28,05/2008,3|2008-02-04,06/2008,2|2008-02-11,07/2008,1"));
+        QCOMPARE(joined(e.Weeks()), QString("2008-01-28,05/2008,3|2008-02-04,06/2008,2|2008-02-11,07/2008,1"));
         QCOMPARE(e.MazTitle(), QString("05/2008 - 07/2008"));
         QCOMPARE(e.WeekCount("ges"), 3);
         QCOMPARE(e.WeekCount("k17"), 1);
@@ -158,8 +261,8 @@ private slots:
         e.Open(a, "3", "I", W5, W7);
         QCOMPARE(e.Wovon(), QString("05/2008"));
         QCOMPARE(e.Datbis(), QString(W7));
-        QCOMPARE(rows(e, "SELECT ueb,kg,sg FROM tmp"), QString("3,1,3"));
-        QCOMPARE(rows(e, "SELECT COUNT(*) FROM tmp_zf WHERE ueb=31"), QString("1"));  // AMKT without filter
+        QCOMPARE(steps(e.Steps(), "ueb,kg,sg"), QString("3,1,3"));
+        QCOMPARE(aggregates(e.Aggregates(), 31, "ueb"), QString("31"));  // AMKT without filter
     }
 
     // The engine's aggregates and the notation's engine variant agree.
@@ -190,7 +293,7 @@ private slots:
                                      .arg(s.bwsg)
                                      .arg(s.bwsganz)
                                      .arg(s.bwug);
-        QCOMPARE(rows(e, "SELECT wh,anz,t,mhg,bw,bwsg,bwsganz,bwug FROM tmp_zf WHERE ueb=5"), expected);
+        QCOMPARE(aggregates(e.Aggregates(), 5, "wh,anz,t,mhg,bw,bwsg,bwsganz,bwug"), expected);
     }
 
     void itpTargets()
@@ -204,10 +307,9 @@ private slots:
         entry(a, W5, 1, 1, 1, "S", 1, "120000000");
         TMazObj e;
         e.Open(a, "0", "S", W5, W6);
-        QCOMPARE(rows(e, "SELECT kg,sg FROM tmp"), QString("1200,0"));
-        QCOMPARE(rows(e, "SELECT ueb,wh,t,mhg,bw,bwsg,bwsganz FROM tmp_zf WHERE ueb=1"),
-                 QString("1,30,2400,80,90,2,3"));
-        QCOMPARE(rows(e, "SELECT GROUP_CONCAT(ueb ORDER BY ueb) FROM tmp_zf"), QString("1,3,4,101,115"));
+        QCOMPARE(steps(e.Steps(), "kg,sg"), QString("1200,0"));
+        QCOMPARE(aggregates(e.Aggregates(), 1, "ueb,wh,t,mhg,bw,bwsg,bwsganz"), QString("1,30,2400,80,90,2,3"));
+        QCOMPARE(aggregates(e.Aggregates(), -1, "ueb").replace('|', ','), QString("1,3,4,101,115"));
         QCOMPARE(e.Uebliste().join(';'), QString("1;3;4"));
         QCOMPARE(e.KeyFigure("sumk_wh", "3"), 60.0);   // the clean-and-jerk exercises' targets
         QCOMPARE(e.KeyFigure("sumk_wh", "101"), 100.0);  // the complex's own target
@@ -301,11 +403,38 @@ private slots:
         entry("top_a", W6, 1, 1, 2, "I", 1, "090003010");
         TMazObj e;
         e.Open("top_a", "0", "I", W6, W6);
-        e.BuildTopN("tmp30", 30, false);
-        QCOMPARE(rows(e, "SELECT ueb,kg,sg,anz,ug FROM tmp30 ORDER BY kg DESC"), QString("1,1000,5,4,0|1,950,3,4,0"));
-        QCOMPARE(rows(e, "SELECT wh,mhg FROM tmp30_zf"), QString("32,98.1"));
+        e.BuildTopN(30, false);
+        QCOMPARE(steps(e.TopSteps(), "ueb,kg,sg,anz,ug"), QString("1,1000,5,4,0|1,950,3,4,0"));
+        QCOMPARE(aggregates(e.TopAggregates(), -1, "wh,mhg"), QString("32,98.1"));
         QCOMPARE(e.KeyFigure("bw30", "1"), (2000 + 1140) / 32.0);
         QCOMPARE(e.KeyFigure("sg30", "1"), 4.0);
+    }
+
+    // Where weights are equal the server's sort left the choice to chance
+    // (its quicksort is not stable), so a page could change with the rows'
+    // order on disk. The heaviest 30 repetitions take equal weights in entry
+    // order; the set size of the heaviest weekly best set is the earliest
+    // week's. Both are asked in either order of the entries.
+    void equalWeightsFallInEntryOrder_data()
+    {
+        QTest::addColumn<bool>("reversed");
+        QTest::newRow("singles first") << false;
+        QTest::newRow("fives first") << true;
+    }
+    void equalWeightsFallInEntryOrder()
+    {
+        QFETCH(bool, reversed);
+        // 100 kg in sets of 1 (28 repetitions) and of 5 (10), in two weeks
+        const QString ones = "100001280", fives = "100005020";
+        entry("tie_a", W6, 1, 1, 1, "I", 1, reversed ? fives : ones);
+        entry("tie_a", W7, 1, 1, 1, "I", 1, reversed ? ones : fives);
+        TMazObj e;
+        e.Open("tie_a", "0", "I", W6, W7);
+        e.BuildTopN(30, false);
+        // the first 28 or 10 repetitions whole, then the other's sets up to 30
+        QCOMPARE(steps(e.TopSteps(), "sg,anz"), reversed ? QString("5,2|1,20") : QString("1,28|5,1"));
+        QCOMPARE(e.KeyFigure("sg30", "1"), reversed ? 1.4 : 1.1);
+        QCOMPARE(e.KeyFigure("maxbwsg", "1"), reversed ? 5.0 : 1.0);
     }
 
     void weeklySeries()
@@ -366,17 +495,22 @@ private slots:
         QCOMPARE(TMazObj::DiffHtml(NaN, 0), QString());
     }
 
-    // Every key figure and every weekly series has a statement for the one
-    // exercise or group asked and a grouped one over all; both must answer
-    // alike for every parameter, in each kind of load.
-    void singleAndGroupedPathsAgree_data()
+    // Every key figure and every weekly series, for every kind of parameter,
+    // gives what the statement it is defined as gives on the server over the
+    // temporary tables of its definition (mazreference.h), at full precision:
+    // in each kind of load and of comparison.
+    void engineAnswersAsItsDefinition_data()
     {
         QTest::addColumn<QString>("load");
         QTest::newRow("actual in kg") << "kg";
         QTest::newRow("actual against the targets") << "ziel";
+        QTest::newRow("actual against the competition, last week left out") << "wk";
         QTest::newRow("ITP with a group's own row") << "itp";
+        QTest::newRow("compared with the earlier macrocycle") << "compared";
+        QTest::newRow("compared with the framework plan") << "framework";
+        QTest::newRow("a period of many entries") << "many";
     }
-    void singleAndGroupedPathsAgree()
+    void engineAnswersAsItsDefinition()
     {
         QFETCH(QString, load);
         keyFigureFixture();
@@ -384,35 +518,71 @@ private slots:
         target("kf_a", W6, 4, 20, 1000, 1000);
         target("kf_a", W5, 101, 100);
         target("kf_a", W6, 115, 200);
+        target("KF", W6, 1, 30, 805, 915);
+        target("KF", W7, 3, 25, 701, 799);
         maz("KF", W5, W8);
         mazsp("KF", "kf_a", "ziel_rei=1150,ziel_sto=1400,wk_rei=1100,wk_sto=1350");
-        TMazObj e;
-        e.SetBezug(load == "itp" ? "kg" : load);
-        e.OpenMaz("kf_a", "0", load == "itp" ? "S" : "I", "KF", true);
+        maz("KF0", "2007-12-31", W4);
+        entry("kf_a", "2007-12-31", 1, 1, 1, "I", 1, "085003030;087502020");
+        entry("kf_a", "2008-01-07", 1, 1, 1, "I", 1, "090002020;090003011");
+        entry("kf_a", "2008-01-14", 1, 1, 1, "I", 3, "110002011");
+        if (load == "many")
+            manyEntries("kf_a");
+        run("INSERT wo SET spid=\"kf_a\",wodate=\"" + QString(W6) + "\",del=\"N\",bel=1,wklg=\"WK\",verletzt=0");
+        run("INSERT wo SET spid=\"kf_a\",wodate=\"" + QString(W7) + "\",del=\"N\",bel=3,verletzt=1");
 
-        const QStringList params = {"", "1", "2", "4", "6", "31", "101", "102", "1;850", "6;3", "3",
-                                    "107", "115", "117", "120"};
-        auto answer = [&](TMazObj::TPath path, const QString& name, const QString& param, bool figure) {
-            e.SetPath(path);
-            if (figure)
-                return QString::number(e.KeyFigure(name, param), 'g', 17);
-            e.FirstValue(name, param, 3);
-            return e.Werteliste().join('|');
+        const QString spi = load == "itp" ? "S" : "I";
+        const QString bezug = load == "itp" || load == "kg" || load == "framework" ? "kg" : load == "wk" ? "wk" : "ziel";
+        const bool wkwo = load != "wk";
+        TMazObj e(*Mysql());
+        TMazReference r(*Mysql());
+        e.SetBezug(bezug);
+        r.SetBezug(bezug);
+        if (load == "many") {
+            e.Open("kf_a", "0", spi, "2007-12-31", "2008-12-29");
+            r.Open("kf_a", "0", spi, "2007-12-31", "2008-12-29");
+        } else {
+            e.OpenMaz("kf_a", load == "compared" || load == "framework" ? "99" : "0", spi, "KF", wkwo);
+            r.OpenMaz("kf_a", load == "compared" || load == "framework" ? "99" : "0", spi, "KF", wkwo);
+        }
+        if (load == "compared" || load == "framework") {
+            e.SetComparison(load == "compared" ? "KF0" : "KF", load == "compared" ? "I" : "R");
+            r.SetComparison(load == "compared" ? "KF0" : "KF", load == "compared" ? "I" : "R");
+            QCOMPARE(e.Datvon(), r.Datvon());
+        }
+
+        const QStringList params = {"", "1", "2", "3", "4", "6", "31", "32", "101", "102", "1;850", "1;900", "6;3",
+                                    "1;2", "107", "115", "117", "120", "200"};
+        auto engineSeries = [](TMazObj& m, const QString& key, const QString& param) {
+            QStringList out;
+            while (m.NextValue(key, param))
+                out << (std::isnan(m.Value()) ? m.ValueText(0) : QString::number(m.Value(), 'g', 17));
+            return out;
         };
+        for (const char* kind : {"ges", "glp", "abp", "lap", "k17", "bis_wk"})
+            QCOMPARE(e.WeekCount(kind), r.WeekCount(kind));
         int compared = 0;
-        for (const bool figure : {true, false})
-            for (const QString& name : figure ? TMazObj::KeyFigureNames() : TMazObj::SeriesKeys())
+        for (const bool comparison : {false, true}) {
+            if (comparison && !e.Vergleich())
+                break;
+            TMazObj& m = comparison ? *e.Vergleich() : e;
+            TMazReference& d = comparison ? *r.Vergleich() : r;
+            for (const QString& name : TMazObj::KeyFigureNames())
                 for (const QString& param : params) {
-                    const QString single = answer(TMazObj::TPath::Single, name, param, figure);
-                    const QString grouped = answer(TMazObj::TPath::Grouped, name, param, figure);
-                    QVERIFY2(single == grouped, qPrintable(QString("%1(%2): single %3, grouped %4")
-                                                               .arg(name, param, single, grouped)));
-                    // the automatic choice (first and later requests) gives the same
-                    QCOMPARE(answer(TMazObj::TPath::Auto, name, param, figure), single);
-                    QCOMPARE(answer(TMazObj::TPath::Auto, name, param, figure), single);
-                    compared += single != "nan" && !single.isEmpty();
+                    const QString mine = QString::number(m.KeyFigure(name, param), 'g', 17);
+                    const QString defined = d.KeyFigure(name, param);
+                    QVERIFY2(mine == defined, qPrintable(QString("%1(%2): engine %3, definition %4").arg(name, param, mine, defined)));
+                    compared += mine != "nan";
                 }
-        QVERIFY(compared > 0);  // the fixture gives values, not only gaps
+            for (const QString& key : TMazObj::SeriesKeys())
+                for (const QString& param : params) {
+                    const QStringList mine = engineSeries(m, key, param), defined = d.Series(key, param);
+                    QVERIFY2(mine == defined, qPrintable(QString("%1(%2): engine %3, definition %4")
+                                                              .arg(key, param, mine.join('|'), defined.join('|'))));
+                    compared += !mine.join("").remove("nan").isEmpty();
+                }
+        }
+        QVERIFY(compared > 100);  // the fixture gives values, not only gaps
     }
 
     void namesAndGroups()
@@ -424,9 +594,19 @@ private slots:
         QCOMPARE(e.LastName(), QString("Mü"));
         QCOMPARE(e.Age(), 18);
         QCOMPARE(e.DataKindText(), QString("Plan"));
-        QCOMPARE(TMazObj::GroupCondition("tzf", "104"), QString("tzf.ueb>=15 AND tzf.ueb<=17"));
-        QCOMPARE(TMazObj::GroupCondition("te_ueb", "1"), QString("te_ueb.ueb IN (1,2,6,7,8,13,15,18,22,23)"));
-        QCOMPARE(TMazObj::GroupCondition("tzf", "1 OR 1=1"), QString("tzf.ueb=0"));
+        auto members = [](const QString& code) {
+            QStringList in;
+            for (int u = -1; u <= 130; ++u)
+                if (TMazObj::InGroup(code, u))
+                    in << QString::number(u);
+            return in.join(',');
+        };
+        QCOMPARE(members("104"), QString("15,16,17"));
+        QCOMPARE(members("1"), QString("1,2,6,7,8,13,15,18,22,23"));
+        QCOMPARE(members("3"), QString("3,4,5,9,10,11,12,14,16,17,19,20,21,24,25,26,27,28,29"));
+        QCOMPARE(members("120"), members("122"));
+        QCOMPARE(members("1 OR 1=1"), QString("0"));  // not a number: the exercise 0
+        QCOMPARE(members("31"), QString("31"));
         QCOMPARE(TMazObj::KeyFigureNames().size(), 43);
     }
 
@@ -547,17 +727,59 @@ private slots:
         QCOMPARE(e.KeyFigure("wkrei", ""), 110.0);
     }
 
-    // A caller may drop the engine's temporary tables on its connection: the
-    // next load creates them again without a message.
-    void reloadAfterDroppedTables()
+    // The overviews read an athlete's entries once for all macrocycles: each
+    // load then has what a read of its own gives, other athletes and data
+    // kinds are read as before, and after ForgetReadAhead a load reads anew.
+    void readAheadLoadsLikeAReadOfItsOwn()
+    {
+        keyFigureFixture();
+        entry("kf_a", "2007-12-31", 1, 1, 1, "I", 1, "085003030;087502020");
+        entry("kf_b", W6, 1, 1, 1, "I", 1, "150002030");
+        maz("KF", W5, W8);
+        maz("KF0", "2007-12-31", W4);
+        auto figures = [](TMazObj& e, const QString& spid, const QString& spi, const QString& maz) {
+            e.OpenMaz(spid, "0", spi, maz, true);
+            QStringList out;
+            for (const QString& n : TMazObj::KeyFigureNames())
+                out << QString::number(e.KeyFigure(n, n.contains("k_") ? "101" : "1"), 'g', 17);
+            while (e.NextValue("wh", "1"))
+                out << e.ValueText(0);
+            return out;
+        };
+        TMazObj plain, ahead;
+        ahead.ReadAhead("kf_a", "I");
+        int statements = 0;
+        TMysqlObj::AfterStatement = [&] { ++statements; };
+        for (const char* m : {"KF", "KF0"}) {
+            statements = 0;
+            const QStringList read = figures(ahead, "kf_a", "I", m);
+            QVERIFY(statements <= 3);  // the macrocycle, the athlete's targets, the competitions
+            QCOMPARE(read, figures(plain, "kf_a", "I", m));
+        }
+        TMysqlObj::AfterStatement = nullptr;
+        QCOMPARE(figures(ahead, "kf_b", "I", "KF"), figures(plain, "kf_b", "I", "KF"));
+        QCOMPARE(figures(ahead, "kf_a", "P", "KF"), figures(plain, "kf_a", "P", "KF"));
+        entry("kf_a", W7, 3, 1, 1, "I", 1, "300001010");
+        QVERIFY(figures(ahead, "kf_a", "I", "KF") != figures(plain, "kf_a", "I", "KF"));
+        ahead.ForgetReadAhead();
+        QCOMPARE(figures(ahead, "kf_a", "I", "KF"), figures(plain, "kf_a", "I", "KF"));
+    }
+
+    // Callers run statements of their own on the engine's connection (the
+    // ITP grid keeps its backup tables there): they do not touch what the
+    // engine loaded, and the next load reads afresh.
+    void callersStatementsLeaveTheLoadAlone()
     {
         keyFigureFixture();
         TMazObj e;
         e.Open("kf_a", "0", "I", "05/2008", "08/2008");
         const double sumwh = e.KeyFigure("sumwh", "1");
         const double bw30 = e.KeyFigure("bw30", "1");
-        for (const char* t : {"tmp", "tmp_zf", "tmp_zf2", "tmp_wo", "tmp30", "tmp_steps"})
+        for (const char* t : {"tmp", "tmp_zf", "tmp_zf2", "tmp_wo", "tmp30", "tmp_steps"}) {
             e.Db1().Query(QString("DROP TEMPORARY TABLE IF EXISTS %1").arg(t));
+            e.Db1().Query(QString("CREATE TEMPORARY TABLE %1 (x int)").arg(t));
+        }
+        QCOMPARE(e.KeyFigure("sumwh", "1"), sumwh);
         e.Open("kf_a", "0", "I", "05/2008", "08/2008");
         QCOMPARE(e.KeyFigure("sumwh", "1"), sumwh);
         QCOMPARE(e.WeekCount("ges"), 4);
@@ -651,7 +873,7 @@ private slots:
         QCOMPARE(r.DataKindText(), QString("RO"));
         QCOMPARE(r.Spid(), QString("F1"));
         QCOMPARE(r.ZielRei(), 1200);
-        QCOMPARE(r.TargetScaleSql("1"), QString("*1200/1000"));
+        QCOMPARE(r.KeyFigure("maxbw", "1"), 108.0);  // 90 % of 120 kg
         QStringList own, framework;
         while (e.NextValue("mhg", "1")) {
             own << e.ValueText(0);

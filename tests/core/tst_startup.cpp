@@ -119,6 +119,30 @@ private slots:
         QCOMPARE(next.Process().state(), QProcess::Running);
     }
 
+    // The look for rows without user at the start leaves its mark in the
+    // configuration file, where the next start finds it.
+    void cleanMarkOutlivesTheProgram()
+    {
+        const QString folder = makeFolder("marked", "localhost");
+        TProgram p(folder);
+        QVERIFY(waitForStart(folder));
+        auto mark = [&] {
+            QFile ini(folder + "/lomviraxp.ini");
+            if (!ini.open(QIODevice::ReadOnly))
+                return QString();
+            for (const QString& line : QString::fromLatin1(ini.readAll()).split('\n'))
+                if (line.startsWith("te_ueb_ohne_leeren_user="))
+                    return line.mid(24).trimmed();
+            return QString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!mark().isEmpty(), 30000);
+        const QStringList parts = mark().split('|');
+        QCOMPARE(parts.size(), 6);
+        QCOMPARE(parts.value(0), QString("localhost"));
+        QCOMPARE(parts.value(1), QString("zudevivid"));
+        QVERIFY(parts.value(5).toLongLong() > 0);
+    }
+
     void dataFolderCannotBeMade()
     {
         const QString folder = makeFolder("blocked", "localhost");
