@@ -91,8 +91,15 @@ TTableState teUebState(TMysqlObj& db)
     const bool show = db.ShowErrors();
     // a remote login may not flush; its table is then not trusted
     db.SetShowErrors(false);
+    // The flush waits for every statement another connection runs on te_ueb
+    // (a report being built, a transfer); the window that was activated
+    // would hang that long. Busy, the table is counted instead.
+    db.Query(QStringLiteral("SET @lom_lock_wait=@@session.lock_wait_timeout,lock_wait_timeout=0"));
+    const bool noWait = db.LastError().isEmpty();
     db.Query(QStringLiteral("FLUSH TABLES te_ueb"));
-    const bool flushed = db.LastError().isEmpty();
+    const bool flushed = noWait && db.LastError().isEmpty();
+    if (noWait)
+        db.Query(QStringLiteral("SET lock_wait_timeout=@lom_lock_wait"));
     db.Query(QStringLiteral("SET @lom_time_zone=@@session.time_zone,time_zone=\"+00:00\""));
     const bool utc = db.LastError().isEmpty();
     if (flushed && utc) {

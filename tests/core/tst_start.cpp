@@ -103,6 +103,22 @@ private slots:
         QVERIFY(!TIniFile(markFile()).ValueExists("Aktivierung", "te_ueb_ohne_leeren_user"));
     }
 
+    // Another connection in the middle of a read of te_ueb (here one that
+    // never ends) neither holds up the look nor lets it trust the mark.
+    void busyTableIsCountedWithoutWaiting()
+    {
+        taggedRowsOfTheLastSecond();
+        QVERIFY(startCheck());
+        TMysqlObj other;
+        QVERIFY(other.ConnectLike(db, "localhost", false));
+        other.Query("LOCK TABLES te_ueb READ");
+        QVERIFY(other.LastError().isEmpty());
+        QVERIFY(startCheck());
+        QVERIFY(startCheck());
+        other.Query("UNLOCK TABLES");
+        QVERIFY(!startCheck());
+    }
+
     // A mark of another table (another database, host or creation) or a
     // damaged one is no mark.
     void foreignMarksAreNotTrusted_data()
