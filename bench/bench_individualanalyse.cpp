@@ -5,14 +5,15 @@
 // analysis (and the two without comparison for reference), the three
 // overviews over all macrocycles of the athlete (one exercise, the complexes,
 // the summary), and the window: from a press of "Tabelle" in the individual
-// analysis window to the report's page painted on the (offscreen) screen.
+// analysis window to the report's page painted on the (offscreen) screen,
+// and the longest time the window stood still meanwhile.
 //   bench_individualanalyse [program folder] [--athletes N] [--years Y] [--runs R] [--dump FILE]
 // --dump writes the pages of all variants, to compare the results of two builds.
 // The folder (default /tmp/lomviraxp_bench) keeps its generated database, so a
 // second run skips the generation.
 
 #include "bench_support.h"
-#include "htmlviewer.h"
+#include "pageview.h"
 #include "individualanalyse.h"
 #include "reportsections.h"
 #include "start.h"
@@ -57,23 +58,31 @@ void writeKeys(const QString& spid, const QString& maz, const QString& compariso
     IniFile()->EndUpdate();
 }
 
-// Presses "Tabelle" and waits until the report window has painted its page
-// the first time; the time in ms, the report window closed again.
-double tableToPage(TFIndividualanalyse& window)
+struct TPageTimes {
+    double shown = -1;
+    // the longest time the window's thread dispatched no event
+    double longestStill = 0;
+};
+
+// Presses "Tabelle" and waits until the report window shows its page the
+// first time; the times in ms, the report window closed again.
+TPageTimes tableToPage(TFIndividualanalyse& window)
 {
     QElapsedTimer t;
-    double shown = -1;
+    TPageTimes times;
+    qint64 last = 0;
     QTimer poll;
     // a timer that fires at once would keep the main thread busy while a worker builds
     poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        const qint64 now = t.nsecsElapsed();
+        times.longestStill = std::max(times.longestStill, (now - last) / 1e6);
+        last = now;
         // the report window is up once it is the active modal window with its page
         auto* report = qobject_cast<TFWndHtml*>(QApplication::activeModalWidget());
-        if (!report || !report->isVisible() || report->VHtml->Lines().isEmpty())
+        if (!report || !report->isVisible() || !report->VHtml->IsPageShown())
             return;
-        // one more round so the viewer's first paint has happened
-        report->VHtml->viewport()->repaint();
-        shown = t.nsecsElapsed() / 1e6;
+        times.shown = now / 1e6;
         poll.stop();
         report->reject();
     });
@@ -81,7 +90,7 @@ double tableToPage(TFIndividualanalyse& window)
     t.start();
     window.findChild<QPushButton*>(QStringLiteral("BTabelle"))->click();
     poll.stop();
-    return shown;
+    return times;
 }
 
 }  // namespace
@@ -212,11 +221,17 @@ int main(int argc, char** argv)
         TFIndividualanalyse window(nullptr);
         window.show();
         window.findChild<TTeIDComboBox*>(QStringLiteral("vergleich_awmazid"))->SelectID(prev);
-        std::vector<double> times;
-        for (int r = 0; r < runs; ++r)
-            times.push_back(tableToPage(window));
+        std::vector<double> times, still;
+        for (int r = 0; r < runs; ++r) {
+            const TPageTimes page = tableToPage(window);
+            times.push_back(page.shown);
+            still.push_back(page.longestStill);
+        }
         std::printf("  %-38s %8.1f ms median of %d (first %.1f ms)  (goal < 250 ms)\n",
                     "window: \"Tabelle\" to the page shown", BenchMedian(times), runs, times.front());
+        std::printf("  %-38s %8.1f ms median of %d (first %.1f ms, longest %.1f ms)  (goal < 50 ms)\n",
+                    "window: longest stand-still meanwhile", BenchMedian(still), runs, still.front(),
+                    *std::max_element(still.begin(), still.end()));
         window.close();
         CloseSharedConnections();
     }

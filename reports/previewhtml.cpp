@@ -1,7 +1,7 @@
 #include "previewhtml.h"
 
 #include "einstellungen_drucken.h"
-#include "htmlviewer.h"
+#include "pageview.h"
 #include "printer.h"
 #include "numbers.h"
 #include "ui_previewhtml.h"
@@ -12,7 +12,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-TFPreviewHtml::TFPreviewHtml(QWidget* owner, THtmlViewer* viewer)
+TFPreviewHtml::TFPreviewHtml(QWidget* owner, TPageView* viewer)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                          | Qt::WindowMinMaxButtonsHint),
       Viewer(viewer),

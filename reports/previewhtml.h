@@ -13,7 +13,7 @@
 
 #include <memory>
 
-class THtmlViewer;
+class TPageView;
 
 namespace Ui {
 class FPreviewHtml;
@@ -22,10 +22,10 @@ class FPreviewHtml;
 class TFPreviewHtml : public QDialog {
     Q_OBJECT
 public:
-    TFPreviewHtml(QWidget* owner, THtmlViewer* viewer);
+    TFPreviewHtml(QWidget* owner, TPageView* viewer);
     ~TFPreviewHtml() override;
 
-    THtmlViewer* Viewer;
+    TPageView* Viewer;
     QVector<QImage> PageBitmaps;
     QImage BackBuffer;
     bool WholePage = true;

@@ -2,7 +2,7 @@
 
 #include "cancellablework.h"
 #include "einstellungen_drucken.h"
-#include "htmlviewer.h"
+#include "pageview.h"
 #include "info.h"
 #include "forms.h"
 #include "html.h"
@@ -15,6 +15,7 @@
 #include "ui_wndhtml.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollBar>
@@ -46,10 +47,7 @@ TFWndHtml::TFWndHtml(QWidget* owner)
     QPalette pal = VHtml->palette();
     pal.setColor(QPalette::Base, Qt::white);
     VHtml->setPalette(pal);
-    VHtml->document()->setDefaultFont(QFont(QStringLiteral("Times New Roman")));
-    VHtml->document()->setDefaultStyleSheet(VHtml->document()->defaultStyleSheet()
-                                            + QStringLiteral(" pre { font-family: \"Courier New\"; }"));
-    VHtml->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    VHtml->SetLook(QStringLiteral("Times New Roman"), QStringLiteral("pre { font-family: \"Courier New\"; }"));
     // Reports are long pages: a scroll bar that appears after the first
     // layout narrows the page and makes the viewer lay it out once more,
     // which for a large report costs a third of a second.
@@ -88,12 +86,22 @@ bool TFWndHtml::Build(const TReportParams& params)
         return false;
     const TMysqlObj& like = *Mysql();
     const TPageSettings settings = ReadPageSettings();
+    // the page is laid out for the view as the window will show it
+    if (layout())
+        layout()->activate();
+    const auto prepare = VHtml->Preparer(WorkDir());
     QStringList page;
     const bool built = RunCancellable([&] {
-        // the first database error ends the build: one message, not one per statement
-        TMysqlErrorGate gate;
-        TReportSession session(like);
-        BuildReport(params, settings, session, page);
+        {
+            // the first database error ends the build: one message, not one per statement
+            TMysqlErrorGate gate;
+            TReportSession session(like);
+            BuildReport(params, settings, session, page);
+        }
+        // Reading and laying out a long page takes longer than building it;
+        // the window opens with its page when that is done as well.
+        if (!TMysqlCancelScope::Cancelled())
+            prepare(page, [] { return TMysqlCancelScope::Cancelled(); });
     });
     if (!built)
         return false;
@@ -107,8 +115,9 @@ void TFWndHtml::ShowPage(const QStringList& page)
 {
     Pages.push_back(std::make_unique<QStringList>(page));
     PageIndex = int(Pages.size()) - 1;
-    VHtml->LoadLines(page, WorkDir());
     VHtml->verticalScrollBar()->setValue(0);
+    VHtml->horizontalScrollBar()->setValue(0);
+    VHtml->LoadLines(page, WorkDir());
 }
 
 bool TFWndHtml::Rebuild()

@@ -20,7 +20,7 @@
 #include <optional>
 #include <vector>
 
-class THtmlViewer;
+class TPageView;
 
 namespace Ui {
 class FWndHtml;
@@ -40,7 +40,7 @@ public:
     // Kind of the last build (TReportKind), 0 before the first.
     quint8 ReportType = rkNone;
 
-    THtmlViewer* VHtml;
+    TPageView* VHtml;
 
     // Builds the report of params with the page settings of the print
     // settings and shows it; false when the build was cancelled (no page

@@ -7,28 +7,69 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSet>
 #include <QPainter>
 #include <QTextDocument>
 #include <QTextFrame>
 
+void SetUpPageDocument(QTextDocument& doc)
+{
+    // The default would break "1634" into "163" and "4" as soon as a table
+    // is wider than the view.
+    QTextOption option = doc.defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    doc.setDefaultTextOption(option);
+    doc.setDefaultStyleSheet(HtmlCellRules());
+}
+
 THtmlViewer::THtmlViewer(QWidget* parent) : QTextBrowser(parent)
 {
     setOpenLinks(false);
-    // Pages are tables of figures and names: a cell keeps its text on one
-    // line and a table too wide for the view scrolls sideways; prose wraps
-    // between words only. The default would break "1634" into "163" and "4"
-    // as soon as a table is wider than the view.
-    QTextOption option = document()->defaultTextOption();
-    option.setWrapMode(QTextOption::WordWrap);
-    document()->setDefaultTextOption(option);
-    document()->setDefaultStyleSheet(HtmlCellRules());
+    SetUpPageDocument(*document());
 }
+
+namespace {
+
+// The rich-text engine tries every rule of a page's style sheet on every
+// element, a third of its reading of a page of thousands of cells. A rule of
+// a class no element of the page carries (".g_right", "a.a3:hover") can
+// match nothing; such lines of the page's <style> are left out. A line that
+// is not one class rule stays.
+void dropUnusedClassRules(QString& html)
+{
+    const int open = int(html.indexOf(QLatin1String("<style"), 0, Qt::CaseInsensitive));
+    const int close = open < 0 ? -1 : int(html.indexOf(QLatin1String("</style>"), open, Qt::CaseInsensitive));
+    if (close < 0)
+        return;
+    static const QRegularExpression classAttr(QStringLiteral("\\bclass\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> used;
+    for (auto it = classAttr.globalMatch(html, close); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString value = m.captured(1) + m.captured(2) + m.captured(3);
+        for (const QString& c : value.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            used.insert(c.toLower());
+    }
+    static const QRegularExpression rule(QStringLiteral("^\\s*[A-Za-z]*\\.([A-Za-z0-9_-]+)(:[A-Za-z-]+)?\\s*\\{[^{}]*\\}\\s*$"));
+    const int bodyStart = int(html.indexOf(QLatin1Char('>'), open)) + 1;
+    QStringList kept;
+    for (const QString& line : html.mid(bodyStart, close - bodyStart).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = rule.match(line);
+        if (m.hasMatch() && !used.contains(m.captured(1).toLower()))
+            continue;
+        kept << line;
+    }
+    html.replace(bodyStart, close - bodyStart, kept.join(QLatin1Char('\n')));
+}
+
+}  // namespace
 
 QString THtmlViewer::NormalizeHtml(const QStringList& lines)
 {
     static const QRegularExpression ref(QStringLiteral("&#(\\d+)(?![\\d;])"));
     QString html = lines.join(QLatin1Char('\n'));
     html.replace(ref, QStringLiteral("&#\\1;"));
+    dropUnusedClassRules(html);
     return html;
 }
 
@@ -128,7 +169,7 @@ bool THtmlViewer::InPictureFolder(const QString& file, const QString& baseDir)
     return target.startsWith(folder + QLatin1Char('/'));
 }
 
-QVariant THtmlViewer::loadResource(int type, const QUrl& name)
+QVariant LoadPageResource(int type, const QUrl& name, const QString& baseDir)
 {
     // Pages carry names, remarks and settings typed by users. Only the
     // pictures of the program's own folder are read, so no text can make the
@@ -136,10 +177,10 @@ QVariant THtmlViewer::loadResource(int type, const QUrl& name)
     // device that never ends.
     QString path = name.isLocalFile() ? name.toLocalFile() : name.toString();
     if (QFileInfo(path).isRelative())
-        path = QDir(m_baseDir).filePath(path);
-    const QString resolved = ResolvePath(path);
+        path = QDir(baseDir).filePath(path);
+    const QString resolved = THtmlViewer::ResolvePath(path);
     if (name.scheme().isEmpty() || name.isLocalFile()) {
-        if (InPictureFolder(resolved, m_baseDir)) {
+        if (THtmlViewer::InPictureFolder(resolved, baseDir)) {
             if (type == QTextDocument::ImageResource) {
                 QImage img(resolved);
                 if (!img.isNull())
@@ -159,4 +200,9 @@ QVariant THtmlViewer::loadResource(int type, const QUrl& name)
         return empty;
     }
     return QByteArray(" ");
+}
+
+QVariant THtmlViewer::loadResource(int type, const QUrl& name)
+{
+    return LoadPageResource(type, name, m_baseDir);
 }

@@ -7,6 +7,17 @@
 #include <QStringList>
 #include <QTextBrowser>
 
+// A picture (or other resource) a page asks for: read only from the picture
+// folder "Grafik" below baseDir (letter case ignored); anything else, or a
+// picture that is not there, gives an empty picture. Every viewer of pages
+// and every copy of a page for printing loads through this.
+QVariant LoadPageResource(int type, const QUrl& name, const QString& baseDir);
+
+// Sets a document up as every viewer of pages shows pages: a table cell
+// keeps its text on one line (HtmlCellRules) and a table too wide for the
+// view scrolls sideways; prose wraps between words only.
+void SetUpPageDocument(QTextDocument& doc);
+
 class THtmlViewer : public QTextBrowser {
     Q_OBJECT
 public:
@@ -19,7 +30,8 @@ public:
     QStringList Lines() const { return m_lines; }
 
     // The page text as handed to the document: numeric character references
-    // without their ';' (such as "&#216") are completed.
+    // without their ';' (such as "&#216") are completed, and the style
+    // sheet's rules of classes the page does not use are left out.
     static QString NormalizeHtml(const QStringList& lines);
 
     // Resolves a file path, matching each path element without regard to case.

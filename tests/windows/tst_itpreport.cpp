@@ -1,7 +1,7 @@
 #include "itpsupport.h"
 #include "windowtestsupport.h"
 
-#include "htmlviewer.h"
+#include "pageview.h"
 #include "inifile.h"
 #include "reportsections.h"
 #include "mysqlobj.h"

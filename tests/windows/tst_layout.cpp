@@ -25,6 +25,7 @@
 #include "ezusatzinfo2.h"
 #include "haupt.h"
 #include "htmlviewer.h"
+#include "pageview.h"
 #include "individualanalyse.h"
 #include "individualgrafik.h"
 #include "gruppenanalyse.h"

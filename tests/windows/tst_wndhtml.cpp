@@ -2,6 +2,7 @@
 
 #include "einstellungen_drucken.h"
 #include "htmlviewer.h"
+#include "pageview.h"
 #include "html.h"
 #include "info.h"
 #include "inifile.h"

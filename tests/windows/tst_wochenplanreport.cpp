@@ -1,7 +1,7 @@
 #include "windowtestsupport.h"
 
 #include "html.h"
-#include "htmlviewer.h"
+#include "pageview.h"
 #include "inifile.h"
 #include "mysqlobj.h"
 #include "printer.h"

@@ -1,0 +1,414 @@
+#include "pageview.h"
+
+#include "htmlviewer.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSet>
+#include <QTextDocument>
+#include <QThread>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+// A page's document: pictures from the picture folder only, on whatever
+// thread it is read.
+class TPageDocument : public QTextDocument {
+public:
+    TPageDocument(const QString& baseDir, QObject* parent) : QTextDocument(parent), m_baseDir(baseDir) {}
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override { return LoadPageResource(type, name, m_baseDir); }
+
+private:
+    QString m_baseDir;
+};
+
+// The page as a document, set up as the program's text browser sets up the
+// pages it shows: the same default style sheet and wrapping, with the view's
+// default font and rules.
+std::unique_ptr<QTextDocument> readPage(const QStringList& lines, const QString& baseDir, const QString& fontFamily,
+                                        const QString& extraRules, QObject* parent = nullptr)
+{
+    auto doc = std::make_unique<TPageDocument>(baseDir, parent);
+    SetUpPageDocument(*doc);
+    doc->setUndoRedoEnabled(false);
+    doc->setDefaultFont(QFont(fontFamily));
+    if (!extraRules.isEmpty())
+        doc->setDefaultStyleSheet(doc->defaultStyleSheet() + QLatin1Char(' ') + extraRules);
+    doc->setMetaInformation(QTextDocument::DocumentUrl, QUrl::fromLocalFile(baseDir).toString());
+    doc->setHtml(THtmlViewer::NormalizeHtml(lines));
+    return doc;
+}
+
+// The threads of views that are gone, still ending their last piece of work;
+// waited for before the application ends.
+QSet<QThread*>& endingThreads()
+{
+    static QSet<QThread*> threads;
+    return threads;
+}
+
+void waitForEndingThreads()
+{
+    const QSet<QThread*> threads = std::exchange(endingThreads(), {});
+    for (QThread* t : threads) {
+        t->wait();
+        delete t;
+    }
+}
+
+}  // namespace
+
+// What the view wants drawn: the page, the width it is laid out for and the
+// part of it (page coordinates) to draw.
+struct TPageWish {
+    QStringList lines;
+    QString baseDir;
+    QString fontFamily;
+    QString extraRules;
+    QPalette palette;
+    int width = 0;
+    QRect area;
+    qreal pixelRatio = 1;
+};
+
+// Between the window's thread and the view's: the last wish (numbered) and
+// what was made of the latest one handled.
+struct TPageView::TShared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stop = false;
+    quint64 wished = 0;
+    TPageWish wish;
+    // told on the window's thread when something is done; null once the view is gone
+    QObject* view = nullptr;
+    quint64 done = 0;
+    QSize size;
+    QImage picture;
+    QRect pictureArea;
+    int pictureWidth = -1;
+
+    quint64 Wish(TPageWish w)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        wish = std::move(w);
+        ++wished;
+        changed.notify_all();
+        return wished;
+    }
+};
+
+// The view's thread: reads, lays out and draws the page it is asked for.
+// The document is made, used and destroyed here only.
+class TPageView::TRenderer {
+public:
+    explicit TRenderer(std::shared_ptr<TShared> shared) : m_shared(std::move(shared)) {}
+
+    void Run()
+    {
+        quint64 handled = 0;
+        for (;;) {
+            TPageWish w;
+            quint64 serial;
+            {
+                std::unique_lock<std::mutex> lock(m_shared->mutex);
+                m_shared->changed.wait(lock, [&] { return m_shared->stop || m_shared->wished != handled; });
+                if (m_shared->stop)
+                    return;
+                w = m_shared->wish;
+                serial = handled = m_shared->wished;
+            }
+            make(w);
+            std::lock_guard<std::mutex> lock(m_shared->mutex);
+            m_shared->done = serial;
+            m_shared->size = m_size;
+            m_shared->picture = m_picture;
+            m_shared->pictureArea = m_area;
+            m_shared->pictureWidth = m_width;
+            m_shared->changed.notify_all();
+            if (m_shared->view)
+                QMetaObject::invokeMethod(
+                    m_shared->view, [view = m_shared->view] { static_cast<TPageView*>(view)->take(); },
+                    Qt::QueuedConnection);
+        }
+    }
+
+private:
+    void make(const TPageWish& w)
+    {
+        if (!m_doc || w.lines != m_lines || w.baseDir != m_baseDir || w.fontFamily != m_fontFamily
+            || w.extraRules != m_extraRules) {
+            m_picture = QImage();
+            m_doc = readPage(w.lines, w.baseDir, w.fontFamily, w.extraRules);
+            m_lines = w.lines;
+            m_baseDir = w.baseDir;
+            m_fontFamily = w.fontFamily;
+            m_extraRules = w.extraRules;
+            m_width = -1;
+        }
+        if (w.width != m_width) {
+            m_picture = QImage();
+            // as a text browser lays out its document for its viewport's width
+            m_doc->setPageSize(QSizeF(w.width, -1));
+            m_size = m_doc->documentLayout()->documentSize().toSize();
+            m_width = w.width;
+        }
+        // a wish comes with the part shown and some more around it; the rest
+        // of the page (or the view, where the page is smaller) stays empty
+        const QRect area = w.area & QRect(0, 0, qMax(m_size.width(), w.width), qMax(m_size.height(), w.area.bottom() + 1));
+        if (!m_picture.isNull() && area == m_area && w.pixelRatio == m_picture.devicePixelRatio()
+            && w.palette == m_palette)
+            return;
+        m_area = area;
+        m_palette = w.palette;
+        m_picture = QImage(area.size() * w.pixelRatio, QImage::Format_RGB32);
+        m_picture.setDevicePixelRatio(w.pixelRatio);
+        m_picture.fill(w.palette.color(QPalette::Base));
+        QPainter p(&m_picture);
+        // as a text browser paints its viewport: the page moved by the
+        // scrolled distance, clipped to what is asked for
+        p.translate(-area.topLeft());
+        p.setClipRect(area, Qt::IntersectClip);
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.palette = w.palette;
+        ctx.clip = area;
+        m_doc->documentLayout()->draw(&p, ctx);
+    }
+
+    std::shared_ptr<TShared> m_shared;
+    std::unique_ptr<QTextDocument> m_doc;
+    QStringList m_lines;
+    QString m_baseDir, m_fontFamily, m_extraRules;
+    int m_width = -1;
+    QSize m_size;
+    QRect m_area;
+    QPalette m_palette;
+    QImage m_picture;
+};
+
+TPageView::TPageView(QWidget* parent) : QAbstractScrollArea(parent), m_shared(std::make_shared<TShared>())
+{
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+    m_shared->view = this;
+    static const bool registered = [] {
+        qAddPostRoutine(waitForEndingThreads);
+        return true;
+    }();
+    Q_UNUSED(registered);
+    m_thread = QThread::create([shared = m_shared] {
+        TRenderer renderer(shared);
+        renderer.Run();
+    });
+    m_thread->start();
+}
+
+TPageView::~TPageView()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        m_shared->stop = true;
+        m_shared->view = nullptr;
+        m_shared->changed.notify_all();
+    }
+    // A page still being laid out is not waited for: the thread ends when
+    // it is done, and the application waits for it before it ends.
+    QThread* thread = m_thread;
+    endingThreads().insert(thread);
+    QObject::connect(thread, &QThread::finished, QCoreApplication::instance(), [thread] {
+        if (endingThreads().remove(thread))
+            thread->deleteLater();
+    });
+    if (thread->isFinished() && endingThreads().remove(thread))
+        delete thread;
+}
+
+void TPageView::SetLook(const QString& fontFamily, const QString& extraRules)
+{
+    m_fontFamily = fontFamily;
+    m_extraRules = extraRules;
+    verticalScrollBar()->setSingleStep(QFontMetrics(QFont(fontFamily)).lineSpacing());
+}
+
+int TPageView::LayoutWidth() const
+{
+    // A view not shown yet has its size but its viewport not yet: the
+    // width the viewport will have beside a vertical bar that is always on.
+    if (isVisible() || !testAttribute(Qt::WA_PendingResizeEvent))
+        return viewport()->width();
+    const bool bar = verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+    return contentsRect().width() - (bar ? verticalScrollBar()->sizeHint().width() : 0);
+}
+
+namespace {
+
+// A part shown and some more around it: a screen more above and below and
+// half of one to each side, so that scrolling shows what is drawn already
+// while the next part is drawn.
+QRect withMargin(const QRect& shown)
+{
+    const int w = shown.width(), h = shown.height();
+    return shown.adjusted(-w / 2, -h, w / 2, h) & QRect(0, 0, INT_MAX / 2, INT_MAX / 2);
+}
+
+}  // namespace
+
+QSize TPageView::viewSize() const
+{
+    if (isVisible() || !testAttribute(Qt::WA_PendingResizeEvent))
+        return viewport()->size();
+    return QSize(LayoutWidth(), contentsRect().height());
+}
+
+void TPageView::want()
+{
+    const QRect shown(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), viewSize());
+    m_wished = m_shared->Wish({m_lines, m_baseDir, m_fontFamily, m_extraRules, palette(), LayoutWidth(),
+                               withMargin(shown), viewport()->devicePixelRatioF()});
+}
+
+std::function<void(const QStringList&, const std::function<bool()>&)> TPageView::Preparer(const QString& baseDir)
+{
+    // the page as it is shown first: from its top
+    const TPageWish wish{{},          baseDir,    m_fontFamily, m_extraRules, palette(), LayoutWidth(),
+                         withMargin(QRect(QPoint(0, 0), viewSize())), viewport()->devicePixelRatioF()};
+    return [shared = m_shared, wish](const QStringList& lines, const std::function<bool()>& cancelled) {
+        TPageWish w = wish;
+        w.lines = lines;
+        const quint64 serial = shared->Wish(std::move(w));
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        while (shared->done < serial && !shared->stop)
+            // asked now and then whether to give up: the page itself cannot be stopped
+            if (shared->changed.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout && cancelled
+                && cancelled())
+                return;
+    };
+}
+
+void TPageView::LoadLines(const QStringList& lines, const QString& baseDir)
+{
+    m_lines = lines;
+    m_baseDir = baseDir;
+    m_copy.reset();
+    m_complete = false;
+    want();
+    m_page = m_wished;
+    viewport()->update();
+}
+
+void TPageView::take()
+{
+    std::unique_lock<std::mutex> lock(m_shared->mutex);
+    m_taken = m_shared->done;
+    if (m_taken < m_page)
+        return;  // of the page shown before
+    m_picture = m_shared->picture;
+    m_pictureArea = m_shared->pictureArea;
+    m_pictureWidth = m_shared->pictureWidth;
+    const QSize size = m_shared->size;
+    lock.unlock();
+    if (m_pictureWidth == LayoutWidth()) {
+        m_size = size;
+        updateScrollBars();
+    }
+    viewport()->update();
+}
+
+QTextDocument* TPageView::document() const
+{
+    if (!m_copy) {
+        m_copy = readPage(m_lines, m_baseDir, m_fontFamily, m_extraRules, const_cast<TPageView*>(this));
+        m_copy->setPageSize(QSizeF(LayoutWidth(), -1));
+    }
+    return m_copy.get();
+}
+
+QString TPageView::toPlainText() const
+{
+    return document()->toPlainText();
+}
+
+QVariant TPageView::loadResource(int type, const QUrl& name)
+{
+    return LoadPageResource(type, name, m_baseDir);
+}
+
+void TPageView::updateScrollBars()
+{
+    const QSize view = viewport()->size();
+    horizontalScrollBar()->setRange(0, qMax(0, m_size.width() - view.width()));
+    horizontalScrollBar()->setPageStep(view.width());
+    verticalScrollBar()->setRange(0, qMax(0, m_size.height() - view.height()));
+    verticalScrollBar()->setPageStep(view.height());
+}
+
+void TPageView::paintEvent(QPaintEvent*)
+{
+    if (m_page == 0)
+        return;
+    const QRect shown(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), viewport()->size());
+    if (!m_picture.isNull()) {
+        QPainter p(viewport());
+        p.drawImage(m_pictureArea.topLeft() - shown.topLeft(), m_picture);
+    }
+    // the part of the view the page covers must be in a picture of the page
+    // laid out for the present width
+    const QRect needed = shown & QRect(0, 0, qMax(m_size.width(), LayoutWidth()), m_size.height());
+    const bool complete = m_taken >= m_page && m_pictureWidth == LayoutWidth()
+                          && (needed.isEmpty() || (!m_picture.isNull() && m_pictureArea.contains(needed)));
+    if (complete) {
+        if (!m_complete) {
+            m_complete = true;
+            emit PageShown();
+        }
+    } else if (m_taken >= m_wished) {
+        // nothing asked for is under way: ask for what is missing
+        want();
+    }
+}
+
+void TPageView::resizeEvent(QResizeEvent* e)
+{
+    QAbstractScrollArea::resizeEvent(e);
+    if (m_page == 0)
+        return;
+    m_complete = false;
+    if (m_pictureWidth != LayoutWidth())
+        m_copy.reset();
+    updateScrollBars();
+    want();
+}
+
+void TPageView::scrollContentsBy(int, int)
+{
+    m_complete = false;
+    viewport()->update();
+}
+
+void TPageView::keyPressEvent(QKeyEvent* e)
+{
+    QScrollBar* v = verticalScrollBar();
+    QScrollBar* h = horizontalScrollBar();
+    switch (e->key()) {
+    case Qt::Key_Up: v->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
+    case Qt::Key_Down: v->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
+    case Qt::Key_PageUp: v->triggerAction(QAbstractSlider::SliderPageStepSub); break;
+    case Qt::Key_PageDown:
+    case Qt::Key_Space: v->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+    case Qt::Key_Home: v->triggerAction(QAbstractSlider::SliderToMinimum); break;
+    case Qt::Key_End: v->triggerAction(QAbstractSlider::SliderToMaximum); break;
+    case Qt::Key_Left: h->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
+    case Qt::Key_Right: h->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
+    default: QAbstractScrollArea::keyPressEvent(e); return;
+    }
+    e->accept();
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The report window's page. Reading and laying out a page of thousands of
+// table cells takes the rich-text engine longer than a window may stand
+// still, so the page lives on a thread of the view's own: there it is read,
+// laid out for the view's width and drawn into pictures of the part the view
+// shows; the window's thread only puts those pictures on the screen. The
+// page's document never changes threads, so nothing the engine keeps of a
+// layout (the fonts it shaped the text with among it) is used on a thread
+// other than its own. The pictures are what a text browser draws of the
+// same page, pixel for pixel.
+//
+// Printing and the preview take document(): the same page read on the
+// window's thread when first asked for, set up as the shown one.
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class QTextDocument;
+class QThread;
+
+class TPageView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TPageView(QWidget* parent = nullptr);
+    ~TPageView() override;
+
+    // The page's default font family and the rules added to the default
+    // style sheet every viewer of pages uses; for pages loaded from now on.
+    void SetLook(const QString& fontFamily, const QString& extraRules);
+
+    // The width the page is laid out for to be shown as it is (also before
+    // the view is shown the first time).
+    int LayoutWidth() const;
+
+    // Shows the page. It is read, laid out and drawn on the view's thread:
+    // the view shows it as soon as that is done (PageShown()).
+    void LoadLines(const QStringList& lines, const QString& baseDir);
+    QStringList Lines() const { return m_lines; }
+
+    // Work for a thread that may wait: reads and lays out lines on the view's
+    // thread, for the view's present width, and draws the top of the page,
+    // returning when that is done or cancelled() says so (asked now and
+    // then). A LoadLines of the same lines afterwards shows the page at once.
+    // Made on the window's thread; the returned function may run anywhere.
+    std::function<void(const QStringList& lines, const std::function<bool()>& cancelled)>
+    Preparer(const QString& baseDir);
+
+    // Whether the view shows the page last loaded as it should be now, all
+    // of the part it shows drawn for its present width.
+    bool IsPageShown() const { return m_complete; }
+
+    // The page as a document on this thread, for printing and the preview;
+    // read when first asked for.
+    QTextDocument* document() const;
+    QString toPlainText() const;
+
+    // For copies of the page (printing): pictures only from the picture
+    // folder, as on the screen.
+    Q_INVOKABLE QVariant loadResource(int type, const QUrl& name);
+
+signals:
+    // The page has come onto the screen as it should be.
+    void PageShown();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    class TRenderer;
+    struct TShared;
+
+    // Tells the view's thread what to lay out and draw now.
+    void want();
+    // Takes what the view's thread has drawn.
+    void take();
+    void updateScrollBars();
+    // The viewport's size, also before the view is shown the first time.
+    QSize viewSize() const;
+
+    std::shared_ptr<TShared> m_shared;
+    QStringList m_lines;
+    QString m_baseDir;
+    QString m_fontFamily;
+    QString m_extraRules;
+    QThread* m_thread;
+    // The wishes to the view's thread are numbered: the one that loaded the
+    // page, the last one and the latest one done that was taken.
+    quint64 m_page = 0;
+    quint64 m_wished = 0;
+    quint64 m_taken = 0;
+    // Whether the view shows the page as it should be (until it is
+    // scrolled, resized or given another page).
+    bool m_complete = false;
+    // What came back: the page's size at the width it was laid out for, and
+    // a picture of a part of it (in page coordinates).
+    QSize m_size;
+    QImage m_picture;
+    QRect m_pictureArea;
+    int m_pictureWidth = -1;
+    mutable std::unique_ptr<QTextDocument> m_copy;
+};

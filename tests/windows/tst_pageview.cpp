@@ -1,0 +1,215 @@
+#include "windowtestsupport.h"
+
+#include "html.h"
+#include "htmlviewer.h"
+#include "pageview.h"
+#include "wndhtml.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
+#include <QtMath>
+
+#include <memory>
+
+namespace {
+
+// A report-like page: the report style sheet, a table of rows x columns of
+// figures and names (signed differences among them), a cell of prose that
+// wraps, preformatted text, umlauts and a picture from the picture folder.
+QStringList reportPage(int rows, int columns)
+{
+    QStringList page;
+    HtmlHead(page);
+    page << "<div class=g_fett>Übersicht Müller &#216</div><img src=\"Grafik/bild.png\">";
+    page << "<table bgcolor=\"#000000\" cellspacing=1 cellpadding=1>";
+    for (int r = 0; r < rows; ++r) {
+        QString row = "<tr bgcolor=\"#FFFFFF\"><td class=n_fett_left>Übung " + QString::number(r) + "</td>";
+        for (int c = 0; c < columns; ++c)
+            row += c % 5 == 4 ? "<td>" + SignedHtml(1, (r - c) * 1.5) + "</td>"
+                              : QString("<td class=n>%1</td>").arg((r + 1) * 1000 + c);
+        if (r % 7 == 0)
+            row += "<td class=\"" + HtmlProse + "\">Bemerkung zu Zeile " + QString::number(r)
+                   + ": locker, Technik sauber, Knie schmerzt etwas nach dem Reißen</td>";
+        page << row + "</tr>";
+    }
+    page << "</table><pre>Zeile 1\n  Zeile 2 größer</pre>";
+    HtmlFoot(page);
+    return page;
+}
+
+// A folder with the picture folder and one picture in it.
+std::unique_ptr<QTemporaryDir> pictureFolder()
+{
+    auto dir = std::make_unique<QTemporaryDir>();
+    QDir(dir->path()).mkdir("Grafik");
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QPainter(&picture).fillRect(5, 5, 10, 10, Qt::yellow);
+    picture.save(dir->filePath("Grafik/bild.png"));
+    return dir;
+}
+
+QImage shot(QWidget* viewport)
+{
+    return viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The pixels in which two pictures differ.
+int differing(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+}  // namespace
+
+class TestPageView : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The report window draws exactly what a text browser set up as the
+    // window's page showed, wherever the page is scrolled to.
+    void sameAsTextBrowser_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("short and narrow") << 3 << 2;
+        QTest::newRow("long") << 400 << 6;
+        QTest::newRow("wide and long") << 300 << 40;
+    }
+    void sameAsTextBrowser()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        const auto dir = pictureFolder();
+        const QStringList page = reportPage(rows, columns);
+
+        TFWndHtml w(nullptr);
+        w.resize(900, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        TPageView* view = w.VHtml;
+        view->LoadLines(page, dir->path());
+
+        THtmlViewer browser;
+        QPalette pal = browser.palette();
+        pal.setColor(QPalette::Base, Qt::white);
+        browser.setPalette(pal);
+        browser.document()->setDefaultFont(QFont("Times New Roman"));
+        browser.document()->setDefaultStyleSheet(browser.document()->defaultStyleSheet()
+                                                 + " pre { font-family: \"Courier New\"; }");
+        browser.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        browser.resize(view->size());
+        browser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        browser.LoadLines(page, dir->path());
+
+        QTRY_VERIFY(view->IsPageShown());
+        QCOMPARE(browser.viewport()->size(), view->viewport()->size());
+        QCOMPARE(view->verticalScrollBar()->maximum(), browser.verticalScrollBar()->maximum());
+        QCOMPARE(view->horizontalScrollBar()->maximum(), browser.horizontalScrollBar()->maximum());
+        const int vmax = view->verticalScrollBar()->maximum(), hmax = view->horizontalScrollBar()->maximum();
+        const QList<QPoint> places = {{0, 0}, {hmax / 3, vmax / 2}, {hmax, vmax}, {0, vmax / 5}};
+        for (const QPoint& at : places) {
+            view->horizontalScrollBar()->setValue(at.x());
+            view->verticalScrollBar()->setValue(at.y());
+            browser.horizontalScrollBar()->setValue(at.x());
+            browser.verticalScrollBar()->setValue(at.y());
+            QTRY_VERIFY(view->IsPageShown());
+            const QImage drawn = shot(view->viewport()), expected = shot(browser.viewport());
+            const int off = differing(drawn, expected);
+            if (off != 0) {
+                drawn.save(QDir::temp().filePath("pageview-drawn.png"));
+                expected.save(QDir::temp().filePath("pageview-expected.png"));
+            }
+            QVERIFY2(off == 0, qPrintable(QString("%1 pixels differ at %2,%3").arg(off).arg(at.x()).arg(at.y())));
+        }
+        // and what is printed is the same page
+        QCOMPARE(view->toPlainText(), browser.toPlainText());
+    }
+
+    // While the view's thread reads and lays out a page, the window's thread
+    // goes on dispatching events (a timer fires). The page is made larger
+    // until it takes long enough that the timer fires while it is on its way.
+    void windowGoesOnWhilePageIsLaidOut()
+    {
+        TPageView view;
+        view.resize(800, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        bool seen = false;
+        for (int rows = 100; rows <= 25600 && !seen; rows *= 2) {
+            int ticks = 0;
+            int ticksWhileComing = 0;
+            QTimer timer;
+            timer.setInterval(0);
+            connect(&timer, &QTimer::timeout, [&] {
+                ++ticks;
+                if (!view.IsPageShown())
+                    ++ticksWhileComing;
+            });
+            timer.start();
+            view.LoadLines(reportPage(rows, 8), QDir::tempPath());
+            QVERIFY(!view.IsPageShown());
+            QTRY_VERIFY(view.IsPageShown());
+            seen = ticksWhileComing > 0;
+        }
+        QVERIFY(seen);
+    }
+
+    // A view closed while its thread still lays out a page does not wait for
+    // it, and the next view shows its page.
+    void closedWhileLayingOut()
+    {
+        for (int i = 0; i < 3; ++i) {
+            auto view = std::make_unique<TPageView>();
+            view->resize(600, 400);
+            view->show();
+            view->LoadLines(reportPage(3000, 10), QDir::tempPath());
+        }
+        TPageView view;
+        view.resize(600, 400);
+        view.show();
+        view.LoadLines(reportPage(5, 3), QDir::tempPath());
+        QTRY_VERIFY(view.IsPageShown());
+        QVERIFY(view.toPlainText().contains("Übung 4"));
+    }
+
+    // A new page replaces the one shown, however quickly pages follow, and
+    // a new width lays the page out anew.
+    void lastPageAndWidthWin()
+    {
+        TPageView view;
+        view.resize(600, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (int rows : {2000, 10, 500, 1})
+            view.LoadLines(reportPage(rows, 2), QDir::tempPath());
+        QTRY_VERIFY(view.IsPageShown());
+        const int oneRow = view.verticalScrollBar()->maximum();
+        QCOMPARE(view.Lines(), reportPage(1, 2));
+        view.LoadLines(reportPage(60, 30), QDir::tempPath());
+        QTRY_VERIFY(view.IsPageShown());
+        QVERIFY(view.verticalScrollBar()->maximum() > oneRow);
+        const int wideScroll = view.horizontalScrollBar()->maximum();
+        QVERIFY(wideScroll > 0);
+        view.resize(300, 400);
+        QTRY_VERIFY(view.IsPageShown());
+        QCOMPARE(view.horizontalScrollBar()->maximum(),
+                 qCeil(view.document()->size().width()) - view.viewport()->width());
+        QVERIFY(view.horizontalScrollBar()->maximum() > wideScroll);
+    }
+};
+
+LOM_WINDOW_TEST_MAIN(TestPageView)
+#include "tst_pageview.moc"
