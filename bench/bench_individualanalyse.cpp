@@ -8,13 +8,16 @@
 // analysis window to the report's page painted on the (offscreen) screen,
 // and the longest time the window stood still meanwhile.
 //   bench_individualanalyse [program folder] [--athletes N] [--years Y] [--runs R] [--dump FILE]
-// --dump writes the pages of all variants, to compare the results of two builds.
+//                           [--grab PNG] [--print PDF]
+// --dump writes the pages of all variants, --grab and --print the window's
+// page as shown and as printed, to compare the results of two builds.
 // The folder (default /tmp/lomviraxp_bench) keeps its generated database, so a
 // second run skips the generation.
 
 #include "bench_support.h"
 #include "pageview.h"
 #include "individualanalyse.h"
+#include "printer.h"
 #include "reportsections.h"
 #include "start.h"
 #include "teidcombobox.h"
@@ -22,6 +25,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 
@@ -65,8 +69,10 @@ struct TPageTimes {
 };
 
 // Presses "Tabelle" and waits until the report window shows its page the
-// first time; the times in ms, the report window closed again.
-TPageTimes tableToPage(TFIndividualanalyse& window)
+// first time; the times in ms, the report window closed again. Given file
+// names, the page as shown is saved as a picture (PNG) and as printed (PDF),
+// to compare two builds.
+TPageTimes tableToPage(TFIndividualanalyse& window, const QString& grab = QString(), const QString& pdf = QString())
 {
     QElapsedTimer t;
     TPageTimes times;
@@ -84,6 +90,15 @@ TPageTimes tableToPage(TFIndividualanalyse& window)
             return;
         times.shown = now / 1e6;
         poll.stop();
+        if (!grab.isEmpty())
+            report->VHtml->viewport()->grab().save(grab);
+        if (!pdf.isEmpty()) {
+            QPrinter* printer = Printer();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            ApplyPrintSettings(printer);
+            THtmlPaginator(report->VHtml->document(), printer).Print();
+        }
         report->reject();
     });
     poll.start();
@@ -100,8 +115,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const TBenchArgs a = BenchArguments(
-        app, {"bench_individualanalyse [program folder] [--athletes N] [--years Y] [--runs R] [--dump FILE]",
-              BenchSquadOptionNames() << "--runs" << "--dump"});
+        app, {"bench_individualanalyse [program folder] [--athletes N] [--years Y] [--runs R] [--dump FILE] [--grab PNG] "
+              "[--print PDF]",
+              BenchSquadOptionNames() << "--runs" << "--dump" << "--grab" << "--print"});
     const QString& folder = a.folder;
     const TSquadSpec& squad = a.squad;
     const QMap<QString, QString>& options = a.options;
@@ -223,7 +239,9 @@ int main(int argc, char** argv)
         window.findChild<TTeIDComboBox*>(QStringLiteral("vergleich_awmazid"))->SelectID(prev);
         std::vector<double> times, still;
         for (int r = 0; r < runs; ++r) {
-            const TPageTimes page = tableToPage(window);
+            const TPageTimes page = r == 0 ? tableToPage(window, options.value(QStringLiteral("--grab")),
+                                                         options.value(QStringLiteral("--print")))
+                                           : tableToPage(window);
             times.push_back(page.shown);
             still.push_back(page.longestStill);
         }
