@@ -78,6 +78,8 @@ struct TPageWish {
     int width = 0;
     QRect area;
     qreal pixelRatio = 1;
+    // made by the view for itself (not for a page it is yet to show)
+    bool forView = true;
 };
 
 // Between the window's thread and the view's: the last wish (numbered) and
@@ -91,6 +93,7 @@ struct TPageView::TShared {
     // told on the window's thread when something is done; null once the view is gone
     QObject* view = nullptr;
     quint64 done = 0;
+    bool doneForView = false;
     QSize size;
     QImage picture;
     QRect pictureArea;
@@ -129,6 +132,7 @@ public:
             make(w);
             std::lock_guard<std::mutex> lock(m_shared->mutex);
             m_shared->done = serial;
+            m_shared->doneForView = w.forView;
             m_shared->size = m_size;
             m_shared->picture = m_picture;
             m_shared->pictureArea = m_area;
@@ -199,6 +203,9 @@ TPageView::TPageView(QWidget* parent) : QAbstractScrollArea(parent), m_shared(st
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
+    // the steps of a text browser
+    verticalScrollBar()->setSingleStep(20);
+    horizontalScrollBar()->setSingleStep(20);
     m_shared->view = this;
     static const bool registered = [] {
         qAddPostRoutine(waitForEndingThreads);
@@ -236,7 +243,6 @@ void TPageView::SetLook(const QString& fontFamily, const QString& extraRules)
 {
     m_fontFamily = fontFamily;
     m_extraRules = extraRules;
-    verticalScrollBar()->setSingleStep(QFontMetrics(QFont(fontFamily)).lineSpacing());
 }
 
 int TPageView::LayoutWidth() const
@@ -269,18 +275,22 @@ QSize TPageView::viewSize() const
     return QSize(LayoutWidth(), contentsRect().height());
 }
 
-void TPageView::want()
+QRect TPageView::shownArea() const
 {
-    const QRect shown(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), viewSize());
-    m_wished = m_shared->Wish({m_lines, m_baseDir, m_fontFamily, m_extraRules, palette(), LayoutWidth(),
-                               withMargin(shown), viewport()->devicePixelRatioF()});
+    return QRect(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), viewSize());
+}
+
+void TPageView::want(const QRect& area)
+{
+    m_wished = m_shared->Wish({m_lines, m_baseDir, m_fontFamily, m_extraRules, palette(), LayoutWidth(), area,
+                               viewport()->devicePixelRatioF()});
 }
 
 std::function<void(const QStringList&, const std::function<bool()>&)> TPageView::Preparer(const QString& baseDir)
 {
     // the page as it is shown first: from its top
-    const TPageWish wish{{},          baseDir,    m_fontFamily, m_extraRules, palette(), LayoutWidth(),
-                         withMargin(QRect(QPoint(0, 0), viewSize())), viewport()->devicePixelRatioF()};
+    const TPageWish wish{{},        baseDir, m_fontFamily, m_extraRules, palette(), LayoutWidth(), QRect(QPoint(0, 0), viewSize()),
+                         viewport()->devicePixelRatioF(), false};
     return [shared = m_shared, wish](const QStringList& lines, const std::function<bool()>& cancelled) {
         TPageWish w = wish;
         w.lines = lines;
@@ -300,7 +310,7 @@ void TPageView::LoadLines(const QStringList& lines, const QString& baseDir)
     m_baseDir = baseDir;
     m_copy.reset();
     m_complete = false;
-    want();
+    want(shownArea());
     m_page = m_wished;
     viewport()->update();
 }
@@ -309,8 +319,14 @@ void TPageView::take()
 {
     std::unique_lock<std::mutex> lock(m_shared->mutex);
     m_taken = m_shared->done;
-    if (m_taken < m_page)
-        return;  // of the page shown before
+    if (m_taken < m_page || !m_shared->doneForView) {
+        // of the page shown before, or of one the view is yet to be given;
+        // what the view still lacks is asked for when it paints
+        lock.unlock();
+        if (!m_complete)
+            viewport()->update();
+        return;
+    }
     m_picture = m_shared->picture;
     m_pictureArea = m_shared->pictureArea;
     m_pictureWidth = m_shared->pictureWidth;
@@ -319,6 +335,12 @@ void TPageView::take()
     if (m_pictureWidth == LayoutWidth()) {
         m_size = size;
         updateScrollBars();
+        // The part shown first comes alone, as soon as it can; the margin
+        // around it follows while the view shows it.
+        const QRect shown = shownArea(), page(0, 0, qMax(m_size.width(), LayoutWidth()), INT_MAX / 2);
+        const QRect around = withMargin(shown) & page;
+        if (m_taken >= m_wished && m_pictureArea.contains(shown & page) && !m_pictureArea.contains(around))
+            want(around);
     }
     viewport()->update();
 }
@@ -372,7 +394,7 @@ void TPageView::paintEvent(QPaintEvent*)
         }
     } else if (m_taken >= m_wished) {
         // nothing asked for is under way: ask for what is missing
-        want();
+        want(shown);
     }
 }
 
@@ -385,7 +407,7 @@ void TPageView::resizeEvent(QResizeEvent* e)
     if (m_pictureWidth != LayoutWidth())
         m_copy.reset();
     updateScrollBars();
-    want();
+    want(shownArea());
 }
 
 void TPageView::scrollContentsBy(int, int)

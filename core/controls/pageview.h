@@ -78,8 +78,11 @@ private:
     class TRenderer;
     struct TShared;
 
-    // Tells the view's thread what to lay out and draw now.
-    void want();
+    // Tells the view's thread to lay out the page for the present width and
+    // draw area of it (page coordinates).
+    void want(const QRect& area);
+    // The part of the page in view.
+    QRect shownArea() const;
     // Takes what the view's thread has drawn.
     void take();
     void updateScrollBars();
