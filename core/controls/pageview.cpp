@@ -371,6 +371,10 @@ void TPageView::updateScrollBars()
     horizontalScrollBar()->setPageStep(view.width());
     verticalScrollBar()->setRange(0, qMax(0, m_size.height() - view.height()));
     verticalScrollBar()->setPageStep(view.height());
+    // A bar that comes or goes with the new range would do so only later
+    // and narrow the view after the page is shown: it does so now.
+    QEvent layout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &layout);
 }
 
 void TPageView::paintEvent(QPaintEvent*)

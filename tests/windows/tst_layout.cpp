@@ -25,6 +25,7 @@
 #include "ezusatzinfo2.h"
 #include "haupt.h"
 #include "htmlviewer.h"
+#include "pagereferee.h"
 #include "pageview.h"
 #include "individualanalyse.h"
 #include "individualgrafik.h"
@@ -864,6 +865,18 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(w.Build(c->params));
         QVERIFY2(Messages().Texts.isEmpty(), qPrintable(Messages().Texts.join('|')));
+        // on screen as a text browser showed the page, at the top and at the
+        // far end, and scrolling exactly to the page's end
+        {
+            TPageReferee referee(w.VHtml, WorkDir());
+            QTRY_VERIFY(w.VHtml->IsPageShown());
+            QCOMPARE(referee.Differing({0, 0}), 0);
+            QCOMPARE(referee.Differing({INT_MAX, INT_MAX}), 0);
+            QCOMPARE(w.VHtml->verticalScrollBar()->maximum(),
+                     qMax(0, int(w.VHtml->document()->size().height()) - w.VHtml->viewport()->height()));
+            w.VHtml->horizontalScrollBar()->setValue(0);
+            w.VHtml->verticalScrollBar()->setValue(0);
+        }
         QTextDocument* doc = w.VHtml->document();
         const QString shown = doc->toPlainText();
         QVERIFY2(shown.count(QRegularExpression(QStringLiteral("\\d"))) > 20, qPrintable(shown));

@@ -1,7 +1,7 @@
 #include "windowtestsupport.h"
 
 #include "html.h"
-#include "htmlviewer.h"
+#include "pagereferee.h"
 #include "pageview.h"
 #include "wndhtml.h"
 
@@ -54,23 +54,6 @@ std::unique_ptr<QTemporaryDir> pictureFolder()
     return dir;
 }
 
-QImage shot(QWidget* viewport)
-{
-    return viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-// The pixels in which two pictures differ.
-int differing(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return -1;
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
-}
-
 }  // namespace
 
 class TestPageView : public QObject {
@@ -100,42 +83,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         TPageView* view = w.VHtml;
         view->LoadLines(page, dir->path());
-
-        THtmlViewer browser;
-        QPalette pal = browser.palette();
-        pal.setColor(QPalette::Base, Qt::white);
-        browser.setPalette(pal);
-        browser.document()->setDefaultFont(QFont("Times New Roman"));
-        browser.document()->setDefaultStyleSheet(browser.document()->defaultStyleSheet()
-                                                 + " pre { font-family: \"Courier New\"; }");
-        browser.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        browser.resize(view->size());
-        browser.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&browser));
-        browser.LoadLines(page, dir->path());
-
+        TPageReferee referee(view, dir->path());
         QTRY_VERIFY(view->IsPageShown());
-        QCOMPARE(browser.viewport()->size(), view->viewport()->size());
-        QCOMPARE(view->verticalScrollBar()->maximum(), browser.verticalScrollBar()->maximum());
-        QCOMPARE(view->horizontalScrollBar()->maximum(), browser.horizontalScrollBar()->maximum());
         const int vmax = view->verticalScrollBar()->maximum(), hmax = view->horizontalScrollBar()->maximum();
-        const QList<QPoint> places = {{0, 0}, {hmax / 3, vmax / 2}, {hmax, vmax}, {0, vmax / 5}};
-        for (const QPoint& at : places) {
-            view->horizontalScrollBar()->setValue(at.x());
-            view->verticalScrollBar()->setValue(at.y());
-            browser.horizontalScrollBar()->setValue(at.x());
-            browser.verticalScrollBar()->setValue(at.y());
-            QTRY_VERIFY(view->IsPageShown());
-            const QImage drawn = shot(view->viewport()), expected = shot(browser.viewport());
-            const int off = differing(drawn, expected);
-            if (off != 0) {
-                drawn.save(QDir::temp().filePath("pageview-drawn.png"));
-                expected.save(QDir::temp().filePath("pageview-expected.png"));
-            }
-            QVERIFY2(off == 0, qPrintable(QString("%1 pixels differ at %2,%3").arg(off).arg(at.x()).arg(at.y())));
-        }
+        for (const QPoint& at : QList<QPoint>{{0, 0}, {hmax / 3, vmax / 2}, {hmax, vmax}, {0, vmax / 5}})
+            QCOMPARE(referee.Differing(at), 0);
         // and what is printed is the same page
-        QCOMPARE(view->toPlainText(), browser.toPlainText());
+        QCOMPARE(view->toPlainText(), referee.Browser().toPlainText());
     }
 
     // While the view's thread reads and lays out a page, the window's thread

@@ -1,0 +1,67 @@
+#include "pagereferee.h"
+
+#include "pageview.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QImage>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextDocument>
+
+TPageReferee::TPageReferee(TPageView* view, const QString& baseDir) : m_view(view)
+{
+    QPalette pal = m_browser.palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    m_browser.setPalette(pal);
+    m_browser.document()->setDefaultFont(QFont(QStringLiteral("Times New Roman")));
+    m_browser.document()->setDefaultStyleSheet(m_browser.document()->defaultStyleSheet()
+                                               + QStringLiteral(" pre { font-family: \"Courier New\"; }"));
+    m_browser.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_browser.resize(view->size());
+    m_browser.show();
+    if (!QTest::qWaitForWindowExposed(&m_browser))
+        qWarning("the browser is not shown");
+    m_browser.LoadLines(view->Lines(), baseDir);
+}
+
+namespace {
+
+QImage shot(QWidget* viewport)
+{
+    return viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+int TPageReferee::Differing(const QPoint& at)
+{
+    // The browser lays a long page out bit by bit and may keep the vertical
+    // range of an estimate of its height; both go where both can go.
+    const QPoint to(qMin(at.x(), qMin(m_view->horizontalScrollBar()->maximum(), m_browser.horizontalScrollBar()->maximum())),
+                    qMin(at.y(), qMin(m_view->verticalScrollBar()->maximum(), m_browser.verticalScrollBar()->maximum())));
+    for (QAbstractScrollArea* a : {static_cast<QAbstractScrollArea*>(m_view), static_cast<QAbstractScrollArea*>(&m_browser)}) {
+        a->horizontalScrollBar()->setValue(to.x());
+        a->verticalScrollBar()->setValue(to.y());
+    }
+    if (!QTest::qWaitFor([&] { return m_view->IsPageShown(); })) {
+        qWarning("the view does not show its page");
+        return -1;
+    }
+    if (m_view->viewport()->size() != m_browser.viewport()->size()
+        || m_view->horizontalScrollBar()->maximum() != m_browser.horizontalScrollBar()->maximum()) {
+        qWarning() << "view" << m_view->viewport()->size() << m_view->horizontalScrollBar()->maximum() << "browser"
+                   << m_browser.viewport()->size() << m_browser.horizontalScrollBar()->maximum();
+        return -1;
+    }
+    const QImage drawn = shot(m_view->viewport()), expected = shot(m_browser.viewport());
+    int n = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            n += drawn.pixel(x, y) != expected.pixel(x, y);
+    if (n) {
+        drawn.save(QDir::temp().filePath(QStringLiteral("pageview-drawn.png")));
+        expected.save(QDir::temp().filePath(QStringLiteral("pageview-expected.png")));
+    }
+    return n;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The referee of what the report window's page view draws: a text browser
+// (the program's HTML viewer) showing the same page, set up as the report
+// window set up the browser it showed its pages in.
+
+#include "htmlviewer.h"
+
+#include <QPoint>
+
+class TPageView;
+
+class TPageReferee {
+public:
+    // Shows view's page (its lines) at view's size; view must be shown.
+    explicit TPageReferee(TPageView* view, const QString& baseDir);
+
+    // Scrolls the view and the browser to at (as far as both go), waits
+    // until the view shows its page there and compares: the pixels in which
+    // the two differ (both pictures are saved to the temporary folder when
+    // any do), -1 when the sizes of the two views or their sideways scroll
+    // ranges differ.
+    int Differing(const QPoint& at);
+
+    THtmlViewer& Browser() { return m_browser; }
+
+private:
+    TPageView* m_view;
+    THtmlViewer m_browser;
+};
