@@ -98,7 +98,7 @@ int main(int argc, char** argv)
                           {"bezug", bezug}, {"itp", "I"}, {"art", art}});
         };
         groupKeys(QStringLiteral("gesamt"), true, QStringLiteral("kg"));
-        const double complexes = timed("group: complex week tables (with RO)", runs, groupPage, "  (goal < 3000 ms)");
+        const double complexes = timed("group: complex week tables (with RO)", runs, groupPage, "  (goal < 200 ms)");
         groupKeys(QStringLiteral("gesamt"), false, QStringLiteral("ziel"));
         timed("group: exercise week tables (with RO)", runs, groupPage);
         groupKeys(QStringLiteral("umfang"), false, QStringLiteral("kg"));

@@ -166,7 +166,7 @@ int main(int argc, char** argv)
         std::printf("  engine + 43 key figures           %8.1f ms\n", BenchMedian(single));
         std::printf("  with comparison + 43 differences  %8.1f ms\n", BenchMedian(pair));
         std::printf("  the pair                          %8.1f ms (goal < 300 ms)\n", BenchMedian(single) + BenchMedian(pair));
-        std::printf("  ratio engine / bare SELECT        %8.1f\n", BenchMedian(single) / std::max(0.001, BenchMedian(bare)));
+        std::printf("  ratio engine / bare SELECT        %8.1f (goal <= 3)\n", BenchMedian(single) / std::max(0.001, BenchMedian(bare)));
         std::printf("resident memory %lld kB before the runs, %lld kB after\n", rss0, rssKb());
     }
     StopServer();
