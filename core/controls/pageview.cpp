@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollBar>
 #include <QSet>
 #include <QTextDocument>
@@ -46,6 +45,13 @@ std::unique_ptr<QTextDocument> readPage(const QStringList& lines, const QString&
     doc->setMetaInformation(QTextDocument::DocumentUrl, QUrl::fromLocalFile(baseDir).toString());
     doc->setHtml(THtmlViewer::NormalizeHtml(lines));
     return doc;
+}
+
+// Where a page laid out for width may be drawn: across the page or the view,
+// where that is wider, and down as far as asked.
+QRect sideways(int pageWidth, int width)
+{
+    return QRect(0, 0, qMax(pageWidth, width), INT_MAX / 2);
 }
 
 // The threads of views that are gone, still ending their last piece of work;
@@ -165,9 +171,9 @@ private:
             m_size = m_doc->documentLayout()->documentSize().toSize();
             m_width = w.width;
         }
-        // a wish comes with the part shown and some more around it; the rest
-        // of the page (or the view, where the page is smaller) stays empty
-        const QRect area = w.area & QRect(0, 0, qMax(m_size.width(), w.width), qMax(m_size.height(), w.area.bottom() + 1));
+        // the part shown, perhaps with some more around it, within the page
+        // or the view where that is wider
+        const QRect area = w.area & sideways(m_size.width(), w.width);
         if (!m_picture.isNull() && area == m_area && w.pixelRatio == m_picture.devicePixelRatio()
             && w.palette == m_palette)
             return;
@@ -289,8 +295,9 @@ void TPageView::want(const QRect& area)
 std::function<void(const QStringList&, const std::function<bool()>&)> TPageView::Preparer(const QString& baseDir)
 {
     // the page as it is shown first: from its top
-    const TPageWish wish{{},        baseDir, m_fontFamily, m_extraRules, palette(), LayoutWidth(), QRect(QPoint(0, 0), viewSize()),
-                         viewport()->devicePixelRatioF(), false};
+    TPageWish wish{{}, baseDir, m_fontFamily, m_extraRules, palette(), LayoutWidth(), QRect(QPoint(0, 0), viewSize())};
+    wish.pixelRatio = viewport()->devicePixelRatioF();
+    wish.forView = false;
     return [shared = m_shared, wish](const QStringList& lines, const std::function<bool()>& cancelled) {
         TPageWish w = wish;
         w.lines = lines;
@@ -337,7 +344,7 @@ void TPageView::take()
         updateScrollBars();
         // The part shown first comes alone, as soon as it can; the margin
         // around it follows while the view shows it.
-        const QRect shown = shownArea(), page(0, 0, qMax(m_size.width(), LayoutWidth()), INT_MAX / 2);
+        const QRect shown = shownArea(), page = sideways(m_size.width(), LayoutWidth());
         const QRect around = withMargin(shown) & page;
         if (m_taken >= m_wished && m_pictureArea.contains(shown & page) && !m_pictureArea.contains(around))
             want(around);

@@ -38,9 +38,11 @@ int TPageReferee::Differing(const QPoint& at)
 {
     // The browser lays a long page out bit by bit and may keep the vertical
     // range of an estimate of its height; both go where both can go.
-    const QPoint to(qMin(at.x(), qMin(m_view->horizontalScrollBar()->maximum(), m_browser.horizontalScrollBar()->maximum())),
-                    qMin(at.y(), qMin(m_view->verticalScrollBar()->maximum(), m_browser.verticalScrollBar()->maximum())));
-    for (QAbstractScrollArea* a : {static_cast<QAbstractScrollArea*>(m_view), static_cast<QAbstractScrollArea*>(&m_browser)}) {
+    const QList<QAbstractScrollArea*> both = {m_view, &m_browser};
+    QPoint to = at;
+    for (QAbstractScrollArea* a : both)
+        to = QPoint(qMin(to.x(), a->horizontalScrollBar()->maximum()), qMin(to.y(), a->verticalScrollBar()->maximum()));
+    for (QAbstractScrollArea* a : both) {
         a->horizontalScrollBar()->setValue(to.x());
         a->verticalScrollBar()->setValue(to.y());
     }
