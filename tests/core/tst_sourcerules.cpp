@@ -15,8 +15,7 @@ private slots:
     void noSqlInWindows_data()
     {
         QTest::addColumn<QString>("folder");
-        // exchange/ joins once its last statements have moved
-        for (const char* folder : {"app", "planning", "reports", "core/controls"})
+        for (const char* folder : {"app", "planning", "reports", "exchange", "core/controls"})
             QTest::newRow(folder) << QString::fromLatin1(folder);
     }
 
