@@ -16,13 +16,15 @@ extern "C" {
 #include <iconv.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include <sys/resource.h>
 
 const char* const ParadoxReaderArgument = "--paradox-reader";
-int TParadoxTable::SilentSeconds = 5;
+int TParadoxTable::CpuSeconds = 5;
+int TParadoxTable::SilentSeconds = 60;
 qint64 TParadoxTable::MemoryLimitBytes = qint64(1) << 30;
 
 namespace {
@@ -550,10 +552,16 @@ bool TParadoxTable::Open(const QString& folder, const QString& name)
     reader.setProgram(readerProgram().isEmpty() ? QCoreApplication::applicationFilePath() : readerProgram());
     reader.setArguments({QString::fromLatin1(ParadoxReaderArgument), m_fileName});
     const qint64 memory = MemoryLimitBytes;
-    reader.setChildProcessModifier([memory] {
+    const int cpu = CpuSeconds;
+    reader.setChildProcessModifier([memory, cpu] {
         // a damaged length that asks for gigabytes ends the reader, not the machine
         const struct rlimit limit = {rlim_t(memory), rlim_t(memory)};
         setrlimit(RLIMIT_AS, &limit);
+        // a loop ends with SIGXCPU, and leaves no core file behind
+        const struct rlimit processor = {rlim_t(cpu), rlim_t(cpu) + 1};
+        setrlimit(RLIMIT_CPU, &processor);
+        const struct rlimit core = {0, 0};
+        setrlimit(RLIMIT_CORE, &core);
     });
     reader.start(QIODevice::ReadOnly);
     if (!reader.waitForStarted(30000)) {
@@ -575,6 +583,10 @@ bool TParadoxTable::Open(const QString& folder, const QString& name)
         return false;
     }
     out += reader.readAllStandardOutput();
+    if (reader.exitStatus() == QProcess::CrashExit && reader.exitCode() == SIGXCPU) {
+        m_error = QStringLiteral("die Datei ist beschädigt (das Lesen hängt)");
+        return false;
+    }
     if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
         const QString why = QString::fromUtf8(reader.readAllStandardError()).trimmed();
         m_error = !why.isEmpty() && reader.exitStatus() == QProcess::NormalExit ? why

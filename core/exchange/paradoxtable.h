@@ -86,10 +86,14 @@ public:
     static QString FindFile(const QString& folder, const QString& fileName);
 
     // The executable started as the reader (the program itself unless set:
-    // a test names the program's binary); empty while unset. Seconds the
-    // reader may stay silent, and the address space it may take.
+    // a test names the program's binary); empty while unset. The processor
+    // seconds the reader may spend (a damaged table that makes it loop),
+    // the seconds it may stay silent without them (a file that stops
+    // answering), and the address space it may take. A busy machine slows a
+    // sound reader down in wall time, not in processor time.
     static void SetReaderProgram(const QString& program);
     static QString ReaderProgram();
+    static int CpuSeconds;
     static int SilentSeconds;
     static qint64 MemoryLimitBytes;
 

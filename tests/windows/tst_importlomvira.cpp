@@ -196,26 +196,35 @@ private slots:
                  qPrintable(Messages().Texts[0]));
     }
 
-    // The reader runs in a process of its own: one that falls silent is
-    // ended after the time it may stay silent, one that dies or cannot get
-    // the memory it may have makes the table unreadable, and the window
-    // goes on.
+    // The reader runs in a process of its own: one that loops is ended after
+    // the processor time it may spend, one that falls silent without
+    // working after the time it may stay silent; one that dies or cannot
+    // get the memory it may have makes the table unreadable, and the window
+    // goes on. Only the limit a case is about is tight, so that a machine
+    // too busy to start the reader in time cannot end it.
     void readerThatHangsOrDiesIsGivenUp_data()
     {
         QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("cpuSeconds");
+        QTest::addColumn<int>("silentSeconds");
         QTest::addColumn<qint64>("memory");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("falls silent") << "sleep 60" << qint64(1) << "die Datei ist beschädigt (das Lesen hängt)";
-        QTest::newRow("dies") << "kill -9 $$" << qint64(1) << "die Datei ist beschädigt";
+        const QString hangs = "die Datei ist beschädigt (das Lesen hängt)";
+        QTest::newRow("loops") << "while :; do :; done" << 1 << 3600 << qint64(1) << hangs;
+        QTest::newRow("falls silent") << "sleep 60" << 5 << 1 << qint64(1) << hangs;
+        QTest::newRow("dies") << "kill -9 $$" << 5 << 3600 << qint64(1) << "die Datei ist beschädigt";
         // the program itself as the reader, with too little memory to load
-        QTest::newRow("no memory") << "" << qint64(16 << 20) << "";
+        QTest::newRow("no memory") << "" << 5 << 3600 << qint64(16 << 20) << "";
     }
     void readerThatHangsOrDiesIsGivenUp()
     {
         QFETCH(QString, script);
+        QFETCH(int, cpuSeconds);
+        QFETCH(int, silentSeconds);
         QFETCH(qint64, memory);
         QFETCH(QString, reason);
         const QString program = TParadoxTable::ReaderProgram();
+        const int cpu = TParadoxTable::CpuSeconds;
         const int silent = TParadoxTable::SilentSeconds;
         const qint64 limit = TParadoxTable::MemoryLimitBytes;
         if (!script.isEmpty()) {
@@ -223,10 +232,12 @@ private slots:
         } else {
             TParadoxTable::MemoryLimitBytes = memory;
         }
-        TParadoxTable::SilentSeconds = 1;
+        TParadoxTable::CpuSeconds = cpuSeconds;
+        TParadoxTable::SilentSeconds = silentSeconds;
         TParadoxTable t;
         const bool opened = t.Open(m_folder, "sp");
         TParadoxTable::SetReaderProgram(program);
+        TParadoxTable::CpuSeconds = cpu;
         TParadoxTable::SilentSeconds = silent;
         TParadoxTable::MemoryLimitBytes = limit;
         QVERIFY(!opened);
