@@ -53,13 +53,18 @@ bool TMariaDbServer::Start()
     const bool root = geteuid() == 0;
     QStringList installArgs = {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + data,
                                QStringLiteral("--auth-root-authentication-method=socket"),
-                               QStringLiteral("--skip-test-db"), QStringLiteral("--tmpdir=") + m_dir.path()};
+                               QStringLiteral("--skip-test-db"), QStringLiteral("--tmpdir=") + m_dir.path(),
+                               // a fresh root may not name localhost (no /etc/hosts): the
+                               // tests connect by address, so the host-name check is needless
+                               QStringLiteral("--force")};
     if (root)
         installArgs << QStringLiteral("--user=root");
     QProcess install;
     install.start(findProgram(QStringLiteral("mariadb-install-db")), installArgs);
     if (!install.waitForFinished(120000) || install.exitCode() != 0) {
-        Error = QStringLiteral("mariadb-install-db: ") + QString::fromLocal8Bit(install.readAllStandardError());
+        // it tells some of its reasons on its standard output
+        Error = QStringLiteral("mariadb-install-db: ") + QString::fromLocal8Bit(install.readAllStandardError())
+            + QString::fromLocal8Bit(install.readAllStandardOutput());
         return false;
     }
     for (int attempt = 0; attempt < 5; ++attempt) {
