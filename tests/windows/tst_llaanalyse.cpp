@@ -40,6 +40,11 @@ QMap<QString, QList<QStringList>> spreadsheetCsv(const QString& xlsx, bool recal
     registry.close();
     QProcess lo;
     lo.setProcessChannelMode(QProcess::MergedChannels);
+    // the sheets' names ("TÜ 1") become file names: in a plain C locale (a
+    // fresh root, a bare CI environment) the referee cannot write them
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "C.UTF-8");
+    lo.setProcessEnvironment(environment);
     lo.start("soffice", {"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(), "--headless",
                          "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1",
                          "--outdir", dir.filePath("out"), xlsx});
