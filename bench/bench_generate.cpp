@@ -14,7 +14,7 @@ int main(int argc, char** argv)
               "                      [--host H --user U --password P]",
               BenchSquadOptionNames() << "--host" << "--user" << "--password", 1, 1});
     const QString folder = line.positional.first();
-    TSquadSpec squad;
+    TSquadSize squad;
     TBenchLogin login;
     BenchSquadOptions(line.options, squad, login);
     if (!BenchSetup(folder, login))

@@ -66,7 +66,7 @@ int main(int argc, char** argv)
         app, {"bench_gruppenanalyse [program folder] [--athletes N] [--years Y] [--squad S] [--runs R]",
               BenchSquadOptionNames() << "--squad" << "--runs"});
     const QString& folder = a.folder;
-    const TSquadSpec& squad = a.squad;
+    const TSquadSize& squad = a.squad;
     const int runs = a.Count(QStringLiteral("--runs"), 3);
     const int size = a.Count(QStringLiteral("--squad"), 20);
     if (!BenchSetup(folder, TBenchLogin()))

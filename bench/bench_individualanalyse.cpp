@@ -119,7 +119,7 @@ int main(int argc, char** argv)
               "[--print PDF]",
               BenchSquadOptionNames() << "--runs" << "--dump" << "--grab" << "--print"});
     const QString& folder = a.folder;
-    const TSquadSpec& squad = a.squad;
+    const TSquadSize& squad = a.squad;
     const QMap<QString, QString>& options = a.options;
     const int runs = a.Count(QStringLiteral("--runs"), 5);
     QFile dump(options.value(QStringLiteral("--dump")));

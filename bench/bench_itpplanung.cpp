@@ -54,7 +54,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const TBenchArgs a = BenchArguments(app, {"bench_itpplanung [program folder] [--runs R]", {"--runs"}});
     const QString folder = a.folder;
-    const TSquadSpec squad = a.squad;
+    const TSquadSize squad = a.squad;
     const int runs = a.Count(QStringLiteral("--runs"), 7);
     if (!BenchSetup(folder, TBenchLogin()))
         return 1;

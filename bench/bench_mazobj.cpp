@@ -50,7 +50,7 @@ int main(int argc, char** argv)
         app, {"bench_mazobj [program folder] [--athletes N] [--years Y] [--runs R] [--detail 1] [--dump FILE]",
               BenchSquadOptionNames() << "--runs" << "--detail" << "--dump"});
     const QString& folder = a.folder;
-    const TSquadSpec& squad = a.squad;
+    const TSquadSize& squad = a.squad;
     const QMap<QString, QString>& options = a.options;
     const int runs = a.Count(QStringLiteral("--runs"), 7);
     const bool detail = options.value(QStringLiteral("--detail")) == QLatin1String("1");

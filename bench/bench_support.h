@@ -91,7 +91,7 @@ inline bool BenchSetup(const QString& folder, const TBenchLogin& login)
     return true;
 }
 
-struct TSquadSpec {
+struct TSquadSize {
     int athletes = 100;
     int years = 20;
     int firstYear = 2005;
@@ -135,7 +135,7 @@ private:
 };
 
 // The squad's size and the login from the options that name them.
-inline void BenchSquadOptions(const QMap<QString, QString>& o, TSquadSpec& squad, TBenchLogin& login)
+inline void BenchSquadOptions(const QMap<QString, QString>& o, TSquadSize& squad, TBenchLogin& login)
 {
     squad.athletes = o.value(QStringLiteral("--athletes"), QString::number(squad.athletes)).toInt();
     squad.years = o.value(QStringLiteral("--years"), QString::number(squad.years)).toInt();
@@ -155,7 +155,7 @@ inline QStringList BenchSquadOptionNames()
 // squad, the login and the remaining "--name value" options.
 struct TBenchArgs {
     QString folder;
-    TSquadSpec squad;
+    TSquadSize squad;
     TBenchLogin login;
     QMap<QString, QString> options;
     // An option as a number of at least 1.
@@ -197,7 +197,7 @@ inline QString BenchMazId(int year)
 // Fills the database behind db. Each year has one macrocycle of 52 weeks
 // shared by the squad (with a framework plan); each athlete trains five units
 // a week in plan and actual, each unit with 4 to 8 entries.
-inline TSquadStats GenerateSquad(TMysqlObj& db, const TSquadSpec& squad,
+inline TSquadStats GenerateSquad(TMysqlObj& db, const TSquadSize& squad,
                                  const std::function<void(const QString&)>& progress = {})
 {
     TSquadStats stats;
@@ -368,7 +368,7 @@ inline TSquadStats GenerateSquad(TMysqlObj& db, const TSquadSpec& squad,
 }
 
 // Generates the squad into the benchmark database unless it is there already.
-inline void EnsureBenchSquad(TMysqlObj& db, const TSquadSpec& squad)
+inline void EnsureBenchSquad(TMysqlObj& db, const TSquadSize& squad)
 {
     if (db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp WHERE spid LIKE \"athlet%_bench\"")) != 0)
         return;

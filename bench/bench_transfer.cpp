@@ -72,7 +72,7 @@ int main(int argc, char** argv)
         app, {"bench_transfer [program folder, default a scratch folder] [--rounds N]", {"--rounds"}});
     QTemporaryDir scratch;
     const QString folder = line.positional.value(0, scratch.path());
-    TSquadSpec squad;
+    TSquadSize squad;
     TBenchLogin login;
     squad.athletes = 1;
     squad.years = 1;

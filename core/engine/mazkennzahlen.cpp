@@ -99,6 +99,15 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
         return out;
     };
     static const auto scale = [](E e, P param) { return e.scaleOf(QString::number(firstField(param))); };
+    // the weekly trend of a weight of the exercise, scaled, over the weeks it was lifted in
+    static const auto scaledSlope = [](E e, P param, TSqlNum TMazObj::TAgg::*weight) {
+        std::vector<TPoint> points;
+        const TScale s = scale(e, param);
+        for (const auto& [x, r] : weekRows(e, param))
+            if (r->mhg.Compare() > 0)
+                points.push_back({x, s.Apply(r->*weight)});
+        return slope(points);
+    };
     // the load steps of the exercise (of the heaviest sets with top)
     static const auto steps = [](E e, P param, bool top) {
         std::vector<const TStep*> out;
@@ -276,15 +285,7 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
              }
              return scale(e, p).Apply(t.Sum() / wh.Sum());
          }},
-        {"regmhg",
-         [](E e, P p) {
-             std::vector<TPoint> points;
-             const TScale s = scale(e, p);
-             for (const auto& [x, r] : weekRows(e, p))
-                 if (r->mhg.Compare() > 0)
-                     points.push_back({x, s.Apply(r->mhg)});
-             return slope(points);
-         }},
+        {"regmhg", [](E e, P p) { return scaledSlope(e, p, &TMazObj::TAgg::mhg); }},
         {"maxbw",
          [](E e, P p) {
              TSqlMax m;
@@ -330,15 +331,7 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
                  bw.Add(r->bw);
              return scale(e, p).Apply(bw.Average());
          }},
-        {"regbw",
-         [](E e, P p) {
-             std::vector<TPoint> points;
-             const TScale s = scale(e, p);
-             for (const auto& [x, r] : weekRows(e, p))
-                 if (r->mhg.Compare() > 0)
-                     points.push_back({x, s.Apply(r->bw)});
-             return slope(points);
-         }},
+        {"regbw", [](E e, P p) { return scaledSlope(e, p, &TMazObj::TAgg::bw); }},
         {"sumsg",
          [](E e, P p) {
              const int kg = secondField(p);

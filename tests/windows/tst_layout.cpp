@@ -503,15 +503,15 @@ void generateSquad()
     if (generated)
         return;
     generated = true;
-    TSquadSpec spec;
-    spec.athletes = 3;
-    spec.years = 20;
-    spec.firstYear = 2005;
-    GenerateSquad(*Mysql2(), spec);
+    TSquadSize squad;
+    squad.athletes = 3;
+    squad.years = 20;
+    squad.firstYear = 2005;
+    GenerateSquad(*Mysql2(), squad);
     run("UPDATE sp SET name=" + TMysqlObj::Quote(kName) + " WHERE spid=" + TMysqlObj::Quote(kAthlete));
     run("UPDATE wo SET wklg=" + TMysqlObj::Quote(kMark) + " WHERE wklg=\"WK\" AND spid=" + TMysqlObj::Quote(kAthlete));
     run("UPDATE maz SET bez=" + TMysqlObj::Quote(kTitle) + " WHERE id=" + TMysqlObj::Quote(kMaz));
-    for (int a = 0; a < spec.athletes; ++a)
+    for (int a = 0; a < squad.athletes; ++a)
         run("INSERT spinfo SET spid=" + TMysqlObj::Quote(BenchAthleteId(a))
             + ",art=\"Kad\",von=\"2005-01-01\",del=\"N\",info_text=\"A-Kader\"");
 }
