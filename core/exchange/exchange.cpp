@@ -3,6 +3,7 @@
 #include "inifile.h"
 #include "mysqlobj.h"
 #include "lists.h"
+#include "scriptline.h"
 #include "tableroles.h"
 #include "worker.h"
 
@@ -16,6 +17,7 @@
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -163,6 +165,40 @@ TTableShape ReadTableShape(TMysqlObj& db, const QString& table)
             shape.Korrektur2 = i;
     }
     return shape;
+}
+
+QList<TColumnType> ReadColumnTypes(TMysqlObj& db, const QString& table, bool* ok)
+{
+    QList<TColumnType> list;
+    const bool streaming = db.Streaming();
+    db.SetStreaming(false);
+    db.Query(QStringLiteral("SELECT COLUMN_NAME,COLUMN_TYPE,IS_NULLABLE,IFNULL(CHARACTER_MAXIMUM_LENGTH,-1),"
+                            "IFNULL(DATETIME_PRECISION,0) FROM information_schema.COLUMNS WHERE "
+                            "TABLE_SCHEMA=DATABASE() AND TABLE_NAME=")
+             + TMysqlObj::Quote(table) + QStringLiteral(" ORDER BY ORDINAL_POSITION"));
+    while (db.LastError().isEmpty() && db.FetchRow())
+        list << DescribeColumn(db.Field(1).toLatin1(), db.Field(2).toLatin1(), db.Field(3) == QLatin1String("YES"),
+                               db.Field(4).toLongLong(), db.Field(5).toInt());
+    *ok = db.LastError().isEmpty() && !list.isEmpty();
+    // The times a timestamp can hold, in the session's time zone: the
+    // seconds since 1970 the server counts (to 2038, or to 2106 on a newer
+    // server).
+    QByteArray first, last;
+    for (TColumnType& c : list) {
+        if (c.Kind != TColumnType::Timestamp)
+            continue;
+        if (first.isEmpty()) {
+            db.Query(QStringLiteral("SELECT FROM_UNIXTIME(1),IFNULL(FROM_UNIXTIME(4294967295),FROM_UNIXTIME(2147483647))"));
+            if (db.LastError().isEmpty() && db.FetchRow()) {
+                first = db.Field(1).toLatin1().left(19);
+                last = db.Field(2).toLatin1().left(19);
+            }
+        }
+        c.First = first;
+        c.Last = last;
+    }
+    db.SetStreaming(streaming);
+    return list;
 }
 
 // --- writing -----------------------------------------------------------------------
@@ -627,246 +663,6 @@ QString unreadable(const QString& file, const QString& why)
 
 namespace {
 
-// One line taken apart: only the forms the program writes are recognised,
-// and every value must be a literal. Offsets point into the line.
-struct TSlice {
-    int pos = 0;
-    int len = 0;
-};
-
-enum class TForm {
-    GuardedDelete,  // DELETE FROM t WHERE k="v" AND ... AND korrektur<"v"
-    InsertIgnore,   // INSERT IGNORE INTO t VALUES (...)
-    Replace,        // REPLACE [INTO] t VALUES (...)
-    Fixed           // the macrocycle file's fixed statements
-};
-
-struct TParsed {
-    TForm form = TForm::Fixed;
-    QByteArray table;
-    QList<QByteArray> keyColumns;
-    std::vector<TSlice> keyValues;
-    TSlice korrektur;  // the guard's literal, quotes included
-    TSlice valueList;  // between the parentheses of VALUES
-    std::vector<TSlice> values;
-};
-
-class TCursor {
-public:
-    TCursor(const QByteArray& line) : m_s(line.constData()), m_p(0), m_e(int(line.size())) {}
-
-    int Pos() const { return m_p; }
-    void Blanks()
-    {
-        while (m_p < m_e && (m_s[m_p] == ' ' || m_s[m_p] == '\t'))
-            ++m_p;
-    }
-    bool AtEnd()
-    {
-        Blanks();
-        return m_p == m_e;
-    }
-    // A keyword or punctuation, any letter case, after optional blanks; a
-    // word must not run on into a further name character.
-    bool Word(const char* w)
-    {
-        Blanks();
-        const int n = int(std::strlen(w));
-        if (m_e - m_p < n || qstrnicmp(m_s + m_p, w, uint(n)) != 0)
-            return false;
-        if (isNameChar(w[n - 1]) && m_p + n < m_e && isNameChar(m_s[m_p + n]))
-            return false;
-        m_p += n;
-        return true;
-    }
-    bool Name(QByteArray* out)
-    {
-        Blanks();
-        const int start = m_p;
-        while (m_p < m_e && isNameChar(m_s[m_p]))
-            ++m_p;
-        if (m_p == start)
-            return false;
-        *out = QByteArray(m_s + start, m_p - start);
-        return true;
-    }
-    // A double-quoted text with backslash escapes; the slice keeps the quotes.
-    bool String(TSlice* out)
-    {
-        Blanks();
-        if (m_p >= m_e || m_s[m_p] != '"')
-            return false;
-        int p = m_p + 1;
-        while (p < m_e && m_s[p] != '"') {
-            if (m_s[p] == '\\')
-                ++p;
-            ++p;
-        }
-        if (p >= m_e)
-            return false;
-        out->pos = m_p;
-        out->len = p + 1 - m_p;
-        m_p = p + 1;
-        return true;
-    }
-    // A literal: text, NULL, NOW() or a plain number.
-    bool Value(TSlice* out)
-    {
-        Blanks();
-        const int start = m_p;
-        if (String(out))
-            return true;
-        if (Word("NULL") || (Word("NOW") && Word("(") && Word(")"))) {
-            out->pos = start;
-            out->len = m_p - start;
-            return true;
-        }
-        int p = m_p;
-        if (p < m_e && m_s[p] == '-')
-            ++p;
-        const int digits = p;
-        while (p < m_e && ((m_s[p] >= '0' && m_s[p] <= '9') || m_s[p] == '.'))
-            ++p;
-        if (p == digits)
-            return false;
-        out->pos = start;
-        out->len = p - start;
-        m_p = p;
-        return true;
-    }
-
-private:
-    static bool isNameChar(char c)
-    {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    }
-    const char* m_s;
-    int m_p;
-    int m_e;
-};
-
-// The macrocycle file's two fixed statements; '?' stands for a text literal,
-// a blank for one or more blanks.
-const char* const kFixedForms[] = {
-    "DELETE maz_sp FROM maz_sp LEFT JOIN sp ON (maz_sp.del=\"N\" AND sp.del=\"N\" AND maz_sp.spid=sp.spid) "
-    "WHERE mazid=? AND mazid<>maz_sp.spid AND sp.spid is NULL",
-    "UPDATE ueb SET del=\"Y\",korrektur=NOW(),korrektur2=NOW(),user=? WHERE spid=?",
-};
-
-bool matchFixed(const QByteArray& line, const char* form)
-{
-    TCursor c(line);
-    int p = 0;
-    const QByteArray f(form);
-    while (p < f.size()) {
-        if (f[p] == ' ') {
-            ++p;
-            continue;  // the cursor skips blanks before every piece
-        }
-        if (f[p] == '?') {
-            TSlice s;
-            if (!c.String(&s))
-                return false;
-            ++p;
-            continue;
-        }
-        // the longest run up to the next blank or placeholder, as one piece
-        int q = p;
-        while (q < f.size() && f[q] != ' ' && f[q] != '?')
-            ++q;
-        const QByteArray piece = f.mid(p, q - p);
-        const int before = c.Pos();
-        if (!c.Word(piece.constData()))
-            return false;
-        // a blank in the form must be a blank in the line, and none elsewhere
-        if (p > 0 && f[p - 1] != ' ' && c.Pos() - before != piece.size())
-            return false;
-        p = q;
-    }
-    return c.AtEnd();
-}
-
-bool parseValues(TCursor& c, TParsed* out)
-{
-    if (!c.Word("VALUES") || !c.Word("("))
-        return false;
-    c.Blanks();
-    out->valueList.pos = c.Pos();
-    out->values.clear();
-    for (;;) {
-        TSlice v;
-        if (!c.Value(&v))
-            return false;
-        out->values.push_back(v);
-        if (c.Word(","))
-            continue;
-        out->valueList.len = c.Pos() - out->valueList.pos;
-        break;
-    }
-    return c.Word(")") && c.AtEnd();
-}
-
-bool parseLine(const QByteArray& line, TParsed* out)
-{
-    TCursor c(line);
-    if (c.Word("DELETE")) {
-        if (!c.Word("FROM")) {
-            out->form = TForm::Fixed;
-            return matchFixed(line, kFixedForms[0]);
-        }
-        out->form = TForm::GuardedDelete;
-        if (!c.Name(&out->table) || !c.Word("WHERE"))
-            return false;
-        out->keyColumns.clear();
-        out->keyValues.clear();
-        for (;;) {
-            QByteArray column;
-            if (!c.Name(&column))
-                return false;
-            if (column.compare("korrektur", Qt::CaseInsensitive) == 0) {
-                if (!c.Word("<") || !c.String(&out->korrektur))
-                    return false;
-                return c.AtEnd() && !out->keyColumns.isEmpty();
-            }
-            TSlice v;
-            if (!c.Word("=") || !c.String(&v) || !c.Word("AND"))
-                return false;
-            out->keyColumns << column;
-            out->keyValues.push_back(v);
-        }
-    }
-    if (c.Word("INSERT")) {
-        out->form = TForm::InsertIgnore;
-        return c.Word("IGNORE") && c.Word("INTO") && c.Name(&out->table) && parseValues(c, out);
-    }
-    if (c.Word("REPLACE")) {
-        out->form = TForm::Replace;
-        c.Word("INTO");
-        return c.Name(&out->table) && parseValues(c, out);
-    }
-    if (c.Word("UPDATE")) {
-        out->form = TForm::Fixed;
-        return matchFixed(line, kFixedForms[1]);
-    }
-    return false;
-}
-
-QByteArray slice(const QByteArray& line, const TSlice& s)
-{
-    return QByteArray::fromRawData(line.constData() + s.pos, s.len);
-}
-
-// A key value of a guarded DELETE and the INSERT's value at its position
-// name the same key: the same literal, or the empty text written as "" in
-// the one and as NULL in the other (older files wrote empty values as NULL).
-bool sameKeyValue(const QByteArray& a, const QByteArray& b)
-{
-    if (a == b)
-        return true;
-    auto empty = [](const QByteArray& v) { return v == "\"\"" || v.compare("NULL", Qt::CaseInsensitive) == 0; };
-    return empty(a) && empty(b);
-}
-
 class TReplay {
 public:
     TReplay(TMysqlObj& db, TExchangeMemo* memo, bool force, const TExchangeCancel& cancel)
@@ -881,18 +677,22 @@ private:
     bool readLine(QByteArray* line);
     bool check();
     void apply();
-    QString mismatch(const TTableShape& s, const QByteArray& del, const TParsed& d, const QByteArray& ins,
-                     const TParsed& i) const;
-    void refuse(int lineNo, const QString& why);
-    bool valueTooLong(const QByteArray& line, const TParsed& p, int lineNo);
+    QString mismatch(const TTableShape& s, const QByteArray& del, const TScriptLine& d, const QByteArray& ins,
+                     const TScriptLine& i) const;
+    // why a refused file was refused: the file itself, the file beside
+    // this database, or a table of this database
+    enum class TRefusal { File, OtherDatabase, Table };
+    void refuse(int lineNo, const QString& why, TRefusal kind = TRefusal::File);
+    bool refusedLine(const QByteArray& line, int lineNo, const TScriptLine& p);
+    const QList<TColumnType>* columns(const QByteArray& table);
     qint64 longestLine();
     bool stopped() const;
     bool lost();
     bool stopping();
     bool failed(const QByteArray& sql, int lineNo, qint64* affected, qint64* duplicates = nullptr);
     void missingTable(const QByteArray& table, int lineNo);
-    void runPair(const QByteArray& ins, const TParsed& i, int insLine, const TTableShape* s);
-    void runSingle(const QByteArray& line, const TParsed& p, int lineNo);
+    void runPair(const QByteArray& ins, const TScriptLine& i, int insLine, const TTableShape* s);
+    void runSingle(const QByteArray& line, const TScriptLine& p, int lineNo);
     const TTableShape* shape(const QByteArray& table);
     const QPair<QByteArray, QByteArray>& pairUpdate(const TTableShape& s);
     bool writeRows(const QByteArray& rows, qint64 count, qint64* inserted, qint64* changed);
@@ -920,9 +720,9 @@ private:
     QHash<QByteArray, std::shared_ptr<TTableShape>> m_shapes;
     QHash<QByteArray, QPair<QByteArray, QByteArray>> m_updates;
     // The longest line a real export of the receiver's tables can write,
-    // and each table's text columns' widths (-1: not a text column).
+    // and each table's columns as the receiving server has them.
     qint64 m_maxLine = 0;
-    QHash<QByteArray, QList<int>> m_widths;
+    QHash<QByteArray, QList<TColumnType>> m_columns;
     // a statement the disk had no room for ends the run
     bool m_diskFull = false;
 
@@ -973,81 +773,166 @@ bool TReplay::readLine(QByteArray* line)
     }
 }
 
-void TReplay::refuse(int lineNo, const QString& why)
+void TReplay::refuse(int lineNo, const QString& why, TRefusal kind)
 {
     if (!m_result.Ok)
         return;  // the first refusal says why the run stopped
     m_result.Ok = false;
     m_result.RefusedLine = lineNo;
+    const QString what =
+        kind == TRefusal::File
+            ? QStringLiteral("Sie stammt nicht unverändert aus einem Datenexport oder einer MAZ-Datei; bitte lassen Sie "
+                             "sie neu exportieren.")
+            : kind == TRefusal::OtherDatabase
+            ? QStringLiteral("Sie passt nicht zu dieser Datenbank (etwa aus einer anderen Programmversion).")
+            : QStringLiteral("Bitte prüfen Sie die Datenbank (Datenbankpflege) und spielen Sie die Datei dann noch "
+                             "einmal ein.");
     m_result.Error = QStringLiteral("Zeile %1 der Datei %2: %3. Die Datei wurde deshalb nicht eingespielt, es wurde "
-                                    "nichts verändert. Sie stammt nicht unverändert aus einem Datenexport oder einer "
-                                    "MAZ-Datei; bitte lassen Sie sie neu exportieren.")
+                                    "nichts verändert. ")
                          .arg(lineNo)
-                         .arg(m_result.FileName, why);
+                         .arg(m_result.FileName, why)
+        + what;
 }
 
 // What speaks against a guarded DELETE and its INSERT as one row of s;
 // empty when they fit.
-QString TReplay::mismatch(const TTableShape& s, const QByteArray& del, const TParsed& d, const QByteArray& ins,
-                          const TParsed& i) const
+QString TReplay::mismatch(const TTableShape& s, const QByteArray& del, const TScriptLine& d, const QByteArray& ins,
+                          const TScriptLine& i) const
 {
-    if (s.Korrektur < 0 || d.keyColumns.size() != s.Key.size())
+    if (s.Korrektur < 0 || d.KeyColumns.size() != s.Key.size())
         return QStringLiteral("die Zeile passt nicht zum Schlüssel der Tabelle %1").arg(QString::fromLatin1(s.Name));
     for (int k = 0; k < s.Key.size(); ++k)
-        if (!sameName(d.keyColumns[k], s.Key[k]) || k >= int(i.values.size())
-            || !sameKeyValue(slice(del, d.keyValues[size_t(k)]), slice(ins, i.values[size_t(k)])))
+        if (!sameName(d.KeyColumns[k], s.Key[k]) || k >= int(i.Values.size())
+            || !SameKeyValue(SliceOf(del, d.KeyValues[size_t(k)]), SliceOf(ins, i.Values[size_t(k)])))
             return QStringLiteral("die Zeile passt nicht zur folgenden INSERT-Zeile");
-    if (s.Korrektur >= int(i.values.size()) || slice(del, d.korrektur) != slice(ins, i.values[size_t(s.Korrektur)]))
+    if (s.Korrektur >= int(i.Values.size()) || SliceOf(del, d.Korrektur) != SliceOf(ins, i.Values[size_t(s.Korrektur)]))
         return QStringLiteral("der Zeitstempel passt nicht zur folgenden INSERT-Zeile");
     return QString();
 }
 
-// The first pass: every line is read and taken apart, and every pair held
-// against its table, before anything runs.
+// The columns of a table of the receiving database, read once; null when
+// the table cannot be read (its shape says why).
+const QList<TColumnType>* TReplay::columns(const QByteArray& table)
+{
+    auto it = m_columns.constFind(table);
+    if (it != m_columns.constEnd())
+        return &*it;
+    bool ok = false;
+    const QList<TColumnType> list = ReadColumnTypes(m_db, QString::fromLatin1(table), &ok);
+    return ok ? &*m_columns.insert(table, list) : nullptr;
+}
+
+// A line that cannot run as it stands refuses the file (true), with the
+// reason; the rows of the installation's bookkeeping are skipped unread.
+bool TReplay::refusedLine(const QByteArray& line, int lineNo, const TScriptLine& p)
+{
+    if (p.Form == TScriptForm::Fixed) {
+        // the macrocycle file's statements: their tables must be here, and
+        // the user they stamp the targets with must fit its column
+        const QList<QByteArray> tables = p.FixedForm == kFixedDeleteLeavers ? QList<QByteArray>{"maz_sp", "sp"}
+                                                                             : QList<QByteArray>{"ueb"};
+        for (const QByteArray& t : tables)
+            if (!m_tables.contains(t)) {
+                refuse(lineNo, QStringLiteral("die Tabelle %1 gibt es in dieser Datenbank nicht").arg(QString::fromLatin1(t)),
+                       TRefusal::OtherDatabase);
+                return true;
+            }
+        if (p.FixedForm != kFixedDropTargets)
+            return false;
+        const QList<TColumnType>* cols = columns("ueb");
+        for (const TColumnType& c : cols ? *cols : QList<TColumnType>())
+            if (c.Name == "user") {
+                const TSlice& user = p.Values.front();
+                const QString fault = ValueFault(c, line.constData() + user.pos, user.len);
+                if (!fault.isEmpty()) {
+                    refuse(lineNo, QStringLiteral("der Benutzer passt nicht in die Spalte user: ") + fault);
+                    return true;
+                }
+            }
+        return false;
+    }
+    if (StaysInInstallation(QString::fromLatin1(p.Table)))
+        return false;
+    if (!m_tables.contains(p.Table)) {
+        refuse(lineNo, QStringLiteral("die Tabelle %1 gibt es in dieser Datenbank nicht").arg(QString::fromLatin1(p.Table)),
+               TRefusal::OtherDatabase);
+        return true;
+    }
+    const TTableShape* s = shape(p.Table);
+    const QList<TColumnType>* cols = columns(p.Table);
+    if (lost())
+        return true;
+    if (!s->Error.isEmpty() || !cols) {
+        refuse(lineNo,
+               QStringLiteral("die Tabelle %1 kann nicht gelesen werden (%2)")
+                   .arg(QString::fromLatin1(p.Table), s->Error.isEmpty() ? m_db.LastError() : s->Error),
+               TRefusal::Table);
+        return true;
+    }
+    if (p.Form == TScriptForm::GuardedDelete)
+        return false;  // held against its INSERT by the caller
+    const QString fault = RowFault(*cols, p.Table, line, p);
+    if (fault.isEmpty())
+        return false;
+    refuse(lineNo, fault, cols->size() == int(p.Values.size()) ? TRefusal::File : TRefusal::OtherDatabase);
+    return true;
+}
+
+// The first pass: every line is read and taken apart, and every value held
+// against its column, before anything runs.
 bool TReplay::check()
 {
     QByteArray line, next;
-    TParsed parsed, nextParsed;
+    TScriptLine parsed, nextParsed;
     const QString foreign = QStringLiteral("keine Anweisung eines Austauschskripts oder einer MAZ-Datei");
+    // a NUL byte in a line is no escaped NUL (\0) of an export: the line
+    // may have been cut there by whatever wrote the file
+    const auto malformed = [&](const QByteArray& l, TScriptLine* p, int no) {
+        if (std::memchr(l.constData(), '\0', size_t(l.size()))) {
+            refuse(no, QStringLiteral("die Zeile enthält ein NUL-Zeichen"));
+            return true;
+        }
+        if (!ParseScriptLine(l, p)) {
+            refuse(no, foreign);
+            return true;
+        }
+        return false;
+    };
     TThrottle throttle;
     while (readLine(&line)) {
         const int lineNo = m_lineNo;
-        if (!parseLine(line, &parsed)) {
-            refuse(lineNo, foreign);
+        if (malformed(line, &parsed, lineNo) || refusedLine(line, lineNo, parsed))
             return false;
-        }
-        if (parsed.form == TForm::GuardedDelete) {
+        if (parsed.Form == TScriptForm::GuardedDelete) {
             // the DELETE runs only together with its INSERT, never alone
             if (!readLine(&next)) {
                 refuse(lineNo, QStringLiteral("auf die DELETE-Zeile folgt keine INSERT-Zeile"));
                 return false;
             }
-            if (!parseLine(next, &nextParsed)) {
-                refuse(m_lineNo, foreign);
+            if (malformed(next, &nextParsed, m_lineNo))
                 return false;
-            }
-            if (nextParsed.form != TForm::InsertIgnore || nextParsed.table != parsed.table) {
+            if (nextParsed.Form != TScriptForm::InsertIgnore || nextParsed.Table != parsed.Table) {
                 refuse(lineNo, QStringLiteral("auf die DELETE-Zeile folgt nicht die INSERT-Zeile derselben Tabelle"));
                 return false;
             }
-            // rows of a table missing here or of the bookkeeping are not
-            // applied; the rows of a table whose shape the server would not
-            // tell fail in the second pass with the server's message
-            const TTableShape* s = shape(parsed.table);
-            if (lost())
-                return false;
-            if (s && s->Error.isEmpty() && !StaysInInstallation(QString::fromLatin1(parsed.table))) {
-                const QString why = mismatch(*s, line, parsed, next, nextParsed);
+            if (!StaysInInstallation(QString::fromLatin1(parsed.Table))) {
+                const TTableShape& s = *shape(parsed.Table);
+                for (const QByteArray& column : std::as_const(parsed.KeyColumns))
+                    if (std::none_of(s.Columns.begin(), s.Columns.end(),
+                                     [&](const QByteArray& c) { return sameName(c, column); })) {
+                        refuse(lineNo, QStringLiteral("die Spalte %1 gibt es in der Tabelle %2 nicht")
+                                           .arg(QString::fromLatin1(column), QString::fromLatin1(s.Name)),
+                               TRefusal::OtherDatabase);
+                        return false;
+                    }
+                const QString why = mismatch(s, line, parsed, next, nextParsed);
                 if (!why.isEmpty()) {
                     refuse(lineNo, why);
                     return false;
                 }
-                if (valueTooLong(next, nextParsed, lineNo + 1))
+                if (refusedLine(next, m_lineNo, nextParsed))
                     return false;
             }
-        } else if ((parsed.form == TForm::InsertIgnore || parsed.form == TForm::Replace) && m_tables.contains(parsed.table)
-                   && !StaysInInstallation(QString::fromLatin1(parsed.table)) && valueTooLong(line, parsed, lineNo)) {
-            return false;
         }
         if (throttle.Due() && stopping())
             return false;
@@ -1094,38 +979,6 @@ bool TReplay::stopping()
                                         "eingespielt werden; was schon da ist, bleibt dabei, wie es ist.")
                              .arg(m_result.FileName);
         return true;
-    }
-    return false;
-}
-
-// The server would cut a text longer than its column to the column's width
-// and write the rest: such a file is refused, with the row's line.
-bool TReplay::valueTooLong(const QByteArray& line, const TParsed& p, int lineNo)
-{
-    auto it = m_widths.constFind(p.table);
-    if (it == m_widths.constEnd()) {
-        QList<int> widths;
-        m_db.Query(QStringLiteral("SELECT IFNULL(CHARACTER_MAXIMUM_LENGTH,-1) FROM information_schema.COLUMNS WHERE "
-                                  "TABLE_SCHEMA=DATABASE() AND TABLE_NAME=")
-                   + TMysqlObj::Quote(QString::fromLatin1(p.table)) + QStringLiteral(" ORDER BY ORDINAL_POSITION"));
-        while (m_db.LastError().isEmpty() && m_db.FetchRow())
-            widths << m_db.Field(1).toInt();
-        it = m_widths.insert(p.table, widths);
-    }
-    for (size_t i = 0; i < p.values.size() && int(i) < it->size(); ++i) {
-        const int width = it->at(int(i));
-        const TSlice& v = p.values[i];
-        if (width < 0 || v.len < 2 || line[v.pos] != '"')
-            continue;
-        // the stored length: quotes off, each backslash sequence one byte
-        qint64 length = 0;
-        for (int k = v.pos + 1; k < v.pos + v.len - 1; ++k, ++length)
-            if (line[k] == '\\')
-                ++k;
-        if (length > width) {
-            refuse(lineNo, QStringLiteral("der Wert %1 ist länger als die Spalte (%2 Zeichen)").arg(int(i) + 1).arg(width));
-            return true;
-        }
     }
     return false;
 }
@@ -1291,7 +1144,7 @@ void TReplay::leaveTable()
     m_locked = nullptr;
 }
 
-void TReplay::runPair(const QByteArray& ins, const TParsed& i, int insLine, const TTableShape* s)
+void TReplay::runPair(const QByteArray& ins, const TScriptLine& i, int insLine, const TTableShape* s)
 {
     m_result.Processed += 2;
     enterTable(s);
@@ -1304,7 +1157,7 @@ void TReplay::runPair(const QByteArray& ins, const TParsed& i, int insLine, cons
         m_batch += ',';
     const int start = int(m_batch.size());
     m_batch += '(';
-    m_batch += slice(ins, i.valueList);
+    m_batch += SliceOf(ins, i.ValueList);
     m_batch += ')';
     m_batchRows.push_back({start, int(m_batch.size()) - start, insLine});
 }
@@ -1351,23 +1204,23 @@ void TReplay::flushBatch()
     }
 }
 
-void TReplay::runSingle(const QByteArray& line, const TParsed& p, int lineNo)
+void TReplay::runSingle(const QByteArray& line, const TScriptLine& p, int lineNo)
 {
     // the file's order holds across the forms, and the fixed statements
     // reach other tables than the one locked
     leaveTable();
     ++m_result.Processed;
-    if (p.form != TForm::Fixed && !m_tables.contains(p.table)) {
-        missingTable(p.table, lineNo);
+    if (p.Form != TScriptForm::Fixed && !m_tables.contains(p.Table)) {
+        missingTable(p.Table, lineNo);
         return;
     }
     if (stopping())
         return;
     qint64 affected = 0;
     bool bad;
-    if (p.form == TForm::InsertIgnore && m_force) {
-        QByteArray sql = "REPLACE INTO `" + p.table + "` VALUES (";
-        sql += slice(line, p.valueList);
+    if (p.Form == TScriptForm::InsertIgnore && m_force) {
+        QByteArray sql = "REPLACE INTO `" + p.Table + "` VALUES (";
+        sql += SliceOf(line, p.ValueList);
         sql += ')';
         bad = failed(sql, lineNo, &affected);
     } else {
@@ -1378,7 +1231,7 @@ void TReplay::runSingle(const QByteArray& line, const TParsed& p, int lineNo)
     if (line.left(12).toUpper().contains("DELETE")) {
         m_result.Changed += affected;
         m_result.Inserted -= affected;
-    } else if (p.form == TForm::InsertIgnore || p.form == TForm::Replace) {
+    } else if (p.Form == TScriptForm::InsertIgnore || p.Form == TScriptForm::Replace) {
         m_result.Inserted += affected;
     }
 }
@@ -1395,28 +1248,28 @@ void TReplay::apply()
 {
     TThrottle throttle;
     QByteArray line, next;
-    TParsed parsed, nextParsed;
+    TScriptLine parsed, nextParsed;
     while (!stopped() && readLine(&line)) {
         const int lineNo = m_lineNo;
         // the file was checked whole; a line that no longer parses means it
         // changed on disk since
-        if (!parseLine(line, &parsed)) {
+        if (!ParseScriptLine(line, &parsed)) {
             refuse(lineNo, QStringLiteral("die Datei wurde während des Einspielens verändert"));
             break;
         }
-        const bool bookkeeping = parsed.form != TForm::Fixed && StaysInInstallation(QString::fromLatin1(parsed.table));
-        if (parsed.form == TForm::GuardedDelete) {
-            if (!readLine(&next) || !parseLine(next, &nextParsed)) {
+        const bool bookkeeping = parsed.Form != TScriptForm::Fixed && StaysInInstallation(QString::fromLatin1(parsed.Table));
+        if (parsed.Form == TScriptForm::GuardedDelete) {
+            if (!readLine(&next) || !ParseScriptLine(next, &nextParsed)) {
                 refuse(lineNo, QStringLiteral("die Datei wurde während des Einspielens verändert"));
                 break;
             }
-            const TTableShape* s = shape(parsed.table);
+            const TTableShape* s = shape(parsed.Table);
             if (bookkeeping) {
                 m_result.Processed += 2;
                 ++m_result.Skipped;
             } else if (!s) {
                 m_result.Processed += 2;
-                missingTable(parsed.table, lineNo);
+                missingTable(parsed.Table, lineNo);
             } else if (!s->Error.isEmpty()) {
                 m_result.Processed += 2;
                 ++m_result.FailedStatements;

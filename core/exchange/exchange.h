@@ -25,6 +25,7 @@
 // the main thread. Progress goes to a TExchangeMemo, whose signals reach the
 // window queued; a cancel function, asked between statements, ends a run.
 
+#include "scriptline.h"
 #include "worker.h"
 
 #include <QByteArray>
@@ -100,6 +101,10 @@ struct TTableShape {
     QString Error;              // why the shape could not be read; empty when it was
 };
 TTableShape ReadTableShape(TMysqlObj& db, const QString& table);
+
+// The columns of a table as this connection's server describes them, in
+// table order; ok is false when they could not be read.
+QList<TColumnType> ReadColumnTypes(TMysqlObj& db, const QString& table, bool* ok);
 
 // Writes a script file as a whole or not at all: the lines go to a
 // temporary file that replaces the target only when Commit succeeds, so a

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <limits>
@@ -102,6 +103,17 @@ QMap<QString, QStringList> dumpData(TMysqlObj& db)
         if (!StaysInInstallation(t))
             all[t] = dump(db, t);
     return all;
+}
+
+// CHECKSUM TABLE of every table: what a file changed, if anything.
+QStringList checksums(TMysqlObj& db)
+{
+    QStringList sums;
+    for (const QString& t : DatabaseTables(db)) {
+        db.Query(QStringLiteral("CHECKSUM TABLE ") + t);
+        sums << t + QLatin1Char('=') + db.Field(2);
+    }
+    return sums;
 }
 
 QByteArray readFile(const QString& name)
@@ -449,24 +461,225 @@ private slots:
         QCOMPARE(db2.QueryValue("SELECT GROUP_CONCAT(CONCAT(ueb,del,wh) ORDER BY ueb) FROM ueb"), QString("1N900,2Y5"));
     }
 
-    // a DELETE whose INSERT fails leaves the old row: here the receiver's
-    // table has a column more, so the INSERT cannot run
+    // a DELETE whose INSERT fails leaves the old row: here the receiver
+    // refuses every update of wo, after the file was found sound
     void failedInsertKeepsRow()
     {
         put(db, "wo", "spid=\"x_y\",wodate=\"2005-07-04\",bem_ist=\"neu\",korrektur=\"" + kNew + "\"");
         put(db, "wo", "spid=\"x_y\",wodate=\"2005-07-11\",bem_ist=\"auch neu\",korrektur=\"" + kNew + "\"");
         ExportTables(db, nullptr, path("w.bak"), "", "");
         put(db2, "wo", "spid=\"x_y\",wodate=\"2005-07-04\",bem_ist=\"alt\",korrektur=\"" + kOld + "\"");
-        db2.Query("ALTER TABLE wo ADD COLUMN extra INT");
+        db2.Query("CREATE TRIGGER nein BEFORE UPDATE ON wo FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='nein'");
         const TExchangeResult in = ImportFile(db2, nullptr, path("w.bak"), false);
-        db2.Query("ALTER TABLE wo DROP COLUMN extra");
+        db2.Query("DROP TRIGGER nein");
         QVERIFY(in.Ok);
-        QCOMPARE(in.FailedStatements, 2);
+        QCOMPARE(in.FailedStatements, 1);
         QCOMPARE(in.Processed, 4);
-        QVERIFY(in.Summary().contains("2 Anweisung(en)"));
-        QVERIFY(in.Summary().contains("Zeile 2: 1136"));
-        QCOMPARE(db2.QueryValue("SELECT GROUP_CONCAT(bem_ist) FROM wo"), QString("alt"));
+        QVERIFY(in.Summary().contains("1 Anweisung(en)"));
+        QVERIFY2(in.Summary().contains("Zeile 2: 1644 - nein"), qPrintable(in.Summary()));
+        QCOMPARE(db2.QueryValue("SELECT GROUP_CONCAT(bem_ist ORDER BY wodate) FROM wo"), QString("alt,auch neu"));
         QVERIFY(Messages().Texts.isEmpty());
+    }
+
+    // One line that cannot go in as it stands refuses the whole file before
+    // anything runs: the line and the reason are named, no table changes.
+    // Around it, ten rows that would each change the receiver.
+    void badLineRefusesTheWholeFile_data()
+    {
+        QTest::addColumn<QByteArray>("bad");
+        QTest::addColumn<int>("line");  // of the bad line(s), the file's first being 1
+        QTest::addColumn<QString>("why");
+        const auto wo = [](const QByteArray& wodate, const QByteArray& korrektur, const QByteArray& rest) {
+            return "INSERT IGNORE INTO wo VALUES (\"x_y\",\"" + wodate + "\",\"N\",\"" + korrektur + "\"," + rest + ")";
+        };
+        const auto pair = [&](const QByteArray& wodate, const QByteArray& korrektur, const QByteArray& rest) {
+            return "DELETE FROM wo WHERE spid=\"x_y\" AND wodate=\"" + wodate + "\" AND korrektur<\"" + korrektur
+                + "\"\r\n" + wo(wodate, korrektur, rest);
+        };
+        const QByteArray k = kNew.toLatin1(), rest = "NOW(),\"u\",\"1\",\"WK\",\"0\",NULL,NULL,\"neu\"";
+        QTest::newRow("unknown table") << QByteArray("INSERT IGNORE INTO wo_alt VALUES (\"x\")") << 11
+                                       << "die Tabelle wo_alt gibt es in dieser Datenbank nicht";
+        QTest::newRow("unknown column")
+            << QByteArray("DELETE FROM wo WHERE spid=\"x_y\" AND woche=\"2005-07-04\" AND korrektur<\"" + k + "\"\r\n"
+                          + wo("2005-07-04", k, rest))
+            << 11 << "die Spalte woche gibt es in der Tabelle wo nicht";
+        QTest::newRow("wrong number of values") << wo("2006-01-02", k, "NOW(),\"u\",\"1\",\"WK\",\"0\",NULL,NULL") << 11
+                                                << "die Zeile hat 11 Werte, die Tabelle wo hier aber 12 Spalten";
+        QTest::newRow("month 13 in a key") << pair("2024-13-45", k, rest) << 12 << "kein gültiges Datum";
+        QTest::newRow("30 February") << wo("2024-02-30", k, rest) << 11 << "kein gültiges Datum";
+        QTest::newRow("time stamp out of the calendar")
+            << pair("2006-01-02", "2026-13-40 25:61:00", rest) << 12 << "kein gültiger Zeitstempel";
+        QTest::newRow("time stamp before 1970") << wo("2006-01-02", "1960-01-01 00:00:00", rest) << 11
+                                                << "kein gültiger Zeitstempel";
+        QTest::newRow("time stamp beyond the last") << wo("2006-01-02", "9999-12-31 23:59:59", rest) << 11
+                                                    << "kein gültiger Zeitstempel";
+        QTest::newRow("hour 24") << wo("2006-01-02", k, "\"2024-01-01 24:00:00\",\"u\",\"1\",NULL,\"0\",NULL,NULL,NULL")
+                                 << 11 << "keine gültige Zeitangabe";
+        QTest::newRow("minute 61")
+            << QByteArray("INSERT IGNORE INTO te VALUES (\"x_y\",\"2005-07-04\",\"1\",\"1\",\"P\",\"N\",\"" + k
+                          + "\",NOW(),\"u\",\"0\",\"10:61:00\",\"11:00:00\",NULL)")
+            << 11 << "keine gültige Uhrzeit";
+        QTest::newRow("word as number") << wo("2006-01-02", k, "NOW(),\"u\",\"viel\",NULL,\"0\",NULL,NULL,NULL") << 11
+                                        << "keine ganze Zahl";
+        QTest::newRow("number beyond int") << wo("2006-01-02", k, "NOW(),\"u\",\"2147483648\",NULL,\"0\",NULL,NULL,NULL")
+                                           << 11 << "keine ganze Zahl im Bereich";
+        QTest::newRow("fraction as whole number") << wo("2006-01-02", k, "NOW(),\"u\",\"1.5\",NULL,\"0\",NULL,NULL,NULL")
+                                                  << 11 << "keine ganze Zahl";
+        QTest::newRow("empty text as number") << wo("2006-01-02", k, "NOW(),\"u\",\"\",NULL,\"0\",NULL,NULL,NULL") << 11
+                                              << "keine ganze Zahl";
+        QTest::newRow("escape in a number") << wo("2006-01-02", k, "NOW(),\"u\",\"1\\0\",NULL,\"0\",NULL,NULL,NULL")
+                                            << 11 << "keine ganze Zahl";
+        QTest::newRow("NULL in a number key")
+            << QByteArray("INSERT IGNORE INTO ueb VALUES (\"x_y\",\"2005-07-04\",NULL,\"S\",\"N\",\"" + k
+                          + "\",NOW(),\"u\",\"7\",NULL,NULL,NULL,NULL)")
+            << 11 << "NULL ist in dieser Spalte nicht erlaubt";
+        QTest::newRow("NOW() as text") << wo("2006-01-02", k, "NOW(),NOW(),\"1\",NULL,\"0\",NULL,NULL,NULL") << 11
+                                       << "NOW() gehört nur in eine Spalte mit Datum und Uhrzeit";
+        QTest::newRow("text longer than its column")
+            << pair("2006-01-02", k, "NOW(),\"u\",\"1\",\"zu lang\",\"0\",NULL,NULL,NULL") << 12
+            << "länger als die Spalte (5 Zeichen)";
+        QTest::newRow("NUL byte") << QByteArray(wo("2006-01-02", k, "NOW(),\"u\",\"1\",\"a") + '\0'
+                                                + "b\",\"0\",NULL,NULL,NULL)")
+                                  << 11 << "NUL-Zeichen";
+        QTest::newRow("line cut off") << QByteArray("INSERT IGNORE INTO wo VALUES (\"x_y\",\"2005-") << 11
+                                      << "keine Anweisung eines Austauschskripts";
+    }
+
+    void badLineRefusesTheWholeFile()
+    {
+        QFETCH(QByteArray, bad);
+        QFETCH(int, line);
+        QFETCH(QString, why);
+        QByteArray file;
+        for (int i = 0; i < 10; ++i) {
+            const QString wodate = QDate(2005, 7, 4).addDays(7 * i).toString(Qt::ISODate);
+            put(db, "wo", "spid=\"x_y\",wodate=\"" + wodate + "\",bem_ist=\"alt\",korrektur=\"" + kOld + "\"");
+            file += "DELETE FROM wo WHERE spid=\"x_y\" AND wodate=\"" + wodate.toLatin1() + "\" AND korrektur<\""
+                + kNew.toLatin1() + "\"\r\nINSERT IGNORE INTO wo VALUES (\"x_y\",\"" + wodate.toLatin1() + "\",\"N\",\""
+                + kNew.toLatin1() + "\",NOW(),\"u\",\"1\",NULL,\"0\",NULL,NULL,\"neu\")\r\n";
+            if (i == 4)
+                file += bad + "\r\n";
+        }
+        writeFile(path("schlecht.bak"), file);
+        const QStringList before = checksums(db);
+        TExchangeMemo memo;
+        const TExchangeResult in = ImportFile(db, &memo, path("schlecht.bak"), false);
+        QVERIFY(!in.Ok);
+        QCOMPARE(in.RefusedLine, line);
+        QVERIFY2(in.Summary().startsWith(QString("Zeile %1 der Datei").arg(line)), qPrintable(in.Summary()));
+        QVERIFY2(in.Summary().contains(why), qPrintable(in.Summary()));
+        QVERIFY(in.Summary().contains("es wurde nichts verändert"));
+        QCOMPARE(in.Processed, 0);
+        QCOMPARE(memo.Lines().last(), QString("Datenimport abgebrochen!"));
+        QCOMPARE(checksums(db), before);
+    }
+
+    // Whatever the check lets through, the receiving server stores as it
+    // stands: the server itself is the referee (a write it would change
+    // leaves a warning, non-strict as every session runs).
+    void valuesTakenAsTheServerStoresThem_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QByteArray>("literal");
+        QTest::addColumn<bool>("taken");
+        const struct {
+            const char* type;
+            const char* literal;
+            bool taken;
+        } rows[] = {
+            {"int", "\"-2147483648\"", true},
+            {"int", "\"2147483647\"", true},
+            {"int", "\"0042\"", true},
+            {"int", "-12", true},
+            {"int", "\"2147483648\"", false},
+            {"int", "\"12abc\"", false},
+            {"int", "\" 12\"", false},
+            {"int", "\"1e3\"", false},
+            {"int unsigned", "\"4294967295\"", true},
+            {"int unsigned", "\"-1\"", false},
+            {"tinyint", "\"-128\"", true},
+            {"tinyint", "\"128\"", false},
+            {"bigint", "\"-9223372036854775808\"", true},
+            {"bigint", "\"9223372036854775808\"", false},
+            {"bigint unsigned", "\"18446744073709551615\"", true},
+            {"bigint unsigned", "\"18446744073709551616\"", false},
+            {"decimal(5,2)", "\"-999.99\"", true},
+            {"decimal(5,2)", "\"1000\"", false},
+            {"decimal(5,2)", "\"1.235\"", false},
+            {"decimal(5,2)", "\"0.5\"", true},
+            {"double", "\"-1.5e300\"", true},
+            {"double", "\"1e400\"", false},
+            {"double", "\"zwei\"", false},
+            {"float", "\"3e38\"", true},
+            {"float", "\"4e38\"", false},
+            {"date", "\"2024-02-29\"", true},
+            {"date", "\"2023-02-29\"", false},
+            {"date", "\"2024-04-31\"", false},
+            {"date", "\"0000-00-00\"", true},
+            {"date", "\"2024-00-00\"", true},
+            {"date", "\"2024-13-01\"", false},
+            {"date", "\"1900-02-29\"", false},
+            {"date", "\"2000-02-29\"", true},
+            {"date", "\"2024-1-5\"", false},
+            {"date", "NOW()", false},
+            {"datetime", "\"2024-12-31 23:59:59\"", true},
+            {"datetime", "\"2024-12-31 23:60:00\"", false},
+            {"datetime", "\"2024-12-31 12:00:00.5\"", false},
+            {"datetime", "\"0000-00-00 00:00:00\"", true},
+            {"datetime", "NOW()", true},
+            {"datetime(3)", "\"2024-12-31 12:00:00.125\"", true},
+            {"datetime(3)", "\"2024-12-31 12:00:00.1255\"", false},
+            {"timestamp NULL", "\"2021-06-01 12:00:00\"", true},
+            {"timestamp NULL", "\"0000-00-00 00:00:00\"", true},
+            {"timestamp NULL", "\"2021-00-01 12:00:00\"", false},
+            {"timestamp NULL", "\"1960-01-01 00:00:00\"", false},
+            {"timestamp NULL", "\"9999-01-01 00:00:00\"", false},
+            {"time", "\"838:59:59\"", true},
+            {"time", "\"-838:59:59\"", true},
+            {"time", "\"839:00:00\"", false},
+            {"time", "\"12:00:60\"", false},
+            {"time", "\"09:30:00\"", true},
+            {"year", "\"2024\"", true},
+            {"year", "\"1900\"", false},
+            {"year", "\"0000\"", true},
+            {"varchar(5)", "\"f\xfcnf!\"", true},
+            {"varchar(5)", "\"\\\"\\\\\\n\\0\\Z\"", true},
+            {"varchar(5)", "\"sechs!\"", false},
+            {"varchar(5)", "\"a\\%b\\_c\"", false},
+            {"varchar(5)", "12345", true},
+            {"varchar(5)", "123456", false},
+            {"char(1)", "\"Y\"", true},
+            {"char(1)", "\"YN\"", false},
+            {"enum('N','Y')", "\"Y\"", true},
+            {"enum('N','Y')", "\"X\"", false},
+            {"enum('N','Y')", "2", false},
+            {"set('a','b')", "\"a,b\"", true},
+            {"set('a','b')", "\"\"", true},
+            {"set('a','b')", "\"a,c\"", false},
+            {"varchar(5)", "NOW()", false},
+            {"int", "NOW()", false},
+        };
+        for (const auto& r : rows)
+            QTest::addRow("%s %s", r.type, r.literal) << QString(r.type) << QByteArray(r.literal) << r.taken;
+    }
+
+    void valuesTakenAsTheServerStoresThem()
+    {
+        QFETCH(QString, type);
+        QFETCH(QByteArray, literal);
+        QFETCH(bool, taken);
+        db2.Query("CREATE TABLE probe (v " + type + ") ENGINE=Aria DEFAULT CHARSET=latin1");
+        const auto drop = qScopeGuard([&] { db2.Query("DROP TABLE probe"); });
+        QVERIFY2(db2.LastError().isEmpty(), qPrintable(db2.LastError()));
+        bool ok = false;
+        const QList<TColumnType> columns = ReadColumnTypes(db2, "probe", &ok);
+        QVERIFY(ok && columns.size() == 1);
+        const QString fault = ValueFault(columns[0], literal.constData(), int(literal.size()));
+        QVERIFY2(fault.isEmpty() == taken, qPrintable(fault));
+        if (!taken)
+            return;
+        QVERIFY(db2.Execute("INSERT INTO probe VALUES (" + literal + ")"));
+        QCOMPARE(db2.QueryInt("SELECT @@warning_count"), 0);
     }
 
     // a replay cut off (a cut file, a cancelled run) and run again ends

@@ -353,8 +353,10 @@ private slots:
             central.Query("RENAME TABLE wo TO wo_weg");
             lines = transfer(c1, QString(), {}, &lost, &problems);
             QVERIFY(!lost);
-            // sp, te and ueb arrived, the week did not
-            QCOMPARE(lines[0], QString("#LMüller, Anna#LSenden (7/5/1 unvollständig)#LEmpfangen (1/0/0 unvollständig)"));
+            // a file with a row the central server has no table for is
+            // refused whole: nothing of the athlete arrived
+            QCOMPARE(lines[0], QString("#LMüller, Anna#LSenden (7/0/0 unvollständig)#LEmpfangen (1/0/0 unvollständig)"));
+            QCOMPARE(central.QueryInt("SELECT COUNT(*) FROM te WHERE spid=\"müller_anna\""), 0);
             QCOMPARE(lines[1], QString("#LZweite, Z#LSenden (1/0/1)#L"));
             central.Query("RENAME TABLE wo_weg TO wo");
             QVERIFY(central.LastError().isEmpty());

@@ -114,6 +114,24 @@ private slots:
         QVERIFY(Messages().Texts.first().contains("nichts verändert"));
         QCOMPARE(Mysql2()->QueryInt("SELECT COUNT(*) FROM wo"), 1);
         QVERIFY(w.findChild<QPlainTextEdit*>("Memo")->toPlainText().endsWith("Datenimport abgebrochen!"));
+        // a key date that is none, after rows that would change the table:
+        // the server would store 0000-00-00; the file changes nothing
+        Messages().Clear();
+        const QString before = Mysql2()->QueryValue("SELECT GROUP_CONCAT(bem_ist) FROM wo");
+        Mysql2()->Query("CHECKSUM TABLE wo");
+        const QString sum = Mysql2()->Field(2);
+        QByteArray rows;
+        for (int i = 0; i < 10; ++i)
+            rows += woLine(i, "2007-01-01 10:00:00", "neu");
+        writeFile(path("datum.bak"), rows + woLine(0, "2007-01-01 10:00:00", "neu").replace("2005-07-04", "2024-13-45"));
+        typeInto(w.findChild<QLineEdit*>("ELW"), path("datum.bak"));
+        QTest::mouseClick(w.findChild<QPushButton*>("BImport"), Qt::LeftButton);
+        QCOMPARE(Messages().Texts.size(), 1);
+        QVERIFY2(Messages().Texts.first().startsWith("Zeile 22 der Datei " + path("datum.bak")), qPrintable(Messages().Texts.first()));
+        QVERIFY(Messages().Texts.first().contains("kein gültiges Datum"));
+        Mysql2()->Query("CHECKSUM TABLE wo");
+        QCOMPARE(Mysql2()->Field(2), sum);
+        QCOMPARE(Mysql2()->QueryValue("SELECT GROUP_CONCAT(bem_ist) FROM wo"), before);
         Messages().Clear();
         typeInto(w.findChild<QLineEdit*>("ELW"), path("fehlt.bak"));
         QTest::mouseClick(w.findChild<QPushButton*>("BImport"), Qt::LeftButton);
