@@ -130,6 +130,8 @@ void TFImportLomvira::BImportClick()
         ticker->Stop();
     if (result == TLomviraImportResult::Unreadable || result == TLomviraImportResult::Cancelled)
         ui->LSportler->setText(QStringLiteral("Import abgebrochen"));
+    else if (result == TLomviraImportResult::Incomplete)
+        ui->LSportler->setText(QStringLiteral("Import unvollständig"));
     else if (result == TLomviraImportResult::Done)
         ui->LSportler->setText(QStringLiteral("Import beendet"));
     ui->BImport->setEnabled(true);

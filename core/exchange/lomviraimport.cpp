@@ -107,6 +107,20 @@ struct TOldTable {
     QHash<QString, QVector<int>> bySpid;  // record numbers of each old athlete id
 };
 
+// What each old table brings, for the message that names a skipped one.
+QString contents(const QString& table)
+{
+    static const QHash<QString, QString> texts = {
+        {QStringLiteral("sp"), QStringLiteral("Sportler")},
+        {QStringLiteral("spinfo"), QStringLiteral("Informationen")},
+        {QStringLiteral("wk"), QStringLiteral("Wettkämpfe")},
+        {QStringLiteral("wo"), QStringLiteral("Wochen")},
+        {QStringLiteral("ueb"), QStringLiteral("Wochenziele")},
+        {QStringLiteral("te"), QStringLiteral("Trainingseinheiten und ihre Übungen")},
+    };
+    return texts.value(table);
+}
+
 class TImport {
 public:
     TImport(const TLomviraImportJob& job, const TMysqlObj& like, const TLomviraImportHooks& hooks)
@@ -120,10 +134,13 @@ public:
 private:
     void message(const QString& text);
     bool cancelled();
-    bool openTables();
-    bool fail(const TOldTable& t, const QString& reason);
+    void openTables();
+    void skip(const QString& table, const QString& file, const QString& reason);
+    bool readable(const QString& table) const { return m_tables.contains(table); }
+    QString skippedText() const;
     bool rows(const QString& table, const QString& oldId, const std::function<void(const TRow&)>& each);
     void exec(const QString& sql);
+    void merge(const QString& insert);
     void mergeAthlete(const QString& localId, const TRow& old);
     void mergeInfo(const QString& localId, const QString& oldId);
     void mergeCompetitions(const QString& localId, const QString& oldId);
@@ -138,9 +155,9 @@ private:
     TMysqlObj m_side;  // chains the information records while m_db holds them
     bool m_cancelled = false;
     QDateTime m_von;
-    QHash<QString, std::shared_ptr<TOldTable>> m_tables;
+    QHash<QString, std::shared_ptr<TOldTable>> m_tables;  // the readable ones
+    QStringList m_skipped;  // "<file> (<contents>): <reason>", in the tables' order
     QList<TRow> m_oldAthletes;
-    bool m_broken = false;
 };
 
 void TImport::message(const QString& text)
@@ -155,53 +172,77 @@ bool TImport::cancelled()
 {
     if (!m_cancelled && m_hooks.Cancel && m_hooks.Cancel())
         m_cancelled = true;
-    return m_cancelled || m_broken;
+    return m_cancelled;
 }
 
-bool TImport::fail(const TOldTable& t, const QString& reason)
+void TImport::skip(const QString& table, const QString& file, const QString& reason)
 {
-    message(QStringLiteral("Tabelle %1 kann nicht gelesen werden: %2!!!").arg(QDir::toNativeSeparators(t.table.FileName()), reason));
-    return false;
+    m_tables.remove(table);
+    m_skipped << QStringLiteral("%1 (%2): %3").arg(QDir::toNativeSeparators(file), contents(table), reason);
 }
 
-bool TImport::openTables()
+// Reads every table whole before anything is written: a damaged file is
+// found before the first row, and only the old athletes' record numbers
+// are kept. A table that cannot be read is left out.
+void TImport::openTables()
 {
     for (const QString& name : LomviraTables()) {
         auto t = std::make_shared<TOldTable>();
-        if (!t->table.Open(m_job.Folder, name))
-            return fail(*t, t->table.Error());
+        m_tables.insert(name, t);
+        if (!t->table.Open(m_job.Folder, name)) {
+            skip(name, t->table.FileName(), t->table.Error());
+            continue;
+        }
+        QString missing;
         for (const QString& column : requiredColumns().value(name))
-            if (!t->table.HasField(column))
-                return fail(*t, QStringLiteral("Spalte %1 fehlt").arg(column));
-        // Reading every record now finds a damaged file before anything is
-        // written, and leaves only the old athletes' record numbers to keep.
+            if (missing.isEmpty() && !t->table.HasField(column))
+                missing = QStringLiteral("Spalte %1 fehlt").arg(column);
+        if (!missing.isEmpty()) {
+            skip(name, t->table.FileName(), missing);
+            continue;
+        }
         TRow row;
         for (int i = 0; i < t->table.RecordCount(); ++i) {
-            if (!t->table.Read(i, row))
-                return fail(*t, t->table.Error());
+            if (!t->table.Read(i, row)) {
+                skip(name, t->table.FileName(), t->table.Error());
+                break;
+            }
             if (name == QLatin1String("sp"))
                 m_oldAthletes << row;
             else
                 t->bySpid[row.value(QStringLiteral("spid"))] << i;
         }
-        m_tables.insert(name, t);
     }
-    return true;
+}
+
+QString TImport::skippedText() const
+{
+    const QString list = QStringLiteral("\r- ") + m_skipped.join(QStringLiteral("\r- "));
+    const QString again = QStringLiteral("Bitte ersetzen Sie die Dateien durch unbeschädigte (etwa aus einer "
+                                         "Datensicherung) und starten Sie den Import dann noch einmal");
+    if (!readable(QStringLiteral("sp")))
+        return QStringLiteral("Aus dem Verzeichnis %1 wurde nichts importiert: ohne die Tabelle der Sportler lässt sich "
+                              "kein Sportler zuordnen. Nicht gelesen werden konnten:")
+                   .arg(QDir::toNativeSeparators(m_job.Folder))
+            + list + QStringLiteral("\r") + again + QLatin1Char('.');
+    return QStringLiteral("Der Import aus %1 ist unvollständig. Diese Tabellen konnten nicht gelesen werden und "
+                          "wurden übersprungen:")
+               .arg(QDir::toNativeSeparators(m_job.Folder))
+        + list
+        + QStringLiteral("\rAlles Übrige ist importiert. ") + again
+        + QStringLiteral(": dabei kommt nur hinzu, was noch fehlt.");
 }
 
 bool TImport::rows(const QString& table, const QString& oldId, const std::function<void(const TRow&)>& each)
 {
-    if (m_broken)
+    if (!readable(table))
         return false;
     TOldTable& t = *m_tables.value(table);
     TRow row;
     for (int recno : t.bySpid.value(oldId)) {
-        if (!t.table.Read(recno, row)) {
-            m_broken = true;
-            fail(t, t.table.Error());
-            return false;
-        }
-        each(row);
+        // the records were read whole when the table was opened
+        if (t.table.Read(recno, row))
+            each(row);
     }
     return true;
 }
@@ -214,14 +255,33 @@ void TImport::exec(const QString& sql)
         message(m_db.LastError() + QLatin1Char('\r') + m_db.LastSql());
 }
 
+// An old row into its table as one statement: inserted where its key is
+// new, written over the stored row only where that is older (korrektur,
+// assigned last, so that every other column still compares with the
+// stored time). A kill at any instant leaves the row as it was or as
+// imported, never deleted; a local row as new or newer stays.
+void TImport::merge(const QString& insert)
+{
+    const int open = insert.indexOf(QLatin1Char('(')), close = insert.indexOf(QLatin1Char(')'));
+    QStringList update;
+    for (const QString& column : insert.mid(open + 1, close - open - 1).split(QLatin1Char(',')))
+        if (column != QLatin1String("korrektur"))
+            update << QStringLiteral("%1=IF(korrektur<VALUES(korrektur),VALUES(%1),%1)").arg(column);
+    update << QStringLiteral("korrektur=GREATEST(korrektur,VALUES(korrektur))");
+    exec(insert + QStringLiteral(" ON DUPLICATE KEY UPDATE ") + update.join(QLatin1Char(',')));
+}
+
 TLomviraImportResult TImport::run()
 {
     if (m_job.Folder.trimmed().isEmpty() || !QDir(m_job.Folder).exists()) {
         message(QStringLiteral("Verzeichnis %1 existiert nicht!").arg(m_job.Folder));
         return TLomviraImportResult::NoFolder;
     }
-    if (!openTables())
+    openTables();
+    if (!readable(QStringLiteral("sp"))) {
+        message(skippedText());
         return TLomviraImportResult::Unreadable;
+    }
     m_db.SetShowErrors(false);
     m_side.SetShowErrors(false);
     if (!m_db.ConnectLike(m_like, m_like.Host(), false) || !m_side.ConnectLike(m_like, m_like.Host(), false)) {
@@ -277,9 +337,13 @@ TLomviraImportResult TImport::run()
     }
     m_db.Disconnect();
     m_side.Disconnect();
-    if (m_broken)
-        return TLomviraImportResult::Unreadable;
-    return m_cancelled ? TLomviraImportResult::Cancelled : TLomviraImportResult::Done;
+    if (m_cancelled)
+        return TLomviraImportResult::Cancelled;
+    if (!m_skipped.isEmpty()) {
+        message(skippedText());
+        return TLomviraImportResult::Incomplete;
+    }
+    return TLomviraImportResult::Done;
 }
 
 void TImport::mergeAthlete(const QString& localId, const TRow& old)
@@ -316,13 +380,11 @@ void TImport::mergeInfo(const QString& localId, const QString& oldId)
         if (!korrektur.isValid() || korrektur <= m_von || !von.isValid())
             return;
         const QString art = q(r.value(QStringLiteral("kategorie")));
-        exec(QStringLiteral("DELETE FROM spinfo WHERE spid=%1 AND art=%2 AND von=%3 AND zeit=\"00:00:00\" AND korrektur<%4")
-                 .arg(L, art, sqlDate(von), sqlStamp(korrektur)));
-        exec(QStringLiteral("INSERT IGNORE spinfo (spid,art,von,zeit,del,korrektur,korrektur2,user,bis,info_text,info_zahl) "
-                            "VALUES (%1,%2,%3,\"00:00:00\",\"N\",%4,NOW(),%5,NULL,%6,NULL)")
+        merge(QStringLiteral("INSERT spinfo (spid,art,von,zeit,del,korrektur,korrektur2,user,bis,info_text,info_zahl) "
+                             "VALUES (%1,%2,%3,\"00:00:00\",\"N\",%4,NOW(),%5,NULL,%6,NULL)")
                  .arg(L, art, sqlDate(von), sqlStamp(korrektur), kUser, q(r.value(QStringLiteral("info")))));
     });
-    if (m_broken)
+    if (!readable(QStringLiteral("spinfo")))
         return;
     // Each record ends where the next of its kind begins; only this
     // athlete's records, and only those whose end really moves.
@@ -354,20 +416,18 @@ void TImport::mergeCompetitions(const QString& localId, const QString& oldId)
         const QDate datum = parseDate(r.value(QStringLiteral("datum")));
         if (!korrektur.isValid() || korrektur <= m_von || !datum.isValid())
             return;
-        exec(QStringLiteral("DELETE FROM wk WHERE spid=%1 AND datum=%2 AND zeit=\"00:00:00\" AND korrektur<%3")
-                 .arg(L, sqlDate(datum), sqlStamp(korrektur)));
         const QString attempts = QStringList{sqlInt(r.value(QStringLiteral("gew"))), sqlInt(r.value(QStringLiteral("rei1"))),
                                              sqlInt(r.value(QStringLiteral("rei2"))), sqlInt(r.value(QStringLiteral("rei3"))),
                                              sqlInt(r.value(QStringLiteral("sto1"))), sqlInt(r.value(QStringLiteral("sto2"))),
                                              sqlInt(r.value(QStringLiteral("sto3"))), sqlInt(r.value(QStringLiteral("zk")))}
                                      .join(QLatin1Char(','));
-        exec(QStringLiteral("INSERT IGNORE wk (spid,datum,zeit,del,korrektur,korrektur2,user,wkart,wk,ort,gew,rei1,rei2,rei3,"
-                            "sto1,sto2,sto3,zk,bem) VALUES (%1,%2,\"00:00:00\",\"N\",%3,NOW(),%4,%5,%6,%7,%8,%9)")
+        merge(QStringLiteral("INSERT wk (spid,datum,zeit,del,korrektur,korrektur2,user,wkart,wk,ort,gew,rei1,rei2,rei3,"
+                             "sto1,sto2,sto3,zk,bem) VALUES (%1,%2,\"00:00:00\",\"N\",%3,NOW(),%4,%5,%6,%7,%8,%9)")
                  .arg(L, sqlDate(datum), sqlStamp(korrektur), kUser, sqlInt(r.value(QStringLiteral("wkart"))),
                       q(r.value(QStringLiteral("wk"))), q(r.value(QStringLiteral("ort"))), attempts,
                       q(r.value(QStringLiteral("bem")))));
     });
-    if (m_broken)
+    if (!readable(QStringLiteral("wk")))
         return;
     // The total is the last valid snatch plus the last valid clean and jerk
     // from 1 May 2005 on; recomputed for this athlete's competitions only.
@@ -387,10 +447,8 @@ void TImport::mergeWeeks(const QString& localId, const QString& oldId)
         if (!korrektur.isValid() || korrektur < m_von || !wodate.isValid())
             return;
         const QString bem = r.value(QStringLiteral("bem"));
-        exec(QStringLiteral("DELETE FROM wo WHERE spid=%1 AND wodate=%2 AND korrektur<%3")
-                 .arg(L, sqlDate(wodate), sqlStamp(korrektur)));
-        exec(QStringLiteral("INSERT IGNORE wo (spid,wodate,del,korrektur,korrektur2,user,bel,wklg,verletzt,bem_soll,bem_plan,"
-                            "bem_ist) VALUES (%1,%2,\"N\",%3,NOW(),%4,%5,%6,0,NULL,NULL,%7)")
+        merge(QStringLiteral("INSERT wo (spid,wodate,del,korrektur,korrektur2,user,bel,wklg,verletzt,bem_soll,bem_plan,"
+                             "bem_ist) VALUES (%1,%2,\"N\",%3,NOW(),%4,%5,%6,0,NULL,NULL,%7)")
                  .arg(L, sqlDate(wodate), sqlStamp(korrektur), kUser, sqlInt(r.value(QStringLiteral("bel"))),
                       q(r.value(QStringLiteral("wklg"))), bem.isEmpty() ? QStringLiteral("NULL") : q(bem)));
     });
@@ -411,10 +469,8 @@ void TImport::mergeTargets(const QString& localId, const QString& oldId)
         const int slash = whole.indexOf(QLatin1Char('/'));
         const QString reps = slash < 0 ? QString() : whole.left(slash);
         const QString sets = whole.mid(slash + 1, 5);
-        exec(QStringLiteral("DELETE FROM ueb WHERE spid=%1 AND wodate=%2 AND ueb=%3 AND korrektur<%4")
-                 .arg(L, sqlDate(wodate), ueb, sqlStamp(korrektur)));
-        exec(QStringLiteral("INSERT IGNORE ueb (spid,wodate,ueb,spi,del,korrektur,korrektur2,user,wh,mhg,bw,bwsg,bwsganz) "
-                            "VALUES (%1,%2,%3,\"S\",\"N\",%4,NOW(),%5,%6,%7,%8,%9,%10)")
+        merge(QStringLiteral("INSERT ueb (spid,wodate,ueb,spi,del,korrektur,korrektur2,user,wh,mhg,bw,bwsg,bwsganz) "
+                             "VALUES (%1,%2,%3,\"S\",\"N\",%4,NOW(),%5,%6,%7,%8,%9,%10)")
                  .arg(L, sqlDate(wodate), ueb, sqlStamp(korrektur), kUser, sqlInt(r.value(QStringLiteral("sollwh"))),
                       sqlInt(r.value(QStringLiteral("sollmhg"))), sqlInt(r.value(QStringLiteral("sollbw"))), sqlInt(reps))
                  .arg(sqlInt(sets)));
@@ -436,9 +492,8 @@ void TImport::mergeUnits(const QString& localId, const QString& oldId)
         const QString key = QStringLiteral("spid=%1 AND wodate=%2 AND tag=%3 AND te=%4").arg(L, sqlDate(wodate), tag, te);
         for (const char* kind : {"P", "I"}) {
             const QString spi = QLatin1Char('"') + QLatin1String(kind) + QLatin1Char('"');
-            exec(QStringLiteral("DELETE FROM te WHERE %1 AND spi=%2 AND korrektur<%3").arg(key, spi, sqlStamp(korrektur)));
-            exec(QStringLiteral("INSERT IGNORE te (spid,wodate,tag,te,spi,del,korrektur,korrektur2,user,art,von,bis,bem) "
-                                "VALUES (%1,%2,%3,%4,%5,\"N\",%6,NOW(),%7,0,\"00:00:00\",\"00:00:00\",NULL)")
+            merge(QStringLiteral("INSERT te (spid,wodate,tag,te,spi,del,korrektur,korrektur2,user,art,von,bis,bem) "
+                                 "VALUES (%1,%2,%3,%4,%5,\"N\",%6,NOW(),%7,0,\"00:00:00\",\"00:00:00\",NULL)")
                      .arg(L, sqlDate(wodate), tag, te, spi, sqlStamp(korrektur), kUser));
         }
         // line 1 the plan, line 2 the actual training
@@ -449,10 +504,8 @@ void TImport::mergeUnits(const QString& localId, const QString& oldId)
             if (lines[i].isEmpty())
                 continue;
             const QString spi = i == 0 ? QStringLiteral("\"P\"") : QStringLiteral("\"I\"");
-            exec(QStringLiteral("DELETE FROM te_ueb WHERE %1 AND pos=%2 AND spi=%3 AND korrektur<%4")
-                     .arg(key, pos, spi, sqlStamp(korrektur)));
-            exec(QStringLiteral("INSERT IGNORE te_ueb (spid,wodate,tag,te,pos,spi,del,korrektur,korrektur2,user,ueb,lststbem,"
-                                "art,kombi) VALUES (%1,%2,%3,%4,%5,%6,\"N\",%7,NOW(),%8,%9,%10,%11,%12)")
+            merge(QStringLiteral("INSERT te_ueb (spid,wodate,tag,te,pos,spi,del,korrektur,korrektur2,user,ueb,lststbem,"
+                                 "art,kombi) VALUES (%1,%2,%3,%4,%5,%6,\"N\",%7,NOW(),%8,%9,%10,%11,%12)")
                      .arg(L, sqlDate(wodate), tag, te, pos, spi, sqlStamp(korrektur), kUser, sqlInt(r.value(QStringLiteral("ueb"))))
                      .arg(q(lines[i]), sqlInt(r.value(QStringLiteral("art"))), sqlInt(r.value(QStringLiteral("kombi")))));
         }

@@ -2,13 +2,16 @@
 // Takes athletes' data over from an old Lomvira table folder: athlete
 // details, information records, competitions, week records, weekly targets,
 // training units and their exercise entries. Each old row is merged on its
-// natural key as a DELETE guarded by the older `korrektur` followed by an
-// INSERT IGNORE, so a local row that is as new or newer stays, and a second
-// run over the same folder changes nothing.
+// natural key in one statement that replaces only an older local copy (by
+// `korrektur`), so a local row that is as new or newer stays, a kill leaves
+// every row whole, and a second run over the same folder changes nothing.
 //
 // Every table of the folder is opened and read through before the first row
-// is written: a missing or damaged table stops the import with a message that
-// names it, and nothing of it has been written then.
+// is written. A missing or damaged table is skipped whole, and with it what
+// depends on it (without the athletes' table no athlete can be matched, so
+// nothing at all); the intact tables are imported, and one message at the
+// end names every skipped table and why. Once a skipped table is mended, a
+// second run brings exactly what was missing.
 
 #include <QDate>
 #include <QString>
@@ -24,7 +27,13 @@ struct TLomviraImportJob {
     QDate Von;       // rows changed before this day are left out
 };
 
-enum class TLomviraImportResult { Done, NoFolder, Unreadable, Cancelled };
+enum class TLomviraImportResult {
+    Done,
+    NoFolder,
+    Unreadable,  // nothing could be imported (the athletes' table, the own database)
+    Incomplete,  // done without the tables that could not be read
+    Cancelled
+};
 
 // What the import tells its window while it runs.
 struct TLomviraImportHooks {

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QTimer>
 
@@ -28,6 +29,21 @@ QString checksum(const QString& table)
 {
     return Mysql2()->QueryValue("SELECT GROUP_CONCAT(CONCAT_WS('|',spid,del,user) ORDER BY 1) FROM " + table)
            + Mysql2()->QueryValue("CHECKSUM TABLE " + table);
+}
+
+// Every row of a table but its korrektur2 (the time the row arrived).
+QStringList content(const QString& table)
+{
+    Mysql2()->Query("SELECT * FROM " + table + " WHERE 1<>1");
+    QStringList columns;
+    for (const QString& c : Mysql2()->Columns())
+        if (c != "korrektur2")
+            columns << "QUOTE(`" + c + "`)";
+    QStringList rows;
+    Mysql2()->Query("SELECT CONCAT_WS('|'," + columns.join(',') + ") FROM " + table + " ORDER BY 1");
+    while (Mysql2()->Next())
+        rows << Mysql2()->Field(1);
+    return rows;
 }
 
 }  // namespace
@@ -109,20 +125,14 @@ private slots:
         QCOMPARE(t.Error(), QString("Datei ist unvollständig"));
 
         addAthlete("mueller_joerg", "Müller", "Jörg");
-        QCOMPARE(run(), TLomviraImportResult::Unreadable);
-        QCOMPARE(Messages().Texts.size(), 1);
-        QVERIFY(Messages().Texts[0].startsWith("Tabelle "));
-        QVERIFY(Messages().Texts[0].contains("te.DB"));
-        // nothing half-imported: every table was read before the first write
-        for (const char* table : {"spinfo", "wk", "wo", "ueb", "te", "te_ueb"})
-            QCOMPARE(Mysql2()->QueryInt(QString("SELECT COUNT(*) FROM %1").arg(table)), 0);
-        QVERIFY(Mysql2()->QueryValue("SELECT user FROM sp").isEmpty());
-
         Messages().Clear();
         QDir().mkpath(m_folder + "2");
         m_folder += "2";
+        // a folder without tables: no athlete can be matched
         QCOMPARE(run(), TLomviraImportResult::Unreadable);
-        QVERIFY(Messages().Texts.value(0).contains("sp.db"));
+        QCOMPARE(Messages().Texts.size(), 1);
+        QVERIFY(Messages().Texts[0].contains("nichts importiert"));
+        QVERIFY(Messages().Texts[0].contains("sp.db (Sportler): Datei nicht gefunden"));
         m_folder.chop(1);
         QDir(m_folder + "x").removeRecursively();
         m_folder += "x";
@@ -190,10 +200,96 @@ private slots:
         QVERIFY(!opened);
         QCOMPARE(t.Error(), reason);
         addAthlete("mueller_joerg", "Müller", "Jörg");
-        QCOMPARE(run(), TLomviraImportResult::Unreadable);
+        QCOMPARE(run(), TLomviraImportResult::Incomplete);
         QCOMPARE(Messages().Texts.size(), 1);
-        QVERIFY2(Messages().Texts[0].startsWith("Tabelle " + QDir::toNativeSeparators(te.fileName()) + " kann nicht gelesen werden"),
+        QVERIFY2(Messages().Texts[0].contains(QDir::toNativeSeparators(te.fileName()) + " (Trainingseinheiten und ihre "
+                                              "Übungen): " + reason),
                  qPrintable(Messages().Texts[0]));
+    }
+
+    // A damaged or missing old table is skipped, with what depends on it;
+    // the intact tables arrive, and one message at the end names every
+    // skipped file and why. Once the folder is mended, a second run brings
+    // exactly what was missing and leaves what arrived as it is.
+    void damagedTableIsSkippedAndARerunBringsIt_data()
+    {
+        QTest::addColumn<QStringList>("damage");   // "<how> <file>"
+        QTest::addColumn<QStringList>("skipped");  // local tables left without the old rows
+        QTest::addColumn<QStringList>("reasons");  // in the message, one per damaged file
+        const QStringList units{"te", "te_ueb"};
+        QTest::newRow("units cut short") << QStringList{"cut te.DB"} << units
+                                         << QStringList{"te.DB (Trainingseinheiten und ihre Übungen): Datei ist unvollständig"};
+        QTest::newRow("head of the competitions flipped")
+            << QStringList{"flip Wk.Db"} << QStringList{"wk"} << QStringList{"Wk.Db (Wettkämpfe): keine Paradox-Tabelle"};
+        QTest::newRow("weeks missing") << QStringList{"remove wo.db"} << QStringList{"wo"}
+                                       << QStringList{"wo.db (Wochen): Datei nicht gefunden"};
+        QTest::newRow("memo file of the units missing") << QStringList{"remove te.mb"} << units
+                                                        << QStringList{"Feld lststbem: Memodatei fehlt"};
+        QTest::newRow("information and targets damaged")
+            << QStringList{"cut spinfo.db", "flip UEB.db"} << QStringList{"spinfo", "ueb"}
+            << QStringList{"spinfo.db (Informationen): Datei ist unvollständig", "UEB.db (Wochenziele): keine Paradox-Tabelle"};
+        QTest::newRow("athletes cut short: nothing")
+            << QStringList{"cut SP.DB"} << QStringList{"sp", "spinfo", "wk", "wo", "ueb", "te", "te_ueb"}
+            << QStringList{"nichts importiert", "SP.DB (Sportler): Datei ist unvollständig"};
+    }
+
+    void damagedTableIsSkippedAndARerunBringsIt()
+    {
+        QFETCH(QStringList, damage);
+        QFETCH(QStringList, skipped);
+        QFETCH(QStringList, reasons);
+        const QStringList tables{"sp", "spinfo", "wk", "wo", "ueb", "te", "te_ueb"};
+        // what a run over the sound folder brings (the athlete's row dated,
+        // as the import stamps what it fills in after the row's own time)
+        const auto athlete = [this] {
+            addAthlete("mueller_joerg", "Müller", "Jörg");
+            Mysql2()->Query("UPDATE sp SET korrektur=\"2010-01-01 00:00:00\"");
+        };
+        athlete();
+        QCOMPARE(run(), TLomviraImportResult::Done);
+        QMap<QString, QStringList> whole, before;
+        for (const QString& t : tables)
+            whole[t] = content(t);
+        for (const QString& t : tables)
+            Mysql2()->Query("DELETE FROM " + t);
+        athlete();
+        for (const QString& t : tables)
+            before[t] = content(t);
+
+        for (const QString& d : damage) {
+            QFile file(m_folder + "/" + d.section(' ', 1));
+            if (d.startsWith("remove")) {
+                QVERIFY(file.remove());
+            } else if (d.startsWith("cut")) {
+                QVERIFY(file.resize(file.size() / 2));
+            } else {
+                QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(4));
+                file.write("\xff\xff");  // the file's kind and block size
+                file.close();
+            }
+        }
+        const bool nothing = skipped.contains("sp");
+        QCOMPARE(run(), nothing ? TLomviraImportResult::Unreadable : TLomviraImportResult::Incomplete);
+        QCOMPARE(Messages().Texts.size(), 1);
+        for (const QString& reason : reasons)
+            QVERIFY2(Messages().Texts[0].contains(reason), qPrintable(Messages().Texts[0]));
+        QVERIFY(Messages().Texts[0].contains("noch einmal"));
+        QStringList sums;
+        for (const QString& t : tables) {
+            QCOMPARE(content(t), skipped.contains(t) ? before[t] : whole[t]);
+            sums << checksum(t);
+        }
+
+        QDir(m_folder).removeRecursively();
+        QVERIFY(writeFolder(m_folder, fixture()));
+        Messages().Clear();
+        QCOMPARE(run(), TLomviraImportResult::Done);
+        QVERIFY(Messages().Texts.isEmpty());
+        for (int i = 0; i < tables.size(); ++i) {
+            QCOMPARE(content(tables[i]), whole[tables[i]]);
+            if (!nothing && !skipped.contains(tables[i]))
+                QCOMPARE(checksum(tables[i]), sums[i]);
+        }
     }
 
     // The reader runs in a process of its own: one that loops is ended after
@@ -405,6 +501,35 @@ private slots:
         QCOMPARE(Mysql2()->QueryInt("SELECT COUNT(*) FROM te_ueb"), 3);
     }
 
+    // Each old row replaces its older local copy in one statement: between
+    // any two statements (where a kill may end the import) every local row
+    // is there, as it was or as imported.
+    void noRowMissingBetweenStatements()
+    {
+        addAthlete("mueller_joerg", "Müller", "Jörg");
+        for (const QString& entry : {"1,1,\"P\"", "1,1,\"I\"", "2,1,\"P\""})
+            Mysql2()->Query("INSERT te_ueb (spid,wodate,tag,pos,spi,te,korrektur) VALUES (\"mueller_joerg\",\"2006-06-05\","
+                            + entry + ",1,\"2000-01-01 00:00:00\")");
+        Mysql2()->Query("INSERT wo SET spid=\"mueller_joerg\",wodate=\"2006-06-05\",korrektur=\"2000-01-01 00:00:00\"");
+        QStringList seen;
+        bool inside = false;
+        struct TUnhook {
+            ~TUnhook() { TMysqlObj::AfterStatement = nullptr; }
+        } unhook;
+        TMysqlObj::AfterStatement = [&] {
+            if (inside)
+                return;
+            inside = true;
+            seen << Mysql2()->QueryValue("SELECT CONCAT((SELECT COUNT(*) FROM te_ueb),'/',(SELECT COUNT(*) FROM wo))");
+            inside = false;
+        };
+        QCOMPARE(run(), TLomviraImportResult::Done);
+        TMysqlObj::AfterStatement = nullptr;
+        QVERIFY(seen.size() > 10);
+        QCOMPARE(seen.filter("3/1").size(), seen.size());
+        QCOMPARE(Mysql2()->QueryInt("SELECT COUNT(*) FROM te_ueb WHERE user=\"lomvira\""), 3);
+    }
+
     void newerOldRowsReplaceOlderLocalOnes()
     {
         addAthlete("mueller_joerg", "Müller", "Jörg");
@@ -442,6 +567,17 @@ private slots:
         QCOMPARE(w.findChild<QLabel*>("LSportler")->text(), QString("Import beendet"));
         QCOMPARE(Mysql2()->QueryValue("SELECT GROUP_CONCAT(DISTINCT spid) FROM spinfo"), QString("meier_karl"));
         QVERIFY(w.findChild<QPushButton*>("BImport")->isEnabled());
+        // the weeks' table gone: the rest comes, the window says what is missing
+        QVERIFY(QFile::remove(TParadoxTable::FindFile(m_folder, "wo.db")));
+        athlete->SelectID("mueller_joerg");
+        QTest::mouseClick(w.findChild<QPushButton*>("BImport"), Qt::LeftButton);
+        QCOMPARE(w.findChild<QLabel*>("LSportler")->text(), QString("Import unvollständig"));
+        QCOMPARE(Messages().Texts.size(), 1);
+        QVERIFY(Messages().Texts[0].contains("wo.db (Wochen): Datei nicht gefunden"));
+        QCOMPARE(Mysql2()->QueryInt("SELECT COUNT(*) FROM te_ueb WHERE spid=\"mueller_joerg\""), 3);
+        QCOMPARE(Mysql2()->QueryInt("SELECT COUNT(*) FROM wo"), 0);
+        QVERIFY(w.findChild<QPushButton*>("BImport")->isEnabled());
+        QVERIFY(w.findChild<QPushButton*>("BClose")->isEnabled());
         QTest::mouseClick(w.findChild<QPushButton*>("BClose"), Qt::LeftButton);
         QVERIFY(!w.isVisible());
         QCOMPARE(IniFile()->ReadString("FImportLomvira", "Verz_Lomvira", ""), m_folder);
