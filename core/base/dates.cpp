@@ -61,7 +61,9 @@ QDateTime WeekToDate(const QString& week)
     if (w < 1 || w > 53 || y < 1000)
         return QDateTime::currentDateTime();
     const QDate monday = Week1Monday(y).addDays(7 * (qint64(w) - 1));
-    if (!monday.isValid())
+    // the first week of the year 1000 begins in 999, before the first date
+    // the database holds
+    if (!monday.isValid() || monday.year() < 1000)
         return QDateTime::currentDateTime();
     return QDateTime(monday, QTime(0, 0));
 }
@@ -73,8 +75,9 @@ bool IsWeekText(const QString& text)
     if (!m.hasMatch())
         return false;
     const int week = m.captured(1).toInt(), year = m.captured(2).toInt();
-    // 28 December always lies in the year's last week
-    return year >= 1000 && week >= 1 && week <= QDate(year, 12, 28).weekNumber();
+    // 28 December always lies in the year's last week; the first week of
+    // 1000 begins in 999, before the first date the database holds
+    return (year > 1000 || (year == 1000 && week >= 2)) && week >= 1 && week <= QDate(year, 12, 28).weekNumber();
 }
 
 // --- dates -------------------------------------------------------------------

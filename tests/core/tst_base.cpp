@@ -60,6 +60,9 @@ private slots:
         QTest::newRow("week 0") << "00/2008" << QDate();
         QTest::newRow("week 54") << "54/2004" << QDate();
         QTest::newRow("last week of 9999") << "52/9999" << QDate(9999, 12, 27);
+        QTest::newRow("week 1 of 1000 begins in 999") << "1/1000" << QDate();
+        QTest::newRow("year read from four digits: 1000") << "1/100000" << QDate();
+        QTest::newRow("week 2 of 1000") << "02/1000" << QDate(1000, 1, 6);
     }
     void weekToDate()
     {
@@ -89,6 +92,8 @@ private slots:
         QTest::newRow("three-digit year") << "49/202" << false;
         QTest::newRow("one-digit week") << "4/2026" << false;
         QTest::newRow("year 999") << "01/0999" << false;
+        QTest::newRow("first week of 1000, begun in 999") << "01/1000" << false;
+        QTest::newRow("second week of 1000") << "02/1000" << true;
         QTest::newRow("empty") << "" << false;
         QTest::newRow("letters") << "ab/2026" << false;
     }

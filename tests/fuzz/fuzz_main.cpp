@@ -1,9 +1,10 @@
 // A driver for the fuzz targets where libFuzzer is not at hand (the GCC
 // build of the test suite): feeds the files given on the command line (a
-// folder: every file in it), then for -seconds=N (default 2) random inputs:
-// copies of those files with random bytes changed, or without files, texts
-// built from the characters the texts are made of. Deterministic for a
-// given -seed=N.
+// folder: every file in it), then -runs=N random inputs (or as many as
+// -seconds=N allow): copies of those files with random bytes changed, or
+// without files, texts built from the characters the texts are made of.
+// With -runs the inputs are the same on every machine, however fast: the
+// same for a given -seed=N.
 
 #include <QByteArray>
 #include <QDir>
@@ -22,12 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 int main(int argc, char** argv)
 {
     int seconds = 2;
+    long runsWanted = -1;
     unsigned seed = 1;
     QList<QByteArray> seeds;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a.startsWith(QLatin1String("-seconds=")))
             seconds = a.mid(9).toInt();
+        else if (a.startsWith(QLatin1String("-runs=")))
+            runsWanted = a.mid(6).toLong();
         else if (a.startsWith(QLatin1String("-seed=")))
             seed = a.mid(6).toUInt();
         else {
@@ -52,7 +56,7 @@ int main(int argc, char** argv)
     QElapsedTimer t;
     t.start();
     long runs = 0;
-    while (t.elapsed() < seconds * 1000) {
+    while (runsWanted >= 0 ? runs < runsWanted : t.elapsed() < seconds * 1000) {
         QByteArray b;
         if (!seeds.isEmpty()) {
             b = seeds[int(rng() % unsigned(seeds.size()))];
@@ -66,6 +70,6 @@ int main(int argc, char** argv)
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size()));
         ++runs;
     }
-    std::printf("%ld inputs\n", runs);
+    std::printf("%lld stored inputs, %ld random inputs\n", static_cast<long long>(seeds.size()), runs);
     return 0;
 }
