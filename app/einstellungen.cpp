@@ -5,6 +5,7 @@
 #include "inifile.h"
 #include "konst.h"
 #include "mysqlobj.h"
+#include "settings.h"
 #include "teunit.h"
 #include "lists.h"
 #include "ui_einstellungen.h"
@@ -43,7 +44,7 @@ void TFEinstellungen::FormActivate()
     ui->CKader->ClearItems();
     for (const QString& entry : SquadFilterEntries())
         ui->CKader->AddItem(ListField(entry, 1), ListField(entry, 2));
-    const int index = IniFile()->ReadInteger(kSection, QStringLiteral("kader_index"), 0);
+    const int index = int(ReadNumberSetting(kSquadIndex));
     ui->CKader->setCurrentIndex(index >= 0 && index < ui->CKader->count() ? index : 0);
     const QString sex = IniFile()->ReadString(kSection, QStringLiteral("sex"), QString());
     if (sex.isEmpty())

@@ -3,6 +3,7 @@
 #include "inifile.h"
 #include "message.h"
 #include "numbers.h"
+#include "settings.h"
 #include "files.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -40,13 +41,6 @@ QString pdfFolder()
     if (!documents.isEmpty() && QFileInfo(documents).isDir())
         return documents;
     return QDir::homePath();
-}
-
-double marginCm(const char* key)
-{
-    if (!IniFile())
-        return 1.0;
-    return TextToFloat(IniFile()->ReadString(kSection, QString::fromLatin1(key), QStringLiteral("1")));
 }
 
 }  // namespace
@@ -117,8 +111,8 @@ void ApplyPrintSettings(QPrinter* printer)
     // negative margins would make no sense to the page layout; 0 stands for them
     // above 5 cm, the most the print settings allow, 5 cm stands for them
     const auto mm = [](double cm) { return cm > 0 ? qMin(cm, 5.0) * 10.0 : 0.0; };
-    const QMarginsF m(mm(marginCm("RLinks")), mm(marginCm("ROben")), mm(marginCm("RRechts")),
-                      mm(marginCm("RUnten")));
+    const QMarginsF m(mm(ReadNumberSetting(kMarginLeft)), mm(ReadNumberSetting(kMarginTop)),
+                      mm(ReadNumberSetting(kMarginRight)), mm(ReadNumberSetting(kMarginBottom)));
     printer->setFullPage(false);
     if (!printer->setPageMargins(m, QPageLayout::Millimeter)) {
         // The printer's hardware margins are larger: take as much as it allows.

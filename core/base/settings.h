@@ -5,8 +5,36 @@
 
 #include "html.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+// --- numbers of the configuration file -------------------------------------------
+
+// A number the program reads from its configuration file, declared with the
+// range it can use: a value beyond the range reads as the nearer bound; a
+// text that is no whole number as the default, and a measure (centimetres)
+// as every number typed is read (no number: 0). A file edited by hand or damaged
+// must not make a wait endless (a dial-up time in milliseconds beyond an
+// int) or a page absurd. Every number setting is declared here and listed in
+// NumberSettings(); only the form state (window positions and control
+// values, bounded by the screen and by the controls themselves) is read
+// elsewhere.
+struct TNumberSetting {
+    const char* Section;
+    const char* Key;
+    double Min, Max, Default;
+    bool Whole;  // rounded to a whole number
+};
+extern const TNumberSetting kDialUpSeconds;                                      // Transfer: EinwahlZeit
+extern const TNumberSetting kFontSmall, kFontNormal, kFontLarge;                 // FEinstellungen_Drucken
+extern const TNumberSetting kMarginTop, kMarginLeft, kMarginRight, kMarginBottom;  // centimetres
+extern const TNumberSetting kBlankLines1, kBlankLines2, kBlankLines3;            // weekly plan report
+extern const TNumberSetting kSquadIndex;  // FEinstellungen: the chosen entry of the squad list
+const QList<const TNumberSetting*>& NumberSettings();
+// The setting's value in the configuration file, bounded; its default when
+// there is no file.
+double ReadNumberSetting(const TNumberSetting& setting);
 
 // The weight step of the number edits (section FEinstellungen): 1,0 kg when
 // steigerung_kg reads true or is missing, 2,5 kg when it reads false.
@@ -32,7 +60,7 @@ extern const char* const kUnitTimeSection;
 // --- section FEinstellungen_Drucken: what the report pages take from it -----------
 
 // The style sheet's font sizes: Font_klein, Font_normal and Font_gross, each
-// 1 to 20 points; anything else in the file gives the default (7, 9, 11).
+// 1 to 20 points (default 7, 9, 11).
 THtmlFontSizes ReadHtmlFontSizes();
 
 // The layout options of the weekly plan report, with the defaults of a

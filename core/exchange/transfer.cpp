@@ -4,6 +4,7 @@
 #include "inifile.h"
 #include "konst.h"
 #include "mysqlobj.h"
+#include "settings.h"
 #include "sportlerdaten.h"
 
 #include <QDir>
@@ -85,7 +86,7 @@ bool DialUpFor(const QString& host, QString* why)
     if (args.isEmpty())
         return true;
     const QString program = args.takeFirst();
-    const int seconds = qMax(1, IniFile()->ReadInteger(kSection, QStringLiteral("EinwahlZeit"), 60));
+    const int seconds = int(ReadNumberSetting(kDialUpSeconds));
     QProcess dial;
     dial.start(program, args);
     if (!dial.waitForStarted(5000)) {

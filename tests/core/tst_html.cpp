@@ -131,19 +131,21 @@ private slots:
     void headWithSizesOutsideTheSettings_data()
     {
         QTest::addColumn<QString>("stored");
-        QTest::newRow("huge") << "100000";
-        QTest::newRow("zero") << "0";
-        QTest::newRow("style sheet text") << "9pt;} body {background:url(/dev/zero)";
+        QTest::addColumn<QString>("small");
+        QTest::newRow("huge") << "100000" << "20pt";
+        QTest::newRow("zero") << "0" << "1pt";
+        QTest::newRow("style sheet text") << "9pt;} body {background:url(/dev/zero)" << "7pt";
     }
     void headWithSizesOutsideTheSettings()
     {
-        // the settings window allows 1 to 20 points; anything else in the
-        // file gives the default size
+        // the settings window allows 1 to 20 points: a size beyond reads as
+        // the nearer bound, a text that is no number as the default
         QFETCH(QString, stored);
+        QFETCH(QString, small);
         IniFile()->WriteString(kSection, "Font_klein", stored);
         QStringList page;
         HtmlHead(page, ReadHtmlFontSizes());
-        QCOMPARE(page, expectedHead("7pt", "9pt", "11pt"));
+        QCOMPARE(page, expectedHead(small, "9pt", "11pt"));
     }
 
     void footWithoutName()

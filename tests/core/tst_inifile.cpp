@@ -1,6 +1,8 @@
 #include "testsupport.h"
 
 #include "inifile.h"
+#include "konst.h"
+#include "settings.h"
 
 #include <QFile>
 
@@ -89,6 +91,57 @@ private slots:
         QVERIFY(!ini.WriteString("A", "b", "c"));
         QCOMPARE(ini.ReadString("A", "b", ""), QString("c"));  // kept in memory for this run
     }
+
+    // Every number setting, whatever its file holds, reads within its range:
+    // beyond it the nearer bound, no whole number the default. A dial-up
+    // time of 2147484 s would overflow the milliseconds of the wait into an
+    // endless one.
+    void numberSettingsStayInTheirRange_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");  // empty: the key is missing
+        QTest::addColumn<double>("read");
+        for (const TNumberSetting* s : NumberSettings()) {
+            const auto row = [&](const char* what, const QString& stored, double read) {
+                QTest::addRow("%s %s", s->Key, what) << s->Section << s->Key << stored << read;
+            };
+            // a measure is read as every number typed: a text that is none is 0
+            const double none = s->Whole ? s->Default : qBound(s->Min, 0.0, s->Max);
+            row("missing", QString(), s->Default);
+            row("no number", "9pt;} body {", none);
+            row("not finite", "1e400", none);
+            row("below", QString::number(s->Min - 1), s->Min);
+            row("above", QString::number(s->Max + 1), s->Max);
+            row("beyond an int", "2147484", s->Max);
+            row("beyond an int in milliseconds", "99999999999999999999", s->Max);
+            row("far below", "-2147483649", s->Min);
+            row("decimal comma", "1,4", s->Whole ? s->Default : 1.4);
+            if (s->Whole)
+                row("hexadecimal", "0x1", qBound(s->Min, 1.0, s->Max));
+            row("the top", QString::number(s->Max), s->Max);
+        }
+    }
+    void numberSettingsStayInTheirRange()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        QFETCH(double, read);
+        OpenIniFile(path());
+        if (!stored.isEmpty())
+            IniFile()->WriteString(section, key, stored);
+        const TNumberSetting* setting = nullptr;
+        for (const TNumberSetting* s : NumberSettings())
+            if (section == s->Section && key == s->Key)
+                setting = s;
+        QVERIFY(setting);
+        QCOMPARE(ReadNumberSetting(*setting), read);
+        CloseIniFile();
+    }
+
+    // the squad list's last entry is the last index the setting allows
+    void squadIndexFitsTheSquadList() { QCOMPARE(kSquadIndex.Max, double(SquadFilterEntries().size() - 1)); }
 };
 
 LOM_TEST_MAIN(TestIniFile)

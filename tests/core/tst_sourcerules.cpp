@@ -1,6 +1,7 @@
 // Rules the compiler cannot see, checked over the source tree so that a new
 // file cannot miss them: the windows and controls hold no SQL and send no
-// statement themselves; that lives in the core beside its table.
+// statement themselves (that lives in the core beside its table), and every
+// number of the configuration file is read with its range.
 
 #include "testsupport.h"
 
@@ -44,6 +45,29 @@ private slots:
             }
         }
         QVERIFY2(files > 0, qPrintable(root));
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // A number of the configuration file is read as a declared setting with
+    // its range (settings.h); only the form state reads its own, bounded by
+    // the screen and the controls.
+    void numbersOfTheSettingsHaveARange()
+    {
+        static const QRegularExpression read(QStringLiteral("\\bRead(Integer|Float)\\("));
+        const QStringList allowed = {"core/base/inifile.cpp", "core/base/inifile.h", "core/controls/forms.cpp",
+                                     "core/controls/formstate.cpp"};
+        QStringList found;
+        for (const char* folder : {"app", "planning", "reports", "exchange", "core"}) {
+            QDirIterator it(QStringLiteral(LOM_SOURCE_DIR "/") + QLatin1String(folder),
+                            {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString file = it.next().mid(int(qstrlen(LOM_SOURCE_DIR)) + 1);
+                QFile f(it.filePath());
+                QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
+                if (!allowed.contains(file) && read.match(QString::fromUtf8(f.readAll())).hasMatch())
+                    found << file;
+            }
+        }
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 };
