@@ -778,7 +778,11 @@ bool TMysqlObj::Execute(const QByteArray& sql, qint64* affected, qint64* duplica
         }
         m_reselect = false;
     }
-    if (mysql_real_query(m_handle, sql.constData(), (unsigned long)sql.size()) != 0) {
+    const bool ran = mysql_real_query(m_handle, sql.constData(), (unsigned long)sql.size()) == 0;
+    // the crash tests end the process here, once the server has run it
+    if (AfterStatement)
+        AfterStatement();
+    if (!ran) {
         ReportError(QString());
         return false;
     }
