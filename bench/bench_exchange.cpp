@@ -6,6 +6,12 @@
 //   2. one athlete's weeks (ExportAthleteWeeks, as the export window's page
 //      "Trainingswochen" runs it) against the indexed SELECTs of the same
 //      rows, median of five;
+//   2b. one athlete's rows of every table (ExportSelectedRows per table),
+//      replayed into the database without them (ImportFile on a worker
+//      thread), as an installation receives an athlete; the same file again
+//      (a rerun changes nothing); and the first pass alone, which checks the
+//      whole file (the file with a refused last line: nothing runs); median
+//      of three rounds;
 //   3. replay of the whole script (ImportFile on a worker thread, into an
 //      empty database) against the stock mariadb client loading the dump of
 //      step 1 into an empty database of the standalone server, and the stock
@@ -14,11 +20,15 @@
 //      worker thread is needed.
 // Memory is the process's resident set after each step and its peak.
 //
-//   bench_exchange <program folder copy> [stock replay rows, default 0: none]
+//   bench_exchange <program folder copy> [stock replay rows, default 0: none] [--only export|athlete]
+//                  [--stock <second copy>]
 //
 // The folder's data directory is used by the embedded server first and then
-// by the standalone server, so it must be a copy nobody else uses.
-// BENCH_EXPORT_ONLY=1 stops after steps 1 and 2 of our side.
+// by the standalone server, so it must be a copy nobody else uses. --only
+// export runs steps 1 and 2 of our side and mariadb-dump, --only athlete
+// step 2b alone. With --stock, the standalone server runs on a second copy
+// of the folder from the start, and our export and mariadb-dump take turns,
+// three times each (medians): on a busy machine both meet the same load.
 
 #include "bench_args.h"
 #include "exchange.h"
@@ -39,6 +49,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <unistd.h>
 #include <vector>
@@ -115,15 +126,125 @@ double stockClient(const QStringList& args, const QString& input, int* exitCode)
     return secs(t);
 }
 
+// The stock server on a data folder, with its client's arguments.
+class TStockServer {
+public:
+    TStockServer(const QString& dataDir, const QString& scratch)
+    {
+        const QString sock = scratch + QStringLiteral("/sock");
+        QStringList args = {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + dataDir,
+                            QStringLiteral("--socket=") + sock, QStringLiteral("--skip-networking"),
+                            QStringLiteral("--skip-grant-tables"), QStringLiteral("--skip-log-bin"),
+                            QStringLiteral("--pid-file=") + scratch + QStringLiteral("/pid"),
+                            QStringLiteral("--log-error=") + scratch + QStringLiteral("/err.log"),
+                            QStringLiteral("--tmpdir=") + scratch, QStringLiteral("--skip-innodb"),
+                            QStringLiteral("--default-storage-engine=Aria"),
+                            QStringLiteral("--character-set-server=latin1"), QStringLiteral("--sql-mode=")};
+        if (geteuid() == 0)
+            args << QStringLiteral("--user=root");
+        m_server.start(program(QStringLiteral("mariadbd")), args);
+        for (int i = 0; i < 600 && !QFile::exists(sock); ++i)
+            QThread::msleep(100);
+        QThread::msleep(500);
+        Client = {QStringLiteral("--no-defaults"), QStringLiteral("-S"), sock, QStringLiteral("-uroot"),
+                  QStringLiteral("--default-character-set=latin1")};
+    }
+    ~TStockServer()
+    {
+        m_server.terminate();
+        m_server.waitForFinished(60000);
+    }
+    // mariadb-dump of the tables into file; seconds
+    double Dump(const QStringList& tables, const QString& file, int* exitCode)
+    {
+        QProcess dump;
+        dump.setStandardOutputFile(file);
+        QElapsedTimer t;
+        t.start();
+        dump.start(program(QStringLiteral("mariadb-dump")), Client + QStringList{QStringLiteral("zudevivid")} + tables);
+        dump.waitForFinished(-1);
+        *exitCode = dump.exitCode();
+        return secs(t);
+    }
+    QStringList Client;
+
+private:
+    QProcess m_server;
+};
+
+// The tables an export writes: every one but the excluded and normen.
+QStringList exportedTables(const QString& dataDir, const QString& excluded)
+{
+    QStringList tables;
+    for (const QString& name : QDir(dataDir + QStringLiteral("/zudevivid")).entryList({QStringLiteral("*.frm")}))
+        if (!InList(excluded, QFileInfo(name).completeBaseName()) && QFileInfo(name).completeBaseName() != QLatin1String("normen"))
+            tables << QFileInfo(name).completeBaseName();
+    return tables;
+}
+
+// Step 2b: one athlete's rows out and in again, timed as the rows arrive,
+// as they arrive again, and as the first pass checks them.
+void athleteReplay(TMysqlObj& db, const QString& spid, const QString& dir)
+{
+    const char* const tables[] = {"sp", "spinfo", "te", "te_ueb", "ueb", "wk", "wo"};
+    const QString who = QStringLiteral("spid=") + TMysqlObj::Quote(spid);
+    const QString file = dir + QStringLiteral("/athlete.bak"), checked = dir + QStringLiteral("/athlete-check.bak");
+    QElapsedTimer t;
+    t.start();
+    qint64 rows = 0;
+    TScriptWriter out;
+    out.Open(file);
+    for (const char* table : tables)
+        rows += ExportSelectedRows(db, out, QLatin1String(table), who);
+    out.Commit();
+    const double exportSecs = secs(t);
+    // the same file with a line at its end that is refused: the first pass
+    // reads and checks every line, the second never runs
+    QFile::copy(file, checked);
+    QFile bad(checked);
+    bad.open(QIODevice::Append);
+    bad.write("INSERT IGNORE INTO wo VALUES (\"x\")\r\n");
+    bad.close();
+    std::vector<double> replay, rerun, check;
+    qint64 inserted = 0, again = -1, failed = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (const char* table : tables)
+            db.Query(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QLatin1String(table), who));
+        for (auto [name, times] : {std::pair<QString, std::vector<double>*>{file, &replay}, {file, &rerun},
+                                   {checked, &check}}) {
+            TExchangeResult in;
+            t.start();
+            RunInWorker([&] {
+                TMysqlObj conn;
+                if (ConnectLike(conn, db))
+                    in = ImportFile(conn, nullptr, name, false);
+            });
+            times->push_back(secs(t));
+            failed += in.FailedStatements;
+            if (times == &replay)
+                inserted = in.Inserted;
+            else if (times == &rerun)
+                again = in.Inserted + in.Changed;
+        }
+    }
+    std::printf("one athlete's rows (%s): %lld rows exported in %.2f s; replayed into the database without them in "
+                "%.2f s (inserted %lld), again in %.2f s (changed %lld), first pass alone %.2f s; failed %lld\n",
+                qPrintable(spid), rows, exportSecs, median(replay), inserted, median(rerun), again, median(check),
+                failed);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args =
-        QStringList{app.arguments().first()}
-        + BenchCommandLine(app, {"bench_exchange <program folder copy> [stock replay rows, default 0: none]", {}, 2, 1})
-              .positional;
+    const TBenchCommandLine line = BenchCommandLine(
+        app, {"bench_exchange <program folder copy> [stock replay rows, default 0: none] [--only export|athlete] "
+              "[--stock <second copy>]",
+              {"--only", "--stock"}, 2, 1});
+    const QStringList args = QStringList{app.arguments().first()} + line.positional;
+    const QString only = line.options.value(QStringLiteral("--only"));
+    const QString stockCopy = line.options.value(QStringLiteral("--stock"));
     static TQuietMessages messages;
     SetMessageService(&messages);
     SetMainMessages(true);
@@ -141,26 +262,50 @@ int main(int argc, char** argv)
     PrepareTables(db);
     const QString excluded = QStringLiteral("katalog;transfer;user_login");
     std::printf("resident at start: %lld kB\n", statusKb("VmRSS:"));
+    if (only == QLatin1String("athlete")) {
+        athleteReplay(db, db.QueryValue(QStringLiteral("SELECT spid FROM sp ORDER BY spid LIMIT 1")), scratch.path());
+        db.Disconnect();
+        StopServer();
+        return 0;
+    }
 
-    // 1. our export
+    // 1. our export, in turns with mariadb-dump of the second copy when given
     const QString script = scratch.path() + QStringLiteral("/full.bak");
+    std::unique_ptr<TStockServer> stock;
+    QTemporaryDir stockScratch(QDir::tempPath() + QStringLiteral("/bench-stock-XXXXXX"));
+    if (!stockCopy.isEmpty())
+        stock = std::make_unique<TStockServer>(QDir(stockCopy).absolutePath() + QStringLiteral("/data"), stockScratch.path());
     TExchangeResult out;
     QElapsedTimer t;
-    t.start();
-    RunInWorker([&] {
-        TMysqlObj conn;
-        if (ConnectLike(conn, db))
-            out = ExportTables(conn, nullptr, script, QString(), excluded);
-    });
-    const double exportSecs = secs(t);
-    if (!out.Ok) {
-        std::fprintf(stderr, "export failed: %s\n", qPrintable(out.Error));
-        return 1;
+    std::vector<double> exportTimes, dumpTimes;
+    for (int round = 0; round < (stock ? 3 : 1); ++round) {
+        t.start();
+        RunInWorker([&] {
+            TMysqlObj conn;
+            if (ConnectLike(conn, db))
+                out = ExportTables(conn, nullptr, script, QString(), excluded);
+        });
+        exportTimes.push_back(secs(t));
+        if (!out.Ok) {
+            std::fprintf(stderr, "export failed: %s\n", qPrintable(out.Error));
+            return 1;
+        }
+        if (stock) {
+            int rc = 0;
+            dumpTimes.push_back(stock->Dump(exportedTables(stockCopy + QStringLiteral("/data"), excluded),
+                                            stockScratch.path() + QStringLiteral("/dump.sql"), &rc));
+            std::printf("round %d: export %.2f s, mariadb-dump (exit %d) %.2f s\n", round + 1, exportTimes.back(), rc,
+                        dumpTimes.back());
+        }
     }
+    const double exportSecs = median(exportTimes);
     const double exportRate = double(out.Rows) / exportSecs;
     std::printf("export: %lld rows, %.1f MB in %.2f s = %.0f rows/s; resident %lld kB, peak %lld kB\n",
                 out.Rows, double(QFileInfo(script).size()) / 1e6, exportSecs, exportRate, statusKb("VmRSS:"),
                 statusKb("VmHWM:"));
+    if (stock)
+        std::printf("mariadb-dump of the second copy: %.2f s = %.0f rows/s; export / mariadb-dump = %.2f (rows/s)\n",
+                    median(dumpTimes), double(out.Rows) / median(dumpTimes), median(dumpTimes) / exportSecs);
 
     // 2. one athlete's weeks: the first athlete, the last week it trained
     const QString spid = db.QueryValue(QStringLiteral("SELECT spid FROM sp ORDER BY spid LIMIT 1"));
@@ -211,8 +356,20 @@ int main(int argc, char** argv)
                 qPrintable(spid), qPrintable(week), athleteRows, athleteSecs, selectRows, selectSecs,
                 athleteSecs / selectSecs);
 
-    if (qEnvironmentVariableIsSet("BENCH_EXPORT_ONLY"))
+    if (only == QLatin1String("export")) {
+        if (stock)
+            return 0;
+        db.Disconnect();
+        StopServer();
+        TStockServer here(folder + QStringLiteral("/data"), scratch.path());
+        int rc = 0;
+        const double dumpSecs = here.Dump(exportedTables(folder + QStringLiteral("/data"), excluded),
+                                          scratch.path() + QStringLiteral("/dump.sql"), &rc);
+        std::printf("mariadb-dump (exit %d): %.2f s; export / mariadb-dump = %.2f (rows/s)\n", rc, dumpSecs,
+                    dumpSecs / exportSecs);
         return 0;
+    }
+    athleteReplay(db, spid, scratch.path());
 
     // 3. our replay of the whole script into an empty database, on a worker,
     // and of a few rows on the main thread
@@ -263,38 +420,13 @@ int main(int argc, char** argv)
     StopServer();
 
     // 4. the stock tools on a standalone server over the same data
-    QProcess server;
-    const QString sock = scratch.path() + QStringLiteral("/sock");
-    QStringList serverArgs = {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + folder + QStringLiteral("/data"),
-                              QStringLiteral("--socket=") + sock, QStringLiteral("--skip-networking"),
-                              QStringLiteral("--skip-grant-tables"), QStringLiteral("--skip-log-bin"),
-                              QStringLiteral("--pid-file=") + scratch.path() + QStringLiteral("/pid"),
-                              QStringLiteral("--log-error=") + scratch.path() + QStringLiteral("/err.log"),
-                              QStringLiteral("--tmpdir=") + scratch.path(), QStringLiteral("--skip-innodb"),
-                              QStringLiteral("--default-storage-engine=Aria"),
-                              QStringLiteral("--character-set-server=latin1"), QStringLiteral("--sql-mode=")};
-    if (geteuid() == 0)
-        serverArgs << QStringLiteral("--user=root");
-    server.start(program(QStringLiteral("mariadbd")), serverArgs);
-    for (int i = 0; i < 300 && !QFile::exists(sock); ++i)
-        QThread::msleep(100);
-    QThread::msleep(500);
-    const QStringList client = {QStringLiteral("--no-defaults"), QStringLiteral("-S"), sock, QStringLiteral("-uroot"),
-                                QStringLiteral("--default-character-set=latin1")};
-
-    QStringList dumpTables;
-    for (const QString& name : QDir(folder + QStringLiteral("/data/zudevivid")).entryList({QStringLiteral("*.frm")}))
-        if (!InList(excluded, QFileInfo(name).completeBaseName()) && QFileInfo(name).completeBaseName() != QLatin1String("normen"))
-            dumpTables << QFileInfo(name).completeBaseName();
+    TStockServer server(folder + QStringLiteral("/data"), scratch.path());
+    const QStringList& client = server.Client;
     const QString dumpFile = scratch.path() + QStringLiteral("/dump.sql");
-    QProcess dump;
-    dump.setStandardOutputFile(dumpFile);
-    t.start();
-    dump.start(program(QStringLiteral("mariadb-dump")), client + QStringList{QStringLiteral("zudevivid")} + dumpTables);
-    dump.waitForFinished(-1);
-    const double dumpSecs = secs(t);
+    int dumpExit = 0;
+    const double dumpSecs = server.Dump(exportedTables(folder + QStringLiteral("/data"), excluded), dumpFile, &dumpExit);
     const double dumpRate = double(out.Rows) / dumpSecs;
-    std::printf("mariadb-dump (exit %d): %lld rows, %.1f MB in %.2f s = %.0f rows/s\n", dump.exitCode(), out.Rows,
+    std::printf("mariadb-dump (exit %d): %lld rows, %.1f MB in %.2f s = %.0f rows/s\n", dumpExit, out.Rows,
                 double(QFileInfo(dumpFile).size()) / 1e6, dumpSecs, dumpRate);
 
     int rc = 0;
@@ -323,8 +455,6 @@ int main(int argc, char** argv)
                     stockSecs, double(headRows) / stockSecs);
     }
     stockClient(client + QStringList{QStringLiteral("-e"), QStringLiteral("DROP DATABASE stock")}, QString(), &rc);
-    server.terminate();
-    server.waitForFinished(60000);
 
     std::printf("ratios: export / mariadb-dump = %.2f (rows/s), replay / stock client's load of the dump = %.2f (rows/s), "
                 "one athlete's week / indexed SELECT = %.1f (time)\n",

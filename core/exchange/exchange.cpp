@@ -726,10 +726,10 @@ private:
     // a statement the disk had no room for ends the run
     bool m_diskFull = false;
 
-    // the table whose rows run now, locked on the embedded server
-    const TTableShape* m_locked = nullptr;
+    // the table whose rows run now, and whether its secondary indexes wait
+    // to be built at its end
+    const TTableShape* m_current = nullptr;
     bool m_keysOff = false;
-    QElapsedTimer m_lockTime;
     QSet<QByteArray> m_entered;
 };
 
@@ -1106,42 +1106,36 @@ bool TReplay::writeRows(const QByteArray& rows, qint64 count, qint64* inserted, 
     return true;
 }
 
-// Only this program writes the embedded database, so a table's rows may
-// run under a lock of their own: the server then writes its index blocks
-// (and, on a logging engine, its log) once per lock instead of once per
-// statement. An empty table also gets its secondary indexes built once at
-// the end, by sorting, instead of row by row: the import into a new
-// installation. A remote server is shared with other installations and is
-// left as it is.
+// An empty table of the embedded database gets its secondary indexes built
+// once at the end, by sorting, instead of row by row: the import into a
+// new installation. (Only this program writes that database; a remote
+// server is shared with other installations and is left as it is.) The
+// rows run without a table lock: on the crash-safe engine a lock makes
+// every write of the table's pages wait for its end and costs twice the
+// time of the same statements without it.
 void TReplay::enterTable(const TTableShape* s)
 {
-    if (m_locked == s || !m_db.Embedded())
+    if (m_current == s)
         return;
     leaveTable();
-    if (!m_entered.contains(s->Name)) {
-        m_entered.insert(s->Name);
-        const QByteArray name = '`' + s->Name + '`';
-        m_db.Query(QStringLiteral("SELECT 1 FROM ") + QString::fromLatin1(name) + QStringLiteral(" LIMIT 1"));
-        const bool empty = m_db.LastError().isEmpty() && !m_db.FetchRow();
-        m_keysOff = s->KeysDisabled || (empty && m_db.Execute("ALTER TABLE " + name + " DISABLE KEYS"));
-    }
-    if (m_db.Execute("LOCK TABLES `" + s->Name + "` WRITE"))
-        m_locked = s;
-    m_lockTime.start();
+    m_current = s;
+    if (!m_db.Embedded() || m_entered.contains(s->Name))
+        return;
+    m_entered.insert(s->Name);
+    const QByteArray name = '`' + s->Name + '`';
+    m_db.Query(QStringLiteral("SELECT 1 FROM ") + QString::fromLatin1(name) + QStringLiteral(" LIMIT 1"));
+    const bool empty = m_db.LastError().isEmpty() && !m_db.FetchRow();
+    m_keysOff = s->KeysDisabled || (empty && m_db.Execute("ALTER TABLE " + name + " DISABLE KEYS"));
 }
 
-// Ends the lock of the table that ran (other connections may use it again)
-// and builds the indexes that were left for the end.
+// Builds the indexes of the table that ran that were left for the end.
 void TReplay::leaveTable()
 {
     flushBatch();
-    if (!m_locked)
-        return;
-    m_db.Execute("UNLOCK TABLES");
-    if (m_keysOff)
-        m_db.Execute("ALTER TABLE `" + m_locked->Name + "` ENABLE KEYS");
+    if (m_current && m_keysOff)
+        m_db.Execute("ALTER TABLE `" + m_current->Name + "` ENABLE KEYS");
     m_keysOff = false;
-    m_locked = nullptr;
+    m_current = nullptr;
 }
 
 void TReplay::runPair(const QByteArray& ins, const TScriptLine& i, int insLine, const TTableShape* s)
@@ -1149,8 +1143,11 @@ void TReplay::runPair(const QByteArray& ins, const TScriptLine& i, int insLine, 
     m_result.Processed += 2;
     enterTable(s);
     // consecutive rows of one table go to the server together, as one
-    // multi-row statement that the server still applies row by row
-    if (!m_batch.isEmpty() && (m_batchTable != s || m_batch.size() > (1 << 17)))
+    // multi-row statement that the server still applies row by row; a
+    // megabyte a statement for the embedded server (fewer, larger units
+    // cost less), less for a remote one, whose packets may be limited to one
+    const qsizetype limit = m_db.Embedded() ? (1 << 20) : (1 << 17);
+    if (!m_batch.isEmpty() && (m_batchTable != s || m_batch.size() > limit))
         flushBatch();
     m_batchTable = s;
     if (!m_batch.isEmpty())
@@ -1178,12 +1175,6 @@ void TReplay::flushBatch()
     if (writeRows(batch, n, &inserted, &changed)) {
         m_result.Inserted += inserted;
         m_result.Changed += changed;
-        // the program's other connections wait for the lock: they get the
-        // table a few times a second during a long run
-        if (m_locked && m_lockTime.elapsed() > 200 && m_db.Execute("UNLOCK TABLES")) {
-            m_db.Execute("LOCK TABLES `" + m_locked->Name + "` WRITE");
-            m_lockTime.start();
-        }
     } else if (n == 1 || m_db.Refused()) {
         failed(QByteArray(), first.line, nullptr);
     } else if (lost()) {
