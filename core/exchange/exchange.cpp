@@ -5,6 +5,7 @@
 #include "lists.h"
 #include "scriptline.h"
 #include "tableroles.h"
+#include "windows1252.h"
 #include "worker.h"
 
 #include <QCoreApplication>
@@ -695,7 +696,8 @@ private:
     void runSingle(const QByteArray& line, const TScriptLine& p, int lineNo);
     const TTableShape* shape(const QByteArray& table);
     const QPair<QByteArray, QByteArray>& pairUpdate(const TTableShape& s);
-    bool writeRows(const QByteArray& rows, qint64 count, qint64* inserted, qint64* changed);
+    const QPair<QByteArray, QByteArray>& pairLookUp(const TTableShape& s);
+    bool writeRows(const QByteArray& rows, qint64 count, qint64* inserted, qint64* changed, qint64* met);
     void showCounters();
     void flushBatch();
     void enterTable(const TTableShape* s);
@@ -705,6 +707,8 @@ private:
         int pos, len;  // the row's "(...)" in m_batch
         int line;      // its INSERT line
     };
+    bool writeLookedUp(const QByteArray& batch, const std::vector<TBatchRow>& rows, qint64* inserted, qint64* changed,
+                       qint64* met);
     QByteArray m_batch;
     std::vector<TBatchRow> m_batchRows;
     const TTableShape* m_batchTable = nullptr;
@@ -718,7 +722,11 @@ private:
     TExchangeResult m_result;
     QSet<QByteArray> m_tables;
     QHash<QByteArray, std::shared_ptr<TTableShape>> m_shapes;
-    QHash<QByteArray, QPair<QByteArray, QByteArray>> m_updates;
+    QHash<QByteArray, QPair<QByteArray, QByteArray>> m_updates, m_lookUps;
+    // the last batch met mostly rows stored here already: the next one looks
+    // its rows up first (see writeLookedUp); a file tends to be one or the
+    // other, rows new here or rows known here, whatever their table
+    bool m_lookUp = false;
     // The longest line a real export of the receiver's tables can write,
     // and each table's columns as the receiving server has them.
     qint64 m_maxLine = 0;
@@ -1047,6 +1055,17 @@ const TTableShape* TReplay::shape(const QByteArray& table)
     return s.get();
 }
 
+// The batch's rows x meet the stored ones by key; the INSERT stores a key
+// written as NULL (older files) as the empty text.
+QByteArray keysMatch(const TTableShape& s)
+{
+    const QByteArray table = '`' + s.Name + '`';
+    QByteArray on;
+    for (int k = 0; k < s.Key.size(); ++k)
+        on += (k ? " AND " : "") + table + ".`" + s.Key[k] + "`=IFNULL(x.`" + s.Key[k] + "`,'')";
+    return on;
+}
+
 // A guarded DELETE followed by its INSERT becomes an INSERT IGNORE of the
 // row and, when the row was there already, an UPDATE of the stored row
 // from the incoming one where the incoming korrektur is later (always, with
@@ -1067,11 +1086,7 @@ const QPair<QByteArray, QByteArray>& TReplay::pairUpdate(const TTableShape& s)
     for (int i = 0; i < s.Columns.size(); ++i)
         head += (i ? ",`" : "`") + s.Columns[i] + '`';
     head += ") AS (VALUES ";
-    QByteArray tail = ") SELECT * FROM x) x ON ";
-    // the INSERT stores a key written as NULL (older files) as the empty text
-    for (int k = 0; k < s.Key.size(); ++k)
-        tail += (k ? " AND " : "") + table + ".`" + s.Key[k] + "`=IFNULL(x.`" + s.Key[k] + "`,'')";
-    tail += " SET ";
+    QByteArray tail = ") SELECT * FROM x) x ON " + keysMatch(s) + " SET ";
     bool first = true;
     for (int i = 0; i < s.Columns.size(); ++i) {
         if (i == s.Korrektur || s.Key.contains(s.Columns[i]))
@@ -1085,10 +1100,30 @@ const QPair<QByteArray, QByteArray>& TReplay::pairUpdate(const TTableShape& s)
     return *m_updates.insert(s.Name, qMakePair(head, tail));
 }
 
+// Which rows of a batch, numbered from 0 in front of their values, are not
+// stored yet (1) or stored older (0; with force: stored at all). Returns
+// the text before the rows and after them.
+const QPair<QByteArray, QByteArray>& TReplay::pairLookUp(const TTableShape& s)
+{
+    auto it = m_lookUps.constFind(s.Name);
+    if (it != m_lookUps.constEnd())
+        return *it;
+    const QByteArray table = '`' + s.Name + '`';
+    QByteArray head = "SELECT x.`#`," + table + ".`korrektur` IS NULL FROM (WITH x(`#`";
+    for (const QByteArray& c : s.Columns)
+        head += ",`" + c + '`';
+    head += ") AS (VALUES ";
+    QByteArray tail = ") SELECT * FROM x) x LEFT JOIN " + table + " ON " + keysMatch(s);
+    if (!m_force)
+        tail += " WHERE " + table + ".`korrektur` IS NULL OR " + table + ".`korrektur`<x.`korrektur`";
+    return *m_lookUps.insert(s.Name, qMakePair(head, tail));
+}
+
 // Writes count rows ("(...),(...)") of the batch's table: the new ones are
-// inserted, the stored ones updated (see pairUpdate). False when a
-// statement failed; the connection holds its error.
-bool TReplay::writeRows(const QByteArray& rows, qint64 count, qint64* inserted, qint64* changed)
+// inserted, the stored ones updated (see pairUpdate); met receives the
+// stored rows the rows met. False when a statement failed; the connection
+// holds its error.
+bool TReplay::writeRows(const QByteArray& rows, qint64 count, qint64* inserted, qint64* changed, qint64* met)
 {
     const TTableShape& s = *m_batchTable;
     qint64 affected = 0, duplicates = 0;
@@ -1097,12 +1132,70 @@ bool TReplay::writeRows(const QByteArray& rows, qint64 count, qint64* inserted, 
         return false;
     *inserted = affected;
     // the server reports no duplicates for a single row
-    if ((duplicates < 0 ? count - affected : duplicates) <= 0)
+    *met = duplicates < 0 ? count - affected : duplicates;
+    if (*met <= 0)
         return true;
     const QPair<QByteArray, QByteArray>& update = pairUpdate(s);
     if (!m_db.Execute(update.first + rows + update.second, &affected))
         return false;
     *changed = affected;
+    return true;
+}
+
+// A replay into the installation the rows came from, or the same file
+// once more, meets every row stored already: an INSERT IGNORE of a stored
+// row costs the engine a write that fails, and the UPDATE then looks each
+// row up once more. Such a batch looks its rows up first, and only the
+// missing ones are inserted and the older ones updated (each statement
+// whole, as in writeRows).
+bool TReplay::writeLookedUp(const QByteArray& batch, const std::vector<TBatchRow>& rows, qint64* inserted,
+                            qint64* changed, qint64* met)
+{
+    const TTableShape& s = *m_batchTable;
+    *inserted = *changed = 0;
+    QByteArray numbered;
+    numbered.reserve(batch.size() + qsizetype(rows.size()) * 8);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        numbered += (i ? ",(" : "(") + QByteArray::number(qulonglong(i)) + ',';
+        numbered += QByteArray::fromRawData(batch.constData() + rows[i].pos + 1, rows[i].len - 1);
+    }
+    const QPair<QByteArray, QByteArray>& lookUp = pairLookUp(s);
+    // the bytes as they stand: the connection's code page reads back into them
+    const QByteArray sql = lookUp.first + numbered + lookUp.second;
+    m_db.Query(FromWindows1252(sql.constData(), sql.size()));
+    if (!m_db.LastError().isEmpty())
+        return false;
+    std::vector<char> fate(rows.size(), 0);  // 0 stays, 1 new, 2 replaces the stored row
+    unsigned long len = 0;
+    while (m_db.FetchRow()) {
+        const char* number = m_db.FieldData(1, &len);
+        const qsizetype i = number ? QByteArray(number, qsizetype(len)).toLongLong() : -1;
+        const char* isNew = m_db.FieldData(2, &len);
+        if (i >= 0 && size_t(i) < rows.size())
+            fate[size_t(i)] = isNew && len == 1 && *isNew == '1' ? 1 : 2;
+    }
+    QByteArray fresh, older;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        QByteArray& to = fate[i] == 1 ? fresh : older;
+        if (fate[i] == 0)
+            continue;
+        if (!to.isEmpty())
+            to += ',';
+        to += QByteArray::fromRawData(batch.constData() + rows[i].pos, rows[i].len);
+    }
+    *met = qint64(std::count(fate.begin(), fate.end(), char(0))) + qint64(std::count(fate.begin(), fate.end(), char(2)));
+    qint64 affected = 0;
+    if (!fresh.isEmpty()) {
+        if (!m_db.Execute("INSERT IGNORE INTO `" + s.Name + "` VALUES " + fresh, &affected))
+            return false;
+        *inserted = affected;
+    }
+    if (!older.isEmpty()) {
+        const QPair<QByteArray, QByteArray>& update = pairUpdate(s);
+        if (!m_db.Execute(update.first + older + update.second, &affected))
+            return false;
+        *changed = affected;
+    }
     return true;
 }
 
@@ -1172,9 +1265,14 @@ void TReplay::flushBatch()
     rows.swap(m_batchRows);
     if (stopping())
         return;
-    if (writeRows(batch, n, &inserted, &changed)) {
+    qint64 met = 0;
+    // with force every stored row is written over: looked up first, the
+    // rows the INSERT has just written are not written again
+    const bool lookUp = n > 1 && (m_force || m_lookUp);
+    if (lookUp ? writeLookedUp(batch, rows, &inserted, &changed, &met) : writeRows(batch, n, &inserted, &changed, &met)) {
         m_result.Inserted += inserted;
         m_result.Changed += changed;
+        m_lookUp = 2 * met > n;
     } else if (n == 1 || m_db.Refused()) {
         failed(QByteArray(), first.line, nullptr);
     } else if (lost()) {
@@ -1185,7 +1283,7 @@ void TReplay::flushBatch()
         for (const TBatchRow& r : rows) {
             if (stopped())
                 continue;
-            if (writeRows(QByteArray::fromRawData(batch.constData() + r.pos, r.len), 1, &inserted, &changed)) {
+            if (writeRows(QByteArray::fromRawData(batch.constData() + r.pos, r.len), 1, &inserted, &changed, &met)) {
                 m_result.Inserted += inserted;
                 m_result.Changed += changed;
             } else {

@@ -461,6 +461,54 @@ private slots:
         QCOMPARE(db2.QueryValue("SELECT GROUP_CONCAT(CONCAT(ueb,del,wh) ORDER BY ueb) FROM ueb"), QString("1N900,2Y5"));
     }
 
+    // A file whose rows the receiver mostly holds already (the same file
+    // again, or replayed into the installation it came from) looks its
+    // batches' rows up before writing: the outcome is the same row by row,
+    // keys with the code page's own bytes (0x80..0x9F) included.
+    void storedRowsMetAgain_data()
+    {
+        QTest::addColumn<bool>("force");
+        QTest::newRow("time stamps count") << false;
+        QTest::newRow("time stamps ignored") << true;
+    }
+    void storedRowsMetAgain()
+    {
+        QFETCH(bool, force);
+        const QByteArray athletes[] = {"a_b", "m\xfcller_j", "x\x80\x81\x9dy"};
+        const auto row = [&](int i, const QByteArray& korrektur, const QByteArray& text) {
+            const QByteArray spid = athletes[i % 3], wodate = QDate(1990, 1, 1).addDays(7 * (i / 3)).toString(Qt::ISODate).toLatin1();
+            return "DELETE FROM wo WHERE spid=\"" + spid + "\" AND wodate=\"" + wodate + "\" AND korrektur<\"" + korrektur
+                + "\"\r\nINSERT IGNORE INTO wo VALUES (\"" + spid + "\",\"" + wodate + "\",\"N\",\"" + korrektur
+                + "\",NOW(),\"u\",\"1\",NULL,\"0\",NULL,NULL,\"" + text + "\")\r\n";
+        };
+        // the receiver: a quarter of the rows missing, a quarter older, a
+        // quarter as old and a quarter newer than the file's
+        const int n = 30000;
+        QByteArray here, file;
+        for (int i = 0; i < n; ++i) {
+            const QByteArray stamps[] = {"", kOld.toLatin1(), kNow.toLatin1(), kNew.toLatin1()};
+            if (i % 4 > 0)
+                here += row(i, stamps[i % 4], "hier");
+            file += row(i, kNow.toLatin1(), "Datei");
+        }
+        writeFile(path("hier.bak"), here);
+        writeFile(path("datei.bak"), file);
+        QVERIFY(ImportFile(db2, nullptr, path("hier.bak"), false).Ok);
+        const TExchangeResult in = ImportFile(db2, nullptr, path("datei.bak"), force);
+        QVERIFY2(in.Ok && in.FailedStatements == 0, qPrintable(in.Summary()));
+        QCOMPARE(in.Inserted, n / 4);
+        QCOMPARE(in.Changed, force ? 3 * n / 4 : n / 4);
+        QCOMPARE(db2.QueryInt("SELECT COUNT(*) FROM wo"), n);
+        QCOMPARE(db2.QueryInt("SELECT COUNT(*) FROM wo WHERE bem_ist=\"Datei\""), force ? n : n / 2);
+        QCOMPARE(db2.QueryInt("SELECT COUNT(*) FROM wo WHERE bem_ist=\"hier\" AND korrektur<\"" + kNow + "\""), 0);
+        QCOMPARE(db2.QueryInt("SELECT COUNT(DISTINCT spid) FROM wo"), 3);
+        // and once more: nothing changes
+        const QStringList sums = checksums(db2);
+        const TExchangeResult again = ImportFile(db2, nullptr, path("datei.bak"), false);
+        QCOMPARE(again.Inserted + again.Changed, 0);
+        QCOMPARE(checksums(db2), sums);
+    }
+
     // a DELETE whose INSERT fails leaves the old row: here the receiver
     // refuses every update of wo, after the file was found sound
     void failedInsertKeepsRow()
