@@ -11,10 +11,12 @@
 // itself (exchange scripts and macrocycle files) with literal values.
 //
 // A file is checked whole before its first line runs: a file with one line
-// the program would not write changes nothing. A replay that loses its
-// server stops at that statement; what ran before is whole (every row is
-// one statement, and a row replaces another only when it is newer), so
-// running the file again completes it.
+// the program would not write, or one whose table, key column or value does
+// not fit the receiving database (its columns' types as its server has
+// them, scriptline.h), changes nothing and names that line. A replay that
+// loses its server stops at that statement; what ran before is whole (every
+// row is one statement, and a row replaces another only when it is newer),
+// so running the file again completes it.
 //
 // The bookkeeping of an installation (tableroles.h) never travels: exports
 // leave those tables out and replays skip them.
