@@ -14,6 +14,8 @@
 
 #include "testsupport.h"
 
+#include "childprocess.h"
+
 #include "exchange.h"
 #include "files.h"
 #include "message.h"
@@ -24,21 +26,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <memory>
 #include <thread>
-#include <vector>
 #include <unistd.h>
 
 namespace {
 
-const int kKilled = 9;
 // the tables of the file and the columns of their keys
 const QList<QPair<QString, int>> kTables = {{"sp", 1}, {"wo", 2}, {"ueb", 4}, {"te_ueb", 6}};
 
@@ -156,7 +154,7 @@ int childMain(const QStringList& args)
         TMysqlObj::AfterStatement = [] {
             ++count;
             if (left > 0 && --left == 0)
-                _exit(kKilled);
+                _exit(kChildKilled);
         };
         if (killAtMicros >= 0)
             std::thread([killAtMicros] {
@@ -172,38 +170,6 @@ int childMain(const QStringList& args)
     std::fflush(stdout);
     StopServer();
     return rc;
-}
-
-struct TChild {
-    int exitCode = -1;  // -1: killed
-    QString out;
-};
-
-QList<TChild> runChildren(const QList<QStringList>& argsList)
-{
-    std::vector<std::unique_ptr<QProcess>> procs;
-    for (const QStringList& args : argsList) {
-        procs.push_back(std::make_unique<QProcess>());
-        procs.back()->start(QCoreApplication::applicationFilePath(), QStringList{"--child"} + args);
-    }
-    QList<TChild> out;
-    for (size_t i = 0; i < procs.size(); ++i) {
-        QProcess& p = *procs[i];
-        p.waitForFinished(-1);
-        TChild c;
-        c.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        c.out = QString::fromUtf8(p.readAllStandardOutput());
-        if (c.exitCode > 0 && c.exitCode != kKilled)
-            qWarning("child %s: %s", qPrintable(argsList[int(i)].join(' ')), qPrintable(c.out));
-        out << c;
-    }
-    return out;
-}
-
-bool copyFolder(const QString& from, const QString& to)
-{
-    QDir(to).removeRecursively();
-    return QProcess::execute("cp", {"-a", from, to}) == 0;
 }
 
 // The rows of a dump by table and key.
@@ -238,14 +204,14 @@ class TestReplayCrash : public QObject {
         QList<QStringList> ops, dumps, reruns;
         for (int i = 0; i < kills.size(); ++i) {
             const QString folder = m_dir.path() + QString("/k%1").arg(i);
-            QVERIFY(copyFolder(m_seeded, folder));
+            QVERIFY(CopyFolder(m_seeded, folder));
             ops << (QStringList{"op", folder, m_file} + kills[i]);
             dumps << QStringList{"dump", folder};
             reruns << QStringList{"op", folder, m_file, "0"};
         }
-        const QList<TChild> killed = runChildren(ops), found = runChildren(dumps);
-        runChildren(reruns);
-        const QList<TChild> completed = runChildren(dumps);
+        const QList<TChild> killed = RunChildren(ops), found = RunChildren(dumps);
+        RunChildren(reruns);
+        const QList<TChild> completed = RunChildren(dumps);
         QStringList faults;
         for (int i = 0; i < kills.size(); ++i) {
             const QString what = "killed at " + kills[i].join(' ');
@@ -275,14 +241,14 @@ private slots:
         QFile f(m_file);
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(rows(false)) > 0);
         f.close();
-        QCOMPARE(runChildren({{"seed", m_seeded}}).first().exitCode, 0);
+        QCOMPARE(RunChildren({{"seed", m_seeded}}).first().exitCode, 0);
         const QString whole = m_dir.path() + "/whole";
-        QVERIFY(copyFolder(m_seeded, whole));
-        const QList<TChild> before = runChildren({{"dump", m_seeded}});
-        const TChild done = runChildren({{"op", whole, m_file, "0"}}).first();
+        QVERIFY(CopyFolder(m_seeded, whole));
+        const QList<TChild> before = RunChildren({{"dump", m_seeded}});
+        const TChild done = RunChildren({{"op", whole, m_file, "0"}}).first();
         QCOMPARE(done.exitCode, 0);
         m_before = byKey(before.first().out);
-        m_after = byKey(runChildren({{"dump", whole}}).first().out);
+        m_after = byKey(RunChildren({{"dump", whole}}).first().out);
         QVERIFY(!before.first().out.contains("damaged:"));
         m_statements = done.out.section("statements: ", 1).section('\n', 0, 0).toInt();
         m_micros = done.out.section("micros: ", 1).section('\n', 0, 0).toLongLong();
