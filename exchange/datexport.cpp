@@ -8,6 +8,7 @@
 #include "mysqlobj.h"
 #include "files.h"
 #include "ui_datexport.h"
+#include "tedatefield.h"
 
 #include <QAction>
 #include <QDir>
@@ -95,6 +96,8 @@ void TFDatExport::BSchliessenClick()
 
 void TFDatExport::BExportClick()
 {
+    if (!AcceptDateFields(this))
+        return;
     ui->BExport->setEnabled(false);
     ui->BSchliessen->setEnabled(false);
     ProgressMemo().Clear();

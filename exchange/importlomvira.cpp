@@ -11,6 +11,7 @@
 #include "sportlerdaten.h"
 #include "tmythread.h"
 #include "ui_importlomvira.h"
+#include "tedatefield.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -94,6 +95,8 @@ void TFImportLomvira::Verz_LomviraButtonClick()
 
 void TFImportLomvira::BImportClick()
 {
+    if (!AcceptDateFields(this))
+        return;
     if (Busy() || !Mysql())
         return;
     ui->BImport->setEnabled(false);

@@ -601,13 +601,13 @@ private slots:
             QCOMPARE(field->text(), QString("01/9999"));
             QCOMPARE(w.LoadedWeek().wodate, QString());
             QVERIFY(!w.findChild<QWidget*>("Box")->isEnabled());
-            // left half typed: the field says why it is no week and goes back to
-            // the week it held when it was entered, which is loaded and kept
+            // left half typed: the field says why it is no week and keeps it
+            // for correction; the week loaded last is the one kept
             QTest::keyClick(field, Qt::Key_Backspace);
             QTest::mouseClick(w.findChild<QPushButton*>("BClose"), Qt::LeftButton);
             QCOMPARE(Messages().Texts.size(), 1);
             QVERIFY2(Messages().Texts[0].contains("ist keine Woche"), qPrintable(Messages().Texts[0]));
-            QCOMPARE(field->text(), kWeekText);
+            QCOMPARE(field->text(), QString("01/999"));
             QVERIFY(!w.isVisible());
         }
         // only the two weeks typed whole were ever written
@@ -616,7 +616,7 @@ private slots:
                      + db.QueryInt("SELECT COUNT(*) FROM wo"),
                  0);
         QCOMPARE(live("I", kSpid, "2008-11-24"), QString("1.1.1=5:050001010"));
-        QCOMPARE(IniFile()->ReadString("wochenplan", "wodate", ""), kWeekText);
+        QCOMPARE(IniFile()->ReadString("wochenplan", "wodate", ""), QString("48/2008"));
     }
 
     void mouseDragAndDoubleClick()
