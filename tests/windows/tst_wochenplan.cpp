@@ -4,12 +4,14 @@
 
 #include "dates.h"
 #include "ete.h"
+#include "ezusatzinfo2.h"
 #include "files.h"
 #include "htmlviewer.h"
 #include "inifile.h"
 #include "intent.h"
 #include "mazobj.h"
 #include "mysqlobj.h"
+#include "tegrid.h"
 #include "teidcombobox.h"
 #include "tewoedit.h"
 #include "wochenplan.h"
@@ -20,6 +22,7 @@
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
+#include <QFile>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -412,6 +415,30 @@ private slots:
         // the best set falls short of the target's sets
         run("UPDATE ueb SET bwsganz=2");
         QVERIFY(WeekSummaryHtml(week, target, *Mysql(), kSpid, kWeek, "P").join("").contains("<TD class=\"minus\">3/2</TD></TR>"));
+        QVERIFY(Messages().Texts.isEmpty());
+    }
+
+    // A start that finds no definitions file (a restart from elsewhere, a
+    // folder copied without it): the summary shows the week's stored daily
+    // values with the items the daily information window shows them with,
+    // and leaves laying the file down to that window.
+    void summaryWithoutDefinitionsFile()
+    {
+        QFile::remove(ZusatzinfoFileName());
+        run("DELETE FROM spinfo");
+        run("INSERT spinfo SET spid=\"bauer_anna\",art=\"KG\",von=\"2008-01-29\",del=\"N\",info_zahl=8150");
+        TMazObj week, target;
+        const QString page = WeekSummaryHtml(week, target, *Mysql(), kSpid, kWeek, "P").join("\n");
+        QVERIFY2(page.contains(">KG:</TD>") && page.contains(">81,50kg</TD>"), qPrintable(page));
+        QVERIFY(!QFile::exists(ZusatzinfoFileName()));
+        TFEZusatzinfo2 info;
+        info.SetWeek(kWeekText);
+        info.SetAthlete(kSpid);
+        ShowActive(&info);
+        const auto* grid = Child<TTeGrid>(&info, "Grid");
+        QCOMPARE(grid->Cell(0, 2), QString("Körpergewicht"));
+        QCOMPARE(grid->Cell(2, 2), QString("81,50"));
+        info.close();
         QVERIFY(Messages().Texts.isEmpty());
     }
 
