@@ -260,6 +260,15 @@ QStringList layoutFaults(QWidget* window)
         const int excess = textExcess(w);
         if (excess > 0)
             faults << nameOf(w) + QStringLiteral(": text cut by %1 px").arg(excess);
+        // an id list's rows are read to their ends, by scrolling if need be
+        if (auto* list = qobject_cast<TTeIDListBox*>(w)) {
+            static_cast<void>(QTest::qWaitFor([list] {
+                return list->viewport()->width() + list->horizontalScrollBar()->maximum() >= list->ContentWidth();
+            }));
+            const int beyond = list->ContentWidth() - list->viewport()->width() - list->horizontalScrollBar()->maximum();
+            if (beyond > 0)
+                faults << nameOf(w) + QStringLiteral(": rows reach %1 px beyond the list").arg(beyond);
+        }
     }
     return faults;
 }
@@ -485,6 +494,27 @@ const QList<TWindowCase>& windows()
         {"Synchronisieren", [] { return new TFDatSynchron(nullptr); }, {}},
         {"Transfer", [] { return new TFTransfer(nullptr); }, {}},
         {"Transferplan", [] { return new TFETransfer(nullptr); }, {}},
+        {"Anwendung einer Übung",
+         [] {
+             // a use of eight steps besides the week's shorter ones
+             run("REPLACE te_ueb VALUES(" + TMysqlObj::Quote(kSpid) + ",\"2007-12-24\",5,1,1,\"I\",\"N\",NOW(),NOW(),"
+                 "\"t\",1,\"100003020;110003020;120002020;125001020;130001010;135001010;140001010;145001010\",0,0)");
+             auto* ete = new TFETE(nullptr);
+             ete->SetUnit({kSpid, kWeek, QStringLiteral("I"), 4, 1});
+             TFWndInfo2* history = ete->VerlaufFenster();
+             history->Historie_Laden(kSpid, 1, 1);
+             return static_cast<QWidget*>(history);
+         },
+         {}},
+        {"Infofenster",
+         [] {
+             auto* ete = new TFETE(nullptr);
+             ete->SetUnit({kSpid, kWeek, QStringLiteral("I"), 4, 1});
+             TFWndInfo* chart = ete->InfoFenster();
+             chart->Info_Laden(kWeek, kSpid, 1);
+             return static_cast<QWidget*>(chart);
+         },
+         {}},
         {"Tageskalender", popupOf("29.02.2008", &TTeDateEdit::OpenKalender), {}},
         {"Wochenkalender", popupOf("52/2008", &TTeWoEdit::OpenKalender), {}},
         {"Übungskatalog", popupOf("23", &TTeUebEdit::OpenKatalog), {}},
