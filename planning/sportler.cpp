@@ -171,17 +171,12 @@ void TFESportler::BSpInfoClick(const QString& kind)
 
 void TFESportler::gebChange()
 {
-    const QString geb = ui->geb->text();
-    if (geb.size() != 10) {
+    // a date on its way, or one refused for its year, has no age
+    if (!ui->geb->HoldsAllowedValue()) {
         ui->CAlter->clear();
         return;
     }
-    bool ok = false;
-    const int year = geb.mid(6, 4).toInt(&ok);
-    if (!ok) {
-        ui->CAlter->clear();
-        return;
-    }
+    const int year = ui->geb->Value().year();
     const int now = Mysql2() && Mysql2()->Connected()
         ? ServerYear(*Mysql2())
         : QDate::currentDate().year();
