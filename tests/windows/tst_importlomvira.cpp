@@ -53,6 +53,15 @@ class TestImportLomvira : public QObject {
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return file.fileName();
     }
+    // The window shown, the folder typed into its field.
+    void typeFolder(TFImportLomvira& w)
+    {
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* folder = w.findChild<QLineEdit*>("Verz_Lomvira");
+        folder->setFocus();
+        QTest::keyClicks(folder, m_folder);
+    }
     TLomviraImportResult run(const QString& spid = QString(), const QDate& von = QDate(1980, 1, 1))
     {
         return ImportLomvira({m_folder, spid, von}, *Mysql());
@@ -257,11 +266,7 @@ private slots:
         const QString program = TParadoxTable::ReaderProgram();
         TParadoxTable::SetReaderProgram(readerScript("slow.sh", "sleep 1\nexec \"" + program + "\" \"$@\""));
         TFImportLomvira w(nullptr);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto* folder = w.findChild<QLineEdit*>("Verz_Lomvira");
-        folder->setFocus();
-        QTest::keyClicks(folder, m_folder);
+        typeFolder(w);
         auto* button = w.findChild<QPushButton*>("BImport");
         QStringList seen;
         QTimer tick;
@@ -283,11 +288,7 @@ private slots:
         QFile te(TParadoxTable::FindFile(m_folder, "te.db"));
         QVERIFY(te.resize(te.size() - 1000));
         TFImportLomvira w(nullptr);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto* folder = w.findChild<QLineEdit*>("Verz_Lomvira");
-        folder->setFocus();
-        QTest::keyClicks(folder, m_folder);
+        typeFolder(w);
         // a box a person reads for a while: the program's loop runs meanwhile
         struct TReadingMessages : TMessageService {
             QLabel* time = nullptr;

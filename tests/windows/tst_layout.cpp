@@ -650,12 +650,19 @@ const QList<TReportCase>& reportCases()
     return cases;
 }
 
+// The row of a table whose name (the member key) is name; nullptr for none.
+template <class T>
+const T* findRow(const QList<T>& rows, const char* T::*key, const QString& name)
+{
+    for (const T& r : rows)
+        if (QString::fromUtf8(r.*key) == name)
+            return &r;
+    return nullptr;
+}
+
 const TReportCase* findReport(const QString& name)
 {
-    for (const TReportCase& c : reportCases())
-        if (QString::fromUtf8(c.name) == name)
-            return &c;
-    return nullptr;
+    return findRow(reportCases(), &TReportCase::name, name);
 }
 
 // A window of the table, shown and filled as a person finds it; it goes,
@@ -700,10 +707,7 @@ struct TShownWindow {
 
 const TWindowCase* findCase(const QString& name)
 {
-    for (const TWindowCase& c : windows())
-        if (QString::fromUtf8(c.name) == name)
-            return &c;
-    return nullptr;
+    return findRow(windows(), &TWindowCase::name, name);
 }
 
 bool inUse(const TTeDateField* f)
@@ -757,10 +761,7 @@ const QList<TDateUse>& dateUses()
 
 const TDateUse* findUse(const QString& window)
 {
-    for (const TDateUse& u : dateUses())
-        if (QString::fromUtf8(u.window) == window)
-            return &u;
-    return nullptr;
+    return findRow(dateUses(), &TDateUse::window, window);
 }
 
 // While one lives, every window that another opens modally is closed again
