@@ -58,6 +58,7 @@ TFWndInfo2::TFWndInfo2(TLaststufenFenster* owner) : QWidget(owner, kCompanion), 
     QPalette p = ui->Kopf->palette();
     p.setColor(QPalette::Base, p.color(QPalette::Window));
     ui->Kopf->setPalette(p);
+    ui->Kopf->FollowScrolling(ui->AWListe);
     connect(ui->AWListe, &QListWidget::itemDoubleClicked, this, &TFWndInfo2::AWListeDblClick);
     // wide enough for the columns in the font in use (a longer list of
     // steps scrolls), until the person sizes it himself

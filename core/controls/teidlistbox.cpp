@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -42,7 +43,7 @@ public:
         const QFontMetrics fmDraw(f);
         for (const TIDSegmentDraw& d : TTeIDListBox::DrawItem(segs, fmDraw, a)) {
             p->setPen(d.Colour.isValid() ? d.Colour : textColour);
-            p->drawText(r.left() + d.Left, r.top() + fmDraw.ascent(), d.Text);
+            p->drawText(r.left() + d.Left - m_list->ScrolledBy(), r.top() + fmDraw.ascent(), d.Text);
         }
         p->restore();
     }
@@ -98,6 +99,17 @@ void TTeIDListBox::measure(int first, int last, bool fromScratch)
     m_contentWidth = widest;
     // the rows' common size is taken again
     scheduleDelayedItemsLayout();
+}
+
+void TTeIDListBox::FollowScrolling(TTeIDListBox* other)
+{
+    m_followed = other;
+    connect(other->horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), [this] { viewport()->update(); });
+}
+
+int TTeIDListBox::ScrolledBy() const
+{
+    return m_followed ? m_followed->horizontalScrollBar()->value() : 0;
 }
 
 void TTeIDListBox::rowsInserted(const QModelIndex& parent, int start, int end)

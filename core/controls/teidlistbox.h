@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QListWidget>
+#include <QPointer>
 #include <QVector>
 
 struct TIDSegmentLayout {
@@ -60,6 +61,12 @@ public:
     // How far the widest item's text reaches, in the bold of a selected
     // row: the width the list scrolls over when that is more than it shows.
     int ContentWidth() const { return m_contentWidth; }
+    // Draws this list's rows shifted as far as other is scrolled sideways:
+    // a list of column heads kept above the list it heads.
+    void FollowScrolling(TTeIDListBox* other);
+    // How far the rows are drawn shifted (the followed list's scrolling).
+    int ScrolledBy() const;
+
     // The width of the columns the tab stops lay out (with the character
     // width before the first), in the list's font: what a window shows whole.
     int ColumnsWidth() const;
@@ -78,4 +85,5 @@ private:
 
     QString m_tabStops;
     int m_contentWidth = 0;
+    QPointer<TTeIDListBox> m_followed;
 };
