@@ -376,7 +376,7 @@ private slots:
         QVERIFY(Messages().Texts.isEmpty());
     }
 
-    // A message that stops the import waits for the person: the elapsed
+    // The message at the end of the import waits for the person: the elapsed
     // time stands while it is open (it counted on to 300 s).
     void timeStandsWhileAMessageWaits()
     {
@@ -405,9 +405,9 @@ private slots:
         QTest::mouseClick(w.findChild<QPushButton*>("BImport"), Qt::LeftButton);
         SetMessageService(&Messages());
         QCOMPARE(person.texts.size(), 1);
-        QVERIFY2(person.texts[0].startsWith("Tabelle "), qPrintable(person.texts[0]));
+        QVERIFY2(person.texts[0].startsWith("Der Import aus "), qPrintable(person.texts[0]));
         QCOMPARE(person.shownAfter, person.shownBefore);
-        QCOMPARE(w.findChild<QLabel*>("LSportler")->text(), QString("Import abgebrochen"));
+        QCOMPARE(w.findChild<QLabel*>("LSportler")->text(), QString("Import unvollständig"));
     }
 
     void mergesAnAthlete()
@@ -547,9 +547,10 @@ private slots:
     void noRowMissingBetweenStatements()
     {
         addAthlete("mueller_joerg", "Müller", "Jörg");
-        for (const QString& entry : {"1,1,\"P\"", "1,1,\"I\"", "2,1,\"P\""})
-            Mysql2()->Query("INSERT te_ueb (spid,wodate,tag,pos,spi,te,korrektur) VALUES (\"mueller_joerg\",\"2006-06-05\","
-                            + entry + ",1,\"2000-01-01 00:00:00\")");
+        for (const char* entry : {"1,1,\"P\"", "1,1,\"I\"", "2,1,\"P\""})
+            Mysql2()->Query(QStringLiteral("INSERT te_ueb (spid,wodate,tag,pos,spi,te,korrektur) VALUES "
+                                           "(\"mueller_joerg\",\"2006-06-05\",") +
+                            entry + ",1,\"2000-01-01 00:00:00\")");
         Mysql2()->Query("INSERT wo SET spid=\"mueller_joerg\",wodate=\"2006-06-05\",korrektur=\"2000-01-01 00:00:00\"");
         QStringList seen;
         bool inside = false;
