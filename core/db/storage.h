@@ -36,6 +36,16 @@ struct TTableToConvert {
 };
 QList<TTableToConvert> TablesToConvert(TMysqlObj& db);
 
+// Whether every table named (of db's database) is a base table in the
+// crash-safe engine, logged: then a unit of statements on them is rolled
+// back whole after a crash (TMysqlObj::RunUnit). Each table is looked up
+// once and remembered until a statement of this program changes a table's
+// definition.
+bool TablesCrashSafe(TMysqlObj& db, const QStringList& tables);
+// Forgets what TablesCrashSafe remembered (TMysqlObj calls it after a
+// statement that may change what a table is).
+void ForgetTableEngines();
+
 // Converts every table of TablesToConvert, smallest first; progress(table,
 // bytes done before it, bytes in all) is called before each table and with
 // the empty name at the end. Returns the names of the tables that could not

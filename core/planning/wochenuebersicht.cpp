@@ -304,7 +304,7 @@ void InsertPlan(TMysqlObj& db, const TPlanSource& source, const QString& spid, c
     // The copies are made in temporary tables; the target week is then
     // written as one (intent): a crash leaves the old week or the new one,
     // and a copy that failed (no temporary folder) writes nothing.
-    RunPreparedAsOne(db, [&] {
+    RunPreparedAsOne(db, TWrite::PlanCopy, [&] {
         QStringList writes = copyRows(db, QStringLiteral("te"), QStringLiteral("tag,te"), from, to, set, nullptr);
         std::function<void()> scale;
         if (source.Spid != spid)
@@ -360,7 +360,7 @@ void TransferPlanToActual(TMysqlObj& db, const QString& spid, const QString& wod
     const QString from = weekKey(spid, wodate, QStringLiteral("P"));
     const QString to = weekKey(spid, wodate, QStringLiteral("I"));
     // a copy that failed (no temporary folder) leaves the actual week as it is
-    RunPreparedAsOne(db, [&] {
+    RunPreparedAsOne(db, TWrite::PlanToActual, [&] {
         QStringList writes =
             copyRows(db, QStringLiteral("te"), QStringLiteral("tag,te"), from, to, QStringLiteral("spi=\"I\""), nullptr);
         writes << copyRows(db, QStringLiteral("te_ueb"), QStringLiteral("tag,te,pos"), from, to,
@@ -381,7 +381,7 @@ void StampWeek(TMysqlObj& db, const QString& spid, const QString& wodate, const 
     for (const char* table : {"te", "te_ueb"})
         writes << QStringLiteral("UPDATE ") + QLatin1String(table) + QStringLiteral(" SET korrektur=NOW(),korrektur2=NOW(),user=")
                 + TMysqlObj::Quote(login) + QStringLiteral(" WHERE ") + weekKey(spid, wodate, spi);
-    RunAsOne(db, writes);
+    RunAsOne(db, TWrite::WeekStamp, writes);
 }
 
 void RemoveWeek(TMysqlObj& db, const QString& spid, const QString& wodate, const QString& spi)
@@ -389,5 +389,5 @@ void RemoveWeek(TMysqlObj& db, const QString& spid, const QString& wodate, const
     QStringList writes;
     for (const char* table : {"te", "te_ueb"})
         writes << QStringLiteral("DELETE FROM ") + QLatin1String(table) + QStringLiteral(" WHERE ") + weekKey(spid, wodate, spi);
-    RunAsOne(db, writes);
+    RunAsOne(db, TWrite::WeekRemoval, writes);
 }
