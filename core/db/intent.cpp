@@ -407,7 +407,8 @@ bool CompleteLeftWrites(TMysqlObj& db)
     return outcome != TOutcome::NotNow;
 }
 
-QStringList RowsAsReplace(TMysqlObj& db, const QString& sourceTable, const QString& targetTable, const QString& where)
+QStringList RowsAsReplace(TMysqlObj& db, const QString& sourceTable, const QString& targetTable, const QString& where,
+                          const QHash<QString, QString>& values)
 {
     db.Query(QStringLiteral("SELECT * FROM ") + sourceTable + QStringLiteral(" LIMIT 0"));
     const QStringList columns = db.Columns();
@@ -415,7 +416,7 @@ QStringList RowsAsReplace(TMysqlObj& db, const QString& sourceTable, const QStri
         return {};
     QStringList quoted;
     for (const QString& c : columns)
-        quoted << QStringLiteral("QUOTE(`") + c + QStringLiteral("`)");
+        quoted << QStringLiteral("QUOTE(") + values.value(c, QLatin1Char('`') + c + QLatin1Char('`')) + QLatin1Char(')');
     db.Query(QStringLiteral("SELECT CONCAT(\"(\",CONCAT_WS(\",\",") + quoted.join(QLatin1Char(','))
              + QStringLiteral("),\")\") FROM ") + sourceTable + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
     QStringList tuples;

@@ -29,6 +29,7 @@
 // one: the crash test runs every name of the list (it lists them itself),
 // so a write cannot be added without its row there.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -123,9 +124,11 @@ QString PendingWritesDir();
 
 // Rows of a table as statements that write them back exactly: "REPLACE
 // table (columns) VALUES (...),(...)" in chunks, every value quoted by the
-// server (NULL stays NULL). where selects the rows; empty when there are none.
+// server (NULL stays NULL). where selects the rows; values gives columns an
+// expression of the row whose value is written instead of their own (a
+// copy under another key). Empty when there are no rows.
 QStringList RowsAsReplace(TMysqlObj& db, const QString& sourceTable, const QString& targetTable,
-                          const QString& where = QString());
+                          const QString& where = QString(), const QHash<QString, QString>& values = {});
 
 // The tables the statements write, when they can run as one unit: each
 // writes one table named after its first words (UPDATE t SET, REPLACE

@@ -10,6 +10,8 @@
 #include "numbers.h"
 #include "settings.h"
 
+#include <QHash>
+
 #include <cmath>
 #include <memory>
 
@@ -852,26 +854,18 @@ bool ItpSwapWeeks(TMysqlObj& db, const QString& spid, const QString& a, const QS
     QStringList moves, completion;
     // a read that failed would leave the completion short: nothing is moved then
     auto gate = std::make_unique<TMysqlErrorGate>();
+    const QHash<QString, QString> swapped = {
+        {QStringLiteral("wodate"), QStringLiteral("IF(wodate=") + q(a) + QLatin1Char(',') + q(b) + QLatin1Char(',') + q(a) + QLatin1Char(')')},
+        {QStringLiteral("korrektur"), QStringLiteral("NOW()")},
+        {QStringLiteral("korrektur2"), QStringLiteral("NOW()")}};
     for (const QString& t : tables) {
-        db.Query(QStringLiteral("SELECT * FROM ") + t + QStringLiteral(" LIMIT 0"));
-        QStringList columns;
-        for (const QString& c : db.Columns()) {
-            if (c == QLatin1String("wodate"))
-                columns << QStringLiteral("IF(wodate=") + q(a) + QLatin1Char(',') + q(b) + QLatin1Char(',') + q(a)
-                        + QStringLiteral(") AS wodate");
-            else if (c == QLatin1String("korrektur") || c == QLatin1String("korrektur2"))
-                columns << QStringLiteral("NOW() AS ") + c;
-            else
-                columns << QLatin1Char('`') + c + QLatin1Char('`');
-        }
-        const QString both = who + QStringLiteral(" AND (wodate=") + q(a) + QStringLiteral(" OR wodate=") + q(b)
-            + QLatin1Char(')') + cond(t);
         // the placeholder was empty before: rows a crash left there go too
         completion << QStringLiteral("DELETE FROM ") + t + who + QStringLiteral(" AND wodate IN (") + q(a) + QLatin1Char(',')
                 + q(b) + QLatin1Char(',') + q(kPlaceholder) + QLatin1Char(')') + cond(t);
-        completion << RowsAsReplace(db, QStringLiteral("(SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ")
-                                            + t + both + QStringLiteral(") AS swapped"),
-                                    t);
+        completion << RowsAsReplace(db, t, t,
+                                    QStringLiteral("spid=") + q(spid) + QStringLiteral(" AND (wodate=") + q(a)
+                                        + QStringLiteral(" OR wodate=") + q(b) + QLatin1Char(')') + cond(t),
+                                    swapped);
         const QString steps[3][2] = {{a, kPlaceholder}, {b, a}, {kPlaceholder, b}};
         for (const auto& m : steps)
             moves << QStringLiteral("UPDATE ") + t + QStringLiteral(" SET korrektur=NOW(),korrektur2=NOW(),wodate=") + q(m[1])

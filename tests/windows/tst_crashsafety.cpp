@@ -280,7 +280,7 @@ const TCase kCases[] = {
          auto engine = std::make_shared<TMazObj>();
          auto grid = std::make_shared<TItpGrid>();
          grid->Load(*engine, "kraft_paul", "M1", "1;3;5;26;13;14;19;20", false);
-         // the first exercise's repetitions in the first five weeks
+         // the week loads of the first five weeks
          for (int row = grid->FirstWeekRow(); row < grid->FirstWeekRow() + 5 && row <= grid->LastWeekRow(); ++row)
              grid->EnterText(1, row, QString::number(30 + row));
          return TWriteRun([engine, grid] { grid->Save(*Mysql(), "tester"); });
