@@ -46,14 +46,14 @@ qint64 logSyncs(TMysqlObj& db)
 void timeSave(TMysqlObj& db, TTiming& t, const std::function<void()>& save)
 {
     QString way = QStringLiteral("one statement");
-    WriteBegins = [&way](TWrite, TWriteWay w) { way = w == TWriteWay::Unit ? QStringLiteral("unit") : QStringLiteral("recorded"); };
+    WriteWent = [&way](TWrite, TWriteWay w) { way = w == TWriteWay::Unit ? QStringLiteral("unit") : QStringLiteral("recorded"); };
     const qint64 before = logSyncs(db);
     QElapsedTimer e;
     e.start();
     save();
     t.ms.push_back(e.nsecsElapsed() / 1e6);
     t.syncs.push_back(double(logSyncs(db) - before));
-    WriteBegins = nullptr;
+    WriteWent = nullptr;
     t.way = way;
 }
 

@@ -131,7 +131,7 @@ QString PendingWritesDir()
     return ProgramDir() + QStringLiteral("/pending");
 }
 
-std::function<void(TWrite, TWriteWay)> WriteBegins;
+std::function<void(TWrite, TWriteWay)> WriteWent;
 
 const QList<TWrite>& RecordedWrites()
 {
@@ -157,10 +157,10 @@ const char* WriteName(TWrite write)
 
 namespace {
 
-void begins(TWrite write, TWriteWay way)
+void went(TWrite write, TWriteWay way)
 {
-    if (WriteBegins)
-        WriteBegins(write, way);
+    if (WriteWent)
+        WriteWent(write, way);
 }
 
 // A record of completion, then the statements that make it; the record is
@@ -342,7 +342,7 @@ bool RunAsOne(TMysqlObj& db, TWrite write, const QStringList& statements, const 
         });
         db.SetRoomChecked(false);
         if (end != TMysqlObj::TUnitEnd::NotRun)
-            begins(write, TWriteWay::Unit);
+            went(write, TWriteWay::Unit);
         if (end == TMysqlObj::TUnitEnd::Done)
             return true;
         if (end == TMysqlObj::TUnitEnd::Failed) {
@@ -352,7 +352,7 @@ bool RunAsOne(TMysqlObj& db, TWrite write, const QStringList& statements, const 
         }
         // not as a unit now (tables held open elsewhere): recorded instead
     }
-    begins(write, TWriteWay::Record);
+    went(write, TWriteWay::Record);
     return runRecorded(db, completion);
 }
 

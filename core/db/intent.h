@@ -78,7 +78,7 @@ enum class TWriteWay {
 // Called with the way a recorded write of more than one statement went,
 // once that is known: the crash test checks that each of its rows runs the
 // write it names, and how.
-extern std::function<void(TWrite, TWriteWay)> WriteBegins;
+extern std::function<void(TWrite, TWriteWay)> WriteWent;
 
 // Runs the statements as one write: a unit where the engine gives one,
 // otherwise recorded. The room on the disk is checked once beforehand: a

@@ -38,7 +38,7 @@
 #include <sys/statvfs.h>
 
 std::function<void()> TMysqlObj::AfterStatement;
-std::function<void()> TMysqlObj::AfterUnitStatement;
+std::function<void()> TMysqlObj::AfterWrite;
 qint64 TMysqlObj::MinFreeBytes = 16 * 1024 * 1024;
 int TMysqlObj::ConnectTimeout = 15;
 int TMysqlObj::ReadTimeout = 60;
@@ -547,6 +547,8 @@ void TMysqlObj::query(const QString& sql, bool letEventsRun)
     // the crash tests end the process here, once the server has run it
     if (AfterStatement)
         AfterStatement();
+    if (write && AfterWrite)
+        AfterWrite();
     if (outcome == failed) {
         ReportError(QString());
         return;
@@ -608,8 +610,8 @@ TMysqlObj::TUnitEnd TMysqlObj::RunUnit(const QString& locks, const QStringList& 
                 if (MYSQL_RES* r = mysql_store_result(m_handle))
                     mysql_free_result(r);
             }
-            if (AfterUnitStatement)
-                AfterUnitStatement();
+            if (AfterWrite)
+                AfterWrite();
         }
         failedAt = -1;
         return true;
@@ -621,14 +623,14 @@ TMysqlObj::TUnitEnd TMysqlObj::RunUnit(const QString& locks, const QStringList& 
         if (mysql_real_query(m_handle, lock.constData(), (unsigned long)lock.size()) != 0)
             return;
         locked = true;
-        if (AfterUnitStatement)
-            AfterUnitStatement();
+        if (AfterWrite)
+            AfterWrite();
         if (!runList(first, statements) && !(!second.empty() && runList(second, completion)) && record)
             record();
         static const char unlock[] = "UNLOCK TABLES";
         mysql_real_query(m_handle, unlock, sizeof unlock - 1);
-        if (AfterUnitStatement)
-            AfterUnitStatement();
+        if (AfterWrite)
+            AfterWrite();
     });
     if (!locked) {
         // neither selected nor locked: the caller goes another way

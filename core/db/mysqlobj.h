@@ -115,9 +115,11 @@ public:
     // Called after every statement the server ran, on any connection, on
     // the thread that sent it: the crash tests end the process there.
     static std::function<void()> AfterStatement;
-    // The same for the statements of a unit (RunUnit), on the database
-    // thread, between them.
-    static std::function<void()> AfterUnitStatement;
+    // Called after every statement that may change stored data, and after
+    // every statement of a unit (RunUnit: its lock and unlock included, on
+    // the database thread, between them): the crash tests end the process
+    // there, after each step that can change what a crash leaves.
+    static std::function<void()> AfterWrite;
 
     // How a unit of statements ended (RunUnit).
     enum class TUnitEnd {

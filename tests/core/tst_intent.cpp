@@ -66,9 +66,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(db.Connect("localhost", "tester", "", "zudevivid", false));
-        WriteBegins = [this](TWrite, TWriteWay way) { ways << way; };
+        WriteWent = [this](TWrite, TWriteWay way) { ways << way; };
     }
-    void cleanupTestCase() { WriteBegins = nullptr; }
+    void cleanupTestCase() { WriteWent = nullptr; }
     void init()
     {
         QDir(PendingWritesDir()).removeRecursively();

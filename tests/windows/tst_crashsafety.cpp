@@ -2,10 +2,10 @@
 // table is damaged and the tables hold the state before the write or the
 // state after it, never a mix.
 //
-// Two ways to kill: right after statement N of the write (every N, the last
-// included), and by a SIGKILL the process sends itself at a random delay
-// after the write began, which lands inside statements as well as between
-// them. The number of random kills per write is LOM_CRASH_KILLS (a few for
+// Two ways to kill: right after statement N of the write that may change
+// stored data (every N, the last included; reads change nothing a kill
+// leaves), and by a SIGKILL the process sends itself at a random delay after
+// the write began, which lands inside statements as well as between them. The number of random kills per write is LOM_CRASH_KILLS (a few for
 // the suite; scripts/crashtest runs hundreds).
 //
 // The rows come from the list of recorded writes (intent.h): each write has
@@ -132,6 +132,9 @@ void seed()
     run("INSERT wo SET spid=\"M1\",wodate=\"" + kMonday + "\",bel=3,del=\"N\"");
     // a cycle whose last week both athletes end with targets and a competition
     run("INSERT maz SET id=\"M2\",bez=\"Vorbereitung\",von=\"2008-06-02\",bis=\"2008-06-30\",sex=1,del=\"N\"");
+    // a short one, for a plan made from a template
+    run("INSERT maz SET id=\"M3\",bez=\"Kurz\",von=\"2008-06-23\",bis=\"2008-06-30\",sex=1,del=\"N\"");
+    run("INSERT maz_sp SET spid=\"kraft_paul\",mazid=\"M3\",del=\"N\",ziel_rei=1000,ziel_sto=1300");
     for (const QString& id : {QStringLiteral("kraft_paul"), QStringLiteral("stark_eva")}) {
         const QString n = id.section('_', 0, 0), v = id.section('_', 1, 1);
         run("INSERT sp SET spid=\"" + id + "\",name=\"" + n + "\",vorname=\"" + v + "\",adresse=\"Weg 1\",sex=1");
@@ -308,8 +311,8 @@ const TCase kCases[] = {
          return TWriteRun([sql] { ItpChartSave(*Mysql(), sql); });
      }},
     {"itp-template", TWrite::ItpTemplate, [] {
-         // the last cycle's plan from the first cycle's framework plan
-         return TWriteRun([] { ItpAusVorlage(*Mysql(), "kraft_paul", "M2", {ItpVorlageRahmen, "M1"}); });
+         // the short cycle's plan from the first cycle's framework plan
+         return TWriteRun([] { ItpAusVorlage(*Mysql(), "kraft_paul", "M3", {ItpVorlageRahmen, "M1"}); });
      }},
     {"load-levels", TWrite::LoadLevels, [] {
          auto maz = std::make_shared<TMazObj>();
@@ -413,8 +416,9 @@ void runWrite(const QString& write, int killAfter, qint64 killAtMicros)
     if (!w)
         return;
     const TWriteRun proper = w->prepare();
-    // the statements of a unit run on the database thread
-    TMysqlObj::AfterStatement = TMysqlObj::AfterUnitStatement = [] {
+    // after every step that can change what a kill leaves (the statements
+    // of a unit run on the database thread)
+    TMysqlObj::AfterWrite = [] {
         ++count;
         // like a kill: no cleanup, nothing flushed by the program
         if (left > 0 && --left == 0) {
@@ -422,8 +426,8 @@ void runWrite(const QString& write, int killAfter, qint64 killAtMicros)
             _exit(kKilled);
         }
     };
-    WriteBegins = [](TWrite began, TWriteWay way) {
-        std::printf("way: %s %s\n", WriteName(began), way == TWriteWay::Unit ? "unit" : "record");
+    WriteWent = [](TWrite went, TWriteWay way) {
+        std::printf("way: %s %s\n", WriteName(went), way == TWriteWay::Unit ? "unit" : "record");
     };
     if (killAtMicros >= 0)
         std::thread([killAtMicros] {
@@ -434,8 +438,8 @@ void runWrite(const QString& write, int killAfter, qint64 killAtMicros)
     t.start();
     proper();
     const qint64 micros = t.nsecsElapsed() / 1000;
-    TMysqlObj::AfterStatement = TMysqlObj::AfterUnitStatement = nullptr;
-    WriteBegins = nullptr;
+    TMysqlObj::AfterWrite = nullptr;
+    WriteWent = nullptr;
     std::printf("statements: %d\nmicros: %lld\n", count.load(), (long long)micros);
 }
 
