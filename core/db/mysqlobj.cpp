@@ -247,10 +247,6 @@ bool changesTables(const QString& sql)
     return ddl.match(sql).hasMatch();
 }
 
-}  // namespace
-
-namespace {
-
 // Free space of the data folder, looked at no more than every 50 ms (and
 // whenever the threshold changed or the last look found too little): a bulk
 // write of thousands of statements asks the file system a few times. The
@@ -625,7 +621,9 @@ TMysqlObj::TUnitEnd TMysqlObj::RunUnit(const QString& locks, const QStringList& 
         locked = true;
         if (AfterWrite)
             AfterWrite();
-        if (!runList(first, statements) && !(!second.empty() && runList(second, completion)) && record)
+        // the completion in place of statements that failed
+        const bool whole = runList(first, statements) || (!second.empty() && runList(second, completion));
+        if (!whole && record)
             record();
         static const char unlock[] = "UNLOCK TABLES";
         mysql_real_query(m_handle, unlock, sizeof unlock - 1);
