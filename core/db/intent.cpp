@@ -410,18 +410,28 @@ bool CompleteLeftWrites(TMysqlObj& db)
 QStringList RowsAsReplace(TMysqlObj& db, const QString& sourceTable, const QString& targetTable, const QString& where,
                           const QHash<QString, QString>& values)
 {
-    db.Query(QStringLiteral("SELECT * FROM ") + sourceTable + QStringLiteral(" LIMIT 0"));
-    const QStringList columns = db.Columns();
-    if (columns.isEmpty())
+    // one read: the rows, and behind their columns the values that replace some
+    const QStringList replaced = values.keys();
+    QString sql = QStringLiteral("SELECT *");
+    for (const QString& c : replaced)
+        sql += QLatin1Char(',') + values.value(c);
+    db.Query(sql + QStringLiteral(" FROM ") + sourceTable + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
+    const int n = int(db.Columns().size() - replaced.size());
+    if (!db.LastError().isEmpty() || n <= 0)
         return {};
-    QStringList quoted;
-    for (const QString& c : columns)
-        quoted << QStringLiteral("QUOTE(") + values.value(c, QLatin1Char('`') + c + QLatin1Char('`')) + QLatin1Char(')');
-    db.Query(QStringLiteral("SELECT CONCAT(\"(\",CONCAT_WS(\",\",") + quoted.join(QLatin1Char(','))
-             + QStringLiteral("),\")\") FROM ") + sourceTable + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
+    const QStringList columns = db.Columns().mid(0, n);
+    QVector<int> field(n);
+    for (int i = 0; i < n; ++i) {
+        const int r = int(replaced.indexOf(columns[i]));
+        field[i] = r < 0 ? i + 1 : n + r + 1;
+    }
     QStringList tuples;
-    while (db.Next())
-        tuples << db.Field(1);
+    while (db.Next()) {
+        QStringList row;
+        for (int f : field)
+            row << (db.FieldIsNull(f) ? QStringLiteral("NULL") : TMysqlObj::Quote(db.Field(f)));
+        tuples << QLatin1Char('(') + row.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
     QStringList out;
     const QString head = QStringLiteral("REPLACE ") + targetTable + QStringLiteral(" (`") + columns.join(QStringLiteral("`,`"))
         + QStringLiteral("`) VALUES ");

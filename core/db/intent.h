@@ -123,8 +123,8 @@ bool WritesLeft();
 QString PendingWritesDir();
 
 // Rows of a table as statements that write them back exactly: "REPLACE
-// table (columns) VALUES (...),(...)" in chunks, every value quoted by the
-// server (NULL stays NULL). where selects the rows; values gives columns an
+// table (columns) VALUES (...),(...)" in chunks, every value quoted as a
+// text (NULL stays NULL). where selects the rows; values gives columns an
 // expression of the row whose value is written instead of their own (a
 // copy under another key). Empty when there are no rows.
 QStringList RowsAsReplace(TMysqlObj& db, const QString& sourceTable, const QString& targetTable,

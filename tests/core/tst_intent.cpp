@@ -373,14 +373,20 @@ private slots:
 
     void rowsWrittenBackExactly()
     {
-        db.Query("REPLACE wk SET spid=\"x\",datum=\"2008-01-01\",del=\"N\",wk=\"a'b\\\"c\\\\d\",ort=NULL,gew=0");
+        db.Query("REPLACE wk SET spid=\"x\",datum=\"2008-01-01\",del=\"N\",wk=\"a'b\\\"c\\\\d\",ort=NULL,gew=0,"
+                 "bem=CONCAT(\"ä\",CHAR(0x81),CHAR(0),CHAR(0x9D),\"ÿ\")");
+        const QString bytes = db.QueryValue("SELECT HEX(bem) FROM wk");
         const QStringList writes = RowsAsReplace(db, "wk", "wk", "spid=\"x\"");
         QCOMPARE(writes.size(), 1);
-        db.Query("UPDATE wk SET wk=\"anders\",ort=\"\",gew=5");
+        db.Query("UPDATE wk SET wk=\"anders\",ort=\"\",gew=5,bem=\"\"");
         QVERIFY(runAsOne(writes));
         QCOMPARE(db.QueryValue("SELECT wk FROM wk"), QString("a'b\"c\\d"));
         QCOMPARE(db.QueryInt("SELECT ort IS NULL FROM wk"), 1);
         QCOMPARE(db.QueryValue("SELECT gew FROM wk"), QString("0"));
+        QCOMPARE(db.QueryValue("SELECT HEX(bem) FROM wk"), bytes);
+        // a copy under another key, its other values as they are
+        QVERIFY(runAsOne(RowsAsReplace(db, "wk", "wk", "spid=\"x\"", {{"datum", "DATE_ADD(datum,INTERVAL 1 DAY)"}})));
+        QCOMPARE(db.QueryValue("SELECT GROUP_CONCAT(CONCAT(datum,gew) ORDER BY datum) FROM wk"), QString("2008-01-010,2008-01-020"));
     }
 };
 
