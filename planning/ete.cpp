@@ -350,6 +350,7 @@ bool TFETE::FormClose()
     }
 
     const TUnitKey key = UnitKey();
+    QList<TTeUebRow> changed;
     auto replace = [&](int pos, const QString& ueb, const QString& text, int art) {
         TTeUebRow row;
         row.key = key;
@@ -359,7 +360,7 @@ bool TFETE::FormClose()
         row.lststbem = text;
         row.art = QString::number(art);
         row.kombi = QStringLiteral("0");
-        WriteTeUeb(*Mysql(), row);
+        changed << row;
     };
     for (TTEEintragObj* r : m_eintraege) {
         if (r->Art == 0 || r->Unveraendert())
@@ -395,7 +396,7 @@ bool TFETE::FormClose()
     unit.von = ui->von->currentText();
     unit.bis = ui->bis->currentText();
     unit.bem = bem;
-    WriteTe(*Mysql(), unit);
+    WriteUnit(*Mysql(), unit, changed);
     m_closed = true;
     return true;
 }

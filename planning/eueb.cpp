@@ -80,20 +80,15 @@ void TUebEintragObj::Sichern(bool schreiben)
     const TLoadStepSummary s = LoadStepSummary(text, TSummaryVariant::EntryRow);
 
     if (schreiben && Mysql2() && (tag != STag || te != STe || text != SText)) {
-        const QString user = TLaststufenFenster::LoginName();
-        if (STag > 0 && STe > 0 && SPos > 0)
-            SoftDeleteTeUeb(*Mysql2(), m_ueb->UnitKey(STag, STe), SPos, user);
         const int pos = (SPos < 1 || tag != STag || te != STe) ? m_ueb->FreiePosition(tag, te, this) : SPos;
-        if (!text.isEmpty()) {
-            TTeUebRow row;
-            row.key = m_ueb->UnitKey(tag, te);
-            row.pos = pos;
-            row.user = user;
-            row.ueb = QString::number(m_ueb->InfoUebung());
-            row.lststbem = text;
-            row.art = row.kombi = QStringLiteral("0");
-            WriteTeUeb(*Mysql2(), row);
-        }
+        TTeUebRow row;
+        row.key = m_ueb->UnitKey(tag, te);
+        row.pos = pos;
+        row.user = TLaststufenFenster::LoginName();
+        row.ueb = QString::number(m_ueb->InfoUebung());
+        row.lststbem = text;
+        row.art = row.kombi = QStringLiteral("0");
+        RewriteTeUeb(*Mysql2(), m_ueb->UnitKey(STag, STe), SPos, row);
         STag = tag;
         STe = te;
         SPos = pos;

@@ -294,11 +294,12 @@ void TFWochenplan::Woche_Sichern()
     if (Spid.isEmpty() || Wodate.isEmpty() || Spi.isEmpty() || !Mysql())
         return;
     const QString user = login();
-    Boxes->SichernAlsEins(*Mysql(), Spid, Wodate, Spi, user);
-
+    // the week's record goes with the board, in one write, when it changed
     const QString memo = bem->toPlainText();
-    if (verletzt->isChecked() == m_wo.verletzt && memo == m_bemShown)
+    if (verletzt->isChecked() == m_wo.verletzt && memo == m_bemShown) {
+        Boxes->SichernAlsEins(*Mysql(), Spid, Wodate, Spi, user);
         return;
+    }
     QString text = memo;
     if (memo == m_bemShown)
         text = BemLoaded;  // untouched: line ends as stored
@@ -308,7 +309,7 @@ void TFWochenplan::Woche_Sichern()
     // load and mark go back as they were loaded
     m_wo.user = user;
     m_wo.verletzt = verletzt->isChecked();
-    WriteWo(*Mysql(), m_wo);
+    Boxes->SichernAlsEins(*Mysql(), Spid, Wodate, Spi, user, &m_wo);
     BemLoaded = text;
     m_bemShown = memo;
 }

@@ -2,6 +2,7 @@
 
 #include "einstellungen_wochenplan.h"
 #include "intent.h"
+#include "worows.h"
 #include "mysqlobj.h"
 #include "lists.h"
 #include "laststufen.h"
@@ -375,13 +376,15 @@ void TWochenplanEintragList::UnitTimes(bool all)
 }
 
 bool TWochenplanEintragList::SichernAlsEins(TMysqlObj& db, const QString& spid, const QString& wodate,
-                                            const QString& spi, const QString& user)
+                                            const QString& spi, const QString& user, const TWoRow* week)
 {
     QStringList writes;
     db.StartCapture(&writes);
     Sichern(db, spid, wodate, spi, user);
+    if (week)
+        WriteWo(db, *week);
     db.StopCapture();
-    return RunAsOne(db, writes);
+    return RunAsOne(db, TWrite::BoardSave, writes);
 }
 
 int TWochenplanEintragList::Sichern(TMysqlObj& db, const QString& spid, const QString& wodate, const QString& spi,

@@ -13,6 +13,7 @@
 
 class QPainter;
 class TMysqlObj;
+struct TWoRow;
 
 // One text of a box as it is drawn, in board coordinates.
 struct TBoxText {
@@ -103,12 +104,13 @@ public:
     // are kept live).
     int Sichern(TMysqlObj& db, const QString& spid, const QString& wodate, const QString& spi,
                 const QString& user);
-    // Sichern with its writes collected and run as one (intent): a crash
-    // in the middle of a move leaves the entry where it was or where it went,
-    // never in both places. False when a statement failed (the rest is
-    // completed by the next start).
+    // Sichern with its writes collected and run as one (intent), with the
+    // week's record when one is given: a crash in the middle of a move
+    // leaves the entry where it was or where it went, never in both places,
+    // and the week's remark with the board it was saved with. False when a
+    // statement failed (the rest is completed before the next write).
     bool SichernAlsEins(TMysqlObj& db, const QString& spid, const QString& wodate, const QString& spi,
-                        const QString& user);
+                        const QString& user, const TWoRow* week = nullptr);
 
 private:
     bool unitUsed(const TWochenplanEintragObj* header) const;

@@ -160,7 +160,7 @@ void MazLoeschen(TMysqlObj& db, const QString& mazid)
         return;
     // four tables as one write (intent): a crash leaves the macrocycle
     // whole or removed, never its athletes gone and itself still listed
-    RunAsOne(db, {QStringLiteral("UPDATE maz_sp SET ") + stempel(db) + QStringLiteral(" WHERE mazid=") + q(mazid),
+    RunAsOne(db, TWrite::MacrocycleRemoval, {QStringLiteral("UPDATE maz_sp SET ") + stempel(db) + QStringLiteral(" WHERE mazid=") + q(mazid),
                   QStringLiteral("UPDATE wo SET ") + stempel(db) + QStringLiteral(" WHERE spid=") + q(mazid),
                   QStringLiteral("UPDATE ueb SET ") + stempel(db) + QStringLiteral(" WHERE spid=") + q(mazid),
                   QStringLiteral("UPDATE maz SET ") + stempel(db) + QStringLiteral(" WHERE id=") + q(mazid)});
@@ -277,7 +277,7 @@ QStringList MazUebernahme(TMysqlObj& db, TMysqlObj& db2, const QString& mazid)
     }
     // one write (intent): a crash takes over all of them or none; each
     // statement sets the row to given values, so running it again is harmless
-    if (RunAsOne(db2, writes))
+    if (RunAsOne(db2, TWrite::MacrocycleTakeover, writes))
         uebernommen = kandidatenNeu;
     return uebernommen;
 }

@@ -109,15 +109,10 @@ QStringList renameStatements(const QString& oldId, const QString& newId, const Q
 
 // Renaming and removing touch eight tables: each runs as one write
 // (intent), so a crash leaves the athlete whole under one id.
-void RenameAthlete(TMysqlObj& db, const QString& oldId, const QString& newId, const QString& user)
-{
-    RunAsOne(db, renameStatements(oldId, newId, user));
-}
-
 bool RenameAndSaveAthlete(TMysqlObj& db, const QString& oldId, const QString& newId, const QString& user,
                           const QString& setList)
 {
-    return RunAsOne(db, renameStatements(oldId, newId, user) << QStringLiteral("REPLACE sp SET ") + setList);
+    return RunAsOne(db, TWrite::Rename, renameStatements(oldId, newId, user) << QStringLiteral("REPLACE sp SET ") + setList);
 }
 
 void RemoveAthlete(TMysqlObj& db, const QString& spid)
@@ -128,7 +123,7 @@ void RemoveAthlete(TMysqlObj& db, const QString& spid)
     const QStringList& tables = AthleteTables();
     for (auto t = tables.crbegin(); t != tables.crend(); ++t)
         writes << QStringLiteral("DELETE FROM ") + *t + QStringLiteral(" WHERE spid=") + TMysqlObj::Quote(spid);
-    RunAsOne(db, writes);
+    RunAsOne(db, TWrite::Removal, writes);
 }
 
 QStringList AthleteInfoLines(TMysqlObj& db, const QString& spid, const QString& art)

@@ -41,10 +41,9 @@ void QueryAthlete(TMysqlObj& db, const QString& spid);
 bool SaveAthlete(TMysqlObj& db, const QString& setList);
 // True when another athlete than oldId already holds newId.
 bool AthleteIdTaken(TMysqlObj& db, const QString& newId, const QString& oldId);
-// Moves every row of every athlete table from oldId to newId, stamped with user.
-void RenameAthlete(TMysqlObj& db, const QString& oldId, const QString& newId, const QString& user);
-// The rename and then the athlete's sp row from the window's SET list, as one
-// write; true when every statement ran.
+// Moves every row of every athlete table from oldId to newId, stamped with
+// user, and then writes the athlete's sp row from the window's SET list, as
+// one write; true when every statement ran.
 bool RenameAndSaveAthlete(TMysqlObj& db, const QString& oldId, const QString& newId, const QString& user,
                           const QString& setList);
 // Deletes the athlete's rows from every athlete table, sp last.

@@ -1,5 +1,6 @@
 #include "terows.h"
 
+#include "intent.h"
 #include "mysqlobj.h"
 
 namespace {
@@ -44,22 +45,50 @@ const QString kLive = QStringLiteral(" AND del=\"N\"");
 
 }  // namespace
 
+namespace {
+
+QString teStatement(const TTeRow& r)
+{
+    return QStringLiteral("REPLACE INTO te (spid,wodate,tag,te,spi,del,korrektur,korrektur2,user,art,von,bis,bem) VALUES(")
+        + rowHead(r.key, nullptr, r.deleted, r.user) + QLatin1Char(',') + TMysqlObj::IntOrNull(r.art) + QLatin1Char(',')
+        + textOrNull(r.von) + QLatin1Char(',') + textOrNull(r.bis) + QLatin1Char(',') + TMysqlObj::Quote(r.bem)
+        + QLatin1Char(')');
+}
+
+}  // namespace
+
 bool WriteTe(TMysqlObj& db, const TTeRow& r)
 {
-    return send(db, QStringLiteral("REPLACE INTO te (spid,wodate,tag,te,spi,del,korrektur,korrektur2,user,art,von,bis,"
-                                   "bem) VALUES(")
-                        + rowHead(r.key, nullptr, r.deleted, r.user) + QLatin1Char(',') + TMysqlObj::IntOrNull(r.art)
-                        + QLatin1Char(',') + textOrNull(r.von) + QLatin1Char(',') + textOrNull(r.bis)
-                        + QLatin1Char(',') + TMysqlObj::Quote(r.bem) + QLatin1Char(')'));
+    return send(db, teStatement(r));
+}
+
+bool WriteUnit(TMysqlObj& db, const TTeRow& unit, const QList<TTeUebRow>& entries)
+{
+    QStringList writes;
+    for (const TTeUebRow& r : entries)
+        writes << TeUebStatement(r);
+    return RunAsOne(db, TWrite::UnitClose, writes << teStatement(unit));
+}
+
+QString TeUebStatement(const TTeUebRow& r)
+{
+    return QStringLiteral("REPLACE INTO te_ueb (spid,wodate,tag,te,pos,spi,del,korrektur,korrektur2,user,ueb,"
+                          "lststbem,art,kombi) VALUES(")
+        + rowHead(r.key, &r.pos, r.deleted, r.user) + QLatin1Char(',') + TMysqlObj::IntOrNull(r.ueb) + QLatin1Char(',')
+        + TMysqlObj::Quote(r.lststbem) + QLatin1Char(',') + TMysqlObj::IntOrNull(r.art) + QLatin1Char(',')
+        + TMysqlObj::IntOrNull(r.kombi) + QLatin1Char(')');
+}
+
+QString TeUebDeletedStatement(const TUnitKey& key, int pos, const QString& user)
+{
+    return QStringLiteral("REPLACE INTO te_ueb (spid,wodate,tag,te,pos,spi,del,korrektur,korrektur2,user,ueb,"
+                          "lststbem,art,kombi) VALUES(")
+        + rowHead(key, &pos, true, user) + QStringLiteral(",NULL,NULL,NULL,NULL)");
 }
 
 bool WriteTeUeb(TMysqlObj& db, const TTeUebRow& r)
 {
-    return send(db, QStringLiteral("REPLACE INTO te_ueb (spid,wodate,tag,te,pos,spi,del,korrektur,korrektur2,user,ueb,"
-                                   "lststbem,art,kombi) VALUES(")
-                        + rowHead(r.key, &r.pos, r.deleted, r.user) + QLatin1Char(',') + TMysqlObj::IntOrNull(r.ueb)
-                        + QLatin1Char(',') + TMysqlObj::Quote(r.lststbem) + QLatin1Char(',') + TMysqlObj::IntOrNull(r.art)
-                        + QLatin1Char(',') + TMysqlObj::IntOrNull(r.kombi) + QLatin1Char(')'));
+    return send(db, TeUebStatement(r));
 }
 
 bool SoftDeleteTe(TMysqlObj& db, const TUnitKey& key, const QString& user)
@@ -71,15 +100,23 @@ bool SoftDeleteTe(TMysqlObj& db, const TUnitKey& key, const QString& user)
 
 bool SoftDeleteTeUeb(TMysqlObj& db, const TUnitKey& key, int pos, const QString& user)
 {
-    return send(db, QStringLiteral("REPLACE INTO te_ueb (spid,wodate,tag,te,pos,spi,del,korrektur,korrektur2,user,ueb,"
-                                   "lststbem,art,kombi) VALUES(")
-                        + rowHead(key, &pos, true, user) + QStringLiteral(",NULL,NULL,NULL,NULL)"));
+    return send(db, TeUebDeletedStatement(key, pos, user));
 }
 
-void SoftDeleteExerciseEntries(TMysqlObj& db, const TWeekKey& week, int ueb, const QString& user)
+bool RewriteTeUeb(TMysqlObj& db, const TUnitKey& storedKey, int storedPos, const TTeUebRow& row)
 {
-    db.Query(QStringLiteral("UPDATE te_ueb SET del=\"Y\",korrektur=NOW(),korrektur2=NOW(),user=") + TMysqlObj::Quote(user)
-             + weekCondition(week) + QStringLiteral(" AND ueb=") + QString::number(ueb));
+    QStringList writes;
+    if (storedKey.tag > 0 && storedKey.te > 0 && storedPos > 0)
+        writes << TeUebDeletedStatement(storedKey, storedPos, row.user);
+    if (!row.lststbem.isEmpty())
+        writes << TeUebStatement(row);
+    return RunAsOne(db, TWrite::ExerciseEntry, writes);
+}
+
+QString ExerciseEntriesDeletedStatement(const TWeekKey& week, int ueb, const QString& user)
+{
+    return QStringLiteral("UPDATE te_ueb SET del=\"Y\",korrektur=NOW(),korrektur2=NOW(),user=") + TMysqlObj::Quote(user)
+        + weekCondition(week) + QStringLiteral(" AND ueb=") + QString::number(ueb);
 }
 
 void SoftDeleteDayZeroUnits(TMysqlObj& db, const TWeekKey& week)

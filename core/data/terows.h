@@ -61,8 +61,20 @@ bool WriteTeUeb(TMysqlObj& db, const TTeUebRow& row);
 // Replaces the unit's row, or the entry's row, by a deleted one.
 bool SoftDeleteTe(TMysqlObj& db, const TUnitKey& key, const QString& user);
 bool SoftDeleteTeUeb(TMysqlObj& db, const TUnitKey& key, int pos, const QString& user);
-// Marks every row of exercise ueb in the week deleted, values kept.
-void SoftDeleteExerciseEntries(TMysqlObj& db, const TWeekKey& week, int ueb, const QString& user);
+// The entries, then the unit's row, as one write (intent); true when it went
+// through.
+bool WriteUnit(TMysqlObj& db, const TTeRow& unit, const QList<TTeUebRow>& entries);
+// The statements of WriteTeUeb and SoftDeleteTeUeb, for writes of several rows.
+QString TeUebStatement(const TTeUebRow& row);
+QString TeUebDeletedStatement(const TUnitKey& key, int pos, const QString& user);
+// An entry changed where it was stored, or moved: the stored key (when it
+// has a day, a unit and a position) written as deleted, then the row when it
+// has steps, as one write (intent): a crash leaves the entry where it was or
+// where it went, never only deleted. True when it went through.
+bool RewriteTeUeb(TMysqlObj& db, const TUnitKey& storedKey, int storedPos, const TTeUebRow& row);
+// The statement that marks every row of exercise ueb in the week deleted,
+// values kept.
+QString ExerciseEntriesDeletedStatement(const TWeekKey& week, int ueb, const QString& user);
 // Marks the week's live unit rows of day 0 deleted: a unit row of no day is
 // never live, wherever it came from.
 void SoftDeleteDayZeroUnits(TMysqlObj& db, const TWeekKey& week);

@@ -1,5 +1,6 @@
 #include "wettkampf.h"
 
+#include "intent.h"
 #include "konst.h"
 #include "mysqlobj.h"
 #include "numbers.h"
@@ -100,10 +101,19 @@ bool CompetitionSelect(TMysqlObj& db, const QString& spid, const QString& sqlDat
     return db.LastError().isEmpty() && db.Next();
 }
 
+namespace {
+
+QString deleteStatement(const TMysqlObj& db, const QString& spid, const QString& sqlDate)
+{
+    return QStringLiteral("UPDATE wk SET del=\"Y\",korrektur=NOW(),korrektur2=NOW(),user=") + TMysqlObj::Quote(db.User())
+        + keyCondition(spid, sqlDate);
+}
+
+}  // namespace
+
 void CompetitionDelete(TMysqlObj& db, const QString& spid, const QString& sqlDate)
 {
-    db.Query(QStringLiteral("UPDATE wk SET del=\"Y\",korrektur=NOW(),korrektur2=NOW(),user=") + TMysqlObj::Quote(db.User())
-             + keyCondition(spid, sqlDate));
+    db.Query(deleteStatement(db, spid, sqlDate));
 }
 
 TCompetitionSave CompetitionSave(TMysqlObj& db, const QString& spid, const QString& sqlDate, const QString& oldDate,
@@ -112,12 +122,10 @@ TCompetitionSave CompetitionSave(TMysqlObj& db, const QString& spid, const QStri
     const bool moved = !oldDate.isEmpty() && oldDate != sqlDate;
     if ((oldDate.isEmpty() || moved) && CompetitionExists(db, spid, sqlDate))
         return TCompetitionSave::DayTaken;
-    db.Query(QStringLiteral("REPLACE wk SET ") + setList);
-    if (!db.LastError().isEmpty())
-        return TCompetitionSave::Failed;
-    // The old day goes only once the moved row is written: a failed write
-    // leaves the competition where it was.
+    // A moved competition leaves its old day in the same write (intent): a
+    // crash never leaves it on both days, nor a failure on none.
+    QStringList writes{QStringLiteral("REPLACE wk SET ") + setList};
     if (moved)
-        CompetitionDelete(db, spid, oldDate);
-    return TCompetitionSave::Saved;
+        writes << deleteStatement(db, spid, oldDate);
+    return RunAsOne(db, TWrite::CompetitionMove, writes) ? TCompetitionSave::Saved : TCompetitionSave::Failed;
 }

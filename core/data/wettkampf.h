@@ -62,6 +62,6 @@ enum class TCompetitionSave { Saved, DayTaken, Failed };
 // one). A day that holds another live competition of the athlete is
 // refused, so that a save never replaces a competition it did not load;
 // when an edit moves a competition to another day, its old day is marked
-// deleted once the new row stands.
+// deleted in the same write.
 TCompetitionSave CompetitionSave(TMysqlObj& db, const QString& spid, const QString& sqlDate, const QString& oldDate,
                                  const QString& setList);

@@ -225,5 +225,5 @@ void SaveZusatzinfoWeek(TMysqlObj& db, const QString& spid, const QString& monda
                     + QString::number(ZusatzinfoStoredValue(cell, def.Decimals()));
         }
     }
-    RunAsOne(db, writes);
+    RunAsOne(db, TWrite::DailyInfo, writes);
 }

@@ -1,19 +1,35 @@
 #pragma once
 // Writes of more than one statement that a crash must not leave half done.
-// The tables' engine (storage.h) keeps each statement whole but has no
-// transactions over several, so the statements are first recorded in a
-// file of the folder "pending" beside the data folder; then they run, and
-// the record is removed. A start that finds a record (the process was killed
-// or the machine went down in between) runs it again from its first
-// statement before anything reads the tables. A crash therefore leaves the
-// state before the write (no record yet) or, after the next start, the
-// state after it.
+//
+// On the embedded server a write runs as one unit of the crash-safe engine
+// (storage.h): its tables locked, its statements, the tables unlocked, as
+// one transaction of the engine's log. The log is synced once, at the end,
+// and the next start rolls a unit that a crash broke off back to its
+// beginning: a crash leaves the state before the write or the state after it.
+//
+// Where the engine cannot give that (a remote server, a table not yet in
+// the crash-safe engine, tables another connection holds open, a statement
+// that reads other tables), the write is recorded: the statements go to a
+// file of the folder "pending" beside the data folder, then they run, and
+// the record is removed. A start that finds a record (the process was
+// killed or the machine went down in between) runs it again from its first
+// statement before anything reads the tables, so a crash leaves the state
+// before the write (no record yet) or, after the next start, the state
+// after it. A unit whose statement fails is recorded the same way before
+// the engine commits its first statements (it has no rollback while the
+// process lives), and completed like any record.
 //
 // Running a record again after any part of it ran must give the same end
 // state: every sequence is made of statements that set rows to given values
 // (REPLACE with values, UPDATE and DELETE by key), never of statements that
-// add to what is there or read temporary tables.
+// add to what is there or read temporary tables. A write whose own
+// statements cannot run twice names the statements that complete it.
+//
+// Every recorded write has a name in the list below, and RunAsOne takes
+// one: the crash test runs every name of the list (it lists them itself),
+// so a write cannot be added without its row there.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -21,31 +37,72 @@
 
 class TMysqlObj;
 
-// Records the statements, runs them in order on db and removes the record.
-// The room on the disk is checked once beforehand: a write refused then
-// (a full disk) or whose record cannot be written leaves nothing behind,
-// with one message. A statement that fails stops the run (the connection
-// has shown its message); when none of its writes reached the server the
-// record goes too, otherwise it stays and is completed before the next
-// write on that server (or at the next start), so nothing newer is ever
-// written before it. True when every statement ran.
-bool RunAsOne(TMysqlObj& db, const QStringList& statements);
+// The recorded writes: X(enumerator, name in the crash test).
+#define LOM_RECORDED_WRITES(X)                          \
+    X(PlanToActual, "plan-to-actual")                   \
+    X(PlanCopy, "plan-copy")                            \
+    X(BoardSave, "board-save")                          \
+    X(ExerciseEntry, "exercise-entry")                  \
+    X(UnitClose, "unit-close")                          \
+    X(DailyInfo, "daily-info")                          \
+    X(Rename, "rename")                                 \
+    X(Removal, "removal")                               \
+    X(WeekRemoval, "week-removal")                      \
+    X(WeekStamp, "week-stamp")                          \
+    X(CompetitionMove, "competition-move")              \
+    X(MacrocycleRemoval, "macrocycle-removal")          \
+    X(MacrocycleTakeover, "macrocycle-takeover")        \
+    X(ItpSave, "itp-save")                              \
+    X(ItpUndo, "itp-undo")                              \
+    X(ItpWeekSwap, "itp-week-swap")                     \
+    X(ItpDelete, "itp-delete")                          \
+    X(ItpChart, "itp-chart")                            \
+    X(ItpTemplate, "itp-template")                      \
+    X(LoadLevels, "load-levels")
 
-// For a write whose own statements cannot safely run twice (moves through
-// a spare key, undone on failure): records completion, statements that set
-// the write's end state and may run any number of times, then calls write.
-// write returns true when the tables are whole again (written, or undone by
-// itself after a failure); only then the record is removed, otherwise it
-// is completed like a record of RunAsOne. Refuses like RunAsOne. True when
-// write returned true.
-bool RunAsOne(TMysqlObj& db, const QStringList& completion, const std::function<bool()>& write);
+enum class TWrite {
+#define LOM_WRITE_ENUM(id, name) id,
+    LOM_RECORDED_WRITES(LOM_WRITE_ENUM)
+#undef LOM_WRITE_ENUM
+};
+
+// Every recorded write, in the order of the list, and its name.
+const QList<TWrite>& RecordedWrites();
+const char* WriteName(TWrite write);
+
+// How a recorded write ran.
+enum class TWriteWay {
+    Unit,    // one unit of the engine: no record, one sync of its log
+    Record,  // through a record file
+};
+// Called with the way a recorded write of more than one statement went,
+// once that is known: the crash test checks that each of its rows runs the
+// write it names, and how.
+extern std::function<void(TWrite, TWriteWay)> WriteWent;
+
+// Runs the statements as one write: a unit where the engine gives one,
+// otherwise recorded. The room on the disk is checked once beforehand: a
+// write refused then (a full disk) or whose record cannot be written
+// leaves nothing behind, with one message. A statement that fails stops the
+// run (the connection has shown its message); when none of its writes
+// reached the server the record goes too, otherwise it stays and is
+// completed before the next write on that server (or at the next start),
+// so nothing newer is ever written before it. True when every statement ran.
+bool RunAsOne(TMysqlObj& db, TWrite write, const QStringList& statements);
+
+// For statements that cannot safely run twice (rows moved through a spare
+// key): they run as a unit; completion sets the write's end state after any
+// part of them and may run any number of times. It runs in their place when
+// one of them fails, and is what a record holds and runs, where there is no
+// unit or the unit failed.
+bool RunAsOne(TMysqlObj& db, TWrite write, const QStringList& statements, const QStringList& completion);
 
 // For a write whose statements are built from reads (rows copied through
 // temporary tables, rows spelled out by RowsAsReplace): prepare runs under
 // an error gate (mysqlobj.h) and returns the statements; when one of its own
 // statements failed, the write is refused as a whole: nothing is written,
 // the first failure was its one message. Otherwise as RunAsOne.
-bool RunPreparedAsOne(TMysqlObj& db, const std::function<QStringList()>& prepare);
+bool RunPreparedAsOne(TMysqlObj& db, TWrite write, const std::function<QStringList()>& prepare);
 
 // At start: runs every record left for db's host and database, oldest first.
 // A record whose statements fail again is set aside (renamed to ".failed")
@@ -66,7 +123,15 @@ bool WritesLeft();
 QString PendingWritesDir();
 
 // Rows of a table as statements that write them back exactly: "REPLACE
-// table (columns) VALUES (...),(...)" in chunks, every value quoted by the
-// server (NULL stays NULL). where selects the rows; empty when there are none.
+// table (columns) VALUES (...),(...)" in chunks, every value quoted as a
+// text (NULL stays NULL). where selects the rows; values gives columns an
+// expression of the row whose value is written instead of their own (a
+// copy under another key). Empty when there are no rows.
 QStringList RowsAsReplace(TMysqlObj& db, const QString& sourceTable, const QString& targetTable,
-                          const QString& where = QString());
+                          const QString& where = QString(), const QHash<QString, QString>& values = {});
+
+// The tables the statements write, when they can run as one unit: each
+// writes one table named after its first words (UPDATE t SET, REPLACE
+// [INTO] t, INSERT [IGNORE] [INTO] t, DELETE FROM t WHERE) and reads no
+// other; empty when one of them does not.
+QStringList UnitTables(const QStringList& statements);

@@ -2,6 +2,7 @@
 
 #include "dbthread.h"
 #include "intent.h"
+#include "storage.h"
 #include "message.h"
 #include "dates.h"
 #include "numbers.h"
@@ -37,6 +38,7 @@
 #include <sys/statvfs.h>
 
 std::function<void()> TMysqlObj::AfterStatement;
+std::function<void()> TMysqlObj::AfterWrite;
 qint64 TMysqlObj::MinFreeBytes = 16 * 1024 * 1024;
 int TMysqlObj::ConnectTimeout = 15;
 int TMysqlObj::ReadTimeout = 60;
@@ -236,6 +238,15 @@ bool IsWriteStatement(const QString& sql)
 
 namespace {
 
+// Whether a statement may change what a table is (its engine, its being
+// there): ALTER, CREATE, DROP and RENAME of anything but a temporary table.
+bool changesTables(const QString& sql)
+{
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(ALTER|CREATE|DROP|RENAME)\\b(?!\\s+TEMPORARY\\b)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return ddl.match(sql).hasMatch();
+}
+
 // Free space of the data folder, looked at no more than every 50 ms (and
 // whenever the threshold changed or the last look found too little): a bulk
 // write of thousands of statements asks the file system a few times. The
@@ -264,11 +275,12 @@ const QString kDiskFull = QStringLiteral("0 - Der Datenträger ist voll. Es wurd
 
 }  // namespace
 
-bool TMysqlObj::HasRoom()
+bool TMysqlObj::HasRoom(const QString& refused)
 {
     if (!m_embedded || MinFreeBytes <= 0 || dataDiskHasRoom())
         return true;
     m_refused = true;
+    m_lastSql = refused;
     ReportError(kDiskFull);
     return false;
 }
@@ -283,7 +295,7 @@ bool TMysqlObj::refuseWrite(bool write)
         return false;
     // The embedded server waits without a word for space when the disk is
     // full, with the window frozen: a write is refused beforehand instead.
-    if (!m_roomChecked && !HasRoom())
+    if (!m_roomChecked && !HasRoom(m_lastSql))
         return true;
     // A write left unfinished goes first: nothing newer may come before it.
     // Its statements run on this connection (and set these members anew).
@@ -526,9 +538,13 @@ void TMysqlObj::query(const QString& sql, bool letEventsRun)
     static const QRegularExpression changesDatabase(
         QStringLiteral("^\\s*USE\\b|\\b(DATABASE|SCHEMA)\\b"), QRegularExpression::CaseInsensitiveOption);
     m_reselect = changesDatabase.match(sql).hasMatch();
+    if (write && changesTables(sql))
+        ForgetTableEngines();
     // the crash tests end the process here, once the server has run it
     if (AfterStatement)
         AfterStatement();
+    if (write && AfterWrite)
+        AfterWrite();
     if (outcome == failed) {
         ReportError(QString());
         return;
@@ -548,6 +564,84 @@ void TMysqlObj::query(const QString& sql, bool letEventsRun)
     m_columns.reserve(int(n));
     for (unsigned i = 0; i < n; ++i)
         m_columns << QString::fromLatin1(fields[i].name).toLower();
+}
+
+TMysqlObj::TUnitEnd TMysqlObj::RunUnit(const QString& locks, const QStringList& statements,
+                                       const QStringList& completion, const std::function<void()>& record)
+{
+    m_lastSql = statements.value(0);
+    PumpMessages();
+    freeResult();
+    m_lastError.clear();
+    m_refused = false;
+    if (!m_handle || !m_embedded || m_capture || gateTripped || cancelled() || locks.isEmpty() || statements.isEmpty())
+        return TUnitEnd::NotRun;
+    if (refuseWrite(true))
+        return TUnitEnd::NotRun;
+    const QByteArray database = m_reselect ? toDb(m_database) : QByteArray();
+    const QByteArray lock = toDb(QStringLiteral("LOCK TABLES ") + locks + QStringLiteral(" NOWAIT"));
+    const auto encode = [](const QStringList& list) {
+        std::vector<QByteArray> out;
+        out.reserve(size_t(list.size()));
+        for (const QString& sql : list)
+            out.push_back(toDb(sql));
+        return out;
+    };
+    const std::vector<QByteArray> first = encode(statements);
+    const std::vector<QByteArray> second = completion == statements ? std::vector<QByteArray>() : encode(completion);
+    bool locked = false;
+    int failedAt = -1;  // in the list that ran last
+    const QStringList* failedList = &statements;
+    QString error;
+    // Runs a list until its first failure; false then.
+    const auto runList = [&](const std::vector<QByteArray>& list, const QStringList& texts) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (mysql_real_query(m_handle, list[i].constData(), (unsigned long)list[i].size()) != 0) {
+                failedAt = int(i);
+                failedList = &texts;
+                error = QStringLiteral("%1 - %2").arg(mysql_errno(m_handle)).arg(QString::fromLatin1(mysql_error(m_handle)));
+                return false;
+            }
+            if (mysql_field_count(m_handle) != 0) {
+                if (MYSQL_RES* r = mysql_store_result(m_handle))
+                    mysql_free_result(r);
+            }
+            if (AfterWrite)
+                AfterWrite();
+        }
+        failedAt = -1;
+        return true;
+    };
+    // one job of the database thread from the lock to the unlock
+    onServer(true, [&] {
+        if (!database.isNull() && mysql_select_db(m_handle, database.constData()) != 0)
+            return;
+        if (mysql_real_query(m_handle, lock.constData(), (unsigned long)lock.size()) != 0)
+            return;
+        locked = true;
+        if (AfterWrite)
+            AfterWrite();
+        // the completion in place of statements that failed
+        const bool whole = runList(first, statements) || (!second.empty() && runList(second, completion));
+        if (!whole && record)
+            record();
+        static const char unlock[] = "UNLOCK TABLES";
+        mysql_real_query(m_handle, unlock, sizeof unlock - 1);
+        if (AfterWrite)
+            AfterWrite();
+    });
+    if (!locked) {
+        // neither selected nor locked: the caller goes another way
+        m_reselect = true;
+        return TUnitEnd::NotRun;
+    }
+    m_reselect = false;
+    m_writesSent += statements.size();
+    if (failedAt < 0)
+        return TUnitEnd::Done;
+    m_lastSql = failedList->at(failedAt);
+    ReportError(error);
+    return TUnitEnd::Failed;
 }
 
 bool TMysqlObj::fetchRow()
@@ -786,6 +880,8 @@ bool TMysqlObj::Execute(const QByteArray& sql, qint64* affected, qint64* duplica
         ReportError(QString());
         return false;
     }
+    if (write && changesTables(m_lastSql))
+        ForgetTableEngines();
     if (mysql_field_count(m_handle) != 0) {
         // not meant for statements with rows; drop them so the connection stays usable
         if (MYSQL_RES* r = mysql_store_result(m_handle))

@@ -112,17 +112,48 @@ public:
     void StopCapture();
     bool Capturing() const { return m_capture != nullptr; }
 
-    // Called after every statement the server ran, on any connection: the
-    // crash tests end the process there.
+    // Called after every statement the server ran, on any connection, on
+    // the thread that sent it: the crash tests end the process there.
     static std::function<void()> AfterStatement;
+    // Called after every statement that may change stored data, and after
+    // every statement of a unit (RunUnit: its lock and unlock included, on
+    // the database thread, between them): the crash tests end the process
+    // there, after each step that can change what a crash leaves.
+    static std::function<void()> AfterWrite;
+
+    // How a unit of statements ended (RunUnit).
+    enum class TUnitEnd {
+        Done,    // the statements ran (or their completion), and the unit is committed
+        NotRun,  // nothing ran, and nothing was shown
+        Failed   // a statement failed (LastError, shown); the ones before it stand
+    };
+    // Runs the statements as one unit of the crash-safe engine (storage.h):
+    // "LOCK TABLES <locks> NOWAIT", the statements, "UNLOCK TABLES", in one
+    // turn of the database thread, so that no statement of another
+    // connection comes between them (one that waited for the locked tables
+    // would wait for ever), and tables another connection holds open are
+    // not waited for either (NotRun). On the crash-safe engine the locked
+    // section is one transaction of its log: synced once, when the tables
+    // are unlocked, and rolled back whole by the next start when a crash
+    // comes first. The engine has no rollback while the process lives: when
+    // a statement fails, the completion runs in its place (statements that
+    // set the write's end state after any part of it; none when it is the
+    // statements themselves), and when that fails too, record() is called
+    // with the tables still locked, before what ran is committed, so that
+    // the caller can record what completes the write later. Only on the
+    // embedded server (NotRun elsewhere, and where a statement would be
+    // refused).
+    TUnitEnd RunUnit(const QString& locks, const QStringList& statements, const QStringList& completion,
+                     const std::function<void()>& record);
     // A write on the embedded server is refused with a message when the data
     // folder's disk has less room than this (0: no check): the server would
     // wait for space without a word.
     static qint64 MinFreeBytes;
     // False, with the full-disk message shown and in LastError, when this
     // connection writes to the embedded server and its disk has less room
-    // than MinFreeBytes.
-    bool HasRoom();
+    // than MinFreeBytes. refused is the statement the message names (the
+    // first of a write looked at before it runs).
+    bool HasRoom(const QString& refused);
     // While on, statements skip the free-space check: for a write of a few
     // statements whose room HasRoom found beforehand (intent), so that it is
     // never refused half way.

@@ -3,9 +3,11 @@
 #include "mysqlobj.h"
 #include "repair.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
+#include <mutex>
 
 QString TableEngine()
 {
@@ -20,19 +22,78 @@ QString TableEngineOptions()
     return QStringLiteral("ENGINE=Aria TRANSACTIONAL=1 ROW_FORMAT=PAGE");
 }
 
+namespace {
+
+const QString kTablesQuery = QStringLiteral("SELECT TABLE_NAME,ENGINE,CREATE_OPTIONS,IFNULL(DATA_LENGTH,0)+IFNULL(INDEX_LENGTH,0) "
+                                            "FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND "
+                                            "TABLE_TYPE=\"BASE TABLE\"");
+
+// Whether the current row of kTablesQuery is a table in the crash-safe engine.
+bool loggedRow(TMysqlObj& db)
+{
+    const bool engine = db.Field(2).compare(TableEngine(), Qt::CaseInsensitive) == 0;
+    const QString options = db.Field(3).toLower();
+    // an Aria table is logged only with transactional=1 and the page
+    // format (the default when none is named)
+    return engine && options.contains(QLatin1String("transactional=1"))
+        && (!options.contains(QLatin1String("row_format=")) || options.contains(QLatin1String("row_format=page")));
+}
+
+std::mutex enginesMutex;
+QHash<QString, bool> knownEngines;  // "database|table"
+
+}  // namespace
+
+bool TablesCrashSafe(TMysqlObj& db, const QStringList& tables)
+{
+    const QString prefix = db.Database() + QLatin1Char('|');
+    QStringList unknown;
+    {
+        std::lock_guard<std::mutex> lock(enginesMutex);
+        for (const QString& t : tables) {
+            const auto it = knownEngines.constFind(prefix + t);
+            if (it == knownEngines.constEnd())
+                unknown << t;
+            else if (!*it)
+                return false;
+        }
+    }
+    if (unknown.isEmpty())
+        return true;
+    QStringList names;
+    for (const QString& t : unknown)
+        names << TMysqlObj::Quote(t);
+    const bool show = db.ShowErrors();
+    db.SetShowErrors(false);
+    db.Query(kTablesQuery + QStringLiteral(" AND TABLE_NAME IN (") + names.join(QLatin1Char(',')) + QLatin1Char(')'));
+    db.SetShowErrors(show);
+    if (!db.LastError().isEmpty())
+        return false;
+    QHash<QString, bool> found;
+    while (db.Next())
+        found.insert(db.Field(1), loggedRow(db));
+    bool all = true;
+    std::lock_guard<std::mutex> lock(enginesMutex);
+    for (const QString& t : unknown) {
+        const bool safe = found.value(t, false);
+        knownEngines.insert(prefix + t, safe);
+        all = all && safe;
+    }
+    return all;
+}
+
+void ForgetTableEngines()
+{
+    std::lock_guard<std::mutex> lock(enginesMutex);
+    knownEngines.clear();
+}
+
 QList<TTableToConvert> TablesToConvert(TMysqlObj& db)
 {
-    db.Query(QStringLiteral("SELECT TABLE_NAME,ENGINE,CREATE_OPTIONS,IFNULL(DATA_LENGTH,0)+IFNULL(INDEX_LENGTH,0) "
-                            "FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() AND TABLE_TYPE=\"BASE TABLE\""));
+    db.Query(kTablesQuery);
     QList<TTableToConvert> out;
     while (db.LastError().isEmpty() && db.Next()) {
-        const bool engine = db.Field(2).compare(TableEngine(), Qt::CaseInsensitive) == 0;
-        const QString options = db.Field(3).toLower();
-        // an Aria table is logged only with transactional=1 and the page
-        // format (the default when none is named)
-        const bool logged = options.contains(QLatin1String("transactional=1"))
-            && (!options.contains(QLatin1String("row_format=")) || options.contains(QLatin1String("row_format=page")));
-        if (engine && logged)
+        if (loggedRow(db))
             continue;
         out.append({db.Field(1), db.Field(4).toLongLong()});
     }

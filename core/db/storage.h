@@ -3,8 +3,10 @@
 // Every change it makes is logged and synced at the end of its statement,
 // and the server's start rolls a statement that a crash or a kill broke
 // off back to its beginning, so no table is left damaged and no statement
-// half done. Writes of several statements still go through the recorded
-// writes (intent), which complete them after a crash.
+// half done. Under LOCK TABLES the engine keeps the whole locked section as
+// one transaction instead: synced once, at UNLOCK TABLES, and rolled back
+// whole after a crash; writes of several statements run so (intent), or
+// are recorded and completed after a crash where that cannot be.
 //
 // Aria keeps what the program relies on from MyISAM, the engine of older
 // program folders: table locks, CHECK, REPAIR and OPTIMIZE, HANDLER reads,
@@ -35,6 +37,16 @@ struct TTableToConvert {
     qint64 Bytes = 0;
 };
 QList<TTableToConvert> TablesToConvert(TMysqlObj& db);
+
+// Whether every table named (of db's database) is a base table in the
+// crash-safe engine, logged: then a unit of statements on them is rolled
+// back whole after a crash (TMysqlObj::RunUnit). Each table is looked up
+// once and remembered until a statement of this program changes a table's
+// definition.
+bool TablesCrashSafe(TMysqlObj& db, const QStringList& tables);
+// Forgets what TablesCrashSafe remembered (TMysqlObj calls it after a
+// statement that may change what a table is).
+void ForgetTableEngines();
 
 // Converts every table of TablesToConvert, smallest first; progress(table,
 // bytes done before it, bytes in all) is called before each table and with

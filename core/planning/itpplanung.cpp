@@ -10,6 +10,8 @@
 #include "numbers.h"
 #include "settings.h"
 
+#include <QHash>
+
 #include <cmath>
 #include <memory>
 
@@ -761,7 +763,7 @@ bool TItpGrid::Save(TMysqlObj& db, const QString& login)
     // the grid's changes are written as one (intent): a crash leaves the
     // plan as it was or as it was edited
     const QStringList statements = SaveStatements(login);
-    if (!RunAsOne(db, statements))
+    if (!RunAsOne(db, TWrite::ItpSave, statements))
         return false;
     // what is stored now is the base of the next comparison
     const QString who = QStringLiteral("spid=") + q(Spid);
@@ -817,7 +819,7 @@ void ItpRestoreBackup(TMysqlObj& db, const QString& spid, const QString& start, 
     // one write (intent) whose rows are spelled out: the copies are
     // temporary tables, gone when a crash ends the connection; copies that
     // cannot be read leave the plan as it is
-    RunPreparedAsOne(db, [&] {
+    RunPreparedAsOne(db, TWrite::ItpUndo, [&] {
         QStringList writes{QStringLiteral("DELETE FROM ueb") + where + QStringLiteral(" AND spi=\"S\""),
                            QStringLiteral("DELETE FROM wo") + where};
         writes << RowsAsReplace(db, QStringLiteral("bakup_ueb"), QStringLiteral("ueb"));
@@ -828,9 +830,6 @@ void ItpRestoreBackup(TMysqlObj& db, const QString& spid, const QString& start, 
 
 bool ItpSwapWeeks(TMysqlObj& db, const QString& spid, const QString& a, const QString& b, bool weekRecords)
 {
-    struct TMove {
-        QString table, from, to;
-    };
     const QString who = QStringLiteral(" WHERE spid=") + q(spid);
     auto cond = [](const QString& table) {
         return table == QLatin1String("ueb") ? QStringLiteral(" AND spi=\"S\"") : QString();
@@ -848,64 +847,34 @@ bool ItpSwapWeeks(TMysqlObj& db, const QString& spid, const QString& a, const QS
             return false;
         }
     }
-    // The moves cannot run twice (a second run swaps back), so a crash is
-    // covered by the swapped rows spelled out (intent): the next start
-    // deletes both weeks and writes them swapped.
-    QStringList completion;
+    // The moves through the placeholder, one unit of the engine. They
+    // cannot run twice (a second run swaps back), so what a record holds
+    // and runs instead are the swapped rows spelled out: both weeks
+    // deleted and written swapped.
+    QStringList moves, completion;
     // a read that failed would leave the completion short: nothing is moved then
     auto gate = std::make_unique<TMysqlErrorGate>();
+    const QHash<QString, QString> swapped = {
+        {QStringLiteral("wodate"), QStringLiteral("IF(wodate=") + q(a) + QLatin1Char(',') + q(b) + QLatin1Char(',') + q(a) + QLatin1Char(')')},
+        {QStringLiteral("korrektur"), QStringLiteral("NOW()")},
+        {QStringLiteral("korrektur2"), QStringLiteral("NOW()")}};
     for (const QString& t : tables) {
-        db.Query(QStringLiteral("SELECT * FROM ") + t + QStringLiteral(" LIMIT 0"));
-        QStringList columns;
-        for (const QString& c : db.Columns()) {
-            if (c == QLatin1String("wodate"))
-                columns << QStringLiteral("IF(wodate=") + q(a) + QLatin1Char(',') + q(b) + QLatin1Char(',') + q(a)
-                        + QStringLiteral(") AS wodate");
-            else if (c == QLatin1String("korrektur") || c == QLatin1String("korrektur2"))
-                columns << QStringLiteral("NOW() AS ") + c;
-            else
-                columns << QLatin1Char('`') + c + QLatin1Char('`');
-        }
-        const QString both = who + QStringLiteral(" AND (wodate=") + q(a) + QStringLiteral(" OR wodate=") + q(b)
-            + QLatin1Char(')') + cond(t);
         // the placeholder was empty before: rows a crash left there go too
         completion << QStringLiteral("DELETE FROM ") + t + who + QStringLiteral(" AND wodate IN (") + q(a) + QLatin1Char(',')
                 + q(b) + QLatin1Char(',') + q(kPlaceholder) + QLatin1Char(')') + cond(t);
-        completion << RowsAsReplace(db, QStringLiteral("(SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ")
-                                            + t + both + QStringLiteral(") AS swapped"),
-                                    t);
+        completion << RowsAsReplace(db, t, t,
+                                    QStringLiteral("spid=") + q(spid) + QStringLiteral(" AND (wodate=") + q(a)
+                                        + QStringLiteral(" OR wodate=") + q(b) + QLatin1Char(')') + cond(t),
+                                    swapped);
+        const QString steps[3][2] = {{a, kPlaceholder}, {b, a}, {kPlaceholder, b}};
+        for (const auto& m : steps)
+            moves << QStringLiteral("UPDATE ") + t + QStringLiteral(" SET korrektur=NOW(),korrektur2=NOW(),wodate=") + q(m[1])
+                    + who + QStringLiteral(" AND wodate=") + q(m[0]) + cond(t);
     }
     if (TMysqlErrorGate::Tripped())
         return false;
     gate.reset();
-    // The engine has no transactions: every move that ran is undone in
-    // reverse order when a later one fails, so both weeks stay as they
-    // were. Moving back cannot collide: each target week is empty then.
-    QVector<TMove> done;
-    auto move = [&](const TMove& m) {
-        db.Query(QStringLiteral("UPDATE ") + m.table + QStringLiteral(" SET korrektur=NOW(),korrektur2=NOW(),wodate=")
-                 + q(m.to) + who + QStringLiteral(" AND wodate=") + q(m.from) + cond(m.table));
-        return db.LastError().isEmpty();
-    };
-    bool swapped = true;
-    const bool whole = RunAsOne(db, completion, [&] {
-        for (const QString& t : tables) {
-            const TMove steps[3] = {{t, a, kPlaceholder}, {t, b, a}, {t, kPlaceholder, b}};
-            for (const TMove& m : steps) {
-                // a failed statement may have moved some of its rows: undo it too
-                done.append(m);
-                if (!move(m)) {
-                    swapped = false;
-                    bool undone = true;
-                    for (int i = int(done.size()) - 1; i >= 0; --i)
-                        undone = move({done[i].table, done[i].to, done[i].from}) && undone;
-                    return undone;
-                }
-            }
-        }
-        return true;
-    });
-    return whole && swapped;
+    return RunAsOne(db, TWrite::ItpWeekSwap, moves, completion);
 }
 
 void ItpDeleteParts(TMysqlObj& db, const QString& spid, const QString& start, const QString& end,
@@ -919,7 +888,7 @@ void ItpDeleteParts(TMysqlObj& db, const QString& spid, const QString& start, co
         writes << QStringLiteral("UPDATE ueb") + set + QStringLiteral(" AND ueb>100");
     if (exercises)
         writes << QStringLiteral("UPDATE ueb") + set + QStringLiteral(" AND ueb<100");
-    RunAsOne(db, writes);
+    RunAsOne(db, TWrite::ItpDelete, writes);
 }
 
 // --- the chart editor's figures and writes ----------------------------------------------
@@ -996,10 +965,9 @@ QString ItpMhgFigures(const TItpChartSeries& mhg, const TItpChartSeries& wh, con
         + FloatToDezText(0, best / bestBw * 100) + QStringLiteral(" %) / ") + FloatToDezText(1, slopeOf(mhg));
 }
 
-void ItpChartSave(TMysqlObj& db, const QStringList& statements)
+bool ItpChartSave(TMysqlObj& db, const QStringList& statements)
 {
-    for (const QString& s : statements)
-        db.Query(s);
+    return RunAsOne(db, TWrite::ItpChart, statements);
 }
 
 QStringList ItpChartSaveStatements(const QString& spid, int code, const QStringList& wodates,

@@ -174,10 +174,10 @@ void ItpDropBackup(TMysqlObj& db);
 void ItpRestoreBackup(TMysqlObj& db, const QString& spid, const QString& start, const QString& end);
 
 // Swaps every target row (and, with weekRecords, the week records) of the
-// weeks a and b through the placeholder week "1980-01-01". All or nothing:
-// a failure half-way moves back what had moved; an occupied placeholder week
-// swaps nothing; a crash half-way is completed by the next start
-// (intent). False (with a message) when nothing was swapped.
+// weeks a and b through the placeholder week "1980-01-01", as one write
+// (intent): a crash or a failure half-way ends swapped once the write is
+// completed; an occupied placeholder week swaps nothing. False (with a
+// message) when the swap did not go through now.
 bool ItpSwapWeeks(TMysqlObj& db, const QString& spid, const QString& a, const QString& b, bool weekRecords);
 
 // Deletion by parts, each soft: the week records, the complex targets
@@ -214,5 +214,5 @@ QString ItpMhgFigures(const TItpChartSeries& mhg, const TItpChartSeries& wh, con
 QStringList ItpChartSaveStatements(const QString& spid, int code, const QStringList& wodates,
                                    const TItpChartSeries& wh, const TItpChartSeries& mhg,
                                    const TItpChartSeries& bw, const QString& login);
-// Runs those statements on db.
-void ItpChartSave(TMysqlObj& db, const QStringList& statements);
+// Runs those statements on db as one write (intent); true when they ran.
+bool ItpChartSave(TMysqlObj& db, const QStringList& statements);

@@ -1,6 +1,7 @@
 #include "itpvorlage.h"
 
 #include "inifile.h"
+#include "intent.h"
 #include "mazobj.h"
 #include "message.h"
 #include "mysqlobj.h"
@@ -200,6 +201,10 @@ TItpVorlageErgebnis ItpAusVorlage(TMysqlObj& db, const QString& spid, const QStr
     const QString zeitraum = QStringLiteral(" WHERE spid=") + sp + QStringLiteral(" AND wodate>=") + q(zielVon)
         + QStringLiteral(" AND wodate<=") + q(zielBis);
     const QString loeschen = QStringLiteral(",korrektur=NOW(),korrektur2=NOW(),user=") + login + zeitraum;
+    // Every part the user takes is written at the end, as one write
+    // (intent): a crash leaves the plan as it was or made from the template,
+    // never some weeks deleted and not yet written.
+    QStringList writes;
 
     // 7. week loads and competition marks
     if (AskYesNo(TQuestion::TakeWeekLoads)) {
@@ -214,7 +219,7 @@ TItpVorlageErgebnis ItpAusVorlage(TMysqlObj& db, const QString& spid, const QStr
                  + QStringLiteral(" AND del=\"N\""));
         while (db.Next())
             behalten.insert(db.Field(1), {db.Field(2), db.Field(3), db.Field(4), db.Field(5)});
-        db.Query(QStringLiteral("UPDATE wo SET del=\"Y\"") + loeschen);
+        writes << QStringLiteral("UPDATE wo SET del=\"Y\"") + loeschen;
         const QStringList belWklg = serie(quell, QStringLiteral("bel_wklg"), QString());
         for (int i = 0; i < n; ++i) {
             const QString v = belWklg.value(i);
@@ -222,26 +227,26 @@ TItpVorlageErgebnis ItpAusVorlage(TMysqlObj& db, const QString& spid, const QStr
             const TBehalten b = behalten.value(zielWochen.at(i));
             auto textOderNull = [](const QString& t) { return t.isEmpty() ? QStringLiteral("NULL") : q(t); };
             // a week without load stays without: 0 would read as "gesenkt"
-            db.Query(QStringLiteral("REPLACE wo VALUES (") + sp + QLatin1Char(',') + q(zielWochen.at(i))
-                     + QStringLiteral(",\"N\",NOW(),NOW(),") + login + QLatin1Char(',')
-                     + (bel.isEmpty() ? QStringLiteral("NULL") : QString::number(TextToInt(bel))) + QLatin1Char(',')
-                     + q(wklg) + QLatin1Char(',')
-                     + (b.verletzt.isEmpty() ? QStringLiteral("NULL") : QString::number(TextToInt(b.verletzt)))
-                     + QLatin1Char(',') + textOderNull(b.soll) + QLatin1Char(',') + textOderNull(b.plan)
-                     + QLatin1Char(',') + textOderNull(b.ist) + QLatin1Char(')'));
+            writes << QStringLiteral("REPLACE wo VALUES (") + sp + QLatin1Char(',') + q(zielWochen.at(i))
+                    + QStringLiteral(",\"N\",NOW(),NOW(),") + login + QLatin1Char(',')
+                    + (bel.isEmpty() ? QStringLiteral("NULL") : QString::number(TextToInt(bel))) + QLatin1Char(',')
+                    + q(wklg) + QLatin1Char(',')
+                    + (b.verletzt.isEmpty() ? QStringLiteral("NULL") : QString::number(TextToInt(b.verletzt)))
+                    + QLatin1Char(',') + textOderNull(b.soll) + QLatin1Char(',') + textOderNull(b.plan)
+                    + QLatin1Char(',') + textOderNull(b.ist) + QLatin1Char(')');
         }
     }
 
     // 8. complex volumes, never scaled
     if (AskYesNo(TQuestion::TakeComplexTargets)) {
-        db.Query(QStringLiteral("UPDATE ueb SET del=\"Y\"") + loeschen + QStringLiteral(" AND ueb>100"));
+        writes << QStringLiteral("UPDATE ueb SET del=\"Y\"") + loeschen + QStringLiteral(" AND ueb>100");
         for (const int code : {101, 102, 103, 104, 105, 106, 107, 115, 117}) {
             const QVector<double> wh = zahlen(quell, QStringLiteral("k_wh"), QString::number(code));
             for (int i = 0; i < n; ++i)
-                db.Query(QStringLiteral("REPLACE ueb VALUES (") + sp + QLatin1Char(',') + q(zielWochen.at(i))
-                         + QLatin1Char(',') + QString::number(code) + QStringLiteral(",\"S\",\"N\",NOW(),NOW(),")
-                         + login + QLatin1Char(',') + zahl(ItpComplexVolume(code, wh.value(i, NaN)))
-                         + QStringLiteral(",NULL,NULL,NULL,NULL)"));
+                writes << QStringLiteral("REPLACE ueb VALUES (") + sp + QLatin1Char(',') + q(zielWochen.at(i))
+                        + QLatin1Char(',') + QString::number(code) + QStringLiteral(",\"S\",\"N\",NOW(),NOW(),")
+                        + login + QLatin1Char(',') + zahl(ItpComplexVolume(code, wh.value(i, NaN)))
+                        + QStringLiteral(",NULL,NULL,NULL,NULL)");
         }
     }
 
@@ -255,8 +260,8 @@ TItpVorlageErgebnis ItpAusVorlage(TMysqlObj& db, const QString& spid, const QStr
     for (const int nr : nummern) {
         if (!AskYesNo(TQuestion::TakeExerciseTargets, {QString::number(nr)}))
             continue;
-        db.Query(QStringLiteral("UPDATE ueb SET del=\"Y\"") + loeschen + QStringLiteral(" AND ueb=")
-                 + QString::number(nr));
+        writes << QStringLiteral("UPDATE ueb SET del=\"Y\"") + loeschen + QStringLiteral(" AND ueb=")
+                + QString::number(nr);
         const double ratio = ItpSnatchScaled(nr) ? double(zielRei) / refRei : double(zielSto) / refSto;
         const QStringList werte = serie(quell, QStringLiteral("wh_mhg_bw_sg"), QString::number(nr));
         for (int i = 0; i < n; ++i) {
@@ -264,14 +269,15 @@ TItpVorlageErgebnis ItpAusVorlage(TMysqlObj& db, const QString& spid, const QStr
             const double wh = parsed(ListField(v, 1));
             const int whOut = (std::isnan(wh) || wh < 1) ? -1 : int(wh);
             const QString bwsg = ListField(v, 4), anz = ListField(v, 5);
-            db.Query(QStringLiteral("REPLACE ueb VALUES (") + sp + QLatin1Char(',') + q(zielWochen.at(i))
-                     + QLatin1Char(',') + QString::number(nr) + QStringLiteral(",\"S\",\"N\",NOW(),NOW(),") + login
-                     + QLatin1Char(',') + zahl(whOut) + QLatin1Char(',')
-                     + zahl(ItpScaledMhg(parsed(ListField(v, 2)), ratio)) + QLatin1Char(',')
-                     + zahl(ItpScaledBw(parsed(ListField(v, 3)), ratio, step)) + QLatin1Char(',')
-                     + (bwsg.isEmpty() ? QStringLiteral("NULL") : zahl(TextToInt(bwsg))) + QLatin1Char(',')
-                     + (anz.isEmpty() ? QStringLiteral("NULL") : zahl(TextToInt(anz))) + QLatin1Char(')'));
+            writes << QStringLiteral("REPLACE ueb VALUES (") + sp + QLatin1Char(',') + q(zielWochen.at(i))
+                    + QLatin1Char(',') + QString::number(nr) + QStringLiteral(",\"S\",\"N\",NOW(),NOW(),") + login
+                    + QLatin1Char(',') + zahl(whOut) + QLatin1Char(',')
+                    + zahl(ItpScaledMhg(parsed(ListField(v, 2)), ratio)) + QLatin1Char(',')
+                    + zahl(ItpScaledBw(parsed(ListField(v, 3)), ratio, step)) + QLatin1Char(',')
+                    + (bwsg.isEmpty() ? QStringLiteral("NULL") : zahl(TextToInt(bwsg))) + QLatin1Char(',')
+                    + (anz.isEmpty() ? QStringLiteral("NULL") : zahl(TextToInt(anz))) + QLatin1Char(')');
         }
     }
+    RunAsOne(db, TWrite::ItpTemplate, writes);
     return TItpVorlageErgebnis::Erstellt;
 }

@@ -1,6 +1,7 @@
 #include "laststufenplanung.h"
 
 #include "inifile.h"
+#include "intent.h"
 #include "mazobj.h"
 #include "message.h"
 #include "mysqlobj.h"
@@ -350,10 +351,13 @@ bool LaststufenSichern(TMazObj& maz, TMysqlObj& db, const QString& spid, const Q
         wochen << maz.ValueText(0);
     const QString login = db.User();
     const QString u = QString::number(nr);
+    // every week of the table as one write (intent): a crash leaves the
+    // levels as they were or as they were typed
+    QStringList writes;
     for (int w = 1; w <= wochen.size() && w <= tabelle.Weeks(); ++w) {
         const int c = tabelle.ColWh(w);
         const TWeekKey woche{spid, wochen.at(w - 1), QStringLiteral("S")};
-        SoftDeleteExerciseEntries(db, woche, nr, login);
+        writes << ExerciseEntriesDeletedStatement(woche, nr, login);
         for (int r = LsHeaderRows; r < tabelle.RowCount(); ++r) {
             const double kg = zahl(tabelle.Cell(LsColKg, r));
             if (std::isnan(kg))
@@ -377,8 +381,8 @@ bool LaststufenSichern(TMazObj& maz, TMysqlObj& db, const QString& spid, const Q
             row.lststbem = text;
             row.art = QStringLiteral("0");
             row.kombi = QStringLiteral("0");
-            WriteTeUeb(db, row);
+            writes << TeUebStatement(row);
         }
     }
-    return true;
+    return RunAsOne(db, TWrite::LoadLevels, writes);
 }

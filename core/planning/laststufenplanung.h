@@ -100,8 +100,9 @@ TLaststufenKopf LaststufenLaden(TMazObj& maz, TMysqlObj& db, const QString& spid
                                 const QString& ueb, TLaststufenTabelle& tabelle,
                                 const TItpVorlageWahl* vorlage = nullptr);
 
-// Writes the table for exercise ueb. A framework plan asks first and writes
-// nothing on No (false). Every write stamps both change times and db's login,
-// so the rows travel with the next export.
+// Writes the table for exercise ueb, as one write (intent). A framework plan
+// asks first and writes nothing on No (false); false too when the write did
+// not go through. Every write stamps both change times and db's login, so the
+// rows travel with the next export.
 bool LaststufenSichern(TMazObj& maz, TMysqlObj& db, const QString& spid, const QString& mazid,
                        const QString& ueb, const TLaststufenTabelle& tabelle);

@@ -10,6 +10,7 @@
 #include "laststufen.h"
 #include "zusatzinfo.h"
 
+#include <QHash>
 #include <functional>
 #include <memory>
 
@@ -260,23 +261,30 @@ QString weekKey(const QString& spid, const QString& wodate, const QString& spi)
         + TMysqlObj::Quote(spi);
 }
 
-// Copies the live rows of one week and kind into the key of another through
-// a temporary table, after the target's rows were marked deleted. scale runs
-// on the temporary table before it is written.
-QStringList copyRows(TMysqlObj& db, const QString& table, const QString& order, const QString& from, const QString& to,
-                     const QString& toSet, const std::function<void()>& scale)
+// The live rows of one week and kind copied into the key of another (set:
+// the columns the copy changes, as expressions), spelled out after the
+// target's rows were marked deleted. scale, when given, runs on a temporary
+// copy of the rows (tmp_<table>) before they are spelled out.
+QStringList copyRows(TMysqlObj& db, const QString& table, const QString& from, const QString& to,
+                     QHash<QString, QString> set, const std::function<void()>& scale)
 {
+    set.insert(QStringLiteral("korrektur"), QStringLiteral("NOW()"));
+    set.insert(QStringLiteral("korrektur2"), QStringLiteral("NOW()"));
+    QStringList writes{QStringLiteral("UPDATE ") + table
+                       + QStringLiteral(" SET del=\"Y\",korrektur=NOW(),korrektur2=NOW() WHERE ") + to};
+    const QString live = from + QStringLiteral(" AND del=\"N\"");
+    if (!scale)
+        return writes << RowsAsReplace(db, table, table, live, set);
     const QString tmp = QStringLiteral("tmp_") + table;
     // a table left by an interrupted run must not be copied a second time
     db.Query(QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + tmp);
     db.Query(QStringLiteral("CREATE TEMPORARY TABLE ") + tmp + QStringLiteral(" SELECT * FROM ") + table
-             + QStringLiteral(" WHERE ") + from + QStringLiteral(" AND del=\"N\" ORDER BY ") + order);
-    db.Query(QStringLiteral("UPDATE ") + tmp + QStringLiteral(" SET ") + toSet
-             + QStringLiteral(",korrektur=NOW(),korrektur2=NOW()"));
-    if (scale)
-        scale();
-    QStringList writes{QStringLiteral("UPDATE ") + table
-                       + QStringLiteral(" SET del=\"Y\",korrektur=NOW(),korrektur2=NOW() WHERE ") + to};
+             + QStringLiteral(" WHERE ") + live);
+    QStringList assignments;
+    for (auto it = set.cbegin(); it != set.cend(); ++it)
+        assignments << it.key() + QLatin1Char('=') + it.value();
+    db.Query(QStringLiteral("UPDATE ") + tmp + QStringLiteral(" SET ") + assignments.join(QLatin1Char(',')));
+    scale();
     writes << RowsAsReplace(db, tmp, table);
     db.Query(QStringLiteral("DROP TEMPORARY TABLE ") + tmp);
     return writes;
@@ -296,17 +304,19 @@ void InsertPlan(TMysqlObj& db, const TPlanSource& source, const QString& spid, c
 {
     const QString from = weekKey(source.Spid, source.Wodate, source.Spi);
     const QString to = weekKey(spid, wodate, QStringLiteral("P"));
-    const QString set = QStringLiteral("spid=") + TMysqlObj::Quote(spid) + QStringLiteral(",wodate=") + TMysqlObj::Quote(wodate)
-        + QStringLiteral(",spi=\"P\"");
-    // The copies are made in temporary tables; the target week is then
-    // written as one (intent): a crash leaves the old week or the new one,
-    // and a copy that failed (no temporary folder) writes nothing.
-    RunPreparedAsOne(db, [&] {
-        QStringList writes = copyRows(db, QStringLiteral("te"), QStringLiteral("tag,te"), from, to, set, nullptr);
+    const QHash<QString, QString> set = {{QStringLiteral("spid"), TMysqlObj::Quote(spid)},
+                                         {QStringLiteral("wodate"), TMysqlObj::Quote(wodate)},
+                                         {QStringLiteral("spi"), QStringLiteral("\"P\"")}};
+    // The copies are spelled out (another athlete's scaled in a temporary
+    // table first); the target week is then written as one (intent): a
+    // crash leaves the old week or the new one, and a copy that failed (no
+    // temporary folder) writes nothing.
+    RunPreparedAsOne(db, TWrite::PlanCopy, [&] {
+        QStringList writes = copyRows(db, QStringLiteral("te"), from, to, set, nullptr);
         std::function<void()> scale;
         if (source.Spid != spid)
             scale = [&] { ScalePlan(db, source, spid, wodate, stepTenths); };
-        writes << copyRows(db, QStringLiteral("te_ueb"), QStringLiteral("tag,te,pos"), from, to, set, scale);
+        writes << copyRows(db, QStringLiteral("te_ueb"), from, to, set, scale);
         return writes;
     });
 }
@@ -356,13 +366,11 @@ void TransferPlanToActual(TMysqlObj& db, const QString& spid, const QString& wod
 {
     const QString from = weekKey(spid, wodate, QStringLiteral("P"));
     const QString to = weekKey(spid, wodate, QStringLiteral("I"));
-    // a copy that failed (no temporary folder) leaves the actual week as it is
-    RunPreparedAsOne(db, [&] {
-        QStringList writes =
-            copyRows(db, QStringLiteral("te"), QStringLiteral("tag,te"), from, to, QStringLiteral("spi=\"I\""), nullptr);
-        writes << copyRows(db, QStringLiteral("te_ueb"), QStringLiteral("tag,te,pos"), from, to,
-                           QStringLiteral("spi=\"I\""), nullptr);
-        return writes;
+    // a copy that could not be read leaves the actual week as it is
+    RunPreparedAsOne(db, TWrite::PlanToActual, [&] {
+        const QHash<QString, QString> set = {{QStringLiteral("spi"), QStringLiteral("\"I\"")}};
+        return copyRows(db, QStringLiteral("te"), from, to, set, nullptr)
+            << copyRows(db, QStringLiteral("te_ueb"), from, to, set, nullptr);
     });
 }
 
@@ -378,7 +386,7 @@ void StampWeek(TMysqlObj& db, const QString& spid, const QString& wodate, const 
     for (const char* table : {"te", "te_ueb"})
         writes << QStringLiteral("UPDATE ") + QLatin1String(table) + QStringLiteral(" SET korrektur=NOW(),korrektur2=NOW(),user=")
                 + TMysqlObj::Quote(login) + QStringLiteral(" WHERE ") + weekKey(spid, wodate, spi);
-    RunAsOne(db, writes);
+    RunAsOne(db, TWrite::WeekStamp, writes);
 }
 
 void RemoveWeek(TMysqlObj& db, const QString& spid, const QString& wodate, const QString& spi)
@@ -386,5 +394,5 @@ void RemoveWeek(TMysqlObj& db, const QString& spid, const QString& wodate, const
     QStringList writes;
     for (const char* table : {"te", "te_ueb"})
         writes << QStringLiteral("DELETE FROM ") + QLatin1String(table) + QStringLiteral(" WHERE ") + weekKey(spid, wodate, spi);
-    RunAsOne(db, writes);
+    RunAsOne(db, TWrite::WeekRemoval, writes);
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -21,6 +22,30 @@ class TestIntent : public QObject {
     Q_OBJECT
 
     TMysqlObj db;
+
+    // The mechanism is the same under every name.
+    bool runAsOne(const QStringList& statements) { return RunAsOne(db, TWrite::WeekStamp, statements); }
+    // How the last write ran.
+    QList<TWriteWay> ways;
+    // The engine's syncs of its log so far.
+    qint64 syncs()
+    {
+        db.Query("SHOW GLOBAL STATUS LIKE \"Aria_transaction_log_syncs\"");
+        return db.Next() ? db.Field(2).toLongLong() : -1;
+    }
+    // The fewest syncs write took in three runs: the engine's own checkpoint
+    // may sync once in a while beside it.
+    qint64 fewestSyncs(const std::function<void()>& write)
+    {
+        qint64 fewest = -1;
+        for (int i = 0; i < 3; ++i) {
+            const qint64 before = syncs();
+            write();
+            const qint64 took = syncs() - before;
+            fewest = fewest < 0 ? took : qMin(fewest, took);
+        }
+        return fewest;
+    }
 
     int rows() { return db.QueryInt("SELECT COUNT(*) FROM wk WHERE spid=\"x\" AND del=\"N\""); }
     // A statement of another program on the same server: its writes do not
@@ -38,17 +63,133 @@ class TestIntent : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(db.Connect("localhost", "tester", "", "zudevivid", false)); }
+    void initTestCase()
+    {
+        QVERIFY(db.Connect("localhost", "tester", "", "zudevivid", false));
+        WriteWent = [this](TWrite, TWriteWay way) { ways << way; };
+    }
+    void cleanupTestCase() { WriteWent = nullptr; }
     void init()
     {
         QDir(PendingWritesDir()).removeRecursively();
         db.Query("DELETE FROM wk");
+        db.Query("DELETE FROM wo WHERE spid=\"x\"");
         Messages().Clear();
+        ways.clear();
+    }
+
+    // What a write needs to run as one unit of the engine: each statement
+    // writes one table it names and reads no other.
+    void unitTables_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QStringList>("tables");
+        const QStringList none;
+        QTest::newRow("the program's forms") << QStringList{"REPLACE INTO te_ueb (spid,pos) VALUES(\"a\",1)",
+                                                            "UPDATE te SET del=\"Y\" WHERE spid=\"a\"",
+                                                            "INSERT IGNORE maz_sp SET mazid=\"M\"",
+                                                            "INSERT INTO wo SET spid=\"a\" ON DUPLICATE KEY UPDATE bel=1",
+                                                            "DELETE FROM te WHERE spid=\"a\"", "REPLACE wk SET spid=\"a\"",
+                                                            "REPLACE `ueb` (`spid`,`from`) VALUES (\"a\",\"b\")"}
+                                             << QStringList{"te_ueb", "te", "maz_sp", "wo", "wk", "ueb"};
+        QTest::newRow("words in texts") << QStringList{"REPLACE wk SET bem=\"SELECT * FROM sp JOIN x; \\\" FROM\"",
+                                                       "UPDATE wk SET bem='it''s FROM here' WHERE spid=\"a\""}
+                                        << QStringList{"wk"};
+        QTest::newRow("a copy of rows") << QStringList{"REPLACE wk SELECT * FROM wk_neu"} << none;
+        QTest::newRow("a subquery") << QStringList{"UPDATE wk SET gew=(SELECT 1) WHERE spid=\"a\""} << none;
+        QTest::newRow("two tables deleted") << QStringList{"DELETE maz_sp FROM maz_sp LEFT JOIN sp ON (1) WHERE 1"} << none;
+        QTest::newRow("an alias") << QStringList{"UPDATE wk w SET gew=1"} << none;
+        QTest::newRow("another database") << QStringList{"UPDATE zudevivid.wk SET gew=1"} << none;
+        QTest::newRow("two statements") << QStringList{"UPDATE wk SET gew=1; DROP TABLE sp"} << none;
+        QTest::newRow("not a write of rows") << QStringList{"ALTER TABLE wk ENGINE=Aria"} << none;
+        QTest::newRow("one of them unfit") << QStringList{"REPLACE wk SET spid=\"a\"", "REPLACE wo SELECT * FROM wo"} << none;
+    }
+    void unitTables()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(QStringList, tables);
+        QCOMPARE(UnitTables(statements), tables);
+    }
+
+    // A write of several statements on the crash-safe engine is one unit:
+    // one sync of the engine's log, against one per statement, and no record.
+    void aWriteIsOneUnitWithOneSync()
+    {
+        const QStringList write = {row(1), row(2), "REPLACE wo SET spid=\"x\",wodate=\"2008-01-07\",bel=2", row(3)};
+        QCOMPARE(fewestSyncs([&] { QVERIFY(runAsOne(write)); }), 1);
+        QCOMPARE(ways, QList<TWriteWay>(3, TWriteWay::Unit));
+        QCOMPARE(fewestSyncs([&] {
+                     for (const QString& sql : write)
+                         db.Query(sql);
+                 }),
+                 write.size());
+        QCOMPARE(rows(), 3);
+        QCOMPARE(db.QueryInt("SELECT bel FROM wo WHERE spid=\"x\""), 2);
+        QVERIFY(records().isEmpty());
+        QVERIFY(Messages().Texts.isEmpty());
+    }
+
+    // Where the engine gives no unit the write is recorded instead, and still
+    // whole: tables another connection holds open (no wait for them, which
+    // would never end: every connection's statements run on one thread), a
+    // table outside the crash-safe engine, until it is converted.
+    void withoutAUnitTheWriteIsRecorded()
+    {
+        TMysqlObj other;
+        QVERIFY(other.Connect("localhost", "tester", "", "zudevivid", false));
+        other.Query("HANDLER wk OPEN");
+        QVERIFY(runAsOne({row(1), row(2)}));
+        other.Query("HANDLER wk CLOSE");
+        QCOMPARE(rows(), 2);
+        QCOMPARE(ways, QList<TWriteWay>{TWriteWay::Record});
+
+        db.Query("CREATE TABLE wk_alt ENGINE=MyISAM SELECT * FROM wk");
+        const QStringList write = {"REPLACE wk_alt SET spid=\"y\",datum=\"2008-01-01\"", row(3)};
+        QVERIFY(runAsOne(write));
+        db.Query("ALTER TABLE wk_alt ENGINE=Aria TRANSACTIONAL=1");
+        QVERIFY(runAsOne(write));
+        db.Query("DROP TABLE wk_alt");
+        QCOMPARE(ways, QList<TWriteWay>({TWriteWay::Record, TWriteWay::Record, TWriteWay::Unit}));
+        QCOMPARE(rows(), 3);
+        QVERIFY(records().isEmpty());
+        QVERIFY(Messages().Texts.isEmpty());
+    }
+
+    // A statement of a unit that fails cannot be undone while the process
+    // lives: what completes the write is recorded before the unit ends, and
+    // completed before the next write. A write that names its completion
+    // runs that in its place at once.
+    void failedStatementInAUnit()
+    {
+        const QString taken = "REPLACE wk SET spid=\"x\",datum=\"2008-01-05\",del=\"N\",gew=7";
+        db.Query(taken);
+        const QString duplicate = "INSERT wk SET spid=\"x\",datum=\"2008-01-05\",del=\"N\",gew=8";
+        QVERIFY(!runAsOne({row(1), duplicate, row(2)}));
+        QCOMPARE(ways, QList<TWriteWay>{TWriteWay::Unit});
+        QCOMPARE(Messages().Texts.size(), 1);
+        QVERIFY(Messages().Texts[0].contains(duplicate));
+        QCOMPARE(records().size(), 1);
+        QCOMPARE(rows(), 2);
+        // mended from outside: the next write completes it first
+        fromOutside("DELETE FROM zudevivid.wk WHERE datum=\"2008-01-05\"");
+        Messages().Clear();
+        db.Query(row(3));
+        QVERIFY(records().isEmpty());
+        QCOMPARE(rows(), 4);
+        QCOMPARE(db.QueryInt("SELECT gew FROM wk WHERE datum=\"2008-01-05\""), 8);
+
+        db.Query(taken);
+        ways.clear();
+        QVERIFY(RunAsOne(db, TWrite::WeekStamp, {row(4), duplicate}, {row(4), taken}));
+        QCOMPARE(ways, QList<TWriteWay>{TWriteWay::Unit});
+        QVERIFY(Messages().Texts.isEmpty());
+        QVERIFY(records().isEmpty());
+        QCOMPARE(db.QueryInt("SELECT gew FROM wk WHERE datum=\"2008-01-05\""), 7);
     }
 
     void recordedRunAndRemoved()
     {
-        QVERIFY(RunAsOne(db, {row(1), row(2), row(3)}));
+        QVERIFY(runAsOne({row(1), row(2), row(3)}));
         QCOMPARE(rows(), 3);
         QVERIFY(records().isEmpty());
         QVERIFY(Messages().Texts.isEmpty());
@@ -56,7 +197,7 @@ private slots:
 
     void failedStatementLeavesTheRecordForTheNextStart()
     {
-        QVERIFY(!RunAsOne(db, {row(1), "REPLACE wk_neu SELECT * FROM wk", row(2)}));
+        QVERIFY(!runAsOne({row(1), "REPLACE wk_neu SELECT * FROM wk", row(2)}));
         QCOMPARE(Messages().Texts.size(), 1);
         QCOMPARE(rows(), 1);
         QCOMPARE(records().size(), 1);
@@ -84,7 +225,7 @@ private slots:
     {
         QFETCH(bool, causeGone);
         const QString old = "REPLACE wk SET spid=\"x\",datum=\"2008-01-01\",del=\"N\",gew=1";
-        QVERIFY(!RunAsOne(db, {old, "REPLACE wk_neu SELECT * FROM wk", row(2)}));
+        QVERIFY(!runAsOne({old, "REPLACE wk_neu SELECT * FROM wk", row(2)}));
         QCOMPARE(records().size(), 1);
         if (causeGone)
             fromOutside("CREATE TABLE zudevivid.wk_neu LIKE zudevivid.wk");
@@ -105,21 +246,25 @@ private slots:
     }
 
     // A write the full disk refuses before its first statement leaves no
-    // record: the user was told that nothing was saved, and nothing is.
+    // record: the user was told that nothing was saved, and nothing is. The
+    // message names the refused write's statement, not one that ran before.
     void refusedWriteLeavesNoRecord()
     {
+        db.Query("SELECT COUNT(*) FROM wo");
         const qint64 before = TMysqlObj::MinFreeBytes;
         TMysqlObj::MinFreeBytes = std::numeric_limits<qint64>::max();
-        const bool ran = RunAsOne(db, {row(1), row(2), row(3)});
+        const bool ran = runAsOne({row(1), row(2), row(3)});
         TMysqlObj::MinFreeBytes = before;
         QVERIFY(!ran);
         QCOMPARE(Messages().Texts.size(), 1);
         QVERIFY(Messages().Texts[0].contains("Datenträger ist voll"));
+        QVERIFY2(Messages().Texts[0].contains(row(1)) && !Messages().Texts[0].contains("FROM wo"),
+                 qPrintable(Messages().Texts[0]));
         QVERIFY(records().isEmpty());
         // space again: the next start runs nothing, a new save stands
         QCOMPARE(CompletePendingWrites(db), 0);
         QCOMPARE(rows(), 0);
-        QVERIFY(RunAsOne(db, {row(4), row(5)}));
+        QVERIFY(runAsOne({row(4), row(5)}));
         QCOMPARE(rows(), 2);
     }
 
@@ -127,7 +272,7 @@ private slots:
     // neither set aside nor run half, and goes before the first write.
     void recordWaitsAtStartForSpace()
     {
-        QVERIFY(!RunAsOne(db, {row(1), "REPLACE wk_neu SELECT * FROM wk", row(2)}));
+        QVERIFY(!runAsOne({row(1), "REPLACE wk_neu SELECT * FROM wk", row(2)}));
         fromOutside("CREATE TABLE zudevivid.wk_neu LIKE zudevivid.wk");
         Messages().Clear();
         const qint64 before = TMysqlObj::MinFreeBytes;
@@ -153,7 +298,7 @@ private slots:
 
     void recordThatFailsAgainIsSetAside()
     {
-        QVERIFY(!RunAsOne(db, {row(1), "UPDATE gibt_es_nicht SET a=1"}));
+        QVERIFY(!runAsOne({row(1), "UPDATE gibt_es_nicht SET a=1"}));
         Messages().Clear();
         QCOMPARE(CompletePendingWrites(db), 0);
         QCOMPARE(Messages().Texts.size(), 1);
@@ -167,7 +312,7 @@ private slots:
 
     void recordOfAnotherServerIsLeftAlone()
     {
-        QVERIFY(!RunAsOne(db, {row(1), "UPDATE gibt_es_nicht SET a=1"}));
+        QVERIFY(!runAsOne({row(1), "UPDATE gibt_es_nicht SET a=1"}));
         const QString file = QDir(PendingWritesDir()).filePath(records().first());
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -216,22 +361,32 @@ private slots:
         QFile blocker(PendingWritesDir());
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        QVERIFY(!RunAsOne(db, {row(1), row(2)}));
-        QFile::remove(PendingWritesDir());
+        // a write that is recorded (one statement reads a table)
+        QVERIFY(!runAsOne({row(1), "REPLACE wk SELECT * FROM wk WHERE 1=0"}));
         QCOMPARE(rows(), 0);
         QCOMPARE(Messages().Texts.size(), 1);
+        // a unit needs no record
+        QVERIFY(runAsOne({row(1), row(2)}));
+        QFile::remove(PendingWritesDir());
+        QCOMPARE(rows(), 2);
     }
 
     void rowsWrittenBackExactly()
     {
-        db.Query("REPLACE wk SET spid=\"x\",datum=\"2008-01-01\",del=\"N\",wk=\"a'b\\\"c\\\\d\",ort=NULL,gew=0");
+        db.Query("REPLACE wk SET spid=\"x\",datum=\"2008-01-01\",del=\"N\",wk=\"a'b\\\"c\\\\d\",ort=NULL,gew=0,"
+                 "bem=CONCAT(\"ä\",CHAR(0x81),CHAR(0),CHAR(0x9D),\"ÿ\")");
+        const QString bytes = db.QueryValue("SELECT HEX(bem) FROM wk");
         const QStringList writes = RowsAsReplace(db, "wk", "wk", "spid=\"x\"");
         QCOMPARE(writes.size(), 1);
-        db.Query("UPDATE wk SET wk=\"anders\",ort=\"\",gew=5");
-        QVERIFY(RunAsOne(db, writes));
+        db.Query("UPDATE wk SET wk=\"anders\",ort=\"\",gew=5,bem=\"\"");
+        QVERIFY(runAsOne(writes));
         QCOMPARE(db.QueryValue("SELECT wk FROM wk"), QString("a'b\"c\\d"));
         QCOMPARE(db.QueryInt("SELECT ort IS NULL FROM wk"), 1);
         QCOMPARE(db.QueryValue("SELECT gew FROM wk"), QString("0"));
+        QCOMPARE(db.QueryValue("SELECT HEX(bem) FROM wk"), bytes);
+        // a copy under another key, its other values as they are
+        QVERIFY(runAsOne(RowsAsReplace(db, "wk", "wk", "spid=\"x\"", {{"datum", "DATE_ADD(datum,INTERVAL 1 DAY)"}})));
+        QCOMPARE(db.QueryValue("SELECT GROUP_CONCAT(CONCAT(datum,gew) ORDER BY datum) FROM wk"), QString("2008-01-010,2008-01-020"));
     }
 };
 

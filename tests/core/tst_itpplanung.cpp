@@ -438,18 +438,21 @@ private slots:
         run("DELETE FROM wo WHERE wodate=\"1980-01-01\"");
         QCOMPARE(snapshot(), before);
 
-        // a failure half-way (the week records refuse to move) leaves both
-        // weeks as they were, targets included
+        // a failure half-way (the week records refuse to move) is completed
+        // from the swapped rows spelled out: both weeks end swapped, targets
+        // and week records, never half
         Messages().Clear();
-        db.SetShowErrors(false);
         run("CREATE TRIGGER itp_refuse BEFORE UPDATE ON wo FOR EACH ROW BEGIN IF NEW.wodate=\"2024-01-01\" THEN "
             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF; END");
-        const QStringList rowsBefore = rows();
-        QVERIFY(!ItpSwapWeeks(db, kSpid, kWeeks[0], kWeeks[1], true));
-        run("DROP TRIGGER itp_refuse");
-        db.SetShowErrors(true);
-        QCOMPARE(rows(), rowsBefore);
         QCOMPARE(value("SELECT GROUP_CONCAT(wodate ORDER BY wodate) FROM wo"), QString("2024-01-08,2024-01-15"));
+        const bool swapped = ItpSwapWeeks(db, kSpid, kWeeks[0], kWeeks[1], true);
+        run("DROP TRIGGER itp_refuse");
+        QVERIFY(swapped);
+        QCOMPARE(rows(), QStringList({"2024-01-01:1=30", "2024-01-01:3=25", "2024-01-08:1=40", "2024-01-08:2=99",
+                                      "2024-01-15:117=300"}));
+        QCOMPARE(value("SELECT GROUP_CONCAT(wodate ORDER BY wodate) FROM wo"), QString("2024-01-01,2024-01-15"));
+        QCOMPARE(value("SELECT bel FROM wo WHERE wodate=\"2024-01-01\""), QString("2"));
+        QVERIFY(Messages().Texts.isEmpty());
     }
 
     void deleteByParts_data()

@@ -6,8 +6,11 @@
 
 #include "testsupport.h"
 
+#include "intent.h"
+
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 
 namespace {
@@ -98,6 +101,55 @@ private slots:
             }
         }
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // Each name of the recorded writes stands for one write: it is named at
+    // one place of the program, so that the crash test's row for it runs
+    // the only write it can mean. A new write takes a name of its own.
+    void eachRecordedWriteNamedOnce()
+    {
+        static const QRegularExpression name(QStringLiteral("\\bTWrite::(\\w+)"));
+        QMap<QString, QStringList> uses;
+        for (const char* folder : {"core", "app", "planning", "reports", "exchange"}) {
+            QDirIterator it(QStringLiteral(LOM_SOURCE_DIR "/") + QString::fromLatin1(folder),
+                            {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                QFile f(it.next());
+                // the list itself
+                if (it.fileName().startsWith(QLatin1String("intent.")))
+                    continue;
+                QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
+                int line = 0;
+                while (!f.atEnd()) {
+                    const QString text = QString::fromUtf8(f.readLine());
+                    ++line;
+                    for (auto m = name.globalMatch(text); m.hasNext();)
+                        uses[m.next().captured(1)] << QStringLiteral("%1:%2").arg(it.filePath().mid(sizeof LOM_SOURCE_DIR)).arg(line);
+                }
+            }
+        }
+        QStringList wrong;
+        for (TWrite w : RecordedWrites()) {
+            const QString id = writeId(w);
+            if (uses.value(id).size() != 1)
+                wrong << QStringLiteral("%1 (%2): %3").arg(id, QLatin1String(WriteName(w)), uses.value(id).join(QStringLiteral(", ")));
+            uses.remove(id);
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        QVERIFY2(uses.isEmpty(), qPrintable(uses.keys().join(QLatin1Char(' '))));
+    }
+
+private:
+    static QString writeId(TWrite w)
+    {
+        switch (w) {
+#define LOM_WRITE_ID(id, name) \
+    case TWrite::id:           \
+        return QStringLiteral(#id);
+            LOM_RECORDED_WRITES(LOM_WRITE_ID)
+#undef LOM_WRITE_ID
+        }
+        return QString();
     }
 };
 

@@ -61,7 +61,8 @@ private slots:
         QVERIFY(AthleteIdTaken(*Mysql(), "other_one", "müller_jörg"));
         QVERIFY(!AthleteIdTaken(*Mysql(), "müller_jörg", "müller_jörg"));
 
-        RenameAthlete(*Mysql(), "müller_jörg", "mueller_joerg", "tester");
+        QVERIFY(RenameAndSaveAthlete(*Mysql(), "müller_jörg", "mueller_joerg", "tester",
+                                     "spid=\"mueller_joerg\",name=\"Müller\",vorname=\"Jörg\""));
         QCOMPARE(rowsOf("müller_jörg"), 0);
         QCOMPARE(rowsOf("mueller_joerg"), AthleteTables().size());
         QCOMPARE(Mysql()->QueryInt("SELECT COUNT(*) FROM te_ueb WHERE user=\"tester\" AND korrektur2 IS NOT NULL"), 1);

@@ -2,12 +2,17 @@
 // table is damaged and the tables hold the state before the write or the
 // state after it, never a mix.
 //
-// Two ways to kill: right after statement N of the write (every N), and by
-// a SIGKILL the process sends itself at a random delay after the write
-// began, which lands inside statements as well as between them. The number
-// of random kills per write is LOM_CRASH_KILLS (a few for the suite;
-// scripts/crashtest runs hundreds). Each write is a ctest entry of its own
-// (crashsafety_<write>, from the table kWrites below).
+// Two ways to kill: right after statement N of the write that may change
+// stored data (every N, the last included; reads change nothing a kill
+// leaves), and by a SIGKILL the process sends itself at a random delay after
+// the write began, which lands inside statements as well as between them. The number of random kills per write is LOM_CRASH_KILLS (a few for
+// the suite; scripts/crashtest runs hundreds).
+//
+// The rows come from the list of recorded writes (intent.h): each write has
+// one or more rows in kCases below, "--list" prints the rows and fails when
+// a write has none (the build runs it and registers one ctest entry per row,
+// crashsafety_<row>), and each row checks that it ran the write it names,
+// as one unit of the engine.
 //
 // The embedded server can be started once per process, so each step runs in
 // a child process of this same executable on a copy of a seeded program
@@ -23,23 +28,32 @@
 #include "mysqlobj.h"
 #include "files.h"
 #include "itpplanung.h"
+#include "itpvorlage.h"
+#include "laststufenplanung.h"
 #include "makrozyklus.h"
 #include "sportlerdaten.h"
 #include "start.h"
 #include "storage.h"
+#include "terows.h"
+#include "wettkampf.h"
 #include "wochenplanliste.h"
 #include "wochenuebersicht.h"
+#include "worows.h"
 #include "zusatzinfo.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <chrono>
+#include <atomic>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 #include <unistd.h>
@@ -118,6 +132,9 @@ void seed()
     run("INSERT wo SET spid=\"M1\",wodate=\"" + kMonday + "\",bel=3,del=\"N\"");
     // a cycle whose last week both athletes end with targets and a competition
     run("INSERT maz SET id=\"M2\",bez=\"Vorbereitung\",von=\"2008-06-02\",bis=\"2008-06-30\",sex=1,del=\"N\"");
+    // a short one, for a plan made from a template
+    run("INSERT maz SET id=\"M3\",bez=\"Kurz\",von=\"2008-06-23\",bis=\"2008-06-30\",sex=1,del=\"N\"");
+    run("INSERT maz_sp SET spid=\"kraft_paul\",mazid=\"M3\",del=\"N\",ziel_rei=1000,ziel_sto=1300");
     for (const QString& id : {QStringLiteral("kraft_paul"), QStringLiteral("stark_eva")}) {
         const QString n = id.section('_', 0, 0), v = id.section('_', 1, 1);
         run("INSERT sp SET spid=\"" + id + "\",name=\"" + n + "\",vorname=\"" + v + "\",adresse=\"Weg 1\",sex=1");
@@ -125,6 +142,8 @@ void seed()
         run("INSERT ueb SET spid=\"" + id + "\",wodate=\"2008-06-30\",ueb=3,spi=\"S\",del=\"N\",bw=1500");
         run("INSERT wo SET spid=\"" + id + "\",wodate=\"2008-06-30\",wklg=\"DM\",del=\"N\"");
         run("INSERT maz_sp SET spid=\"" + id + "\",mazid=\"M1\",del=\"N\"");
+        // targets in the last cycle, for the plans made from them
+        run("INSERT maz_sp SET spid=\"" + id + "\",mazid=\"M2\",del=\"N\",ziel_rei=1000,ziel_sto=1300");
         run("INSERT ueb SET spid=\"" + id + "\",wodate=\"" + kMonday + "\",ueb=1,spi=\"S\",del=\"N\",wh=20");
         run("INSERT ueb SET spid=\"" + id + "\",wodate=\"" + kMonday + "\",ueb=2,spi=\"S\",del=\"N\",wh=12");
         run("INSERT ueb SET spid=\"" + id + "\",wodate=\"" + kNextMonday + "\",ueb=1,spi=\"S\",del=\"N\",wh=25");
@@ -157,23 +176,41 @@ void makeOlder()
 }
 
 // A write: prepares what it needs (reads, temporary copies) and returns
-// the write proper, the part that is killed.
+// the write proper, the part that is killed. Nothing of the preparation may
+// change a stored table: the states compared are those of the seeded folder
+// and of the write on it.
 using TWriteRun = std::function<void()>;
-struct TWrite {
+struct TCase {
     const char* name;
+    // the recorded write the row runs; none for the conversion of an older
+    // folder, whose statements are each whole by themselves
+    std::optional<TWrite> write;
     TWriteRun (*prepare)();
 };
 
-// The recorded writes, each a ctest entry of its own: tests/CMakeLists.txt
-// reads the names from the lines of this table.
-const TWrite kWrites[] = {
-    {"plan-to-actual", [] { return TWriteRun([] { TransferPlanToActual(*Mysql(), "kraft_paul", kMonday); }); }},
-    {"plan-copy", [] {
+TWriteRun entryRewrite(int tag)
+{
+    // the first Monday entry: new steps where it is, or to another day
+    TTeUebRow row;
+    row.key = TUnitKey{"kraft_paul", kMonday, "P", tag, 1};
+    row.pos = tag == 1 ? 1 : 99;
+    row.user = "tester";
+    row.ueb = "1";
+    row.lststbem = "110003020";
+    row.art = row.kombi = "0";
+    return [row] { RewriteTeUeb(*Mysql(), TUnitKey{"kraft_paul", kMonday, "P", 1, 1}, 1, row); };
+}
+
+// The rows of the crash test. Every recorded write has one at least.
+const TCase kCases[] = {
+    {"plan-to-actual", TWrite::PlanToActual,
+     [] { return TWriteRun([] { TransferPlanToActual(*Mysql(), "kraft_paul", kMonday); }); }},
+    {"plan-copy", TWrite::PlanCopy, [] {
          // another athlete's plan: weights scaled by the two athletes' loads
          return TWriteRun(
              [] { InsertPlan(*Mysql(), TPlanSource{"stark_eva", kMonday, "P"}, "kraft_paul", kNextMonday, 10); });
      }},
-    {"board-save", [] {
+    {"board-save", TWrite::BoardSave, [] {
          auto board = std::make_shared<TWochenplanEintragList>(700, 400, 3);
          board->Laden(*Mysql(), "kraft_paul", kMonday, "P");
          // the first Monday entry to Wednesday, then Wednesday's unit to Friday
@@ -181,9 +218,39 @@ const TWrite kWrites[] = {
          TWochenplanEintragObj* target = board->Finden(3, 1, 0);
          if (moved && target)
              board->TUe_Verschieben(moved, target);
-         return TWriteRun([board] { board->SichernAlsEins(*Mysql(), "kraft_paul", kMonday, "P", "tester"); });
+         // and the week's remark with it
+         auto week = std::make_shared<TWoRow>();
+         ReadWo(*Mysql(), "kraft_paul", kMonday, *week);
+         week->bemPlan = "Knie schonen";
+         week->user = "tester";
+         return TWriteRun([board, week] { board->SichernAlsEins(*Mysql(), "kraft_paul", kMonday, "P", "tester", week.get()); });
      }},
-    {"daily-info", [] {
+    {"exercise-edit", TWrite::ExerciseEntry, [] { return entryRewrite(1); }},
+    {"exercise-move", TWrite::ExerciseEntry, [] { return entryRewrite(2); }},
+    {"unit-close", TWrite::UnitClose, [] {
+         // an AMKT entry and a text line, then the unit's times and remark
+         TTeRow unit;
+         unit.key = TUnitKey{"kraft_paul", kMonday, "P", 1, 1};
+         unit.user = "tester";
+         unit.art = "0";
+         unit.von = "16:00:00";
+         unit.bis = "17:30:00";
+         unit.bem = "Technik";
+         QList<TTeUebRow> entries;
+         for (int art : {1, 2}) {
+             TTeUebRow r;
+             r.key = unit.key;
+             r.pos = 2 + art;
+             r.user = "tester";
+             r.ueb = art == 1 ? "120" : "0";
+             r.lststbem = art == 1 ? "Sprünge;30" : "locker auslaufen";
+             r.art = QString::number(art);
+             r.kombi = "0";
+             entries << r;
+         }
+         return TWriteRun([unit, entries] { WriteUnit(*Mysql(), unit, entries); });
+     }},
+    {"daily-info", TWrite::DailyInfo, [] {
          QVector<TZusatzinfoDef> defs;
          for (const QString& line : ZusatzinfoDefaultLines())
              defs << TZusatzinfoDef::FromLine(line);
@@ -193,27 +260,35 @@ const TWrite kWrites[] = {
          week[1][2] = "181";                                   // height on Wednesday
          return TWriteRun([defs, week] { SaveZusatzinfoWeek(*Mysql(), "kraft_paul", kMonday, defs, week, "tester"); });
      }},
-    {"rename", [] {
+    {"rename", TWrite::Rename, [] {
          return TWriteRun([] {
              RenameAndSaveAthlete(*Mysql(), "kraft_paul", "kraft_peter", "tester",
                                   "spid=\"kraft_peter\",name=\"Kraft\",vorname=\"Peter\",adresse=\"Weg 2\"");
          });
      }},
-    {"removal", [] { return TWriteRun([] { RemoveAthlete(*Mysql(), "stark_eva"); }); }},
-    {"week-removal", [] { return TWriteRun([] { RemoveWeek(*Mysql(), "kraft_paul", kMonday, "P"); }); }},
-    {"week-stamp", [] { return TWriteRun([] { StampWeek(*Mysql(), "kraft_paul", kMonday, "P", "tester"); }); }},
-    {"macrocycle-removal", [] { return TWriteRun([] { MazLoeschen(*Mysql(), "M1"); }); }},
-    {"macrocycle-takeover", [] { return TWriteRun([] { MazUebernahme(*Mysql(), *Mysql2(), "M2"); }); }},
-    {"itp-save", [] {
+    {"removal", TWrite::Removal, [] { return TWriteRun([] { RemoveAthlete(*Mysql(), "stark_eva"); }); }},
+    {"week-removal", TWrite::WeekRemoval, [] { return TWriteRun([] { RemoveWeek(*Mysql(), "kraft_paul", kMonday, "P"); }); }},
+    {"week-stamp", TWrite::WeekStamp,
+     [] { return TWriteRun([] { StampWeek(*Mysql(), "kraft_paul", kMonday, "P", "tester"); }); }},
+    {"competition-move", TWrite::CompetitionMove, [] {
+         return TWriteRun([] {
+             CompetitionSave(*Mysql(), "kraft_paul", "2008-03-08", "2008-03-01",
+                             "spid=\"kraft_paul\",datum=\"2008-03-08\",del=\"N\",gew=9150,rei1=1000");
+         });
+     }},
+    {"macrocycle-removal", TWrite::MacrocycleRemoval, [] { return TWriteRun([] { MazLoeschen(*Mysql(), "M1"); }); }},
+    {"macrocycle-takeover", TWrite::MacrocycleTakeover,
+     [] { return TWriteRun([] { MazUebernahme(*Mysql(), *Mysql2(), "M2"); }); }},
+    {"itp-save", TWrite::ItpSave, [] {
          auto engine = std::make_shared<TMazObj>();
          auto grid = std::make_shared<TItpGrid>();
          grid->Load(*engine, "kraft_paul", "M1", "1;3;5;26;13;14;19;20", false);
-         // the first exercise's repetitions in the first five weeks
+         // the week loads of the first five weeks
          for (int row = grid->FirstWeekRow(); row < grid->FirstWeekRow() + 5 && row <= grid->LastWeekRow(); ++row)
              grid->EnterText(1, row, QString::number(30 + row));
          return TWriteRun([engine, grid] { grid->Save(*Mysql(), "tester"); });
      }},
-    {"itp-undo", [] {
+    {"itp-undo", TWrite::ItpUndo, [] {
          // the copies as the grid made them on opening, before the edits the
          // seeded tables hold: one target lower, one row that came later
          ItpMakeBackup(*Mysql(), "kraft_paul", kMonday, "2008-06-30");
@@ -222,17 +297,68 @@ const TWrite kWrites[] = {
          run("UPDATE bakup_wo SET bel=1");
          return TWriteRun([] { ItpRestoreBackup(*Mysql(), "kraft_paul", kMonday, "2008-06-30"); });
      }},
-    {"itp-week-swap", [] { return TWriteRun([] { ItpSwapWeeks(*Mysql(), "kraft_paul", kMonday, kNextMonday, true); }); }},
+    {"itp-week-swap", TWrite::ItpWeekSwap,
+     [] { return TWriteRun([] { ItpSwapWeeks(*Mysql(), "kraft_paul", kMonday, kNextMonday, true); }); }},
+    {"itp-delete", TWrite::ItpDelete, [] {
+         return TWriteRun([] { ItpDeleteParts(*Mysql(), "kraft_paul", kMonday, "2008-06-30", "tester", true, true, true); });
+     }},
+    {"itp-chart", TWrite::ItpChart, [] {
+         // the first exercise's repetitions dragged in both weeks, a BW added
+         const TItpChartSeries wh = {{1, 35, 20}, {2, 40, 25}};
+         const TItpChartSeries bw = {{1, 105, qQNaN()}};
+         const QStringList sql =
+             ItpChartSaveStatements("kraft_paul", 1, {kMonday, kNextMonday}, wh, TItpChartSeries(), bw, "tester");
+         return TWriteRun([sql] { ItpChartSave(*Mysql(), sql); });
+     }},
+    {"itp-template", TWrite::ItpTemplate, [] {
+         // the short cycle's plan from the first cycle's framework plan
+         return TWriteRun([] { ItpAusVorlage(*Mysql(), "kraft_paul", "M3", {ItpVorlageRahmen, "M1"}); });
+     }},
+    {"load-levels", TWrite::LoadLevels, [] {
+         auto maz = std::make_shared<TMazObj>();
+         auto table = std::make_shared<TLaststufenTabelle>();
+         LaststufenLaden(*maz, *Mysql(), "kraft_paul", "M2", "3", *table);
+         table->Eingabe(LsColKg, LsHeaderRows, "120");
+         table->Eingabe(5, LsHeaderRows, "3");
+         table->Eingabe(4, LsHeaderRows, "7");
+         table->InsertBelow(LsHeaderRows);
+         return TWriteRun([maz, table] { LaststufenSichern(*maz, *Mysql(), "kraft_paul", "M2", "3", *table); });
+     }},
     // the first start on an older folder converts its tables
-    {"conversion", [] { return TWriteRun([] { PrepareTables(*Mysql()); }); }},
+    {"conversion", std::nullopt, [] { return TWriteRun([] { PrepareTables(*Mysql()); }); }},
 };
 
-const TWrite* findWrite(const QString& name)
+const TCase* findCase(const QString& name)
 {
-    for (const TWrite& w : kWrites)
-        if (name == QLatin1String(w.name))
-            return &w;
+    for (const TCase& c : kCases)
+        if (name == QLatin1String(c.name))
+            return &c;
     return nullptr;
+}
+
+// The rows, one per line; fails, naming them, when a recorded write has no
+// row or a row's name is taken twice.
+int listCases()
+{
+    QStringList names, faults;
+    for (const TCase& c : kCases) {
+        if (names.contains(QLatin1String(c.name)))
+            faults << QStringLiteral("two rows named %1").arg(QLatin1String(c.name));
+        names << QLatin1String(c.name);
+    }
+    for (TWrite w : RecordedWrites()) {
+        bool found = false;
+        for (const TCase& c : kCases)
+            found = found || c.write == w;
+        if (!found)
+            faults << QStringLiteral("the recorded write %1 has no row in the crash test").arg(QLatin1String(WriteName(w)));
+    }
+    if (!faults.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(faults.join(QLatin1Char('\n'))));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(names.join(QLatin1Char('\n'))));
+    return 0;
 }
 
 // Prints every table that a check finds damaged, then starts as the program
@@ -283,20 +409,25 @@ void dump()
 // lives to its end.
 void runWrite(const QString& write, int killAfter, qint64 killAtMicros)
 {
-    static int left = 0;
-    static int count = 0;
+    static std::atomic<int> left{0};
+    static std::atomic<int> count{0};
     left = killAfter;
-    const TWrite* w = findWrite(write);
+    const TCase* w = findCase(write);
     if (!w)
         return;
     const TWriteRun proper = w->prepare();
-    TMysqlObj::AfterStatement = [] {
+    // after every step that can change what a kill leaves (the statements
+    // of a unit run on the database thread)
+    TMysqlObj::AfterWrite = [] {
         ++count;
         // like a kill: no cleanup, nothing flushed by the program
         if (left > 0 && --left == 0) {
             std::fflush(stdout);
             _exit(kKilled);
         }
+    };
+    WriteWent = [](TWrite went, TWriteWay way) {
+        std::printf("way: %s %s\n", WriteName(went), way == TWriteWay::Unit ? "unit" : "record");
     };
     if (killAtMicros >= 0)
         std::thread([killAtMicros] {
@@ -307,8 +438,9 @@ void runWrite(const QString& write, int killAfter, qint64 killAtMicros)
     t.start();
     proper();
     const qint64 micros = t.nsecsElapsed() / 1000;
-    TMysqlObj::AfterStatement = nullptr;
-    std::printf("statements: %d\nmicros: %lld\n", count, (long long)micros);
+    TMysqlObj::AfterWrite = nullptr;
+    WriteWent = nullptr;
+    std::printf("statements: %d\nmicros: %lld\n", count.load(), (long long)micros);
 }
 
 int childMain(const QStringList& args)
@@ -389,15 +521,17 @@ class TestCrashSafety : public QObject {
     void writes()
     {
         QTest::addColumn<QString>("write");
-        for (const TWrite& w : kWrites)
-            QTest::newRow(w.name) << QString(w.name);
+        for (const TCase& c : kCases)
+            QTest::newRow(c.name) << QString(c.name);
     }
 
-    // The states before and after the write, and its statements and time.
+    // The states before and after the write, its statements and time, and
+    // how the recorded writes it made went ("way: <write> <unit|record>").
     struct TEnds {
         QString before, after;
         int statements = 0;
         qint64 micros = 0;
+        QStringList ways;
     };
     bool ends(const QString& write, TEnds& e)
     {
@@ -412,6 +546,7 @@ class TestCrashSafety : public QObject {
         e.after = after.out;
         e.statements = complete.out.section("statements: ", 1).section('\n', 0, 0).toInt();
         e.micros = complete.out.section("micros: ", 1).section('\n', 0, 0).toLongLong();
+        e.ways = complete.out.split('\n').filter(QRegularExpression("^way: "));
         return before.exitCode == 0 && complete.exitCode == 0 && after.exitCode == 0;
     }
 
@@ -437,16 +572,20 @@ private slots:
         QVERIFY2(!e.after.contains("damaged:") && !e.before.contains("damaged:"), qPrintable(e.after));
         QVERIFY(e.after.contains("pending: 0"));
         QVERIFY(!e.after.contains("not converted:"));
-        if (write != "conversion") {
+        // the row runs the write it names, once, as one unit of the engine
+        const TCase* row = findCase(write);
+        QVERIFY(row);
+        if (row->write) {
             QVERIFY2(e.after != e.before, "the write changed nothing");
             QVERIFY(e.statements > 1);
+            QCOMPARE(e.ways, QStringList{"way: " + QString(WriteName(*row->write)) + " unit"});
         }
-        int sawAfter = 0;
         const int parallel = 4;
         const QString folder = m_dir.path() + "/" + write;
-        for (int first = 1; first < e.statements; first += parallel) {
+        // after every statement, the last one included
+        for (int first = 1; first <= e.statements; first += parallel) {
             QList<QStringList> ops, dumps;
-            for (int n = first; n < e.statements && n < first + parallel; ++n) {
+            for (int n = first; n <= e.statements && n < first + parallel; ++n) {
                 const QString copy = folder + "-" + QString::number(n - first);
                 QVERIFY(copyFolder(seededFor(write), copy));
                 ops << QStringList{"op", copy, write, QString::number(n)};
@@ -458,17 +597,18 @@ private slots:
             for (int i = 0; i < states.size(); ++i) {
                 const TChild& now = states[i];
                 QCOMPARE(now.exitCode, 0);
-                if (now.out == e.after)
-                    ++sawAfter;
-                else if (now.out != e.before)
+                if (now.out != e.after && now.out != e.before)
                     QFAIL(qPrintable(QString("killed after statement %1 of %2: neither before nor after\n%3")
                                          .arg(first + i)
                                          .arg(e.statements)
                                          .arg(now.out)));
+                // once the last statement ran, the write stands
+                if (first + i == e.statements && now.out != e.after)
+                    QFAIL(qPrintable(QString("killed after the last statement (%1): not the state after the write\n%2")
+                                         .arg(e.statements)
+                                         .arg(now.out)));
             }
         }
-        // kills inside the write were completed by the next start
-        QVERIFY(e.statements <= 1 || sawAfter > 0);
     }
 
     void killedAtRandomInstants_data() { writes(); }
@@ -518,6 +658,9 @@ private slots:
 
 int main(int argc, char** argv)
 {
+    // what the build asks before it registers the rows: no window system needed
+    if (argc == 2 && std::strcmp(argv[1], "--list") == 0)
+        return listCases();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.value(1) == "--child")

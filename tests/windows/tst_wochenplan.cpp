@@ -341,24 +341,32 @@ private slots:
         QVERIFY(Messages().Texts.isEmpty());
     }
 
-    // A copy through temporary tables that cannot be made (the server's
-    // temporary folder gone, a full disk) changes nothing and says why in
-    // one message; nothing is left to run at the next start.
+    // A copy that cannot be made (a full disk; the server's temporary folder
+    // gone, which only another athlete's plan needs: its weights are scaled
+    // in a temporary table) changes nothing and says why in one message;
+    // nothing is left to run at the next start. The other copies are spelled
+    // out without one and go through.
     void failedCopyChangesNothing_data()
     {
         QTest::addColumn<bool>("noTemporaryFolder");
         QTest::addColumn<bool>("toActual");
-        QTest::newRow("plan to actual, no temporary folder") << true << true;
-        QTest::newRow("plan to actual, full disk") << false << true;
-        QTest::newRow("plan copy, no temporary folder") << true << false;
-        QTest::newRow("plan copy, full disk") << false << false;
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("plan to actual, no temporary folder") << true << true << kSpid << false;
+        QTest::newRow("plan to actual, full disk") << false << true << kSpid << true;
+        QTest::newRow("plan copy, no temporary folder") << true << false << kSpid << false;
+        QTest::newRow("another athlete's plan, no temporary folder") << true << false << kOther << true;
+        QTest::newRow("plan copy, full disk") << false << false << kSpid << true;
     }
     void failedCopyChangesNothing()
     {
         QFETCH(bool, noTemporaryFolder);
         QFETCH(bool, toActual);
+        QFETCH(QString, source);
+        QFETCH(bool, fails);
         standardWeek();
         entry(2, 1, 1, "3", "120002010", 0, "I");
+        entry(2, 1, 1, "3", "110002010", 0, "I", kOther);
         const QString target = toActual ? "I" : "P";
         const QString before = live(target) + "|" + units(target);
         const QString tmp = TestProgramDir() + "/tmp";
@@ -370,12 +378,12 @@ private slots:
         if (toActual)
             TransferPlanToActual(*Mysql(), kSpid, kWeek);
         else
-            InsertPlan(*Mysql(), TPlanSource{kSpid, kWeek, "I"}, kSpid, kWeek, 10);
+            InsertPlan(*Mysql(), TPlanSource{source, kWeek, "I"}, kSpid, kWeek, 10);
         TMysqlObj::MinFreeBytes = minFree;
         if (noTemporaryFolder)
             QVERIFY(QDir(tmp).rename(tmp + "-weg", tmp));
-        QCOMPARE(Messages().Texts.size(), 1);
-        QCOMPARE(live(target) + "|" + units(target), before);
+        QCOMPARE(Messages().Texts.size(), fails ? 1 : 0);
+        QCOMPARE(live(target) + "|" + units(target) == before, fails);
         QVERIFY(QDir(PendingWritesDir()).entryList({"*.json"}, QDir::Files).isEmpty());
         Messages().Clear();
         // with the folder back the same click works

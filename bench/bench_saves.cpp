@@ -1,0 +1,193 @@
+// The saves a coach makes, timed on a large squad: an ITP column of a 52-week
+// macrocycle, the weekly plan board (an entry moved, the week's remark with
+// it), plan to actual, an exercise entry's change, and a single-row
+// statement. Each with the syncs of the engine's log it took (the server's
+// count) and the way it went (one unit of the engine, or recorded).
+//
+// Anchors in the same run: one synced 4 KB write beside the data folder
+// (what one sync costs), and every save again the way a save of several
+// statements went before it was one unit: recorded, each statement its own
+// unit with its own sync. A second connection holds the tables open
+// (HANDLER), which leaves the engine's unit no way, so the same code takes
+// the recorded way.
+//   bench_saves [program folder] [--runs R]
+// The folder must hold a generated database (bench_generate makes one); use
+// a copy, the embedded server locks its data folder.
+
+#include "bench_support.h"
+
+#include "intent.h"
+#include "itpplanung.h"
+#include "terows.h"
+#include "wochenplanliste.h"
+#include "wochenuebersicht.h"
+#include "worows.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+struct TTiming {
+    std::vector<double> ms, syncs;
+    QString way;
+};
+
+qint64 logSyncs(TMysqlObj& db)
+{
+    db.Query(QStringLiteral("SHOW GLOBAL STATUS LIKE \"Aria_transaction_log_syncs\""));
+    return db.Next() ? db.Field(2).toLongLong() : 0;
+}
+
+// The save's time and syncs; prepare runs before it, untimed.
+void timeSave(TMysqlObj& db, TTiming& t, const std::function<void()>& save)
+{
+    QString way = QStringLiteral("one statement");
+    WriteWent = [&way](TWrite, TWriteWay w) { way = w == TWriteWay::Unit ? QStringLiteral("unit") : QStringLiteral("recorded"); };
+    const qint64 before = logSyncs(db);
+    QElapsedTimer e;
+    e.start();
+    save();
+    t.ms.push_back(e.nsecsElapsed() / 1e6);
+    t.syncs.push_back(double(logSyncs(db) - before));
+    WriteWent = nullptr;
+    t.way = way;
+}
+
+// One 4 KB write to a file beside the data folder, synced.
+double syncedWrite(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/bench_sync.tmp"));
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return 0;
+    const QByteArray block(4096, 'x');
+    QElapsedTimer e;
+    e.start();
+    const bool ok = ::write(fd, block.constData(), size_t(block.size())) == block.size() && ::fdatasync(fd) == 0;
+    const double ms = e.nsecsElapsed() / 1e6;
+    ::close(fd);
+    ::unlink(path.constData());
+    return ok ? ms : 0;
+}
+
+void print(const char* what, const TTiming& unit, const TTiming& recorded, const char* goal)
+{
+    std::printf("  %-38s %8.1f ms %4.0f syncs (%s)   recorded: %8.1f ms %4.0f syncs   %5.1fx  %s\n", what,
+                BenchMedian(unit.ms), BenchMedian(unit.syncs), qPrintable(unit.way), BenchMedian(recorded.ms),
+                BenchMedian(recorded.syncs), BenchMedian(unit.ms) > 0 ? BenchMedian(recorded.ms) / BenchMedian(unit.ms) : 0.0,
+                goal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const TBenchArgs a = BenchArguments(app, {"bench_saves [program folder] [--runs R]", {"--runs"}});
+    const int runs = a.Count(QStringLiteral("--runs"), 15);
+    if (!BenchSetup(a.folder, TBenchLogin()))
+        return 1;
+    {
+        BenchOpenShared();
+        TMysqlObj& db = *Mysql();
+        EnsureBenchSquad(db, a.squad);
+        const int athletes = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp"));
+        const qint64 entries = db.QueryValue(QStringLiteral("SELECT COUNT(*) FROM te_ueb")).toLongLong();
+        const int lastYear = db.QueryInt(QStringLiteral("SELECT MAX(SUBSTRING(id,9)) FROM maz WHERE id LIKE \"BENCHMAZ%\""));
+        const QString spid = BenchAthleteId(athletes / 2);
+        const QString maz = BenchMazId(lastYear - 1);
+        // a planned week of the athlete with a unit on Monday, its first entry
+        const QString monday = db.QueryValue(QStringLiteral("SELECT MAX(wodate) FROM te_ueb WHERE spid=") + TMysqlObj::Quote(spid)
+                                             + QStringLiteral(" AND spi=\"P\" AND del=\"N\" AND tag=1 AND te=1 AND pos=1"));
+        std::printf("database: %d athletes, %lld entries; athlete %s, macrocycle %s, week %s; %d runs (median)\n", athletes,
+                    entries, qPrintable(spid), qPrintable(maz), qPrintable(monday), runs);
+
+        TMazObj engine;
+        TItpGrid grid;
+        grid.Load(engine, spid, maz, ItpDefaultGroups().first(), false);
+        int whColumn = 0;
+        while (whColumn < grid.ColCount() && !(grid.ExerciseIndex(whColumn) == 0 && grid.ExerciseField(whColumn) == 0))
+            ++whColumn;
+        TWoRow week;
+        ReadWo(db, spid, monday, week);
+        const QList<TTeUebRow> unit = ReadUnitEntries(db, TUnitKey{spid, monday, QStringLiteral("P"), 1, 1});
+        const TTeUebRow stored = unit.value(0);
+
+        // the anchor: the tables held open by a second connection
+        TMysqlObj holder;
+        holder.Connect(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid"), false);
+        const QStringList tables = {QStringLiteral("te"), QStringLiteral("te_ueb"), QStringLiteral("ueb"),
+                                    QStringLiteral("wo"), QStringLiteral("maz_sp")};
+        const auto hold = [&](bool on) {
+            for (const QString& t : tables)
+                holder.Query(QStringLiteral("HANDLER ") + t + (on ? QStringLiteral(" OPEN") : QStringLiteral(" CLOSE")));
+        };
+
+        TTiming itp[2], board[2], transfer[2], exercise[2], single[2];
+        std::vector<double> disk;
+        int statements[2] = {0, 0};
+        for (int r = 0; r < runs; ++r) {
+            for (int recorded = 0; recorded < 2; ++recorded) {
+                hold(recorded == 1);
+                const int v = 2 * r + recorded;
+                // the repetitions of the group's first exercise in every week
+                for (int row = grid.FirstWeekRow(); row <= grid.LastWeekRow(); ++row)
+                    grid.EnterNumber(whColumn, row, QString::number(20 + (row + v) % 30));
+                statements[0] = int(grid.SaveStatements(QStringLiteral("bench")).size());
+                timeSave(db, itp[recorded], [&] { grid.Save(db, QStringLiteral("bench")); });
+
+                // the first Monday entry to Tuesday or back, the remark with it
+                TWochenplanEintragList boxes(700, 400, 3);
+                boxes.Laden(db, spid, monday, QStringLiteral("P"));
+                const int from = v % 2 == 0 ? 1 : 2;
+                TWochenplanEintragObj* moved = boxes.Finden(from, 1, 1);
+                TWochenplanEintragObj* target = boxes.Finden(3 - from, 1, 0);
+                if (moved && target)
+                    boxes.TUe_Verschieben(moved, target);
+                week.bemPlan = QStringLiteral("Lauf %1").arg(v);
+                week.user = QStringLiteral("bench");
+                QStringList boardWrites;
+                db.StartCapture(&boardWrites);
+                boxes.Sichern(db, spid, monday, QStringLiteral("P"), QStringLiteral("bench"));
+                db.StopCapture();
+                boxes.Laden(db, spid, monday, QStringLiteral("P"));
+                moved = boxes.Finden(from, 1, 1);
+                target = boxes.Finden(3 - from, 1, 0);
+                if (moved && target)
+                    boxes.TUe_Verschieben(moved, target);
+                statements[1] = int(boardWrites.size()) + 1;
+                timeSave(db, board[recorded],
+                         [&] { boxes.SichernAlsEins(db, spid, monday, QStringLiteral("P"), QStringLiteral("bench"), &week); });
+
+                timeSave(db, transfer[recorded], [&] { TransferPlanToActual(db, spid, monday); });
+
+                TTeUebRow row = stored;
+                row.user = QStringLiteral("bench");
+                row.lststbem = QStringLiteral("%1003020").arg(100 + v % 50);
+                timeSave(db, exercise[recorded], [&] { RewriteTeUeb(db, row.key, row.pos, row); });
+
+                week.bemSoll = QStringLiteral("Einzeln %1").arg(v);
+                timeSave(db, single[recorded], [&] { WriteWo(db, week); });
+                hold(false);
+            }
+            disk.push_back(syncedWrite(a.folder));
+        }
+        std::printf("one synced 4 KB write beside the data folder: %.1f ms\n", BenchMedian(disk));
+        std::printf("save (as the program saves it, and recorded as before; the ratio of the two)\n");
+        const QByteArray itpName = QStringLiteral("ITP column, %1 weeks (%2 statements)").arg(grid.Weeks()).arg(statements[0]).toUtf8();
+        print(itpName.constData(), itp[0], itp[1], "(goal < 30 ms)");
+        const QByteArray boardName = QStringLiteral("board, an entry moved (%1 statements)").arg(statements[1]).toUtf8();
+        print(boardName.constData(), board[0], board[1], "(goal < 10 ms)");
+        print("plan to actual", transfer[0], transfer[1], "(goal < 10 ms)");
+        print("exercise entry changed", exercise[0], exercise[1], "(goal: one sync)");
+        print("single-row statement", single[0], single[1], "(one sync)");
+        CloseSharedConnections();
+    }
+    StopServer();
+    return 0;
+}
