@@ -1,12 +1,49 @@
 // Rules the compiler cannot see, checked over the source tree so that a new
 // file cannot miss them: the windows and controls hold no SQL and send no
-// statement themselves; that lives in the core beside its table.
+// statement themselves (that lives in the core beside its table), and a unit
+// includes a header by its name alone, so that its library's include path
+// decides which folders it sees (a path such as "../planning/x.h" would
+// reach past it).
 
 #include "testsupport.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+
+namespace {
+
+// The lines of the folder's sources (with those of its subfolders when
+// deep) that match, as "file:line: text"; the folder must hold sources.
+QStringList matchingLines(const QString& folder, const QRegularExpression& rule, bool deep = false)
+{
+    const QString root = QStringLiteral(LOM_SOURCE_DIR "/") + folder;
+    QStringList found;
+    int files = 0;
+    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    deep ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            return {QStringLiteral("unreadable: ") + f.fileName()};
+        ++files;
+        int line = 0;
+        while (!f.atEnd()) {
+            const QString text = QString::fromUtf8(f.readLine());
+            ++line;
+            if (rule.match(text).hasMatch())
+                found << QStringLiteral("%1/%2:%3: %4")
+                             .arg(folder, QDir(root).relativeFilePath(it.filePath()))
+                             .arg(line)
+                             .arg(text.trimmed());
+        }
+    }
+    if (files == 0)
+        found << QStringLiteral("no sources in ") + root;
+    return found;
+}
+
+}  // namespace
 
 class TestSourceRules : public QObject {
     Q_OBJECT
@@ -27,23 +64,23 @@ private slots:
             QStringLiteral("\"\\s*(SELECT|INSERT|UPDATE|DELETE|REPLACE|SHOW|CREATE|DROP|ALTER|TRUNCATE|LOCK|HANDLER|"
                            "CHECK TABLE|ANALYZE TABLE|OPTIMIZE TABLE|REPAIR TABLE)\\b|"
                            "\\b(Query|QueryValue|QueryInt|QueryBool|QueryFloat|QueryInDestructor|Execute|StoreRows)\\("));
-        const QString root = QStringLiteral(LOM_SOURCE_DIR "/") + folder;
-        QStringList found;
-        int files = 0;
-        QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files);
-        while (it.hasNext()) {
-            QFile f(it.next());
-            QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
-            ++files;
-            int line = 0;
-            while (!f.atEnd()) {
-                const QString text = QString::fromUtf8(f.readLine());
-                ++line;
-                if (sql.match(text).hasMatch())
-                    found << QStringLiteral("%1:%2: %3").arg(it.fileName()).arg(line).arg(text.trimmed());
-            }
-        }
-        QVERIFY2(files > 0, qPrintable(root));
+        const QStringList found = matchingLines(folder, sql);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    void includesByName_data()
+    {
+        QTest::addColumn<QString>("folder");
+        for (const char* folder : {"core", "reports", "planning", "exchange", "app"})
+            QTest::newRow(folder) << QString::fromLatin1(folder);
+    }
+
+    void includesByName()
+    {
+        QFETCH(QString, folder);
+        // a quoted include with a folder in it: relative, absolute or below a folder
+        static const QRegularExpression withPath(QStringLiteral("^\\s*#\\s*include\\s*\"[^\"]*[/\\\\]"));
+        const QStringList found = matchingLines(folder, withPath, true);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 };
