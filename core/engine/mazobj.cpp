@@ -607,7 +607,7 @@ void TMazObj::RemoveWeeks(const QString& first, const QString& last)
 
 // --- counts and look-ups ---------------------------------------------------------------------
 
-int TMazObj::WeekCount(const QString& kind)
+int TMazObj::WeekCount(TWeekCount kind)
 {
     auto count = [this](int from, int to) {
         int n = 0;
@@ -616,17 +616,18 @@ int TMazObj::WeekCount(const QString& kind)
         return n;
     };
     const int none = std::numeric_limits<int>::min(), all = std::numeric_limits<int>::max();
-    if (kind == QLatin1String("ges"))
+    switch (kind) {
+    case TWeekCount::ges:
         return int(m_weeks.size());
-    if (kind == QLatin1String("glp"))
+    case TWeekCount::glp:
         return count(none, dayOf(abp_von));
-    if (kind == QLatin1String("abp"))
+    case TWeekCount::abp:
         return count(dayOf(abp_von), dayOf(lap_von));
-    if (kind == QLatin1String("lap"))
+    case TWeekCount::lap:
         return count(dayOf(lap_von), all);
-    if (kind == QLatin1String("k17"))
+    case TWeekCount::k17:
         return k17();
-    if (kind == QLatin1String("bis_wk")) {
+    case TWeekCount::bis_wk:
         // the latest week with repetitions: its nr less one
         for (int i = int(m_weeks.size()) - 1; i >= 0; --i) {
             auto it = m_byDay.find(m_weeks[size_t(i)]);

@@ -70,25 +70,15 @@ QStringList TIndividualReport::mazList(bool selectedOnly)
     return ids;
 }
 
-void TIndividualReport::AllMazExerciseTable(const QString& key, const QString& exercise, const QString& label)
-{
-    allMazTables(exercise, {{key, exercise, QStringLiteral("TÜ ") + exercise + QLatin1Char(' ') + label}});
-}
-
 void TIndividualReport::AllMazExerciseTables(const QString& exercise)
 {
     const QString head = QStringLiteral("TÜ ") + exercise + QLatin1Char(' ');
-    allMazTables(exercise, {{QStringLiteral("wh"), exercise, head + QStringLiteral("Wh")},
-                            {QStringLiteral("mhg"), exercise, head + QStringLiteral("MHG")},
-                            {QStringLiteral("bw"), exercise, head + QStringLiteral("BW")}});
+    allMazTables(exercise, {{TSeries::wh, exercise, head + QStringLiteral("Wh")},
+                            {TSeries::mhg, exercise, head + QStringLiteral("MHG")},
+                            {TSeries::bw, exercise, head + QStringLiteral("BW")}});
 }
 
-void TIndividualReport::AllMazComplexTable(const QString& key, const QString& code, const QString& label)
-{
-    allMazTables(QStringLiteral("0"), {{key, code, QStringLiteral("Komplex ") + label}});
-}
-
-void TIndividualReport::AllMazComplexTables(const QString& key, const QList<QPair<QString, QString>>& groups)
+void TIndividualReport::AllMazComplexTables(TSeries key, const QList<QPair<QString, QString>>& groups)
 {
     std::vector<TAllMazTable> tables;
     for (const auto& g : groups)
@@ -202,27 +192,28 @@ void TIndividualReport::AllMazSummary()
         const int rei = int(RoundHalfEven(m_maz.WkRei() / 10.0));
         const int sto = int(RoundHalfEven(m_maz.WkSto() / 10.0));
         const int zk = int(RoundHalfEven((m_maz.WkRei() + m_maz.WkSto()) / 10.0));
-        col.head << m_maz.MazShortTitle().toHtmlEscaped() << QString::number(m_maz.WeekCount(QStringLiteral("ges")))
+        col.head << m_maz.MazShortTitle().toHtmlEscaped() << QString::number(m_maz.WeekCount(TWeekCount::ges))
                  << QString::number(rei) + QLatin1Char('/') + QString::number(sto) << QString::number(zk);
         for (const auto& g : kSummaryGroups) {
             const QString code = QString::fromLatin1(g[0]);
             QStringList v;
-            for (const char* f : {"avgk_wh", "avgk_mhg", "avgk_t"})
-                v << QStringLiteral("&nbsp;") + m_maz.KeyFigureText(QString::fromLatin1(f), code, 0)
+            for (const TKeyFigure f : {TKeyFigure::avgk_wh, TKeyFigure::avgk_mhg, TKeyFigure::avgk_t})
+                v << QStringLiteral("&nbsp;") + m_maz.KeyFigureText(f, code, 0)
                         + QStringLiteral("&nbsp;");
             col.groups.push_back(v);
         }
         for (int ex = 1; ex <= 29; ++ex) {
             const QString e = QString::number(ex);
             TExerciseFigures& fig = col.exercises[ex];
-            fig.sum = m_maz.KeyFigure(QStringLiteral("sumwh"), e);
+            fig.sum = m_maz.KeyFigure(TKeyFigure::sumwh, e);
             // an exercise without rows in this macrocycle has no figures at all
             if (std::isnan(fig.sum)) {
                 fig.texts = QStringList(6, QString());
                 continue;
             }
-            for (const char* f : {"sumwh", "avgwh", "maxmhg", "avgmhg", "maxbw", "bw30"})
-                fig.texts << m_maz.KeyFigureText(QString::fromLatin1(f), e, 0);
+            for (const TKeyFigure f : {TKeyFigure::sumwh, TKeyFigure::avgwh, TKeyFigure::maxmhg, TKeyFigure::avgmhg,
+                                       TKeyFigure::maxbw, TKeyFigure::bw30})
+                fig.texts << m_maz.KeyFigureText(f, e, 0);
         }
         columns.push_back(std::move(col));
     }

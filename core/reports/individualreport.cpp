@@ -81,7 +81,7 @@ void TIndividualReport::emptyCells(int count)
         cell(QString());
 }
 
-void TIndividualReport::ownSeriesCells(const QString& key, const QString& param, int decimals)
+void TIndividualReport::ownSeriesCells(TSeries key, const QString& param, int decimals)
 {
     // the week marks are typed text
     while (m_maz.NextValue(key, param))
@@ -106,35 +106,36 @@ QString TIndividualReport::ComplexName(const QString& code)
 
 bool TIndividualReport::complexShown(const QString& code)
 {
-    if (std::isnan(m_maz.KeyFigure(QStringLiteral("sumk_wh"), code)))
+    if (std::isnan(m_maz.KeyFigure(TKeyFigure::sumk_wh, code)))
         return false;
-    if (hasComparison() && std::isnan(m_maz.Vergleich()->KeyFigure(QStringLiteral("sumk_wh"), code)))
+    if (hasComparison() && std::isnan(m_maz.Vergleich()->KeyFigure(TKeyFigure::sumk_wh, code)))
         return false;
     return true;
 }
 
 // --- cell writers ------------------------------------------------------------------
 
-void TIndividualReport::WeekSeriesCells(const QString& key, const QString& param, int decimals)
+void TIndividualReport::WeekSeriesCells(TSeries key, const QString& param, int decimals)
 {
     const bool diff = hasComparison();
     while (m_maz.NextValue(key, param))
         cell(diff ? m_maz.DiffHtml(decimals) : m_maz.ValueText(decimals));
 }
 
-void TIndividualReport::KeyFigureCell(const QString& name, const QString& param, int decimals)
+void TIndividualReport::KeyFigureCell(TKeyFigure figure, const QString& param, int decimals)
 {
-    cell(hasComparison() ? m_maz.KeyFigureDiffHtml(name, param, decimals) : m_maz.KeyFigureText(name, param, decimals));
+    cell(hasComparison() ? m_maz.KeyFigureDiffHtml(figure, param, decimals)
+                         : m_maz.KeyFigureText(figure, param, decimals));
 }
 
-void TIndividualReport::KeyFigureCompareCell(const QString& name, const QString& param, int decimals)
+void TIndividualReport::KeyFigureCompareCell(TKeyFigure figure, const QString& param, int decimals)
 {
     QString text;
     if (hasComparison())
-        text = m_maz.KeyFigureDiffHtml(name, param, decimals) + QStringLiteral("<BR><FONT class=k>");
+        text = m_maz.KeyFigureDiffHtml(figure, param, decimals) + QStringLiteral("<BR><FONT class=k>");
     else
         text = QStringLiteral("<FONT class=n>");
-    text += m_maz.KeyFigureText(name, param, decimals) + QStringLiteral("</FONT>");
+    text += m_maz.KeyFigureText(figure, param, decimals) + QStringLiteral("</FONT>");
     cell(text);
 }
 
@@ -168,9 +169,9 @@ void TIndividualReport::title(bool periodLine)
     m_page << titleRow(QStringLiteral("g_fett"), QStringLiteral("Abschnittsanalyse"));
     m_page << titleRow(QStringLiteral("n_fett"), html(m_maz.FullName()));
     if (periodLine) {
-        const int training = m_maz.WeekCount(QStringLiteral("k17"));
-        const int all = m_maz.WeekCount(QStringLiteral("ges"));
-        const QString units = m_maz.KeyFigureText(QStringLiteral("anzte"), QString(), 1);
+        const int training = m_maz.WeekCount(TWeekCount::k17);
+        const int all = m_maz.WeekCount(TWeekCount::ges);
+        const QString units = m_maz.KeyFigureText(TKeyFigure::anzte, QString(), 1);
         m_page << titleRow(QStringLiteral("n_fett"),
                            html(m_maz.MazTitle()) + QStringLiteral(" (") + m_maz.DataKindText() + QLatin1Char(' ')
                                + QString::number(training) + QLatin1Char('/') + QString::number(all)
@@ -193,14 +194,14 @@ void TIndividualReport::SectionAnalysis()
     } else if (summaryAll) {
         AllMazSummary();
     } else if (m_params.AllMaz) {
-        WeekColumns = m_maz.WeekCount(QStringLiteral("ges"));
+        WeekColumns = m_maz.WeekCount(TWeekCount::ges);
         if (m_params.AllMazComplexes) {
             static const char* const groups[][2] = {{"117", "1-7"}, {"115", "1-5"}, {"101", "1"}, {"102", "2"},
                                                     {"103", "3"},   {"104", "4"},   {"105", "5"}, {"106", "6"}};
             QList<QPair<QString, QString>> codes;
             for (const auto& g : groups)
                 codes.append({QString::fromLatin1(g[0]), QString::fromLatin1(g[1])});
-            AllMazComplexTables(QStringLiteral("k_wh"), codes);
+            AllMazComplexTables(TSeries::k_wh, codes);
         } else {
             m_maz.SetUeb(m_params.Exercise);
             AllMazExerciseTables(m_maz.Ueb());
@@ -218,7 +219,7 @@ void TIndividualReport::weekTable()
     TMazObj* cmp = m_maz.Vergleich();
 
     // week numbers, competition and injury marks, week loads
-    const char* const heads[] = {"wo", "wklg", "bel"};
+    const TSeries heads[] = {TSeries::wo, TSeries::wklg, TSeries::bel};
     for (int r = 0; r < 3; ++r) {
         beginRow(QStringLiteral("n_fett"));
         Border = 0;
@@ -226,7 +227,7 @@ void TIndividualReport::weekTable()
         Border = sfRight;
         cell(r == 0 ? QStringLiteral("Wo.") : QString());
         Border = 0;
-        ownSeriesCells(QString::fromLatin1(heads[r]), QString(), 0);
+        ownSeriesCells(heads[r], QString(), 0);
         Border = sfLeft;
         if (r == 2) {
             cell(QStringLiteral("1)"), QStringLiteral("k"));
@@ -242,14 +243,14 @@ void TIndividualReport::weekTable()
     }
     // the comparison's marks and loads, when it is another macrocycle
     if (cmp && cmp->Mazid() != m_maz.Mazid()) {
-        for (const char* key : {"wklg", "bel"}) {
+        for (const TSeries key : {TSeries::wklg, TSeries::bel}) {
             beginRow(QStringLiteral("n"));
             Border = 0;
             cell(QString());
             Border = sfRight;
             cell(QString());
             Border = 0;
-            while (cmp->NextValue(QString::fromLatin1(key), QString()))
+            while (cmp->NextValue(key, QString()))
                 cell(html(cmp->ValueText(0)));
             Border = sfLeft;
             cell(QString());
@@ -295,14 +296,14 @@ int TIndividualReport::startWeekRow(const QString& name, const QString& label, b
     return top;
 }
 
-void TIndividualReport::weekMeasureRow(const QString& name, const QString& label, const char* key,
-                                       const QString& param, int decimals, const TFigure (&figures)[3], bool first)
+void TIndividualReport::weekMeasureRow(const QString& name, const QString& label, TSeries key, const QString& param,
+                                       int decimals, const TFigure (&figures)[3], bool first)
 {
     const int top = startWeekRow(name, label, first);
-    WeekSeriesCells(QString::fromLatin1(key), param, decimals);
+    WeekSeriesCells(key, param, decimals);
     for (int i = 0; i < 3; ++i) {
         Border = top | (i == 0 ? int(sfLeft) : 0);
-        KeyFigureCell(QString::fromLatin1(figures[i].name), param, figures[i].decimals);
+        KeyFigureCell(figures[i].figure, param, figures[i].decimals);
     }
     endRow();
 }
@@ -311,19 +312,19 @@ void TIndividualReport::exerciseWeekRows(const QString& ex)
 {
     const QString name = QLatin1Char(' ') + ex + QLatin1Char(' ');
     bool first = true;
-    auto measure = [&](const QString& label, const char* key, int decimals, const TFigure (&figures)[3]) {
+    auto measure = [&](const QString& label, TSeries key, int decimals, const TFigure (&figures)[3]) {
         weekMeasureRow(name, label, key, ex, decimals, figures, first);
         first = false;
     };
 
     if (!comparisonIsPlan())
-        measure(QStringLiteral("Wh"), "wh", 0, {{"sumwh", 0}, {"avgwh", 0}, {"regwh", 1}});
-    measure(QStringLiteral("Mhg"), "mhg", 0, {{"maxmhg", 0}, {"avgmhg", 0}, {"regmhg", 1}});
-    measure(QStringLiteral("BW"), "bw", -1, {{"maxbw", -1}, {"bw30", 0}, {"regbw", 1}});
+        measure(QStringLiteral("Wh"), TSeries::wh, 0, {{TKeyFigure::sumwh, 0}, {TKeyFigure::avgwh, 0}, {TKeyFigure::regwh, 1}});
+    measure(QStringLiteral("Mhg"), TSeries::mhg, 0, {{TKeyFigure::maxmhg, 0}, {TKeyFigure::avgmhg, 0}, {TKeyFigure::regmhg, 1}});
+    measure(QStringLiteral("BW"), TSeries::bw, -1, {{TKeyFigure::maxbw, -1}, {TKeyFigure::bw30, 0}, {TKeyFigure::regbw, 1}});
 
     if (!eitherIsPlan()) {
         const int top = startWeekRow(name, QStringLiteral("SG/Anz"), first);
-        while (m_maz.NextValue(QStringLiteral("bwsg_anz_ug"), ex)) {
+        while (m_maz.NextValue(TSeries::bwsg_anz_ug, ex)) {
             const QString v = m_maz.ValueText(0);
             QString text;
             if (!v.isEmpty()) {
@@ -336,23 +337,23 @@ void TIndividualReport::exerciseWeekRows(const QString& ex)
             cell(text);
         }
         Border = top | sfLeft;
-        cell(m_maz.KeyFigureText(QStringLiteral("avgsg"), ex, 1));
+        cell(m_maz.KeyFigureText(TKeyFigure::avgsg, ex, 1));
         Border = top;
-        cell(m_maz.KeyFigureText(QStringLiteral("sg30"), ex, 1));
-        cell(QLatin1Char('-') + m_maz.KeyFigureText(QStringLiteral("ug"), ex, 0));
+        cell(m_maz.KeyFigureText(TKeyFigure::sg30, ex, 1));
+        cell(QLatin1Char('-') + m_maz.KeyFigureText(TKeyFigure::ug, ex, 0));
         endRow();
         first = false;
     }
 
     if (ex == QLatin1String("1") || ex == QLatin1String("3")) {
-        const QString key = ex == QLatin1String("1") ? QStringLiteral("wkrei") : QStringLiteral("wksto");
+        const bool snatch = ex == QLatin1String("1");
         const int top = startWeekRow(name, QStringLiteral("WK"), first);
-        ownSeriesCells(key, QString(), 0);
+        ownSeriesCells(snatch ? TSeries::wkrei : TSeries::wksto, QString(), 0);
         Border = top | sfLeft;
-        cell(m_maz.KeyFigureText(key, QString(), 0), QStringLiteral("n_fett"));
+        cell(m_maz.KeyFigureText(snatch ? TKeyFigure::wkrei : TKeyFigure::wksto, QString(), 0), QStringLiteral("n_fett"));
         Border = top;
         if (ex == QLatin1String("3")) {
-            cell(m_maz.KeyFigureText(QStringLiteral("wkzk"), QString(), 0), QStringLiteral("n_fett"));
+            cell(m_maz.KeyFigureText(TKeyFigure::wkzk, QString(), 0), QStringLiteral("n_fett"));
             emptyCells(1);
         } else {
             emptyCells(2);
@@ -369,19 +370,19 @@ void TIndividualReport::ComplexWeekRows(const QString& code)
     const int c = code.toInt();
     const QString name = ComplexName(code);
     bool first = true;
-    auto row = [&](const QString& label, const char* key, int decimals, const TFigure (&figures)[3]) {
+    auto row = [&](const QString& label, TSeries key, int decimals, const TFigure (&figures)[3]) {
         weekMeasureRow(name, label, key, code, decimals, figures, first);
         first = false;
     };
-    row(QStringLiteral("Wh"), "k_wh", 0, {{"sumk_wh", 0}, {"avgk_wh", 0}, {"regk_wh", 1}});
+    row(QStringLiteral("Wh"), TSeries::k_wh, 0, {{TKeyFigure::sumk_wh, 0}, {TKeyFigure::avgk_wh, 0}, {TKeyFigure::regk_wh, 1}});
     if (!eitherIsPlan()) {
-        row(QStringLiteral("MHG"), "k_mhg", 0, {{"maxk_mhg", 0}, {"avgk_mhg", 0}, {"regk_mhg", 1}});
-        row(QStringLiteral("t"), "k_t", 1, {{"sumk_t", 0}, {"avgk_t", 1}, {"regk_t", 1}});
+        row(QStringLiteral("MHG"), TSeries::k_mhg, 0, {{TKeyFigure::maxk_mhg, 0}, {TKeyFigure::avgk_mhg, 0}, {TKeyFigure::regk_mhg, 1}});
+        row(QStringLiteral("t"), TSeries::k_t, 1, {{TKeyFigure::sumk_t, 0}, {TKeyFigure::avgk_t, 1}, {TKeyFigure::regk_t, 1}});
     }
     if (c == 1 || c == 3 || (c >= 101 && c <= 105))
-        row(QStringLiteral("K 1-5"), "k_ant15", 0, {{"maxk_ant15", 0}, {"avgk_ant15", 0}, {"regk_ant15", 1}});
+        row(QStringLiteral("K 1-5"), TSeries::k_ant15, 0, {{TKeyFigure::maxk_ant15, 0}, {TKeyFigure::avgk_ant15, 0}, {TKeyFigure::regk_ant15, 1}});
     if (c != 115 && c != 117)
-        row(QStringLiteral("K 1-7"), "k_ant17", 0, {{"maxk_ant17", 0}, {"avgk_ant17", 0}, {"regk_ant17", 1}});
+        row(QStringLiteral("K 1-7"), TSeries::k_ant17, 0, {{TKeyFigure::maxk_ant17, 0}, {TKeyFigure::avgk_ant17, 0}, {TKeyFigure::regk_ant17, 1}});
     Border = 0;
 }
 
@@ -400,25 +401,25 @@ void TIndividualReport::summaryTables()
         cell(QString::number(n));
     endRow();
 
-    static const TFigure columns[] = {{"sumanw", 0}, {"avganw", 1}, {"sumwh", 0},  {"avgwh", 0},   {"regwh", 1},
-                                      {"avgmhg", 0}, {"regmhg", 1}, {"avgsg", 1},  {"maxmhg", 0},  {"avgbw", 0},
-                                      {"bw30", 0},   {"sg30", 1},   {"maxbw", -1}, {"maxbwsg", 0}, {"regbw", 1}};
+    static const TFigure columns[] = {{TKeyFigure::sumanw, 0}, {TKeyFigure::avganw, 1}, {TKeyFigure::sumwh, 0},  {TKeyFigure::avgwh, 0},   {TKeyFigure::regwh, 1},
+                                      {TKeyFigure::avgmhg, 0}, {TKeyFigure::regmhg, 1}, {TKeyFigure::avgsg, 1},  {TKeyFigure::maxmhg, 0},  {TKeyFigure::avgbw, 0},
+                                      {TKeyFigure::bw30, 0},   {TKeyFigure::sg30, 1},   {TKeyFigure::maxbw, -1}, {TKeyFigure::maxbwsg, 0}, {TKeyFigure::regbw, 1}};
     TMazObj* cmp = m_maz.Vergleich();
     for (const QString& ex : m_maz.Uebliste()) {
         beginRow(QStringLiteral("n"));
         cell(QLatin1Char(' ') + ex + QLatin1Char(' '), QStringLiteral("n_fett"));
         for (const TFigure& f : columns)
-            KeyFigureCompareCell(QString::fromLatin1(f.name), ex, f.decimals);
+            KeyFigureCompareCell(f.figure, ex, f.decimals);
         for (int n = 10; n >= 1; --n) {
             const QString param = ex + QLatin1Char(';') + QString::number(n);
-            const double own = m_maz.KeyFigure(QStringLiteral("bwsg"), param);
+            const double own = m_maz.KeyFigure(TKeyFigure::bwsg, param);
             if (!cmp) {
                 cell(FloatToDezText(0, own), QStringLiteral("n"));
                 continue;
             }
             QString text;
             if (!std::isnan(own)) {
-                const double other = cmp->KeyFigure(QStringLiteral("bwsg"), param);
+                const double other = cmp->KeyFigure(TKeyFigure::bwsg, param);
                 if (!std::isnan(other))
                     text = SignedHtml(1, own - other) + QStringLiteral("<BR>");
                 text += FloatToDezText(0, own);
@@ -447,13 +448,13 @@ void TIndividualReport::ComplexSummaryRow(const QString& code)
 {
     if (!complexShown(code))
         return;
-    static const TFigure columns[] = {{"anzk_ueb", 0},  {"sumk_anw", 0},   {"avgk_anw", 1},   {"sumk_wh", 0},
-                                      {"avgk_wh", 0},   {"regk_wh", 1},    {"avgk_ant15", 0}, {"regk_ant15", 1},
-                                      {"avgk_ant17", 0}, {"regk_ant17", 1}, {"sumk_t", 0},     {"avgk_t", 1},
-                                      {"regk_t", 1},    {"avgk_mhg", 0},   {"regk_mhg", 1}};
+    static const TFigure columns[] = {{TKeyFigure::anzk_ueb, 0},  {TKeyFigure::sumk_anw, 0},   {TKeyFigure::avgk_anw, 1},   {TKeyFigure::sumk_wh, 0},
+                                      {TKeyFigure::avgk_wh, 0},   {TKeyFigure::regk_wh, 1},    {TKeyFigure::avgk_ant15, 0}, {TKeyFigure::regk_ant15, 1},
+                                      {TKeyFigure::avgk_ant17, 0}, {TKeyFigure::regk_ant17, 1}, {TKeyFigure::sumk_t, 0},     {TKeyFigure::avgk_t, 1},
+                                      {TKeyFigure::regk_t, 1},    {TKeyFigure::avgk_mhg, 0},   {TKeyFigure::regk_mhg, 1}};
     beginRow(QStringLiteral("n"));
     cell(ComplexName(code), QStringLiteral("n_fett_left"));
     for (const TFigure& f : columns)
-        KeyFigureCompareCell(QString::fromLatin1(f.name), code, f.decimals);
+        KeyFigureCompareCell(f.figure, code, f.decimals);
     endRow();
 }
