@@ -42,6 +42,9 @@ QString EncodeLoadSteps(const QVector<TLoadStepEdit>& edits);
 // all digits counts its leading digits only (none: 0), and an incomplete
 // last step (fewer than nine characters) is dropped.
 QVector<TLoadStep> DecodeLoadSteps(const QString& text);
+// The same from a column's bytes as the server sends them (the analysis
+// engine reads the entries without making texts of them).
+QVector<TLoadStep> DecodeLoadSteps(const char* text, int length);
 // Replaces the four weight digits of every step by scale(weight in tenths);
 // SG, ANZ, UG and the separators stay as they are. A scaled weight that does
 // not fit four digits (negative or above 9999) leaves that step unchanged.

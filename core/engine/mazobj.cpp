@@ -87,34 +87,6 @@ struct TRawRow {
     }
 };
 
-// Leading digits of a fixed-width field, as the server reads a number from
-// text (the notation's rule, see laststufen.h).
-int fieldValue(const char* text, int length, int from, int width)
-{
-    int v = 0;
-    for (int i = from; i < from + width && i < length; ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9')
-            break;
-        v = v * 10 + (c - '0');
-    }
-    return v;
-}
-
-QVector<TLoadStep> decodeSteps(const char* text, int length)
-{
-    QVector<TLoadStep> steps;
-    const int n = (length + 1) / 10;
-    for (int k = 0; k < n; ++k) {
-        const int at = 10 * k;
-        if (at + 9 > length)
-            break;
-        steps.append(TLoadStep{fieldValue(text, length, at, 4), fieldValue(text, length, at + 4, 2),
-                               fieldValue(text, length, at + 6, 2), fieldValue(text, length, at + 8, 1)});
-    }
-    return steps;
-}
-
 }  // namespace
 
 TMazObj::TMazObj()
@@ -209,7 +181,7 @@ std::vector<TMazObj::TEntry> TMazObj::queryEntries(const QString& where)
         unsigned long n = 0;
         const char* text = r.data(6, &n);
         if (e.art == 0 && text) {
-            e.steps = decodeSteps(text, int(n));
+            e.steps = DecodeLoadSteps(text, int(n));
         } else if (e.art == 1 && text) {
             // the repetitions after the last ';' (the whole text without one)
             int from = int(n);
