@@ -80,25 +80,25 @@ QStringList weeklyPlan(const QString& spid, const QString& monday, const QString
 QStringList itp(const QString& spid, const QString& maz, const QString& columns)
 {
     writeSection(QStringLiteral("itp"), {{QStringLiteral("awuebung"), columns}});
-    return ReportPage(TItpParams{spid, maz, ReadItpColumns()}, *Mysql());
+    return ReportPage(TItpParams{spid, maz, ReadParamSection<TItpParams>().Columns}, *Mysql());
 }
 
 QStringList individual(const TKeys& keys)
 {
     writeSection(QStringLiteral("individualanalyse"), keys);
-    return ReportPage(ReadIndividualParams(), *Mysql());
+    return ReportPage(ReadParamSection<TIndividualParams>(), *Mysql());
 }
 
 QStringList group(const TKeys& keys)
 {
     writeSection(QStringLiteral("gruppenanalyse"), keys);
-    return ReportPage(ReadGroupParams(), *Mysql());
+    return ReportPage(ReadParamSection<TGroupParams>(), *Mysql());
 }
 
 QStringList squad(const TKeys& keys, bool competitions)
 {
     writeSection(QStringLiteral("trainingsdaten"), keys);
-    TSquadParams params = ReadSquadParams();
+    TSquadParams params = ReadParamSection<TSquadParams>();
     params.Competitions = competitions;
     return ReportPage(params, *Mysql());
 }
@@ -106,7 +106,7 @@ QStringList squad(const TKeys& keys, bool competitions)
 QStringList currentState(const TKeys& keys)
 {
     writeSection(QStringLiteral("trainingsstand"), keys);
-    return ReportPage(ReadCurrentStateParams(), *Mysql());
+    return ReportPage(ReadParamSection<TCurrentStateParams>(), *Mysql());
 }
 
 // --- the cases ------------------------------------------------------------------------------------

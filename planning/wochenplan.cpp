@@ -559,9 +559,3 @@ void TFWochenplan::BLoeschen_localClick()
     RemoveWeek(*Mysql(), Spid, Wodate, Spi);
     Woche_Laden();
 }
-
-void OpenWochenplan(QWidget* owner)
-{
-    TFWochenplan w(owner);
-    w.exec();
-}

@@ -29,7 +29,7 @@ void TFAnaAktuell::FormActivate()
         FillAthletes(ui->awspid, *Mysql());
     ui->awspid->SelectID(athlete);
     ui->awmazid->SelectID(maz);
-    const TCurrentStateParams last = ReadCurrentStateParams();
+    const TCurrentStateParams last = ReadParamSection<TCurrentStateParams>();
     ui->wovon->SetSqlDate(last.From);
     ui->wobis->SetSqlDate(last.To);
 }
@@ -52,13 +52,13 @@ TCurrentStateParams TFAnaAktuell::Params() const
 
 void TFAnaAktuell::WriteSection()
 {
-    WriteCurrentStateParams(Params());
+    WriteParamSection(Params());
 }
 
 void TFAnaAktuell::BTabelleClick()
 {
     const TCurrentStateParams params = Params();
-    WriteCurrentStateParams(params);
+    WriteParamSection(params);
     RunReport(params);
 }
 
@@ -66,10 +66,4 @@ void TFAnaAktuell::BSchliessenClick()
 {
     WriteSection();
     reject();
-}
-
-void OpenAnaAktuell(QWidget* owner)
-{
-    TFAnaAktuell window(owner);
-    window.exec();
 }

@@ -37,7 +37,3 @@ public:
 private:
     std::unique_ptr<Ui::FAnaAktuell> ui;
 };
-
-// Opens the window modally with owner and frees it after (menu item
-// "Trainingsstand" of the main window).
-void OpenAnaAktuell(QWidget* owner);

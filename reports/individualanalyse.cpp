@@ -65,7 +65,7 @@ void TFIndividualanalyse::FormActivate()
     ui->awspid->ClearItems();
     if (Mysql())
         FillAthletes(ui->awspid, *Mysql());
-    const TIndividualParams last = ReadIndividualParams();
+    const TIndividualParams last = ReadParamSection<TIndividualParams>();
     ui->awspid->SelectID(last.Spid);
     ui->awmazid->SelectID(last.Mazid);
     // choosing the athlete filled the comparison list anew, without the
@@ -182,7 +182,7 @@ void TFIndividualanalyse::Zusammenfassung_alle_mazClick()
 
 TIndividualParams TFIndividualanalyse::Params() const
 {
-    TIndividualParams p = ReadIndividualParams();
+    TIndividualParams p = ReadParamSection<TIndividualParams>();
     p.Spid = ui->awspid->GetID();
     p.Mazid = ui->awmazid->GetID();
     p.ComparisonMazid = ui->vergleich_awmazid->GetID();
@@ -213,7 +213,7 @@ TIndividualParams TFIndividualanalyse::Params() const
 
 void TFIndividualanalyse::WriteSection()
 {
-    WriteIndividualParams(Params());
+    WriteParamSection(Params());
 }
 
 void TFIndividualanalyse::BTabelleClick()
@@ -221,7 +221,7 @@ void TFIndividualanalyse::BTabelleClick()
     if (ui->alle_maz->isChecked() && ui->awmazid->count() > 1)
         ui->awmazid->setCurrentIndex(1);
     const TIndividualParams params = Params();
-    WriteIndividualParams(params);
+    WriteParamSection(params);
     // The activation after the report reloads the form state: it must find
     // the choices of this run, not those of the last closing, or the next
     // run would quietly use other settings than the ones on screen.
@@ -239,10 +239,4 @@ void TFIndividualanalyse::BTabelleClick()
 void TFIndividualanalyse::BSchliessenClick()
 {
     reject();
-}
-
-void OpenIndividualanalyse(QWidget* owner)
-{
-    TFIndividualanalyse window(owner);
-    window.exec();
 }

@@ -49,7 +49,3 @@ public:
 private:
     std::unique_ptr<Ui::FIndividualanalyse> ui;
 };
-
-// Opens the window modally with owner and frees it after (menu item
-// "Individualanalyse" and tool button "Analyse" of the main window).
-void OpenIndividualanalyse(QWidget* owner);

@@ -49,27 +49,16 @@ TSquadParams TFTrainingsdaten::Params() const
     return p;
 }
 
-void TFTrainingsdaten::WriteSection()
-{
-    WriteSquadParams(Params());
-}
-
 void TFTrainingsdaten::BTabelleClick()
 {
     if (ui->wovon->text().isEmpty() || ui->wobis->text().isEmpty())
         return;
     const TSquadParams params = Params();
-    WriteSquadParams(params);
+    WriteParamSection(params);
     RunReport(params, [this](const std::function<void()>& build) {
         QPointer<TMyThread> ticker = new TMyThread(5, ui->LZeit, ui->Bar);
         build();
         if (ticker)
             ticker->Stop();
     });
-}
-
-void OpenTrainingsdaten(QWidget* owner)
-{
-    TFTrainingsdaten window(owner);
-    window.exec();
 }

@@ -28,13 +28,7 @@ public:
 
     // The report's parameters from the controls.
     TSquadParams Params() const;
-    // Writes section "trainingsdaten" from the controls.
-    void WriteSection();
 
 private:
     std::unique_ptr<Ui::FTrainingsdaten> ui;
 };
-
-// Opens the window modally with owner and frees it after (menu item
-// "Trainingsdaten/Wettkämpfe" of the main window).
-void OpenTrainingsdaten(QWidget* owner);

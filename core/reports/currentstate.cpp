@@ -101,3 +101,10 @@ void TCurrentStateReport::Build()
         m_page << THtmlRow(QStringLiteral("n")).Cells({weeks[i], k17.value(i), k15.value(i)}).Line();
     m_page << QStringLiteral("</TABLE></CENTER>");
 }
+
+void BuildReportBody(const TCurrentStateParams& params, const TPageSettings&, TReportSession& session,
+                     QStringList& page)
+{
+    const std::unique_ptr<TMazObj> maz = session.NewEngine();
+    TCurrentStateReport(params, *maz, session, page).Build();
+}

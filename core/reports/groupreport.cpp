@@ -648,3 +648,9 @@ QVector<TIdItem> GroupMazItems(TMysqlObj& db)
 {
     return MazItems(db, QStringLiteral("SELECT von,bis,bez,kbez,sex,maz.id FROM maz WHERE del=\"N\" ORDER BY bis DESC"));
 }
+
+void BuildReportBody(const TGroupParams& params, const TPageSettings&, TReportSession& session, QStringList& page)
+{
+    const std::unique_ptr<TMazObj> maz = session.NewEngine();
+    TGroupReport(params, *maz, session, page).Build();
+}

@@ -458,3 +458,10 @@ void TIndividualReport::ComplexSummaryRow(const QString& code)
         KeyFigureCompareCell(f.figure, code, f.decimals);
     endRow();
 }
+
+void BuildReportBody(const TIndividualParams& params, const TPageSettings&, TReportSession& session,
+                     QStringList& page)
+{
+    const std::unique_ptr<TMazObj> maz = session.NewEngine();
+    TIndividualReport(params, *maz, session, page).Build();
+}

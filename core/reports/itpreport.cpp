@@ -222,3 +222,9 @@ void ItpReport(const TItpParams& params, TMazObj& maz, TReportSession& session, 
     remarkTable(maz, page);
     page << QStringLiteral("</TD></TR></TABLE>") << QStringLiteral("</TD></TR></TABLE>");
 }
+
+void BuildReportBody(const TItpParams& params, const TPageSettings&, TReportSession& session, QStringList& page)
+{
+    const std::unique_ptr<TMazObj> maz = session.NewEngine();
+    ItpReport(params, *maz, session, page);
+}

@@ -7,9 +7,11 @@
 // uses the program's shared connections or touches a widget, so a build runs
 // on any thread.
 //
-// TReportParams holds exactly one kind's parameters; BuildReport dispatches
-// on it with std::visit, so a kind added to it without a builder does not
-// compile.
+// TReportParams holds exactly one kind's parameters. A kind is its struct
+// below, with the name its print-outs get (PrintName; a kind without one
+// does not compile), its place in TReportParams and TReportKind, and the
+// body of its page (BuildReportBody, defined beside its builder; a kind
+// without one does not link).
 
 #include "settings.h"
 
@@ -39,6 +41,8 @@ struct TWeeklyPlanParams {
     QString Spid;
     QString Wodate;  // SQL date of the Monday
     QString Spi;     // "P" or "I"
+
+    QString PrintName() const { return QStringLiteral("Wochenplan"); }
 };
 
 // Kind 2: the individual analysis of one athlete, in one of its variants.
@@ -60,6 +64,8 @@ struct TIndividualParams {
     bool AllMazSummary = false;
     QString Exercise;       // of the overview of all macrocycles
     QString ComparisonSpi;  // "I", "P", "S", "R"
+
+    QString PrintName() const { return QStringLiteral("Individualanalyse"); }
 };
 
 // Kind 3: the group analysis of one macrocycle's selected athletes.
@@ -71,6 +77,8 @@ struct TGroupParams {
     QString Reference;  // "kg", "ziel", "wk"
     QString Spi;        // the athletes' rows: "S" ITP targets, else actual training
     QString Kind;       // "gesamt", "umfang", "intensitaet"
+
+    QString PrintName() const { return QStringLiteral("Gruppenanalyse"); }
 };
 
 // Kind 4: training data or competitions of a squad over a period.
@@ -82,6 +90,11 @@ struct TSquadParams {
     QString Code;
     QString Sex;  // "", "0" men, anything else women
     QString From, To;  // week texts
+
+    QString PrintName() const
+    {
+        return Competitions ? QStringLiteral("Wettkämpfe") : QStringLiteral("Trainingsdaten");
+    }
 };
 
 // Kind 5: an athlete's ITP, or a macrocycle's framework plan when Spid is
@@ -91,6 +104,8 @@ struct TItpParams {
     QString Mazid;
     // Exercise numbers, or the complex labels "K1;...;K7", ';'-separated.
     QString Columns = QStringLiteral("1");
+
+    QString PrintName() const { return QStringLiteral("ITP"); }
 };
 
 // Kind 6: the current training state of one athlete.
@@ -98,13 +113,19 @@ struct TCurrentStateParams {
     QString Spid;
     QString Mazid;
     QString From, To;  // SQL dates of Mondays
+
+    QString PrintName() const { return QStringLiteral("Trainingsstand"); }
 };
 
 using TReportParams = std::variant<TWeeklyPlanParams, TIndividualParams, TGroupParams, TSquadParams, TItpParams,
                                    TCurrentStateParams>;
+static_assert(std::variant_size_v<TReportParams> == rkCurrentState,
+              "every report kind has its parameters in TReportParams, in the order of the kind numbers");
 
 // The kind number of the parameters.
 quint8 ReportKind(const TReportParams& params);
+// What a print-out of the kind's report is called (a file's name).
+QString ReportPrintName(const TReportParams& params);
 
 // The connections of one build: two of its own, opened (when first used) on
 // the build's thread like the connection given, and every analysis engine
@@ -129,6 +150,20 @@ private:
     const TMysqlObj& m_like;
     std::unique_ptr<TMysqlObj> m_db, m_db2;
 };
+
+// The body of each kind's page, each defined with its builder.
+void BuildReportBody(const TWeeklyPlanParams& params, const TPageSettings& settings, TReportSession& session,
+                     QStringList& page);
+void BuildReportBody(const TIndividualParams& params, const TPageSettings& settings, TReportSession& session,
+                     QStringList& page);
+void BuildReportBody(const TGroupParams& params, const TPageSettings& settings, TReportSession& session,
+                     QStringList& page);
+void BuildReportBody(const TSquadParams& params, const TPageSettings& settings, TReportSession& session,
+                     QStringList& page);
+void BuildReportBody(const TItpParams& params, const TPageSettings& settings, TReportSession& session,
+                     QStringList& page);
+void BuildReportBody(const TCurrentStateParams& params, const TPageSettings& settings, TReportSession& session,
+                     QStringList& page);
 
 // Builds the whole page: the head with the settings' font sizes, the body of
 // the kind and the foot.

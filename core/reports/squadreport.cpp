@@ -109,3 +109,9 @@ void TSquadReport::Build()
     }
     m_page << QStringLiteral("</TABLE></CENTER>");
 }
+
+void BuildReportBody(const TSquadParams& params, const TPageSettings&, TReportSession& session, QStringList& page)
+{
+    const std::unique_ptr<TMazObj> maz = session.NewEngine();
+    TSquadReport(params, *maz, session, page).Build();
+}

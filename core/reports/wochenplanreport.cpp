@@ -241,3 +241,9 @@ void WeeklyPlanReport(const TWeeklyPlanParams& params, const TWeeklyPlanLayout& 
     repeat(p, layout.Blank1, QStringLiteral("<FONT class=n>&nbsp;<BR></FONT>"));
     units(p, params, layout, session.Db(), session.Db2());
 }
+
+void BuildReportBody(const TWeeklyPlanParams& params, const TPageSettings& settings, TReportSession& session,
+                     QStringList& page)
+{
+    WeeklyPlanReport(params, settings.WeeklyPlan, session, page);
+}

@@ -847,6 +847,15 @@ private slots:
     // as the paper gets it: no number, name or mark breaks inside its cell,
     // a table wider than the view can be scrolled to its right edge, and
     // stored texts show as typed.
+    // A new report kind cannot miss the table of report cases.
+    void everyReportKindIsACase()
+    {
+        QSet<quint8> kinds;
+        for (const TReportCase& c : reportCases())
+            kinds << ReportKind(c.params);
+        QCOMPARE(kinds.size(), int(std::variant_size_v<TReportParams>));
+    }
+
     void reportCells_data()
     {
         QTest::addColumn<QString>("name");

@@ -53,7 +53,7 @@ class TestTrainingsdaten : public QObject {
                      const QString& to = "08/2008")
     {
         return PageWith(kSection, {{"kader", kader}, {"sex", sex}, {"wovon", from}, {"wobis", to}}, [competitions] {
-            TSquadParams params = ReadSquadParams();
+            TSquadParams params = ReadParamSection<TSquadParams>();
             params.Competitions = competitions;
             return ReportPage(params, *Mysql());
         });
@@ -132,7 +132,7 @@ private slots:
     void rebuildKeepsTheVariant()
     {
         page(kCompetitions, "A-Kader;Kad", "");
-        TSquadParams params = ReadSquadParams();
+        TSquadParams params = ReadParamSection<TSquadParams>();
         params.Competitions = true;
         TFWndHtml report(nullptr);
         QVERIFY(report.Build(params));

@@ -138,8 +138,15 @@ TSquadParams squadReport(bool competitions)
     return p;
 }
 
-// Every report kind and variant on the squad of squadsupport.h.
-QList<QPair<QString, TReportParams>> everyKind()
+// Every report kind and variant on the squad of squadsupport.h, with the
+// name its print-outs get.
+struct TKindCase {
+    QString name;
+    TReportParams params;
+    QString printName;
+};
+
+QList<TKindCase> everyKind()
 {
     TIndividualParams individual;
     individual.Spid = "alpha_a";
@@ -152,14 +159,15 @@ QList<QPair<QString, TReportParams>> everyKind()
     group.Reference = "kg";
     group.Spi = "I";
     group.Kind = "gesamt";
-    return {{"weekly plan", weeklyPlan()},
-            {"individual analysis", individual},
-            {"group analysis", group},
-            {"squad training data", squadReport(false)},
-            {"squad competitions", squadReport(true)},
-            {"ITP", TItpParams{"alpha_a", "G1", "1;3"}},
-            {"framework plan", TItpParams{"G1", "G1", "1"}},
-            {"current training state", TCurrentStateParams{"alpha_a", "G1", "2008-01-28", "2008-02-11"}}};
+    return {{"weekly plan", weeklyPlan(), "Wochenplan"},
+            {"individual analysis", individual, "Individualanalyse"},
+            {"group analysis", group, "Gruppenanalyse"},
+            {"squad training data", squadReport(false), "Trainingsdaten"},
+            {"squad competitions", squadReport(true), "Wettkämpfe"},
+            {"ITP", TItpParams{"alpha_a", "G1", "1;3"}, "ITP"},
+            {"framework plan", TItpParams{"G1", "G1", "1"}, "ITP"},
+            {"current training state", TCurrentStateParams{"alpha_a", "G1", "2008-01-28", "2008-02-11"},
+             "Trainingsstand"}};
 }
 
 // The connections the server has open.
@@ -330,16 +338,25 @@ private slots:
     // gives, with connections of its own: the shared ones are not used, and
     // neither the parameter sections nor the login of the configuration
     // file are read.
+    // A new report kind cannot miss the table of every kind.
+    void everyKindIsInTheTable()
+    {
+        QSet<quint8> kinds;
+        for (const TKindCase& c : everyKind())
+            kinds << ReportKind(c.params);
+        QCOMPARE(kinds.size(), int(std::variant_size_v<TReportParams>));
+    }
+
     void everyKindBuildsOnAWorker_data()
     {
         QTest::addColumn<int>("kind");
         for (int i = 0; i < everyKind().size(); ++i)
-            QTest::newRow(qPrintable(everyKind()[i].first)) << i;
+            QTest::newRow(qPrintable(everyKind()[i].name)) << i;
     }
     void everyKindBuildsOnAWorker()
     {
         QFETCH(int, kind);
-        const TReportParams params = everyKind()[kind].second;
+        const TReportParams params = everyKind()[kind].params;
         const QStringList here = ReportPage(params, *Mysql());
         const int before = connections();
         const QStringList sections = {"individualanalyse", "gruppenanalyse", "trainingsdaten", "trainingsstand",
@@ -356,6 +373,7 @@ private slots:
         TFWndHtml w(nullptr);
         QVERIFY(w.Build(params));
         QCOMPARE(w.ReportType, ReportKind(params));
+        QCOMPARE(w.PrintName(), everyKind()[kind].printName);
         QCOMPARE(w.CurrentPage(), here);
         QVERIFY(here.size() > 60);
         QCOMPARE(Mysql()->LastSql(), QString("SELECT 1"));
@@ -370,7 +388,7 @@ private slots:
     void everyKindCancels()
     {
         QFETCH(int, kind);
-        const TReportParams params = everyKind()[kind].second;
+        const TReportParams params = everyKind()[kind].params;
         const int before = connections();
         TFWndHtml w(nullptr);
         w.show();
