@@ -87,7 +87,6 @@ struct TLoadStepSummary {
 class TStepAggregate {
 public:
     void Add(const TLoadStep& step);
-    bool IsEmpty() const { return m_steps == 0; }
     // Valid repetitions (WH), sets, and tenths of a kilogram times valid repetitions.
     qint64 Wh() const { return m_wh; }
     qint64 Sets() const { return m_sets; }

@@ -37,8 +37,6 @@ public:
     // text is replaced by the value before his change. True when the text
     // stands. Leaving the edit and Enter call it.
     bool Settle();
-    // Whether the text holds changes of the person not yet checked.
-    bool Unsettled() const { return m_dirty; }
     // Sets the text as the person's own input (a pick from a pop-up): it is
     // checked like typing.
     void SetTextAsTyped(const QString& text);
