@@ -74,7 +74,7 @@ struct TCase {
 
 QStringList weeklyPlan(const QString& spid, const QString& monday, const QString& spi)
 {
-    return ReportPage(TWeeklyPlanParams{spid, monday, spi}, *Mysql());
+    return ReportPage(TWochenplanParams{spid, monday, spi}, *Mysql());
 }
 
 QStringList itp(const QString& spid, const QString& maz, const QString& columns)
@@ -86,19 +86,19 @@ QStringList itp(const QString& spid, const QString& maz, const QString& columns)
 QStringList individual(const TKeys& keys)
 {
     writeSection(QStringLiteral("individualanalyse"), keys);
-    return ReportPage(ReadParamSection<TIndividualParams>(), *Mysql());
+    return ReportPage(ReadParamSection<TIndividualanalyseParams>(), *Mysql());
 }
 
 QStringList group(const TKeys& keys)
 {
     writeSection(QStringLiteral("gruppenanalyse"), keys);
-    return ReportPage(ReadParamSection<TGroupParams>(), *Mysql());
+    return ReportPage(ReadParamSection<TGruppenanalyseParams>(), *Mysql());
 }
 
 QStringList squad(const TKeys& keys, bool competitions)
 {
     writeSection(QStringLiteral("trainingsdaten"), keys);
-    TSquadParams params = ReadParamSection<TSquadParams>();
+    TTrainingsdatenParams params = ReadParamSection<TTrainingsdatenParams>();
     params.Competitions = competitions;
     return ReportPage(params, *Mysql());
 }
@@ -106,7 +106,7 @@ QStringList squad(const TKeys& keys, bool competitions)
 QStringList currentState(const TKeys& keys)
 {
     writeSection(QStringLiteral("trainingsstand"), keys);
-    return ReportPage(ReadParamSection<TCurrentStateParams>(), *Mysql());
+    return ReportPage(ReadParamSection<TTrainingsstandParams>(), *Mysql());
 }
 
 // --- the cases ------------------------------------------------------------------------------------

@@ -311,7 +311,7 @@ void TFITP_Laststufen::BAnsichtClick()
     if (m_changed && !Laststufen_Sichern())
         return;
     // the individual analysis' other choices of its last run still apply
-    TIndividualParams params = ReadParamSection<TIndividualParams>();
+    TIndividualanalyseParams params = ReadParamSection<TIndividualanalyseParams>();
     params.Spid = m_spid;
     params.Mazid = m_mazid;
     params.WithCompetitionWeek = true;

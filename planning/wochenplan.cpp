@@ -487,7 +487,7 @@ void TFWochenplan::BPlan_DruckenClick()
     if (Spid.isEmpty() || Wodate.isEmpty() || Spi.isEmpty())
         return;
     Woche_Sichern();
-    ShowReport(this, TWeeklyPlanParams{Spid, Wodate, Spi});
+    ShowReport(this, TWochenplanParams{Spid, Wodate, Spi});
     Woche_Laden();
 }
 

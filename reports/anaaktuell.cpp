@@ -29,7 +29,7 @@ void TFAnaAktuell::FormActivate()
         FillAthletes(ui->awspid, *Mysql());
     ui->awspid->SelectID(athlete);
     ui->awmazid->SelectID(maz);
-    const TCurrentStateParams last = ReadParamSection<TCurrentStateParams>();
+    const TTrainingsstandParams last = ReadParamSection<TTrainingsstandParams>();
     ui->wovon->SetSqlDate(last.From);
     ui->wobis->SetSqlDate(last.To);
 }
@@ -45,7 +45,7 @@ void TFAnaAktuell::awspidChange()
         ui->awmazid->AddItem(item.text, item.id);
 }
 
-TCurrentStateParams TFAnaAktuell::Params() const
+TTrainingsstandParams TFAnaAktuell::Params() const
 {
     return {ui->awspid->GetID(), ui->awmazid->GetID(), ui->wovon->AsSqlDate(), ui->wobis->AsSqlDate()};
 }
@@ -57,7 +57,7 @@ void TFAnaAktuell::WriteSection()
 
 void TFAnaAktuell::BTabelleClick()
 {
-    const TCurrentStateParams params = Params();
+    const TTrainingsstandParams params = Params();
     WriteParamSection(params);
     RunReport(params);
 }

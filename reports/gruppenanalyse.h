@@ -36,7 +36,7 @@ public:
 
     // The report's parameters from the controls; where a control has no
     // value (no reference or kind selected), the one of the last run.
-    TGroupParams Params() const;
+    TGruppenanalyseParams Params() const;
 
 private:
     std::unique_ptr<Ui::FGruppenanalyse> ui;

@@ -65,7 +65,7 @@ void TFIndividualanalyse::FormActivate()
     ui->awspid->ClearItems();
     if (Mysql())
         FillAthletes(ui->awspid, *Mysql());
-    const TIndividualParams last = ReadParamSection<TIndividualParams>();
+    const TIndividualanalyseParams last = ReadParamSection<TIndividualanalyseParams>();
     ui->awspid->SelectID(last.Spid);
     ui->awmazid->SelectID(last.Mazid);
     // choosing the athlete filled the comparison list anew, without the
@@ -180,9 +180,9 @@ void TFIndividualanalyse::Zusammenfassung_alle_mazClick()
     }
 }
 
-TIndividualParams TFIndividualanalyse::Params() const
+TIndividualanalyseParams TFIndividualanalyse::Params() const
 {
-    TIndividualParams p = ReadParamSection<TIndividualParams>();
+    TIndividualanalyseParams p = ReadParamSection<TIndividualanalyseParams>();
     p.Spid = ui->awspid->GetID();
     p.Mazid = ui->awmazid->GetID();
     p.ComparisonMazid = ui->vergleich_awmazid->GetID();
@@ -220,7 +220,7 @@ void TFIndividualanalyse::BTabelleClick()
 {
     if (ui->alle_maz->isChecked() && ui->awmazid->count() > 1)
         ui->awmazid->setCurrentIndex(1);
-    const TIndividualParams params = Params();
+    const TIndividualanalyseParams params = Params();
     WriteParamSection(params);
     // The activation after the report reloads the form state: it must find
     // the choices of this run, not those of the last closing, or the next

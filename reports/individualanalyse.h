@@ -39,7 +39,7 @@ public:
 
     // The report's parameters from the controls; where a control has no
     // value (no comparison kind selected), the one of the last run.
-    TIndividualParams Params() const;
+    TIndividualanalyseParams Params() const;
     // Writes section "individualanalyse" from the controls.
     void WriteSection();
 

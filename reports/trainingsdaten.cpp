@@ -2,7 +2,7 @@
 
 #include "reportsections.h"
 #include "mysqlobj.h"
-#include "squadreport.h"
+#include "trainingsdatenreport.h"
 #include "teunit.h"
 #include "tmythread.h"
 #include "ui_trainingsdaten.h"
@@ -31,9 +31,9 @@ void TFTrainingsdaten::FormActivate()
     ui->wobis->setText(period.to);
 }
 
-TSquadParams TFTrainingsdaten::Params() const
+TTrainingsdatenParams TFTrainingsdaten::Params() const
 {
-    TSquadParams p;
+    TTrainingsdatenParams p;
     p.Competitions = !ui->RTrainingsdaten->isChecked();
     p.Code = ui->CKader->GetID();
     p.Label = ui->CKader->currentIndex() >= 0 ? ui->CKader->currentText() : QString();
@@ -53,7 +53,7 @@ void TFTrainingsdaten::BTabelleClick()
 {
     if (ui->wovon->text().isEmpty() || ui->wobis->text().isEmpty())
         return;
-    const TSquadParams params = Params();
+    const TTrainingsdatenParams params = Params();
     WriteParamSection(params);
     RunReport(params, [this](const std::function<void()>& build) {
         QPointer<TMyThread> ticker = new TMyThread(5, ui->LZeit, ui->Bar);

@@ -3,7 +3,7 @@
 // the selected macrocycles. They read the athlete's entries once and load
 // the report's engine with each macrocycle's share of them.
 
-#include "individualreport.h"
+#include "individualanalysereport.h"
 
 #include "mazobj.h"
 #include "mysqlobj.h"
@@ -56,7 +56,7 @@ const char* const kSummaryGroups[][2] = {{"117", "K1-7"}, {"115", "K1-5"}, {"101
 
 }  // namespace
 
-QStringList TIndividualReport::mazList(bool selectedOnly)
+QStringList TIndividualanalyseReport::mazList(bool selectedOnly)
 {
     TMysqlObj& db = m_session.Db();
     db.Query(QStringLiteral("SELECT maz.id FROM maz LEFT JOIN maz_sp ON (maz.id=maz_sp.mazid AND maz_sp.del=\"N\") "
@@ -70,7 +70,7 @@ QStringList TIndividualReport::mazList(bool selectedOnly)
     return ids;
 }
 
-void TIndividualReport::AllMazExerciseTables(const QString& exercise)
+void TIndividualanalyseReport::AllMazExerciseTables(const QString& exercise)
 {
     const QString head = QStringLiteral("TÜ ") + exercise + QLatin1Char(' ');
     allMazTables(exercise, {{TSeries::wh, exercise, head + QStringLiteral("Wh")},
@@ -78,7 +78,7 @@ void TIndividualReport::AllMazExerciseTables(const QString& exercise)
                             {TSeries::bw, exercise, head + QStringLiteral("BW")}});
 }
 
-void TIndividualReport::AllMazComplexTables(TSeries key, const QList<QPair<QString, QString>>& groups)
+void TIndividualanalyseReport::AllMazComplexTables(TSeries key, const QList<QPair<QString, QString>>& groups)
 {
     std::vector<TAllMazTable> tables;
     for (const auto& g : groups)
@@ -86,7 +86,7 @@ void TIndividualReport::AllMazComplexTables(TSeries key, const QList<QPair<QStri
     allMazTables(QStringLiteral("0"), tables);
 }
 
-void TIndividualReport::allMazTables(const QString& filter, const std::vector<TAllMazTable>& tables)
+void TIndividualanalyseReport::allMazTables(const QString& filter, const std::vector<TAllMazTable>& tables)
 {
     const int n = WeekColumns;
     const QString athlete = m_maz.Spid();
@@ -166,7 +166,7 @@ void TIndividualReport::allMazTables(const QString& filter, const std::vector<TA
     }
 }
 
-void TIndividualReport::AllMazSummary()
+void TIndividualanalyseReport::AllMazSummary()
 {
     Border = 0;
     const QString athlete = m_maz.Spid();

@@ -3,7 +3,7 @@
 // weight down and subtotals per intensity band, then the exercise's weekly
 // measures with their key figures.
 
-#include "individualreport.h"
+#include "individualanalysereport.h"
 
 #include "mazobj.h"
 #include "numbers.h"
@@ -24,7 +24,7 @@ QString share(double part, int total)
 
 }  // namespace
 
-bool TIndividualReport::BandEnds(double p, double next)
+bool TIndividualanalyseReport::BandEnds(double p, double next)
 {
     const int P = int(RoundHalfEven(p));
     const int N = int(RoundHalfEven(next));
@@ -34,7 +34,7 @@ bool TIndividualReport::BandEnds(double p, double next)
     return N / 10 != P / 10;
 }
 
-void TIndividualReport::LoadLevelAnalysis()
+void TIndividualanalyseReport::LoadLevelAnalysis()
 {
     const QString ex = m_params.LoadLevelExercise;
     m_maz.SetUeb(ex);

@@ -28,16 +28,16 @@ class TMysqlObj;
 // The report window's kind numbers, in the order of TReportParams.
 enum TReportKind : quint8 {
     rkNone = 0,
-    rkWeeklyPlan = 1,
-    rkIndividualAnalysis = 2,
-    rkGroupAnalysis = 3,
-    rkSquad = 4,  // training data or competitions of a squad
+    rkWochenplan = 1,
+    rkIndividualanalyse = 2,
+    rkGruppenanalyse = 3,
+    rkTrainingsdaten = 4,  // training data or competitions of a squad
     rkItp = 5,    // individual training plan or framework plan
-    rkCurrentState = 6,
+    rkTrainingsstand = 6,
 };
 
 // Kind 1: one athlete's week of plan or actual training.
-struct TWeeklyPlanParams {
+struct TWochenplanParams {
     QString Spid;
     QString Wodate;  // SQL date of the Monday
     QString Spi;     // "P" or "I"
@@ -47,7 +47,7 @@ struct TWeeklyPlanParams {
 
 // Kind 2: the individual analysis of one athlete, in one of its variants.
 // The defaults are those of an empty parameter section.
-struct TIndividualParams {
+struct TIndividualanalyseParams {
     QString Spid;
     QString Mazid;            // when set, the period is the macrocycle
     QString ComparisonMazid;  // when set, the comparison macrocycle
@@ -69,7 +69,7 @@ struct TIndividualParams {
 };
 
 // Kind 3: the group analysis of one macrocycle's selected athletes.
-struct TGroupParams {
+struct TGruppenanalyseParams {
     QString Mazid;
     bool WithCompetitionWeek = false;
     QString Exercise;
@@ -82,7 +82,7 @@ struct TGroupParams {
 };
 
 // Kind 4: training data or competitions of a squad over a period.
-struct TSquadParams {
+struct TTrainingsdatenParams {
     bool Competitions = false;
     // The chosen entry: its label (LIKE pattern of the current information
     // record, "%" for the army) and the record's code; both empty: everybody.
@@ -109,7 +109,7 @@ struct TItpParams {
 };
 
 // Kind 6: the current training state of one athlete.
-struct TCurrentStateParams {
+struct TTrainingsstandParams {
     QString Spid;
     QString Mazid;
     QString From, To;  // SQL dates of Mondays
@@ -117,9 +117,9 @@ struct TCurrentStateParams {
     QString PrintName() const { return QStringLiteral("Trainingsstand"); }
 };
 
-using TReportParams = std::variant<TWeeklyPlanParams, TIndividualParams, TGroupParams, TSquadParams, TItpParams,
-                                   TCurrentStateParams>;
-static_assert(std::variant_size_v<TReportParams> == rkCurrentState,
+using TReportParams = std::variant<TWochenplanParams, TIndividualanalyseParams, TGruppenanalyseParams,
+                                   TTrainingsdatenParams, TItpParams, TTrainingsstandParams>;
+static_assert(std::variant_size_v<TReportParams> == rkTrainingsstand,
               "every report kind has its parameters in TReportParams, in the order of the kind numbers");
 
 // The kind number of the parameters.
@@ -152,17 +152,17 @@ private:
 };
 
 // The body of each kind's page, each defined with its builder.
-void BuildReportBody(const TWeeklyPlanParams& params, const TPageSettings& settings, TReportSession& session,
+void BuildReportBody(const TWochenplanParams& params, const TPageSettings& settings, TReportSession& session,
                      QStringList& page);
-void BuildReportBody(const TIndividualParams& params, const TPageSettings& settings, TReportSession& session,
+void BuildReportBody(const TIndividualanalyseParams& params, const TPageSettings& settings, TReportSession& session,
                      QStringList& page);
-void BuildReportBody(const TGroupParams& params, const TPageSettings& settings, TReportSession& session,
+void BuildReportBody(const TGruppenanalyseParams& params, const TPageSettings& settings, TReportSession& session,
                      QStringList& page);
-void BuildReportBody(const TSquadParams& params, const TPageSettings& settings, TReportSession& session,
+void BuildReportBody(const TTrainingsdatenParams& params, const TPageSettings& settings, TReportSession& session,
                      QStringList& page);
 void BuildReportBody(const TItpParams& params, const TPageSettings& settings, TReportSession& session,
                      QStringList& page);
-void BuildReportBody(const TCurrentStateParams& params, const TPageSettings& settings, TReportSession& session,
+void BuildReportBody(const TTrainingsstandParams& params, const TPageSettings& settings, TReportSession& session,
                      QStringList& page);
 
 // Builds the whole page: the head with the settings' font sizes, the body of

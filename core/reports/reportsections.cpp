@@ -54,9 +54,9 @@ template <class TParams>
 const TParamSection<TParams>& section();
 
 template <>
-const TParamSection<TIndividualParams>& section()
+const TParamSection<TIndividualanalyseParams>& section()
 {
-    using P = TIndividualParams;
+    using P = TIndividualanalyseParams;
     static const TParamSection<P> s = {
         "individualanalyse",
         {Text("spid", &P::Spid), Text("mazid", &P::Mazid), Text("vergleich_mazid", &P::ComparisonMazid),
@@ -70,9 +70,9 @@ const TParamSection<TIndividualParams>& section()
 }
 
 template <>
-const TParamSection<TGroupParams>& section()
+const TParamSection<TGruppenanalyseParams>& section()
 {
-    using P = TGroupParams;
+    using P = TGruppenanalyseParams;
     static const TParamSection<P> s = {
         "gruppenanalyse",
         {Text("mazid", &P::Mazid), Flag("wkwo", &P::WithCompetitionWeek), Text("uebung", &P::Exercise),
@@ -81,9 +81,9 @@ const TParamSection<TGroupParams>& section()
 }
 
 template <>
-const TParamSection<TSquadParams>& section()
+const TParamSection<TTrainingsdatenParams>& section()
 {
-    using P = TSquadParams;
+    using P = TTrainingsdatenParams;
     static const TParamSection<P> s = {
         "trainingsdaten",
         {Pair("kader", &P::Label, &P::Code), Text("sex", &P::Sex), Text("wovon", &P::From), Text("wobis", &P::To)}};
@@ -98,9 +98,9 @@ const TParamSection<TItpParams>& section()
 }
 
 template <>
-const TParamSection<TCurrentStateParams>& section()
+const TParamSection<TTrainingsstandParams>& section()
 {
-    using P = TCurrentStateParams;
+    using P = TTrainingsstandParams;
     static const TParamSection<P> s = {
         "trainingsstand",
         {Text("spid", &P::Spid), Text("mazid", &P::Mazid), Text("wovon", &P::From), Text("wobis", &P::To)}};
@@ -157,13 +157,13 @@ void WriteParamSection(const TParams& params)
     ini->EndUpdate();
 }
 
-template TIndividualParams ReadParamSection<TIndividualParams>();
-template void WriteParamSection(const TIndividualParams&);
-template TGroupParams ReadParamSection<TGroupParams>();
-template void WriteParamSection(const TGroupParams&);
-template TSquadParams ReadParamSection<TSquadParams>();
-template void WriteParamSection(const TSquadParams&);
+template TIndividualanalyseParams ReadParamSection<TIndividualanalyseParams>();
+template void WriteParamSection(const TIndividualanalyseParams&);
+template TGruppenanalyseParams ReadParamSection<TGruppenanalyseParams>();
+template void WriteParamSection(const TGruppenanalyseParams&);
+template TTrainingsdatenParams ReadParamSection<TTrainingsdatenParams>();
+template void WriteParamSection(const TTrainingsdatenParams&);
 template TItpParams ReadParamSection<TItpParams>();
 template void WriteParamSection(const TItpParams&);
-template TCurrentStateParams ReadParamSection<TCurrentStateParams>();
-template void WriteParamSection(const TCurrentStateParams&);
+template TTrainingsstandParams ReadParamSection<TTrainingsstandParams>();
+template void WriteParamSection(const TTrainingsstandParams&);

@@ -14,9 +14,9 @@
 
 #include "report.h"
 
-// For the kinds with a section: TIndividualParams, TGroupParams,
-// TSquadParams (which of its two reports ran is not kept), TItpParams (only
-// its columns) and TCurrentStateParams.
+// For the kinds with a section: TIndividualanalyseParams, TGruppenanalyseParams,
+// TTrainingsdatenParams (which of its two reports ran is not kept), TItpParams (only
+// its columns) and TTrainingsstandParams.
 template <class TParams>
 TParams ReadParamSection();
 template <class TParams>

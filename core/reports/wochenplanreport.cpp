@@ -149,7 +149,7 @@ void entryRow(QStringList& p, TMysqlObj& db, const TLayout& l)
     }
 }
 
-void units(QStringList& p, const TWeeklyPlanParams& c, const TLayout& l, TMysqlObj& db, TMysqlObj& db2)
+void units(QStringList& p, const TWochenplanParams& c, const TLayout& l, TMysqlObj& db, TMysqlObj& db2)
 {
     p << QStringLiteral("<TABLE width=100% cellspacing=0 cellpadding=0>");
     const QString week = QStringLiteral(" WHERE spid=") + TMysqlObj::Quote(c.Spid) + QStringLiteral(" AND wodate=")
@@ -230,7 +230,7 @@ void WeeklyPlanStepCell(QStringList& lines, const TLoadStep& step, bool variante
           << QStringLiteral("<TR><TD class=k>") + QString::number(step.sg) + QStringLiteral("</TD></TR></TABLE></TD>");
 }
 
-void WeeklyPlanReport(const TWeeklyPlanParams& params, const TWeeklyPlanLayout& layout, TReportSession& session,
+void WochenplanReport(const TWochenplanParams& params, const TWeeklyPlanLayout& layout, TReportSession& session,
                       QStringList& p)
 {
     const std::unique_ptr<TMazObj> maz = session.NewEngine();
@@ -242,8 +242,8 @@ void WeeklyPlanReport(const TWeeklyPlanParams& params, const TWeeklyPlanLayout& 
     units(p, params, layout, session.Db(), session.Db2());
 }
 
-void BuildReportBody(const TWeeklyPlanParams& params, const TPageSettings& settings, TReportSession& session,
+void BuildReportBody(const TWochenplanParams& params, const TPageSettings& settings, TReportSession& session,
                      QStringList& page)
 {
-    WeeklyPlanReport(params, settings.WeeklyPlan, session, page);
+    WochenplanReport(params, settings.WeeklyPlan, session, page);
 }

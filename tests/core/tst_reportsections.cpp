@@ -37,7 +37,7 @@ private slots:
 
     void individualAnalysis()
     {
-        const TIndividualParams p{"sp;1", "M1",  "M0",  "03/2008", "20/2008", true, true, "3", "0",
+        const TIndividualanalyseParams p{"sp;1", "M1",  "M0",  "03/2008", "20/2008", true, true, "3", "0",
                                   "I",    "wk",  true, true,      false,     true, "5", "R"};
         writtenAndReadBack(p, "individualanalyse",
                            {"spid=sp;1", "mazid=M1", "vergleich_mazid=M0", "wovon=03/2008", "wobis=20/2008", "wkwo=1",
@@ -48,7 +48,7 @@ private slots:
 
     void groupAnalysis()
     {
-        const TGroupParams p{"M1", true, "1;3", false, "ziel", "S", "intensitaet"};
+        const TGruppenanalyseParams p{"M1", true, "1;3", false, "ziel", "S", "intensitaet"};
         writtenAndReadBack(p, "gruppenanalyse",
                            {"mazid=M1", "wkwo=1", "uebung=1;3", "komplex=0", "bezug=ziel", "itp=S",
                             "art=intensitaet"});
@@ -56,10 +56,10 @@ private slots:
 
     void squadReports()
     {
-        const TSquadParams p{true, "A-Kader", "Kad", "1", "01/2008", "10/2008"};
+        const TTrainingsdatenParams p{true, "A-Kader", "Kad", "1", "01/2008", "10/2008"};
         writtenAndReadBack(p, "trainingsdaten", {"kader=A-Kader;Kad", "sex=1", "wovon=01/2008", "wobis=10/2008"});
         // which of the two reports ran is not kept
-        QVERIFY(!ReadParamSection<TSquadParams>().Competitions);
+        QVERIFY(!ReadParamSection<TTrainingsdatenParams>().Competitions);
     }
 
     void itpColumns()
@@ -70,7 +70,7 @@ private slots:
 
     void currentState()
     {
-        writtenAndReadBack(TCurrentStateParams{"sp", "M1", "2008-01-07", "2008-03-31"}, "trainingsstand",
+        writtenAndReadBack(TTrainingsstandParams{"sp", "M1", "2008-01-07", "2008-03-31"}, "trainingsstand",
                            {"spid=sp", "mazid=M1", "wovon=2008-01-07", "wobis=2008-03-31"});
     }
 
@@ -84,24 +84,24 @@ private slots:
         QCOMPARE(TIniFile(path()).ReadString("itp", "awuebung", "x"), QString());
         QCOMPARE(ReadParamSection<TItpParams>().Columns, QString("1"));
 
-        const TIndividualParams none = ReadParamSection<TIndividualParams>();
+        const TIndividualanalyseParams none = ReadParamSection<TIndividualanalyseParams>();
         QCOMPARE(none.Spid, QString());
         QVERIFY(!none.WithCompetitionWeek);
 
-        TIndividualParams individual;
+        TIndividualanalyseParams individual;
         individual.ComparisonSpi = "P";
         WriteParamSection(individual);
         individual.ComparisonSpi.clear();
         WriteParamSection(individual);
-        QCOMPARE(ReadParamSection<TIndividualParams>().ComparisonSpi, QString("P"));
+        QCOMPARE(ReadParamSection<TIndividualanalyseParams>().ComparisonSpi, QString("P"));
 
-        TGroupParams group{"M1", false, "", false, "kg", "I", "umfang"};
+        TGruppenanalyseParams group{"M1", false, "", false, "kg", "I", "umfang"};
         WriteParamSection(group);
         group.Reference.clear();
         group.Kind.clear();
         group.Spi.clear();
         WriteParamSection(group);
-        const TGroupParams back = ReadParamSection<TGroupParams>();
+        const TGruppenanalyseParams back = ReadParamSection<TGruppenanalyseParams>();
         QCOMPARE(back.Reference, QString("kg"));
         QCOMPARE(back.Kind, QString("umfang"));
         QCOMPARE(back.Spi, QString());

@@ -122,14 +122,14 @@ QStringList testPage(int rows, int wide = 0)
     return page;
 }
 
-TWeeklyPlanParams weeklyPlan()
+TWochenplanParams weeklyPlan()
 {
     return {"alpha_a", "2008-01-28", "P"};
 }
 
-TSquadParams squadReport(bool competitions)
+TTrainingsdatenParams squadReport(bool competitions)
 {
-    TSquadParams p;
+    TTrainingsdatenParams p;
     p.Competitions = competitions;
     p.Label = "A-Kader";
     p.Code = "Kad";
@@ -148,12 +148,12 @@ struct TKindCase {
 
 QList<TKindCase> everyKind()
 {
-    TIndividualParams individual;
+    TIndividualanalyseParams individual;
     individual.Spid = "alpha_a";
     individual.Mazid = "G1";
     individual.Spi = "I";
     individual.Reference = "kg";
-    TGroupParams group;
+    TGruppenanalyseParams group;
     group.Mazid = "G1";
     group.Complexes = true;
     group.Reference = "kg";
@@ -166,7 +166,7 @@ QList<TKindCase> everyKind()
             {"squad competitions", squadReport(true), "Wettkämpfe"},
             {"ITP", TItpParams{"alpha_a", "G1", "1;3"}, "ITP"},
             {"framework plan", TItpParams{"G1", "G1", "1"}, "ITP"},
-            {"current training state", TCurrentStateParams{"alpha_a", "G1", "2008-01-28", "2008-02-11"},
+            {"current training state", TTrainingsstandParams{"alpha_a", "G1", "2008-01-28", "2008-02-11"},
              "Trainingsstand"}};
 }
 
@@ -232,11 +232,11 @@ private slots:
         QCOMPARE(w.windowTitle(), QString("Trainingsanalyse des Qez/Xelt"));
         QCOMPARE(w.ReportType, quint8(0));
         w.show();
-        TGroupParams group;
+        TGruppenanalyseParams group;
         group.Mazid = "G1";
         group.Kind = "umfang";
         QVERIFY(w.Build(group));
-        QCOMPARE(w.ReportType, quint8(rkGroupAnalysis));
+        QCOMPARE(w.ReportType, quint8(rkGruppenanalyse));
         QCOMPARE(int(w.Pages.size()), 1);
         QCOMPARE(w.PageIndex, 0);
         const QStringList page = w.CurrentPage();
@@ -756,7 +756,7 @@ private slots:
         const auto back = qScopeGuard([] { Run(*Mysql2(), "RENAME TABLE te_ueb_weg TO te_ueb"); });
         {
             TFWndHtml w(nullptr);
-            TGroupParams group;
+            TGruppenanalyseParams group;
             group.Mazid = "G1";
             group.Complexes = true;
             group.Kind = "gesamt";

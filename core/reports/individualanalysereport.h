@@ -4,7 +4,7 @@
 // section analysis week by week, the summary per exercise, the load-level
 // analysis of one exercise, or the overviews over all macrocycles.
 //
-// The parameters are those of TIndividualParams (report.h), filled by the
+// The parameters are those of TIndividualanalyseParams (report.h), filled by the
 // individual analysis window or the load-level planning. The builder writes
 // HTML lines into a page and needs no window: the report window calls it
 // through BuildReport, tests and benchmarks through ReportPage.
@@ -21,9 +21,10 @@
 
 class TMysqlObj;
 
-class TIndividualReport {
+class TIndividualanalyseReport {
 public:
-    TIndividualReport(const TIndividualParams& params, TMazObj& maz, TReportSession& session, QStringList& page);
+    TIndividualanalyseReport(const TIndividualanalyseParams& params, TMazObj& maz, TReportSession& session,
+                             QStringList& page);
 
     // Engine settings, loading (with the comparison when one is set) and the
     // body of the variant the parameters ask for.
@@ -91,7 +92,7 @@ private:
     void allMazTables(const QString& filter, const std::vector<TAllMazTable>& tables);
     QStringList mazList(bool selectedOnly);
 
-    const TIndividualParams& m_params;
+    const TIndividualanalyseParams& m_params;
     TMazObj& m_maz;
     TReportSession& m_session;
     QStringList& m_page;

@@ -1,4 +1,4 @@
-#include "currentstate.h"
+#include "trainingsstandreport.h"
 
 #include "html.h"
 #include "konst.h"
@@ -20,13 +20,13 @@ QStringList lastThree(const QStringList& list)
 
 }  // namespace
 
-TCurrentStateReport::TCurrentStateReport(const TCurrentStateParams& params, TMazObj& plan, TReportSession& session,
-                                         QStringList& page)
+TTrainingsstandReport::TTrainingsstandReport(const TTrainingsstandParams& params, TMazObj& plan,
+                                             TReportSession& session, QStringList& page)
     : m_params(params), m_plan(plan), m_session(session), m_page(page)
 {
 }
 
-void TCurrentStateReport::Build()
+void TTrainingsstandReport::Build()
 {
     const QString& spid = m_params.Spid;
     const QString& mazid = m_params.Mazid;
@@ -102,9 +102,9 @@ void TCurrentStateReport::Build()
     m_page << QStringLiteral("</TABLE></CENTER>");
 }
 
-void BuildReportBody(const TCurrentStateParams& params, const TPageSettings&, TReportSession& session,
+void BuildReportBody(const TTrainingsstandParams& params, const TPageSettings&, TReportSession& session,
                      QStringList& page)
 {
     const std::unique_ptr<TMazObj> maz = session.NewEngine();
-    TCurrentStateReport(params, *maz, session, page).Build();
+    TTrainingsstandReport(params, *maz, session, page).Build();
 }

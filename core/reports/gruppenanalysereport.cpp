@@ -1,4 +1,4 @@
-#include "groupreport.h"
+#include "gruppenanalysereport.h"
 
 #include "html.h"
 #include "konst.h"
@@ -490,12 +490,13 @@ private:
 
 // --- the report ------------------------------------------------------------------------
 
-TGroupReport::TGroupReport(const TGroupParams& params, TMazObj& maz, TReportSession& session, QStringList& page)
+TGruppenanalyseReport::TGruppenanalyseReport(const TGruppenanalyseParams& params, TMazObj& maz,
+                                             TReportSession& session, QStringList& page)
     : m_params(params), m_maz(maz), m_session(session), m_page(page)
 {
 }
 
-QVector<TGroupAthlete> TGroupReport::Athletes()
+QVector<TGroupAthlete> TGruppenanalyseReport::Athletes()
 {
     QVector<TGroupAthlete> list;
     // read whole before any athlete is loaded; the engine's statements run
@@ -510,7 +511,7 @@ QVector<TGroupAthlete> TGroupReport::Athletes()
     return list;
 }
 
-void TGroupReport::title()
+void TGruppenanalyseReport::title()
 {
     m_page << QStringLiteral("<CENTER><TABLE class=border_1_1 border=0 cellspacing=1 cellpadding=4 width=450>");
     m_page << QStringLiteral("<TR><TD class=g_fett>Abschnittsanalyse</TD></TR>");
@@ -520,7 +521,7 @@ void TGroupReport::title()
     m_page << QStringLiteral("</TABLE></CENTER>") << QStringLiteral("<BR>");
 }
 
-void TGroupReport::Build()
+void TGruppenanalyseReport::Build()
 {
     m_maz.SetMazid(m_params.Mazid);
     m_maz.SetWkwo(m_params.WithCompetitionWeek);
@@ -540,7 +541,7 @@ void TGroupReport::Build()
     }
 }
 
-void TGroupReport::runTables(const QVector<TGroupTable*>& tables, bool framework)
+void TGruppenanalyseReport::runTables(const QVector<TGroupTable*>& tables, bool framework)
 {
     const QString mazid = m_maz.Mazid();
     const bool wkwo = m_maz.Wkwo();
@@ -575,7 +576,7 @@ void TGroupReport::runTables(const QVector<TGroupTable*>& tables, bool framework
     }
 }
 
-void TGroupReport::GroupComplexTables()
+void TGruppenanalyseReport::GroupComplexTables()
 {
     static const char* const groups[][2] = {{"K 1-7", "117"}, {"K 1-5", "115"}, {"K 1", "101"},
                                             {"K 2", "102"},   {"K 3", "103"},   {"K 4", "104"},
@@ -596,7 +597,7 @@ void TGroupReport::GroupComplexTables()
     m_page << legend(kWhLegend);
 }
 
-void TGroupReport::GroupExerciseTables(const QString& exercise)
+void TGruppenanalyseReport::GroupExerciseTables(const QString& exercise)
 {
     using TFigures = TWeekTable::TFigure[3];
     const QString u = html(exercise);
@@ -620,7 +621,7 @@ void TGroupReport::GroupExerciseTables(const QString& exercise)
                                           "von Woche zu Woche (Regression)"));
 }
 
-void TGroupReport::VolumeTables()
+void TGruppenanalyseReport::VolumeTables()
 {
     TMysqlObj& db = m_session.Db2();
     TMainExerciseTable main(db);
@@ -629,7 +630,7 @@ void TGroupReport::VolumeTables()
     runTables({&main, &complexes, &abilities}, false);
 }
 
-void TGroupReport::IntensityTables()
+void TGruppenanalyseReport::IntensityTables()
 {
     m_page << heading(QStringLiteral("Intensitätskennziffern in den Haupttrainingsübungen"));
     if (m_maz.Bezug() == QLatin1String("ziel"))
@@ -649,8 +650,9 @@ QVector<TIdItem> GroupMazItems(TMysqlObj& db)
     return MazItems(db, QStringLiteral("SELECT von,bis,bez,kbez,sex,maz.id FROM maz WHERE del=\"N\" ORDER BY bis DESC"));
 }
 
-void BuildReportBody(const TGroupParams& params, const TPageSettings&, TReportSession& session, QStringList& page)
+void BuildReportBody(const TGruppenanalyseParams& params, const TPageSettings&, TReportSession& session,
+                     QStringList& page)
 {
     const std::unique_ptr<TMazObj> maz = session.NewEngine();
-    TGroupReport(params, *maz, session, page).Build();
+    TGruppenanalyseReport(params, *maz, session, page).Build();
 }

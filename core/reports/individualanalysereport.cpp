@@ -1,4 +1,4 @@
-#include "individualreport.h"
+#include "individualanalysereport.h"
 
 #include "html.h"
 #include "mazobj.h"
@@ -31,41 +31,41 @@ QString titleRow(const QString& cls, const QString& text)
 
 }  // namespace
 
-TIndividualReport::TIndividualReport(const TIndividualParams& params, TMazObj& maz, TReportSession& session,
-                                     QStringList& page)
+TIndividualanalyseReport::TIndividualanalyseReport(const TIndividualanalyseParams& params, TMazObj& maz,
+                                                   TReportSession& session, QStringList& page)
     : m_params(params), m_maz(maz), m_session(session), m_page(page)
 {
 }
 
 // --- helpers -----------------------------------------------------------------------
 
-bool TIndividualReport::hasComparison() const
+bool TIndividualanalyseReport::hasComparison() const
 {
     return m_maz.Vergleich() != nullptr;
 }
 
-bool TIndividualReport::comparisonIsPlan() const
+bool TIndividualanalyseReport::comparisonIsPlan() const
 {
     return hasComparison() && m_maz.Vergleich()->Spi() == QLatin1String("S");
 }
 
-bool TIndividualReport::eitherIsPlan() const
+bool TIndividualanalyseReport::eitherIsPlan() const
 {
     return m_maz.Spi() == QLatin1String("S") || comparisonIsPlan();
 }
 
-void TIndividualReport::beginRow(const QString& rowClass)
+void TIndividualanalyseReport::beginRow(const QString& rowClass)
 {
     m_row = QStringLiteral("<TR class=") + rowClass + QStringLiteral(" bgColor=#FFFFFF>");
 }
 
-void TIndividualReport::endRow()
+void TIndividualanalyseReport::endRow()
 {
     m_page << m_row + QStringLiteral("</TR>");
     m_row.clear();
 }
 
-void TIndividualReport::cell(const QString& text, const QString& cls, const QString& extra)
+void TIndividualanalyseReport::cell(const QString& text, const QString& cls, const QString& extra)
 {
     m_row += QStringLiteral("<TD");
     if (!cls.isEmpty())
@@ -75,20 +75,20 @@ void TIndividualReport::cell(const QString& text, const QString& cls, const QStr
     m_row += HtmlBorderStyle(Border, QString()) + QLatin1Char('>') + text + QStringLiteral("</TD>");
 }
 
-void TIndividualReport::emptyCells(int count)
+void TIndividualanalyseReport::emptyCells(int count)
 {
     for (int i = 0; i < count; ++i)
         cell(QString());
 }
 
-void TIndividualReport::ownSeriesCells(TSeries key, const QString& param, int decimals)
+void TIndividualanalyseReport::ownSeriesCells(TSeries key, const QString& param, int decimals)
 {
     // the week marks are typed text
     while (m_maz.NextValue(key, param))
         cell(html(m_maz.ValueText(decimals)));
 }
 
-QString TIndividualReport::ComplexName(const QString& code)
+QString TIndividualanalyseReport::ComplexName(const QString& code)
 {
     const int c = code.toInt();
     if (c == 1)
@@ -104,7 +104,7 @@ QString TIndividualReport::ComplexName(const QString& code)
     return code;
 }
 
-bool TIndividualReport::complexShown(const QString& code)
+bool TIndividualanalyseReport::complexShown(const QString& code)
 {
     if (std::isnan(m_maz.KeyFigure(TKeyFigure::sumk_wh, code)))
         return false;
@@ -115,20 +115,20 @@ bool TIndividualReport::complexShown(const QString& code)
 
 // --- cell writers ------------------------------------------------------------------
 
-void TIndividualReport::WeekSeriesCells(TSeries key, const QString& param, int decimals)
+void TIndividualanalyseReport::WeekSeriesCells(TSeries key, const QString& param, int decimals)
 {
     const bool diff = hasComparison();
     while (m_maz.NextValue(key, param))
         cell(diff ? m_maz.DiffHtml(decimals) : m_maz.ValueText(decimals));
 }
 
-void TIndividualReport::KeyFigureCell(TKeyFigure figure, const QString& param, int decimals)
+void TIndividualanalyseReport::KeyFigureCell(TKeyFigure figure, const QString& param, int decimals)
 {
     cell(hasComparison() ? m_maz.KeyFigureDiffHtml(figure, param, decimals)
                          : m_maz.KeyFigureText(figure, param, decimals));
 }
 
-void TIndividualReport::KeyFigureCompareCell(TKeyFigure figure, const QString& param, int decimals)
+void TIndividualanalyseReport::KeyFigureCompareCell(TKeyFigure figure, const QString& param, int decimals)
 {
     QString text;
     if (hasComparison())
@@ -141,9 +141,9 @@ void TIndividualReport::KeyFigureCompareCell(TKeyFigure figure, const QString& p
 
 // --- the build -----------------------------------------------------------------------
 
-void TIndividualReport::Build()
+void TIndividualanalyseReport::Build()
 {
-    const TIndividualParams& p = m_params;
+    const TIndividualanalyseParams& p = m_params;
     m_maz.SetWkwo(p.WithCompetitionWeek);
     m_maz.SetBezug(p.Reference);
     // the period only: "99" matches no exercise
@@ -163,7 +163,7 @@ void TIndividualReport::Build()
         SectionAnalysis();
 }
 
-void TIndividualReport::title(bool periodLine)
+void TIndividualanalyseReport::title(bool periodLine)
 {
     m_page << kTitleOpen;
     m_page << titleRow(QStringLiteral("g_fett"), QStringLiteral("Abschnittsanalyse"));
@@ -184,7 +184,7 @@ void TIndividualReport::title(bool periodLine)
     m_page << QStringLiteral("</TABLE></CENTER>");
 }
 
-void TIndividualReport::SectionAnalysis()
+void TIndividualanalyseReport::SectionAnalysis()
 {
     const bool summaryAll = m_params.AllMazSummary;
     title(!summaryAll);
@@ -213,7 +213,7 @@ void TIndividualReport::SectionAnalysis()
 
 // --- the section analysis proper ------------------------------------------------------
 
-void TIndividualReport::weekTable()
+void TIndividualanalyseReport::weekTable()
 {
     m_page << kGridOpen;
     TMazObj* cmp = m_maz.Vergleich();
@@ -282,7 +282,7 @@ void TIndividualReport::weekTable()
     m_page << QStringLiteral("</FONT>");
 }
 
-int TIndividualReport::startWeekRow(const QString& name, const QString& label, bool first)
+int TIndividualanalyseReport::startWeekRow(const QString& name, const QString& label, bool first)
 {
     // the name (or an empty cell) and the row label; the first row of an
     // exercise or group has a line over all its cells
@@ -296,8 +296,9 @@ int TIndividualReport::startWeekRow(const QString& name, const QString& label, b
     return top;
 }
 
-void TIndividualReport::weekMeasureRow(const QString& name, const QString& label, TSeries key, const QString& param,
-                                       int decimals, const TFigure (&figures)[3], bool first)
+void TIndividualanalyseReport::weekMeasureRow(const QString& name, const QString& label, TSeries key,
+                                              const QString& param, int decimals, const TFigure (&figures)[3],
+                                              bool first)
 {
     const int top = startWeekRow(name, label, first);
     WeekSeriesCells(key, param, decimals);
@@ -308,7 +309,7 @@ void TIndividualReport::weekMeasureRow(const QString& name, const QString& label
     endRow();
 }
 
-void TIndividualReport::exerciseWeekRows(const QString& ex)
+void TIndividualanalyseReport::exerciseWeekRows(const QString& ex)
 {
     const QString name = QLatin1Char(' ') + ex + QLatin1Char(' ');
     bool first = true;
@@ -363,7 +364,7 @@ void TIndividualReport::exerciseWeekRows(const QString& ex)
     Border = 0;
 }
 
-void TIndividualReport::ComplexWeekRows(const QString& code)
+void TIndividualanalyseReport::ComplexWeekRows(const QString& code)
 {
     if (!complexShown(code))
         return;
@@ -388,7 +389,7 @@ void TIndividualReport::ComplexWeekRows(const QString& code)
 
 // --- the summary per exercise -----------------------------------------------------------
 
-void TIndividualReport::summaryTables()
+void TIndividualanalyseReport::summaryTables()
 {
     Border = 0;
     m_page << kGridOpen;
@@ -444,7 +445,7 @@ void TIndividualReport::summaryTables()
     m_page << kGridClose;
 }
 
-void TIndividualReport::ComplexSummaryRow(const QString& code)
+void TIndividualanalyseReport::ComplexSummaryRow(const QString& code)
 {
     if (!complexShown(code))
         return;
@@ -459,9 +460,9 @@ void TIndividualReport::ComplexSummaryRow(const QString& code)
     endRow();
 }
 
-void BuildReportBody(const TIndividualParams& params, const TPageSettings&, TReportSession& session,
+void BuildReportBody(const TIndividualanalyseParams& params, const TPageSettings&, TReportSession& session,
                      QStringList& page)
 {
     const std::unique_ptr<TMazObj> maz = session.NewEngine();
-    TIndividualReport(params, *maz, session, page).Build();
+    TIndividualanalyseReport(params, *maz, session, page).Build();
 }

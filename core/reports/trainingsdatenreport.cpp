@@ -1,4 +1,4 @@
-#include "squadreport.h"
+#include "trainingsdatenreport.h"
 
 #include "html.h"
 #include "konst.h"
@@ -31,12 +31,13 @@ QVector<TIdItem> SquadEntries()
     return items;
 }
 
-TSquadReport::TSquadReport(const TSquadParams& params, TMazObj& maz, TReportSession& session, QStringList& page)
+TTrainingsdatenReport::TTrainingsdatenReport(const TTrainingsdatenParams& params, TMazObj& maz,
+                                             TReportSession& session, QStringList& page)
     : m_params(params), m_maz(maz), m_session(session), m_page(page)
 {
 }
 
-QString TSquadReport::TitleText() const
+QString TTrainingsdatenReport::TitleText() const
 {
     const QString& label = m_params.Label;
     QString title = label == QLatin1String("%") ? QStringLiteral("Bundeswehr") : label;
@@ -46,7 +47,7 @@ QString TSquadReport::TitleText() const
     return title;
 }
 
-QStringList TSquadReport::Athletes()
+QStringList TTrainingsdatenReport::Athletes()
 {
     // The label and code come from outside: they enter the statement only
     // escaped (the label keeps its LIKE wildcards, "%" for the army), the
@@ -71,7 +72,7 @@ QStringList TSquadReport::Athletes()
     return list;
 }
 
-void TSquadReport::Build()
+void TTrainingsdatenReport::Build()
 {
     const bool competitions = m_params.Competitions;
     const QString& from = m_params.From;
@@ -110,8 +111,9 @@ void TSquadReport::Build()
     m_page << QStringLiteral("</TABLE></CENTER>");
 }
 
-void BuildReportBody(const TSquadParams& params, const TPageSettings&, TReportSession& session, QStringList& page)
+void BuildReportBody(const TTrainingsdatenParams& params, const TPageSettings&, TReportSession& session,
+                     QStringList& page)
 {
     const std::unique_ptr<TMazObj> maz = session.NewEngine();
-    TSquadReport(params, *maz, session, page).Build();
+    TTrainingsdatenReport(params, *maz, session, page).Build();
 }
