@@ -474,10 +474,7 @@ const TMazObj::TFigureDef& TMazObj::figure(TKeyFigure id)
 
 QVector<TKeyFigure> TMazObj::KeyFigures()
 {
-    QVector<TKeyFigure> all;
-    for (int i = 0; i < KeyFigureCount; ++i)
-        all << TKeyFigure(i);
-    return all;
+    return allOf<TKeyFigure>(KeyFigureCount);
 }
 
 QString TMazObj::Name(TKeyFigure f)

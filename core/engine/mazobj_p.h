@@ -54,6 +54,16 @@ inline TSqlNum nullableInt(bool isNull, qint64 v)
 
 QString diffHtml(double d, int decimals);
 
+// Every enumerator of a table's enumeration, in order.
+template <class TEnum>
+QVector<TEnum> allOf(int count)
+{
+    QVector<TEnum> all;
+    for (int i = 0; i < count; ++i)
+        all << TEnum(i);
+    return all;
+}
+
 // Whether every row of a table of figures or series stands at the index of
 // its enumerator and has a name: a row missing, doubled or out of order
 // fails the table's static_assert.

@@ -365,10 +365,7 @@ const TMazObj::TSeriesDef& TMazObj::seriesDef(TSeries id)
 
 QVector<TSeries> TMazObj::AllSeries()
 {
-    QVector<TSeries> all;
-    for (int i = 0; i < SeriesCount; ++i)
-        all << TSeries(i);
-    return all;
+    return allOf<TSeries>(SeriesCount);
 }
 
 QString TMazObj::Name(TSeries series)
