@@ -45,7 +45,6 @@ std::unique_ptr<TMazObj> TReportSession::NewEngine()
     return std::make_unique<TMazObj>(m_like);
 }
 
-
 void BuildReport(const TReportParams& params, const TPageSettings& settings, TReportSession& session,
                  QStringList& page)
 {

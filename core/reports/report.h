@@ -32,7 +32,7 @@ enum TReportKind : quint8 {
     rkIndividualanalyse = 2,
     rkGruppenanalyse = 3,
     rkTrainingsdaten = 4,  // training data or competitions of a squad
-    rkItp = 5,    // individual training plan or framework plan
+    rkItp = 5,             // individual training plan or framework plan
     rkTrainingsstand = 6,
 };
 
