@@ -5,9 +5,9 @@
 // The caller waits in a full event loop: every window stays live unless the
 // caller holds input back. A report build does (RunCancellable: no click or
 // key reaches any window, Esc cancels); an exchange window only disables its
-// start and close buttons and refuses to close, so its other controls stay
-// live meanwhile (what they change reaches only the next run, which reads
-// them when it starts).
+// start button and refuses to close, so its other controls stay live
+// meanwhile (what they change reaches only the next run, which reads them
+// when it starts).
 
 #include <functional>
 
