@@ -176,8 +176,8 @@ TItpVorlageErgebnis ItpAusVorlage(TMysqlObj& db, const QString& spid, const QStr
     }
 
     // 3./4. both periods, aligned at their ends
-    TMazObj ziel;
-    TMazObj quell;
+    TMazObj ziel(db);
+    TMazObj quell(db);
     ziel.OpenMaz(spid, QStringLiteral("99"), QStringLiteral("S"), mazid, true);
     quell.OpenMaz(vSpid, QStringLiteral("99"), QStringLiteral("S"), vorlage.mazid, true);
     const TWeekShift shift = AlignAtEnd(ziel.WeekCount(TWeekCount::ges), quell.WeekCount(TWeekCount::ges));

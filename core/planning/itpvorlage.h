@@ -69,7 +69,7 @@ enum class TItpVorlageErgebnis {
 // Builds the target's plan from the template (target athlete spid, or the
 // cycle id for its framework plan, in cycle mazid). Each part (week loads
 // and marks, complex volumes, each exercise) is asked for and rewritten only
-// on Yes; the stamps carry db's login. Messages and questions go through the
-// message service.
+// on Yes; the stamps carry db's login, and both periods are read by engines
+// connected like db. Messages and questions go through the message service.
 TItpVorlageErgebnis ItpAusVorlage(TMysqlObj& db, const QString& spid, const QString& mazid,
                                   const TItpVorlageWahl& vorlage);

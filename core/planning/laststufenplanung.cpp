@@ -262,7 +262,7 @@ TLaststufenKopf LaststufenLaden(TMazObj& maz, TMysqlObj& db, const QString& spid
     QString vSpid;
     int versatz = 0;
     if (vorlage && vorlage->Gewaehlt()) {
-        vor = std::make_unique<TMazObj>();
+        vor = std::make_unique<TMazObj>(db);
         vor->OpenMaz(vorlage->spid, QStringLiteral("99"), QStringLiteral("S"), vorlage->mazid, true);
         vSpid = vorlage->spid == ItpVorlageRahmen ? vorlage->mazid : vorlage->spid;
         versatz = n - vor->WeekCount(TWeekCount::ges);

@@ -12,7 +12,6 @@
 
 #include <QFile>
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -319,20 +318,20 @@ void ScalePlan(TMysqlObj& db, const TPlanSource& source, const QString& spid, co
     const auto start = [&db](const QString& monday) {
         return db.QueryValue(QStringLiteral("SELECT DATE_ADD(") + TMysqlObj::Quote(monday) + QStringLiteral(",INTERVAL -35 DAY)"));
     };
-    auto src = std::make_unique<TMazObj>();
-    auto dst = std::make_unique<TMazObj>();
-    src->Open(source.Spid, QStringLiteral("0"), QStringLiteral("I"), start(source.Wodate), source.Wodate);
-    dst->Open(spid, QStringLiteral("0"), QStringLiteral("I"), start(wodate), wodate);
+    TMazObj src(db);
+    TMazObj dst(db);
+    src.Open(source.Spid, QStringLiteral("0"), QStringLiteral("I"), start(source.Wodate), source.Wodate);
+    dst.Open(spid, QStringLiteral("0"), QStringLiteral("I"), start(wodate), wodate);
     const QString scaled = QStringLiteral("1;2;6;7;8;13;15;18;22;23;3;4;5;9;10;11;12;14;16;17;19;20;21;24;25;26;27;"
                                           "28;29;30;31;34;35;36");
     const QString snatch = QStringLiteral("1;2;6;7;8;13;15;18;22;23");
-    for (const QString& ex : QStringList(src->Uebliste())) {
+    for (const QString& ex : QStringList(src.Uebliste())) {
         if (!InList(scaled, ex))
             continue;
         const int n = ex.toInt();
-        double ratio = ratioOf(*src, *dst, n);
+        double ratio = ratioOf(src, dst, n);
         if (ratio == 0) {
-            ratio = ratioOf(*src, *dst, InList(snatch, ex) ? 1 : 3);
+            ratio = ratioOf(src, dst, InList(snatch, ex) ? 1 : 3);
             if (ratio == 0)
                 ratio = 1;
         }

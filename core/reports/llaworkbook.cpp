@@ -128,7 +128,7 @@ bool WriteLongTermWorkbook(TMysqlObj& db, const QList<TLlaAthlete>& athletes, co
         if (athlete)
             athlete(i);
     };
-    TMazObj maz;
+    TMazObj maz(db);
     maz.SetBezug(QStringLiteral("wk"));
     QList<QList<TMazFigures>> cycles;  // per chosen athlete, newest first
     say(QStringLiteral("MAZ"));
