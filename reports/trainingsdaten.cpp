@@ -7,6 +7,7 @@
 #include "tmythread.h"
 #include "ui_trainingsdaten.h"
 #include "wndhtml.h"
+#include "tedatefield.h"
 
 TFTrainingsdaten::TFTrainingsdaten(QWidget* owner)
     : TReportDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(new Ui::FTrainingsdaten)
@@ -51,6 +52,8 @@ TTrainingsdatenParams TFTrainingsdaten::Params() const
 
 void TFTrainingsdaten::BTabelleClick()
 {
+    if (!AcceptDateFields(this))
+        return;
     if (ui->wovon->text().isEmpty() || ui->wobis->text().isEmpty())
         return;
     const TTrainingsdatenParams params = Params();

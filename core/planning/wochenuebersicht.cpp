@@ -10,7 +10,6 @@
 #include "laststufen.h"
 #include "zusatzinfo.h"
 
-#include <QFile>
 #include <functional>
 
 namespace {
@@ -96,8 +95,6 @@ void itemRow(QStringList& p, TMazObj& week, const TZusatzinfoDef& d, const QStri
 
 void dailyInfo(QStringList& p, TMazObj& week, TMysqlObj& db, const QString& spid, const QString& monday)
 {
-    if (!QFile::exists(ZusatzinfoFileName()))
-        return;
     const QString count = QStringLiteral("SELECT COUNT(*) FROM spinfo WHERE spid=") + TMysqlObj::Quote(spid);
     if (db.QueryInt(count + weekCondition(monday)) <= 0)
         return;

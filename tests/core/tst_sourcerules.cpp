@@ -3,7 +3,8 @@
 // statement themselves (that lives in the core beside its table), and a unit
 // includes a header by its name alone, so that its library's include path
 // decides which folders it sees (a path such as "../planning/x.h" would
-// reach past it).
+// reach past it), and open no file dialog but through the program's one
+// (filedialog.h).
 
 #include "testsupport.h"
 
@@ -14,8 +15,10 @@
 namespace {
 
 // The lines of the folder's sources (with those of its subfolders when
-// deep) that match, as "file:line: text"; the folder must hold sources.
-QStringList matchingLines(const QString& folder, const QRegularExpression& rule, bool deep = false)
+// deep) that match, as "file:line: text"; files named in except are not
+// read; the folder must hold sources.
+QStringList matchingLines(const QString& folder, const QRegularExpression& rule, bool deep = false,
+                          const QStringList& except = {})
 {
     const QString root = QStringLiteral(LOM_SOURCE_DIR "/") + folder;
     QStringList found;
@@ -24,6 +27,8 @@ QStringList matchingLines(const QString& folder, const QRegularExpression& rule,
                     deep ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
     while (it.hasNext()) {
         QFile f(it.next());
+        if (except.contains(it.fileName()))
+            continue;
         if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
             return {QStringLiteral("unreadable: ") + f.fileName()};
         ++files;
@@ -65,6 +70,18 @@ private slots:
                            "CHECK TABLE|ANALYZE TABLE|OPTIMIZE TABLE|REPAIR TABLE)\\b|"
                            "\\b(Query|QueryValue|QueryInt|QueryBool|QueryFloat|QueryInDestructor|Execute|StoreRows)\\("));
         const QStringList found = matchingLines(folder, sql);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // Qt's file dialog formats dates in the machine's locale and cuts its
+    // columns: every window goes through the program's own setup.
+    void fileDialogsInOnePlace_data() { noSqlInWindows_data(); }
+    void fileDialogsInOnePlace()
+    {
+        QFETCH(QString, folder);
+        static const QRegularExpression dialog(QStringLiteral("\\bQFileDialog\\b"));
+        const QStringList found =
+            matchingLines(folder, dialog, false, {QStringLiteral("filedialog.cpp"), QStringLiteral("filedialog.h")});
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
