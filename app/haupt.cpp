@@ -135,21 +135,21 @@ void TFHaupt::bindActions()
         if (item == QLatin1String("MVerwalten"))
             return showModal<TFVerwalten>;
         if (item == QLatin1String("MIndividualanalyse"))
-            return OpenIndividualanalyse;
+            return showModal<TFIndividualanalyse>;
         if (item == QLatin1String("MMAZ"))
             return showModal<TFEMaz>;
         if (item == QLatin1String("MWochenplan"))
-            return OpenWochenplan;
+            return showModal<TFWochenplan>;
         if (item == QLatin1String("MITP"))
             return OpenItpPlanung;
         if (item == QLatin1String("MLLA"))
             return showModal<TFLLAanalyse>;
         if (item == QLatin1String("MGruppenanalyse"))
-            return OpenGruppenanalyse;
+            return showModal<TFGruppenanalyse>;
         if (item == QLatin1String("MTrainingsdaten"))
-            return OpenTrainingsdaten;
+            return showModal<TFTrainingsdaten>;
         if (item == QLatin1String("BTrainingsstand"))
-            return OpenAnaAktuell;
+            return showModal<TFAnaAktuell>;
         if (item == QLatin1String("MImportLomvira"))
             return showModal<TFImportLomvira>;
         if (item == QLatin1String("MITP_Laststufen"))

@@ -47,12 +47,12 @@ double timed(const char* name, int runs, const std::function<QStringList()>& bui
 
 QStringList groupPage()
 {
-    return ReportPage(ReadGroupParams(), *Mysql());
+    return ReportPage(ReadParamSection<TGruppenanalyseParams>(), *Mysql());
 }
 
 QStringList squadPage(bool competitions)
 {
-    TSquadParams params = ReadSquadParams();
+    TTrainingsdatenParams params = ReadParamSection<TTrainingsdatenParams>();
     params.Competitions = competitions;
     return ReportPage(params, *Mysql());
 }
@@ -110,7 +110,9 @@ int main(int argc, char** argv)
               {{"spid", spid}, {"mazid", maz}, {"vergleich_mazid", prev}, {"wkwo", "1"}, {"laststufen", "0"},
                {"spi", "I"}, {"bezug", "ziel"}, {"zusammenfassung", "0"}, {"alle_maz", "0"}, {"uebung", "1"},
                {"vergleich_spi", "I"}});
-        const double single = timed("individual analysis with comparison", runs, [] { return ReportPage(ReadIndividualParams(), *Mysql()); });
+        const double single = timed("individual analysis with comparison", runs, [] {
+            return ReportPage(ReadParamSection<TIndividualanalyseParams>(), *Mysql());
+        });
         std::printf("  group (complex tables) / individual analysis: %.1f\n", single > 0 ? complexes / single : 0.0);
 
         // the squad reports select athletes by their current information record
@@ -125,7 +127,8 @@ int main(int argc, char** argv)
         write(QStringLiteral("trainingsstand"), {{"spid", spid}, {"mazid", maz},
                                                  {"wovon", end.addDays(-70).toString(Qt::ISODate)},
                                                  {"wobis", end.toString(Qt::ISODate)}});
-        timed("current training state", runs, [] { return ReportPage(ReadCurrentStateParams(), *Mysql()); });
+        timed("current training state", runs,
+              [] { return ReportPage(ReadParamSection<TTrainingsstandParams>(), *Mysql()); });
 
         db.Query(QStringLiteral("UPDATE maz_sp SET auswahl=\"Y\" WHERE mazid=") + mazQ + QStringLiteral(" AND spid<>")
                  + mazQ);

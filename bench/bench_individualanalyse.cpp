@@ -164,7 +164,7 @@ int main(int argc, char** argv)
                 QElapsedTimer t;
                 statements = 0;
                 t.start();
-                const QStringList page = ReportPage(ReadIndividualParams(), db);
+                const QStringList page = ReportPage(ReadParamSection<TIndividualanalyseParams>(), db);
                 times.push_back(t.nsecsElapsed() / 1e6);
                 sent = statements;
                 lines = page.size();

@@ -28,8 +28,9 @@ qint64 rssKb()
     return 0;
 }
 
-QString paramOf(const QString& name, const QString& weight)
+QString paramOf(TKeyFigure figure, const QString& weight)
 {
+    const QString name = TMazObj::Name(figure);
     if (name == QLatin1String("bwsg"))
         return QStringLiteral("1;3");
     if (name == QLatin1String("sumsg") || name == QLatin1String("maxsg"))
@@ -70,9 +71,9 @@ int main(int argc, char** argv)
         const QString maz = BenchMazId(lastYear - 1), prev = BenchMazId(lastYear - 2);
         const QString von = db.QueryValue(QStringLiteral("SELECT von FROM maz WHERE id=\"") + maz + QStringLiteral("\""));
         const QString bis = db.QueryValue(QStringLiteral("SELECT bis FROM maz WHERE id=\"") + maz + QStringLiteral("\""));
-        const QStringList names = TMazObj::KeyFigureNames();
+        const QVector<TKeyFigure> figures = TMazObj::KeyFigures();
         std::printf("athlete %s, macrocycle %s (%s to %s), comparison %s; %d key figures\n", qPrintable(spid),
-                    qPrintable(maz), qPrintable(von), qPrintable(bis), qPrintable(prev), int(names.size()));
+                    qPrintable(maz), qPrintable(von), qPrintable(bis), qPrintable(prev), int(figures.size()));
 
         QString weight;
         {
@@ -94,10 +95,10 @@ int main(int argc, char** argv)
             t.restart();
             e.OpenMaz(spid, QStringLiteral("0"), QStringLiteral("I"), maz, true);
             std::printf("  load %.1f ms\n", t.nsecsElapsed() / 1e6);
-            for (const QString& n : names) {
+            for (const TKeyFigure f : figures) {
                 t.restart();
-                const double v = e.KeyFigure(n, paramOf(n, weight));
-                std::printf("  %-11s %10.3f  %.2f ms\n", qPrintable(n), v, t.nsecsElapsed() / 1e6);
+                const double v = e.KeyFigure(f, paramOf(f, weight));
+                std::printf("  %-11s %10.3f  %.2f ms\n", qPrintable(TMazObj::Name(f)), v, t.nsecsElapsed() / 1e6);
             }
         }
 
@@ -108,13 +109,16 @@ int main(int argc, char** argv)
                 TMazObj e;
                 e.SetBezug(QStringLiteral("kg"));
                 e.OpenMaz(spid, QStringLiteral("99"), QStringLiteral("I"), maz, true);
-                for (const QString& n : names)
-                    out.write(QStringLiteral("%1 %2\n").arg(n).arg(e.KeyFigure(n, paramOf(n, weight)), 0, 'g', 17).toUtf8());
+                for (const TKeyFigure f : figures)
+                    out.write(QStringLiteral("%1 %2\n")
+                                  .arg(TMazObj::Name(f))
+                                  .arg(e.KeyFigure(f, paramOf(f, weight)), 0, 'g', 17)
+                                  .toUtf8());
                 e.SetComparison(prev, QStringLiteral("I"));
-                for (const QString& n : names)
+                for (const TKeyFigure f : figures)
                     out.write(QStringLiteral("diff %1 %2\n")
-                                  .arg(n)
-                                  .arg(e.KeyFigureDiff(n, paramOf(n, weight)), 0, 'g', 17)
+                                  .arg(TMazObj::Name(f))
+                                  .arg(e.KeyFigureDiff(f, paramOf(f, weight)), 0, 'g', 17)
                                   .toUtf8());
             }
         }
@@ -141,8 +145,8 @@ int main(int argc, char** argv)
                 TMazObj e;
                 e.SetBezug(QStringLiteral("kg"));
                 e.OpenMaz(spid, QStringLiteral("0"), QStringLiteral("I"), maz, true);
-                for (const QString& n : names)
-                    sink += e.KeyFigure(n, paramOf(n, weight));
+                for (const TKeyFigure f : figures)
+                    sink += e.KeyFigure(f, paramOf(f, weight));
             }
             single.push_back(t.nsecsElapsed() / 1e6);
 
@@ -152,8 +156,8 @@ int main(int argc, char** argv)
                 e.SetBezug(QStringLiteral("kg"));
                 e.OpenMaz(spid, QStringLiteral("99"), QStringLiteral("I"), maz, true);
                 e.SetComparison(prev, QStringLiteral("I"));
-                for (const QString& n : names)
-                    sink += e.KeyFigureDiff(n, paramOf(n, weight));
+                for (const TKeyFigure f : figures)
+                    sink += e.KeyFigureDiff(f, paramOf(f, weight));
             }
             pair.push_back(t.nsecsElapsed() / 1e6);
             if (r == 0)

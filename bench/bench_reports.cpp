@@ -74,31 +74,31 @@ struct TCase {
 
 QStringList weeklyPlan(const QString& spid, const QString& monday, const QString& spi)
 {
-    return ReportPage(TWeeklyPlanParams{spid, monday, spi}, *Mysql());
+    return ReportPage(TWochenplanParams{spid, monday, spi}, *Mysql());
 }
 
 QStringList itp(const QString& spid, const QString& maz, const QString& columns)
 {
     writeSection(QStringLiteral("itp"), {{QStringLiteral("awuebung"), columns}});
-    return ReportPage(TItpParams{spid, maz, ReadItpColumns()}, *Mysql());
+    return ReportPage(TItpParams{spid, maz, ReadParamSection<TItpParams>().Columns}, *Mysql());
 }
 
 QStringList individual(const TKeys& keys)
 {
     writeSection(QStringLiteral("individualanalyse"), keys);
-    return ReportPage(ReadIndividualParams(), *Mysql());
+    return ReportPage(ReadParamSection<TIndividualanalyseParams>(), *Mysql());
 }
 
 QStringList group(const TKeys& keys)
 {
     writeSection(QStringLiteral("gruppenanalyse"), keys);
-    return ReportPage(ReadGroupParams(), *Mysql());
+    return ReportPage(ReadParamSection<TGruppenanalyseParams>(), *Mysql());
 }
 
 QStringList squad(const TKeys& keys, bool competitions)
 {
     writeSection(QStringLiteral("trainingsdaten"), keys);
-    TSquadParams params = ReadSquadParams();
+    TTrainingsdatenParams params = ReadParamSection<TTrainingsdatenParams>();
     params.Competitions = competitions;
     return ReportPage(params, *Mysql());
 }
@@ -106,7 +106,7 @@ QStringList squad(const TKeys& keys, bool competitions)
 QStringList currentState(const TKeys& keys)
 {
     writeSection(QStringLiteral("trainingsstand"), keys);
-    return ReportPage(ReadCurrentStateParams(), *Mysql());
+    return ReportPage(ReadParamSection<TTrainingsstandParams>(), *Mysql());
 }
 
 // --- the cases ------------------------------------------------------------------------------------

@@ -26,7 +26,6 @@ public:
     void BLoeschenClick();
 
     // The window's own connection (to the chosen host, once chosen).
-    TMysqlObj& Connection() { return m_db; }
 
 private:
     Ui::TFETransfer* ui;

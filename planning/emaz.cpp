@@ -158,7 +158,7 @@ void TFEMaz::BROClick()
     if (!MazPrivileged(Mysql()->User())) {
         const QString id = ui->id->text();
         if (!id.isEmpty())
-            ShowItpReport(this, TItpParams{id, id, ReadItpColumns()});
+            ShowItpReport(this, TItpParams{id, id, ReadParamSection<TItpParams>().Columns});
         return;
     }
     if (!saveCycle())

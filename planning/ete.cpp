@@ -135,10 +135,10 @@ void TTEEintragObj::Sichern(bool schreiben)
     TMazObj& maz = m_ete->Engine();
     const TWeekKey woche = m_ete->Woche();
     maz.Open(woche.spid, nr, woche.spi, woche.wodate, woche.wodate);
-    const QString wh = maz.FirstValue(QStringLiteral("wh"), nr, 0);
-    const QString mhg = maz.FirstValue(QStringLiteral("mhg"), nr, 0);
-    const QString bw = maz.FirstValue(QStringLiteral("bw"), nr, -1);
-    const QString sganz = maz.FirstValue(QStringLiteral("bwsg_anz"), nr, 0);
+    const QString wh = maz.FirstValue(TSeries::wh, nr, 0);
+    const QString mhg = maz.FirstValue(TSeries::mhg, nr, 0);
+    const QString bw = maz.FirstValue(TSeries::bw, nr, -1);
+    const QString sganz = maz.FirstValue(TSeries::bwsg_anz, nr, 0);
     auto both = [](const QString& own, const QString& week) { return own + QStringLiteral(" (") + week + QLatin1Char(')'); };
     KennwertZeigen(LWH, both(s.whText, wh));
     KennwertZeigen(LMHG, s.wh < 1 ? QStringLiteral("0") : both(s.mhgText, mhg));

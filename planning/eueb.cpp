@@ -203,26 +203,26 @@ void TFEUeb::Wochenwerte_Zeigen()
 {
     const QString nr = QString::number(ueb);
     Maz->Open(spid, nr, spi, wodate, wodate);
-    ui->LWoWh->setText(Maz->FirstValue(QStringLiteral("wh"), nr, 0));
-    ui->LWoMHG->setText(Maz->FirstValue(QStringLiteral("mhg"), nr, 0));
-    ui->LWoBW->setText(Maz->FirstValue(QStringLiteral("bw"), nr, -1));
-    ui->LWoSGAnz->setText(Maz->FirstValue(QStringLiteral("bwsg_anz"), nr, 0));
+    ui->LWoWh->setText(Maz->FirstValue(TSeries::wh, nr, 0));
+    ui->LWoMHG->setText(Maz->FirstValue(TSeries::mhg, nr, 0));
+    ui->LWoBW->setText(Maz->FirstValue(TSeries::bw, nr, -1));
+    ui->LWoSGAnz->setText(Maz->FirstValue(TSeries::bwsg_anz, nr, 0));
 
     Maz->Open(spid, nr, QStringLiteral("S"), wodate, wodate);
     if (!ui->LWoWh->text().isEmpty()) {
         struct {
             QLabel* woche;
             QLabel* itp;
-            const char* key;
+            TSeries key;
             int decimals;
-        } const pairs[] = {{ui->LWoWh, ui->LITPWoWH, "wh", 0},
-                           {ui->LWoMHG, ui->LITPWoMHG, "mhg", 0},
-                           {ui->LWoBW, ui->LITPWoBW, "bw", -1}};
+        } const pairs[] = {{ui->LWoWh, ui->LITPWoWH, TSeries::wh, 0},
+                           {ui->LWoMHG, ui->LITPWoMHG, TSeries::mhg, 0},
+                           {ui->LWoBW, ui->LITPWoBW, TSeries::bw, -1}};
         for (const auto& p : pairs) {
-            p.itp->setText(Maz->FirstValue(QString::fromLatin1(p.key), nr, p.decimals));
+            p.itp->setText(Maz->FirstValue(p.key, nr, p.decimals));
             faerben(p.itp, vergleichsFarbe(p.woche->text(), p.itp->text()));
         }
-        ui->LITPWoSGAnz->setText(Maz->FirstValue(QStringLiteral("bwsg_anz"), nr, 0));
+        ui->LITPWoSGAnz->setText(Maz->FirstValue(TSeries::bwsg_anz, nr, 0));
         faerben(ui->LITPWoSGAnz, satzFarbe(ui->LWoSGAnz->text(), ui->LITPWoSGAnz->text()));
     }
     Laststufen_ITP_Zeigen();

@@ -32,7 +32,6 @@ public:
     bool reistoKeyDown(TTeClickEdit* edit, int key);
 
     // The weight step of the settings (1,0 or 2,5 kg).
-    double SettingsStep() const { return m_settingsStep; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -438,8 +438,8 @@ void TFITP_Planung::BAnsichtClick()
     // the report shows the stored plan and the grid is loaded again after it
     if (!Grid_Sichern())
         return;
-    WriteItpColumns(EAWUebung->currentText());
-    ShowItpReport(this, TItpParams{m_spid, m_mazid, ReadItpColumns()});
+    WriteParamSection(TItpParams{m_spid, m_mazid, EAWUebung->currentText()});
+    ShowItpReport(this, TItpParams{m_spid, m_mazid, ReadParamSection<TItpParams>().Columns});
     Grid_Laden();
 }
 

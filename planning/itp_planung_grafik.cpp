@@ -138,20 +138,20 @@ void TFITP_Planung_Grafik::Grafik_Laden(TMazObj* engine)
 
     QStringList labels, wh, mhg, bw, bel, wklg;
     m_wodates.clear();
-    while (engine->NextValue(QStringLiteral("wo"), QString()))
+    while (engine->NextValue(TSeries::wo, QString()))
         labels << engine->ValueText(0);
-    while (engine->NextValue(QStringLiteral("wodate"), QString()))
+    while (engine->NextValue(TSeries::wodate, QString()))
         m_wodates << engine->ValueText(0);
-    auto numbers = [engine, &code](const QString& key, QStringList& out, bool withLabel) {
+    auto numbers = [engine, &code](TSeries key, QStringList& out, bool withLabel) {
         while (engine->NextValue(key, code))
             out << engine->ValueText(1) + (withLabel ? QStringLiteral(";") : QString());
     };
-    numbers(QStringLiteral("wh"), wh, false);
-    numbers(QStringLiteral("mhg"), mhg, true);
-    numbers(QStringLiteral("bw"), bw, false);
-    while (engine->NextValue(QStringLiteral("bel"), QString()))
+    numbers(TSeries::wh, wh, false);
+    numbers(TSeries::mhg, mhg, true);
+    numbers(TSeries::bw, bw, false);
+    while (engine->NextValue(TSeries::bel, QString()))
         bel << engine->ValueText(0);
-    while (engine->NextValue(QStringLiteral("wklg"), QString()))
+    while (engine->NextValue(TSeries::wklg, QString()))
         wklg << engine->ValueText(0);
 
     Chart->Achse_Wochen(labels);
@@ -379,7 +379,7 @@ void TFITP_Planung_Grafik::AWMazIDChange()
     v.OpenMaz(m_engine->Spid(), QStringLiteral("99"), spi, id, true);
     const QString athlete = RRO->isChecked() ? id : m_engine->Spid();
     // the weeks are aligned at the end of both macrocycles
-    const int c = v.WeekCount(QStringLiteral("ges")), b = int(m_wodates.size());
+    const int c = v.WeekCount(TWeekCount::ges), b = int(m_wodates.size());
     QString start = v.Datvon();
     for (int i = b; i < c; ++i)
         start = Mysql()->NextWeek(start);
@@ -389,14 +389,14 @@ void TFITP_Planung_Grafik::AWMazIDChange()
     QStringList wh, mhg, bw;
     const QString code = m_engine->Ueb();
     if (m_code >= 100) {
-        while (v.NextValue(QStringLiteral("k_wh"), code))
+        while (v.NextValue(TSeries::k_wh, code))
             wh << v.ValueText(1);
     } else {
-        while (v.NextValue(QStringLiteral("wh"), code))
+        while (v.NextValue(TSeries::wh, code))
             wh << v.ValueText(1);
-        while (v.NextValue(QStringLiteral("mhg"), code))
+        while (v.NextValue(TSeries::mhg, code))
             mhg << v.ValueText(1);
-        while (v.NextValue(QStringLiteral("bw"), code))
+        while (v.NextValue(TSeries::bw, code))
             bw << v.ValueText(1);
     }
     TKvrSerieStil grey = editStyle(40);

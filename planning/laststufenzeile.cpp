@@ -266,11 +266,6 @@ QString TLaststufenZeile::Kodieren() const
     return shown.isEmpty() ? m_weitereStufen : shown + QLatin1Char(';') + m_weitereStufen;
 }
 
-TLoadStepSummary TLaststufenZeile::Kennwerte() const
-{
-    return LoadStepSummary(Kodieren(), TSummaryVariant::EntryRow);
-}
-
 void TLaststufenZeile::SichernUndAnhaengen()
 {
     m_resave = true;

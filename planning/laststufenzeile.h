@@ -77,7 +77,6 @@ public:
     QVector<TLoadStepEdit> Eingaben() const;
     // The editors as notation; every UG 0 in plan mode.
     QString Kodieren() const;
-    TLoadStepSummary Kennwerte() const;
     // Index of the step an editor belongs to, -1 when it is none of ours.
     int StufeVon(const QObject* editor) const;
     bool IstGewichtEditor(const QObject* editor) const;

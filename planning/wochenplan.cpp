@@ -481,7 +481,7 @@ void TFWochenplan::BPlan_DruckenClick()
     if (Spid.isEmpty() || Wodate.isEmpty() || Spi.isEmpty())
         return;
     Woche_Sichern();
-    ShowReport(this, TWeeklyPlanParams{Spid, Wodate, Spi});
+    ShowReport(this, TWochenplanParams{Spid, Wodate, Spi});
     Woche_Laden();
 }
 
@@ -552,10 +552,4 @@ void TFWochenplan::BLoeschen_localClick()
         return;
     RemoveWeek(*Mysql(), Spid, Wodate, Spi);
     Woche_Laden();
-}
-
-void OpenWochenplan(QWidget* owner)
-{
-    TFWochenplan w(owner);
-    w.exec();
 }

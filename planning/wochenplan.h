@@ -138,7 +138,3 @@ private:
     bool m_shown = false;
     bool m_closed = false;
 };
-
-// Opens the weekly plan modally (main window: menu "Wochenplan", tool button
-// "Plan") and frees it when it closes.
-void OpenWochenplan(QWidget* owner);

@@ -30,7 +30,7 @@ void TFAnaAktuell::FormActivate()
         FillAthletes(ui->awspid, *Mysql());
     ui->awspid->SelectID(athlete);
     ui->awmazid->SelectID(maz);
-    const TCurrentStateParams last = ReadCurrentStateParams();
+    const TTrainingsstandParams last = ReadParamSection<TTrainingsstandParams>();
     ui->wovon->SetSqlDate(last.From);
     ui->wobis->SetSqlDate(last.To);
 }
@@ -46,22 +46,22 @@ void TFAnaAktuell::awspidChange()
         ui->awmazid->AddItem(item.text, item.id);
 }
 
-TCurrentStateParams TFAnaAktuell::Params() const
+TTrainingsstandParams TFAnaAktuell::Params() const
 {
     return {ui->awspid->GetID(), ui->awmazid->GetID(), ui->wovon->AsSqlDate(), ui->wobis->AsSqlDate()};
 }
 
 void TFAnaAktuell::WriteSection()
 {
-    WriteCurrentStateParams(Params());
+    WriteParamSection(Params());
 }
 
 void TFAnaAktuell::BTabelleClick()
 {
     if (!AcceptDateFields(this))
         return;
-    const TCurrentStateParams params = Params();
-    WriteCurrentStateParams(params);
+    const TTrainingsstandParams params = Params();
+    WriteParamSection(params);
     RunReport(params);
 }
 
@@ -69,10 +69,4 @@ void TFAnaAktuell::BSchliessenClick()
 {
     WriteSection();
     reject();
-}
-
-void OpenAnaAktuell(QWidget* owner)
-{
-    TFAnaAktuell window(owner);
-    window.exec();
 }

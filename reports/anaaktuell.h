@@ -2,7 +2,7 @@
 // The current training state window: an athlete, one of his macrocycles and
 // a period of weeks; "Tabelle" fills the report's parameters from them,
 // keeps them in section "trainingsstand" and shows the report (see
-// currentstate.h). Only the period is restored from the section when the
+// trainingsstandreport.h). Only the period is restored from the section when the
 // window opens.
 
 #include "report.h"
@@ -30,14 +30,10 @@ public:
     void BSchliessenClick();
 
     // The report's parameters from the controls.
-    TCurrentStateParams Params() const;
+    TTrainingsstandParams Params() const;
     // Writes section "trainingsstand" from the controls.
     void WriteSection();
 
 private:
     std::unique_ptr<Ui::FAnaAktuell> ui;
 };
-
-// Opens the window modally with owner and frees it after (menu item
-// "Trainingsstand" of the main window).
-void OpenAnaAktuell(QWidget* owner);

@@ -2,7 +2,7 @@
 
 #include "busybar.h"
 #include "formstate.h"
-#include "groupreport.h"
+#include "gruppenanalysereport.h"
 #include "inifile.h"
 #include "reportsections.h"
 #include "mysqlobj.h"
@@ -75,11 +75,11 @@ void TFGruppenanalyse::RAuswertungClick()
     }
 }
 
-TGroupParams TFGruppenanalyse::Params() const
+TGruppenanalyseParams TFGruppenanalyse::Params() const
 {
     static const char* const references[] = {"ziel", "wk", "kg"};
     static const char* const kinds[] = {"gesamt", "umfang", "intensitaet"};
-    TGroupParams p = ReadGroupParams();
+    TGruppenanalyseParams p = ReadParamSection<TGruppenanalyseParams>();
     p.Mazid = ui->awmazid->GetID();
     p.WithCompetitionWeek = ui->WKWo->isChecked();
     p.Exercise = ui->ueb->text();
@@ -94,17 +94,12 @@ TGroupParams TFGruppenanalyse::Params() const
     return p;
 }
 
-void TFGruppenanalyse::WriteSection()
-{
-    WriteGroupParams(Params());
-}
-
 void TFGruppenanalyse::BTabelleClick()
 {
     if (ui->awmazid->GetID().isEmpty())
         return;
-    const TGroupParams params = Params();
-    WriteGroupParams(params);
+    const TGruppenanalyseParams params = Params();
+    WriteParamSection(params);
     // The activation after the report restores the form state: the
     // choices of this run are kept, not those of the last closing.
     SaveFormState(this, kFormSection);
@@ -117,10 +112,4 @@ void TFGruppenanalyse::BTabelleClick()
 void TFGruppenanalyse::BSchliessenClick()
 {
     reject();
-}
-
-void OpenGruppenanalyse(QWidget* owner)
-{
-    TFGruppenanalyse window(owner);
-    window.exec();
 }

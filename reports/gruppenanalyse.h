@@ -36,14 +36,8 @@ public:
 
     // The report's parameters from the controls; where a control has no
     // value (no reference or kind selected), the one of the last run.
-    TGroupParams Params() const;
-    // Writes section "gruppenanalyse" from the controls.
-    void WriteSection();
+    TGruppenanalyseParams Params() const;
 
 private:
     std::unique_ptr<Ui::FGruppenanalyse> ui;
 };
-
-// Opens the window modally with owner and frees it after (menu item
-// "Gruppenanalyse" and tool button "Gruppe" of the main window).
-void OpenGruppenanalyse(QWidget* owner);

@@ -66,7 +66,7 @@ void TFIndividualanalyse::FormActivate()
     ui->awspid->ClearItems();
     if (Mysql())
         FillAthletes(ui->awspid, *Mysql());
-    const TIndividualParams last = ReadIndividualParams();
+    const TIndividualanalyseParams last = ReadParamSection<TIndividualanalyseParams>();
     ui->awspid->SelectID(last.Spid);
     ui->awmazid->SelectID(last.Mazid);
     // choosing the athlete filled the comparison list anew, without the
@@ -181,9 +181,9 @@ void TFIndividualanalyse::Zusammenfassung_alle_mazClick()
     }
 }
 
-TIndividualParams TFIndividualanalyse::Params() const
+TIndividualanalyseParams TFIndividualanalyse::Params() const
 {
-    TIndividualParams p = ReadIndividualParams();
+    TIndividualanalyseParams p = ReadParamSection<TIndividualanalyseParams>();
     p.Spid = ui->awspid->GetID();
     p.Mazid = ui->awmazid->GetID();
     p.ComparisonMazid = ui->vergleich_awmazid->GetID();
@@ -214,7 +214,7 @@ TIndividualParams TFIndividualanalyse::Params() const
 
 void TFIndividualanalyse::WriteSection()
 {
-    WriteIndividualParams(Params());
+    WriteParamSection(Params());
 }
 
 void TFIndividualanalyse::BTabelleClick()
@@ -223,8 +223,8 @@ void TFIndividualanalyse::BTabelleClick()
         return;
     if (ui->alle_maz->isChecked() && ui->awmazid->count() > 1)
         ui->awmazid->setCurrentIndex(1);
-    const TIndividualParams params = Params();
-    WriteIndividualParams(params);
+    const TIndividualanalyseParams params = Params();
+    WriteParamSection(params);
     // The activation after the report reloads the form state: it must find
     // the choices of this run, not those of the last closing, or the next
     // run would quietly use other settings than the ones on screen.
@@ -242,10 +242,4 @@ void TFIndividualanalyse::BTabelleClick()
 void TFIndividualanalyse::BSchliessenClick()
 {
     reject();
-}
-
-void OpenIndividualanalyse(QWidget* owner)
-{
-    TFIndividualanalyse window(owner);
-    window.exec();
 }

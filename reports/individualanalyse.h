@@ -39,7 +39,7 @@ public:
 
     // The report's parameters from the controls; where a control has no
     // value (no comparison kind selected), the one of the last run.
-    TIndividualParams Params() const;
+    TIndividualanalyseParams Params() const;
     // Writes section "individualanalyse" from the controls.
     void WriteSection();
 
@@ -49,7 +49,3 @@ public:
 private:
     std::unique_ptr<Ui::FIndividualanalyse> ui;
 };
-
-// Opens the window modally with owner and frees it after (menu item
-// "Individualanalyse" and tool button "Analyse" of the main window).
-void OpenIndividualanalyse(QWidget* owner);

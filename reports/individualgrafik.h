@@ -51,7 +51,6 @@ public:
     QCPAbstractPlottable* Serie(const QString& rolle) const;
     // The norm lines of the competition chart.
     QList<QCPItemLine*> NormLinien() const { return m_normLinien; }
-    bool Bereit() const { return m_bereit; }
     // The picture the last print wrote.
     static QString BildDatei();
 

@@ -2,7 +2,7 @@
 
 #include "reportsections.h"
 #include "mysqlobj.h"
-#include "squadreport.h"
+#include "trainingsdatenreport.h"
 #include "teunit.h"
 #include "tmythread.h"
 #include "ui_trainingsdaten.h"
@@ -32,9 +32,9 @@ void TFTrainingsdaten::FormActivate()
     ui->wobis->setText(period.to);
 }
 
-TSquadParams TFTrainingsdaten::Params() const
+TTrainingsdatenParams TFTrainingsdaten::Params() const
 {
-    TSquadParams p;
+    TTrainingsdatenParams p;
     p.Competitions = !ui->RTrainingsdaten->isChecked();
     p.Code = ui->CKader->GetID();
     p.Label = ui->CKader->currentIndex() >= 0 ? ui->CKader->currentText() : QString();
@@ -50,29 +50,18 @@ TSquadParams TFTrainingsdaten::Params() const
     return p;
 }
 
-void TFTrainingsdaten::WriteSection()
-{
-    WriteSquadParams(Params());
-}
-
 void TFTrainingsdaten::BTabelleClick()
 {
     if (!AcceptDateFields(this))
         return;
     if (ui->wovon->text().isEmpty() || ui->wobis->text().isEmpty())
         return;
-    const TSquadParams params = Params();
-    WriteSquadParams(params);
+    const TTrainingsdatenParams params = Params();
+    WriteParamSection(params);
     RunReport(params, [this](const std::function<void()>& build) {
         QPointer<TMyThread> ticker = new TMyThread(5, ui->LZeit, ui->Bar);
         build();
         if (ticker)
             ticker->Stop();
     });
-}
-
-void OpenTrainingsdaten(QWidget* owner)
-{
-    TFTrainingsdaten window(owner);
-    window.exec();
 }

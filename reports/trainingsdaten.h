@@ -2,7 +2,7 @@
 // The squad training-data window ("Check Trainingsdaten"): a squad, coach's
 // group, training base or the army, a sex and a period of weeks; "Tabelle"
 // writes them into section "trainingsdaten" and shows the training-data or
-// the competitions report (see squadreport.h), with the elapsed-time
+// the competitions report (see trainingsdatenreport.h), with the elapsed-time
 // ticker running during the build.
 
 #include "report.h"
@@ -27,14 +27,8 @@ public:
     void BTabelleClick();
 
     // The report's parameters from the controls.
-    TSquadParams Params() const;
-    // Writes section "trainingsdaten" from the controls.
-    void WriteSection();
+    TTrainingsdatenParams Params() const;
 
 private:
     std::unique_ptr<Ui::FTrainingsdaten> ui;
 };
-
-// Opens the window modally with owner and frees it after (menu item
-// "Trainingsdaten/Wettkämpfe" of the main window).
-void OpenTrainingsdaten(QWidget* owner);

@@ -142,24 +142,8 @@ void TFWndHtml::BDruckenClick()
 
 QString TFWndHtml::PrintName() const
 {
-    switch (ReportType) {
-    case rkWeeklyPlan:
-        return QStringLiteral("Wochenplan");
-    case rkIndividualAnalysis:
-        return QStringLiteral("Individualanalyse");
-    case rkGroupAnalysis:
-        return QStringLiteral("Gruppenanalyse");
-    case rkSquad: {
-        const auto* squad = m_params ? std::get_if<TSquadParams>(&*m_params) : nullptr;
-        return squad && squad->Competitions ? QStringLiteral("Wettkämpfe") : QStringLiteral("Trainingsdaten");
-    }
-    case rkItp:
-        return QStringLiteral("ITP");
-    case rkCurrentState:
-        return QStringLiteral("Trainingsstand");
-    default:
-        return QStringLiteral("Ausdruck");
-    }
+    // a page shown without a build of the window's own has no kind
+    return m_params ? ReportPrintName(*m_params) : QStringLiteral("Ausdruck");
 }
 
 void TFWndHtml::BAnsichtClick()

@@ -59,7 +59,8 @@ public:
     QStringList CurrentPage() const;
     // The parameters of the shown page's build.
     const std::optional<TReportParams>& Params() const { return m_params; }
-    // What a print-out of the shown report is called (a file's name).
+    // What a print-out of the shown report is called (a file's name): its
+    // kind's print name.
     QString PrintName() const;
 
 public slots:

@@ -87,11 +87,6 @@ QString DateToStr(const QDate& date)
     return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
-QString DateTimeToStr(const QDateTime& dt)
-{
-    return dt.isValid() ? dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) : QString();
-}
-
 QDate StrToDate(const QString& text)
 {
     const QStringList parts = text.trimmed().split(QLatin1Char('.'));

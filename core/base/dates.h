@@ -19,7 +19,6 @@ bool IsWeekText(const QString& text);
 
 // "dd.mm.yyyy"; an invalid date gives the empty text.
 QString DateToStr(const QDate& date);
-QString DateTimeToStr(const QDateTime& dt);
 // Reads "d.m.yyyy" or "d.m.yy" (two-digit years 00-49 are 20xx, 50-99 19xx);
 // an invalid QDate when the text is no date.
 QDate StrToDate(const QString& text);

@@ -74,7 +74,6 @@ enum TSideFlag {
     sfCenter = 2,
     sfRight = 4,
     sfTop = 8,
-    sfBaseline = 0x10,
     sfBottom = 0x20
 };
 

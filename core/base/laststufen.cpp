@@ -7,18 +7,46 @@
 
 namespace {
 
+// A character's code, of a text or of a column's bytes.
+unsigned codeOf(QChar c)
+{
+    return c.unicode();
+}
+
+unsigned codeOf(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
 // Leading digits of a fixed-width field, as the server reads a number from
 // text: "0800" is 800, " 12" or "x" is 0, "1a" is 1.
-int fieldValue(const QString& text, int from, int width)
+template <class TChar>
+int fieldValue(const TChar* text, int length, int from, int width)
 {
     int v = 0;
-    for (int i = from; i < from + width && i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.unicode() < '0' || c.unicode() > '9')
+    for (int i = from; i < from + width && i < length; ++i) {
+        const unsigned c = codeOf(text[i]);
+        if (c < '0' || c > '9')
             break;
-        v = v * 10 + (c.unicode() - '0');
+        v = v * 10 + int(c - '0');
     }
     return v;
+}
+
+template <class TChar>
+QVector<TLoadStep> decodeSteps(const TChar* text, int length)
+{
+    QVector<TLoadStep> steps;
+    const int n = (length + 1) / 10;
+    steps.reserve(n);
+    for (int k = 0; k < n; ++k) {
+        const int at = 10 * k;
+        if (at + 9 > length)
+            break;
+        steps.append(TLoadStep{fieldValue(text, length, at, 4), fieldValue(text, length, at + 4, 2),
+                               fieldValue(text, length, at + 6, 2), fieldValue(text, length, at + 8, 1)});
+    }
+    return steps;
 }
 
 QString padded(int value, int width)
@@ -72,21 +100,12 @@ QString EncodeLoadSteps(const QVector<TLoadStepEdit>& edits)
 
 QVector<TLoadStep> DecodeLoadSteps(const QString& text)
 {
-    QVector<TLoadStep> steps;
-    const int n = LoadStepCount(text);
-    steps.reserve(n);
-    for (int k = 0; k < n; ++k) {
-        const int at = 10 * k;
-        if (at + 9 > text.size())
-            break;
-        TLoadStep s;
-        s.kg = fieldValue(text, at, 4);
-        s.sg = fieldValue(text, at + 4, 2);
-        s.anz = fieldValue(text, at + 6, 2);
-        s.ug = fieldValue(text, at + 8, 1);
-        steps << s;
-    }
-    return steps;
+    return decodeSteps(text.constData(), int(text.size()));
+}
+
+QVector<TLoadStep> DecodeLoadSteps(const char* text, int length)
+{
+    return decodeSteps(text, length);
 }
 
 QString RescaleLoadSteps(const QString& text, const std::function<int(int)>& scale)
@@ -97,7 +116,7 @@ QString RescaleLoadSteps(const QString& text, const std::function<int(int)>& sca
         const int at = 10 * k;
         if (at + 4 > out.size())
             break;
-        const int w = scale(fieldValue(text, at, 4));
+        const int w = scale(fieldValue(text.constData(), int(text.size()), at, 4));
         if (w < 0 || w > 9999)
             continue;
         out.replace(at, 4, padded(w, 4));

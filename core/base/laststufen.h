@@ -42,6 +42,9 @@ QString EncodeLoadSteps(const QVector<TLoadStepEdit>& edits);
 // all digits counts its leading digits only (none: 0), and an incomplete
 // last step (fewer than nine characters) is dropped.
 QVector<TLoadStep> DecodeLoadSteps(const QString& text);
+// The same from a column's bytes as the server sends them (the analysis
+// engine reads the entries without making texts of them).
+QVector<TLoadStep> DecodeLoadSteps(const char* text, int length);
 // Replaces the four weight digits of every step by scale(weight in tenths);
 // SG, ANZ, UG and the separators stay as they are. A scaled weight that does
 // not fit four digits (negative or above 9999) leaves that step unchanged.
@@ -84,7 +87,6 @@ struct TLoadStepSummary {
 class TStepAggregate {
 public:
     void Add(const TLoadStep& step);
-    bool IsEmpty() const { return m_steps == 0; }
     // Valid repetitions (WH), sets, and tenths of a kilogram times valid repetitions.
     qint64 Wh() const { return m_wh; }
     qint64 Sets() const { return m_sets; }

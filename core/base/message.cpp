@@ -48,11 +48,6 @@ void SetMainMessages(bool inUse)
     mainMessages = inUse;
 }
 
-TMessageService* MessageService()
-{
-    return service;
-}
-
 void SetMessageService(TMessageService* s)
 {
     service = s ? s : &consoleMessages;

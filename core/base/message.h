@@ -22,8 +22,8 @@ public:
     virtual bool Question(const QString& text, bool yesByDefault) = 0;
 };
 
-// The service in use (never null: a console fallback until one is installed).
-TMessageService* MessageService();
+// Installs the service every message goes through (until then a console
+// fallback answers).
 void SetMessageService(TMessageService* service);
 
 // Whether the main window's message component is in use (from the main

@@ -136,7 +136,6 @@ public:
     bool AlsPdf(const QString& datei, int breite, int hoehe);
 
     // The labels of the bottom axis: position and text.
-    QVector<QPair<double, QString>> AchsenLabels() const { return m_achse; }
     // Where a text beside a point stands, in pixels of the last layout.
     static QRectF TextRechteck(QCPItemText* t);
 

@@ -39,7 +39,6 @@ public:
 
     // The body's background picture when the page asks for it once
     // ("no-repeat"); the viewer draws it centred instead of tiled.
-    QImage Background() const { return m_background; }
 
     // Whether the file lies in the picture folder "Grafik" below baseDir, the
     // only place pages may load resources from.

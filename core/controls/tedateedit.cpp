@@ -33,11 +33,6 @@ QDate TTeDateEdit::Date() const
     return StrToDate(text());
 }
 
-void TTeDateEdit::SetDate(const QDate& d)
-{
-    setText(DateToStr(d));
-}
-
 void TTeDateEdit::StepAt(int x, bool up)
 {
     QDate d = StrToDate(text());

@@ -18,7 +18,6 @@ public:
 
     // The date of the text; invalid when the text is empty or no date.
     QDate Date() const;
-    void SetDate(const QDate& d);
 
     bool AcceptChar(QChar c) const override;
     QDate Value() const override { return Date(); }

@@ -101,13 +101,13 @@ void WriteAwspMaz(TIniFile* ini, const TAwspMaz& wahl)
 QList<TSportlerMaz> SportlerMazZyklen(TMysqlObj& db, const QString& spid)
 {
     QList<TSportlerMaz> zyklen;
-    db.Query(QStringLiteral("SELECT von,bis,bez,kbez,sex,maz.id FROM maz LEFT JOIN maz_sp ON (maz.id=maz_sp.mazid AND "
+    db.Query(QStringLiteral("SELECT von,bis,bez,sex,maz.id FROM maz LEFT JOIN maz_sp ON (maz.id=maz_sp.mazid AND "
                             "maz_sp.del=\"N\") WHERE spid=")
              + q(spid) + QStringLiteral(" ORDER BY bis DESC"));
     if (!db.LastError().isEmpty())
         return zyklen;
     while (db.Next())
-        zyklen.append({db.Field(6), db.Field(1), db.Field(2), db.Field(3), db.Field(4), StrToIntDef(db.Field(5), -1)});
+        zyklen.append({db.Field(5), db.Field(1), db.Field(2), db.Field(3), StrToIntDef(db.Field(4), -1)});
     return zyklen;
 }
 

@@ -37,7 +37,7 @@ struct TMazEintrag {
 };
 // A cycle an athlete belongs to: dates as SQL dates, sex -1 when unknown.
 struct TSportlerMaz {
-    QString Id, Von, Bis, Bez, Kbez;
+    QString Id, Von, Bis, Bez;
     int Sex = -1;
 };
 // The cycles an athlete belongs to, newest end first: the one reading of

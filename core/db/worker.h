@@ -1,10 +1,13 @@
 #pragma once
-// Long work off the window's thread: the one way the program runs work on a
-// worker. The worker is announced to the database library, so the work may
-// open connections of its own (it must not use the shared ones). The caller
-// waits with its event loop running; what else it does while waiting (input
-// held back and Esc as cancel for a report, a cancel button for an exchange
-// run) is its own.
+// Database work off the window's thread: a report build and an exchange run
+// go through here. The worker is announced to the database library, so the
+// work may open connections of its own (it must not use the shared ones).
+// The caller waits in a full event loop: every window stays live unless the
+// caller holds input back. A report build does (RunCancellable: no click or
+// key reaches any window, Esc cancels); an exchange window only disables its
+// start button and refuses to close, so its other controls stay live
+// meanwhile (what they change reaches only the next run, which reads them
+// when it starts).
 
 #include <functional>
 

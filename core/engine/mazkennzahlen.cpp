@@ -1,5 +1,5 @@
 // The analysis engine's key figures over the period and the comparison with
-// a second engine. Every figure is one row of the table in figures(): how
+// a second engine. Every figure is one row of the table in figure(): how
 // it is worked out from the entries, the load steps, the aggregates, the
 // heaviest sets or the competitions of the load, as the server computes the
 // statement it is defined as.
@@ -12,13 +12,16 @@
 #include <QHash>
 #include <QSet>
 
+#include <array>
+
 #include <map>
 #include <set>
 #include <tuple>
 
 using namespace mazsql;
 
-struct TMazObj::TFigure {
+struct TMazObj::TFigureDef {
+    TKeyFigure id;
     const char* name;
     TSqlNum (*value)(TMazObj&, const QString& param);
 };
@@ -64,7 +67,7 @@ TSqlNum maxOfWeeks(const std::vector<TPoint>& points)
 
 }  // namespace
 
-const QVector<TMazObj::TFigure>& TMazObj::figures()
+const TMazObj::TFigureDef& TMazObj::figure(TKeyFigure id)
 {
     using E = TMazObj&;
     using P = const QString&;
@@ -205,9 +208,11 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
         return best.IsNull() || best.Value() == 0 ? TSqlNum() : best / TSqlNum::Int(10);
     };
 
-    static const QVector<TFigure> table = {
+    // a row's figure and the name it is known by
+#define LOM_FIGURE(name) TKeyFigure::name, #name
+    static constexpr std::array<TFigureDef, KeyFigureCount> table = {{
         // entry counts: all live entries of the athlete, data kind and period
-        {"anzte",
+        {LOM_FIGURE(anzte),
          [](E e, P) {
              // training units with an entry of the exercises 1 to 29, per training week
              std::set<std::tuple<int, int, int>> units;
@@ -217,49 +222,49 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
              const int weeks = e.k17();
              return TSqlNum::Real(weeks == 0 ? 0.0 : double(units.size()) / double(weeks));
          }},
-        {"anzueb", [](E e, P) { return countEntries(e, [](int u) { return u >= 1 && u <= 29; }, true); }},
-        {"sumanw",
+        {LOM_FIGURE(anzueb), [](E e, P) { return countEntries(e, [](int u) { return u >= 1 && u <= 29; }, true); }},
+        {LOM_FIGURE(sumanw),
          [](E e, P p) {
              const int x = firstField(p);
              return countEntries(e, [x](int u) { return u == x; }, false);
          }},
-        {"avganw",
+        {LOM_FIGURE(avganw),
          [](E e, P p) {
              const int x = firstField(p);
              return perTrainingWeek(e, countEntries(e, [x](int u) { return u == x; }, false));
          }},
-        {"anzk_ueb",
+        {LOM_FIGURE(anzk_ueb),
          [](E e, P p) {
              const int code = firstField(p);
              return countEntries(e, [code](int u) { return InGroup(code, u); }, true);
          }},
-        {"sumk_anw",
+        {LOM_FIGURE(sumk_anw),
          [](E e, P p) {
              const int code = firstField(p);
              return countEntries(e, [code](int u) { return InGroup(code, u); }, false);
          }},
-        {"avgk_anw",
+        {LOM_FIGURE(avgk_anw),
          [](E e, P p) {
              const int code = firstField(p);
              return perTrainingWeek(e, countEntries(e, [code](int u) { return InGroup(code, u); }, false));
          }},
 
         // exercise figures
-        {"sumwh",
+        {LOM_FIGURE(sumwh),
          [](E e, P p) {
              TSqlSum wh;
              for (const TAgg* r : rows(e, p))
                  wh.Add(r->wh);
              return wh.Sum();
          }},
-        {"avgwh",
+        {LOM_FIGURE(avgwh),
          [](E e, P p) {
              TSqlSum wh;
              for (const auto& w : weekRows(e, p))
                  wh.Add(w.second->wh);
              return perTrainingWeek(e, wh.Sum()).Round(0);
          }},
-        {"regwh",
+        {LOM_FIGURE(regwh),
          [](E e, P p) {
              std::vector<TPoint> points;
              for (const auto& [x, r] : weekRows(e, p))
@@ -267,7 +272,7 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
                      points.push_back({x, r->wh});
              return slope(points);
          }},
-        {"maxmhg",
+        {LOM_FIGURE(maxmhg),
          [](E e, P p) {
              // weeks with more than 10 repetitions (rows without WH too)
              TSqlMax m;
@@ -276,7 +281,7 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
                      m.Add(r->mhg.Round(0));
              return scale(e, p).Apply(m.Max());
          }},
-        {"avgmhg",
+        {LOM_FIGURE(avgmhg),
          [](E e, P p) {
              TSqlSum t, wh;
              for (const TAgg* r : rows(e, p)) {
@@ -285,15 +290,15 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
              }
              return scale(e, p).Apply(t.Sum() / wh.Sum());
          }},
-        {"regmhg", [](E e, P p) { return scaledSlope(e, p, &TMazObj::TAgg::mhg); }},
-        {"maxbw",
+        {LOM_FIGURE(regmhg), [](E e, P p) { return scaledSlope(e, p, &TMazObj::TAgg::mhg); }},
+        {LOM_FIGURE(maxbw),
          [](E e, P p) {
              TSqlMax m;
              for (const TAgg* r : rows(e, p))
                  m.Add(r->bw);
              return scale(e, p).Apply(m.Max());
          }},
-        {"bwsg",
+        {LOM_FIGURE(bwsg),
          [](E e, P p) {
              // the heaviest weight in a set of exactly n valid repetitions
              const int n = secondField(p);
@@ -303,7 +308,7 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
                      m.Add(TSqlNum::Int(st->s.kg) / TSqlNum::Int(10));
              return scale(e, p).Apply(m.Max());
          }},
-        {"maxbwsg",
+        {LOM_FIGURE(maxbwsg),
          [](E e, P p) {
              // the set size of the heaviest weekly best set (the earliest of equals)
              const TAgg* best = nullptr;
@@ -312,7 +317,7 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
                      best = r;
              return best ? best->bwsg : TSqlNum();
          }},
-        {"bw30",
+        {LOM_FIGURE(bw30),
          [](E e, P p) {
              top30(e);
              TSqlSum t, wh;
@@ -324,15 +329,15 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
              }
              return scale(e, p).Apply(t.Sum() / wh.Sum());
          }},
-        {"avgbw",
+        {LOM_FIGURE(avgbw),
          [](E e, P p) {
              TSqlSum bw;
              for (const TAgg* r : rows(e, p))
                  bw.Add(r->bw);
              return scale(e, p).Apply(bw.Average());
          }},
-        {"regbw", [](E e, P p) { return scaledSlope(e, p, &TMazObj::TAgg::bw); }},
-        {"sumsg",
+        {LOM_FIGURE(regbw), [](E e, P p) { return scaledSlope(e, p, &TMazObj::TAgg::bw); }},
+        {LOM_FIGURE(sumsg),
          [](E e, P p) {
              const int kg = secondField(p);
              TSqlSum wh;
@@ -341,7 +346,7 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
                      wh.Add(TSqlNum::Int(st->s.ValidReps()));
              return wh.Sum();
          }},
-        {"maxsg",
+        {LOM_FIGURE(maxsg),
          [](E e, P p) {
              const int kg = secondField(p);
              TSqlMax m;
@@ -350,8 +355,8 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
                      m.Add(TSqlNum::Int(st->s.sg));
              return m.Max();
          }},
-        {"avgsg", [](E e, P p) { return meanSetSize(steps(e, p, false)); }},
-        {"regsg",
+        {LOM_FIGURE(avgsg), [](E e, P p) { return meanSetSize(steps(e, p, false)); }},
+        {LOM_FIGURE(regsg),
          [](E e, P p) {
              // per week over the steps with repetitions
              std::map<int, std::pair<qint64, qint64>> weeks;  // day: SG x ANZ, ANZ
@@ -370,12 +375,12 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
              }
              return slope(points);
          }},
-        {"sg30",
+        {LOM_FIGURE(sg30),
          [](E e, P p) {
              top30(e);
              return meanSetSize(steps(e, p, true));
          }},
-        {"ug",
+        {LOM_FIGURE(ug),
          [](E e, P p) {
              TSqlSum ug;
              for (const TStep* st : steps(e, p, false))
@@ -384,7 +389,7 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
          }},
 
         // complex figures of a group (or one exercise)
-        {"sumk_wh",
+        {LOM_FIGURE(sumk_wh),
          [](E e, P p) {
              // an ITP's own total row of the group wins
              if (e.ownRows(firstField(p))) {
@@ -397,7 +402,7 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
              groupPeriod(e, p, wh, t);
              return wh.Sum();
          }},
-        {"avgk_wh",
+        {LOM_FIGURE(avgk_wh),
          [](E e, P p) {
              if (e.k17() == 0)
                  return TSqlNum::Int(0);
@@ -405,33 +410,33 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
              groupPeriod(e, p, wh, t);
              return perTrainingWeek(e, wh.Sum()).Round(0);
          }},
-        {"regk_wh",
+        {LOM_FIGURE(regk_wh),
          [](E e, P p) {
              return slope(groupPoints(e, p, [](const TSqlSum& wh, const TSqlSum&) { return wh.Sum(); }));
          }},
-        {"maxk_mhg",
+        {LOM_FIGURE(maxk_mhg),
          [](E e, P p) {
              return maxOfWeeks(groupPoints(e, p, [](const TSqlSum& wh, const TSqlSum& t) {
                  return (t.Sum() / wh.Sum()).Round(0);
              }));
          }},
-        {"avgk_mhg",
+        {LOM_FIGURE(avgk_mhg),
          [](E e, P p) {
              TSqlSum wh, t;
              groupPeriod(e, p, wh, t);
              return (t.Sum() / wh.Sum()).Round(0);
          }},
-        {"regk_mhg",
+        {LOM_FIGURE(regk_mhg),
          [](E e, P p) {
              return slope(groupPoints(e, p, [](const TSqlSum& wh, const TSqlSum& t) { return t.Sum() / wh.Sum(); }));
          }},
-        {"sumk_t",
+        {LOM_FIGURE(sumk_t),
          [](E e, P p) {
              TSqlSum wh, t;
              groupPeriod(e, p, wh, t);
              return (t.Sum() / TSqlNum::Int(1000)).Round(1);
          }},
-        {"avgk_t",
+        {LOM_FIGURE(avgk_t),
          [](E e, P p) {
              if (e.k17() == 0)
                  return TSqlNum::Int(0);
@@ -439,21 +444,21 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
              groupPeriod(e, p, wh, t);
              return perTrainingWeek(e, t.Sum() / TSqlNum::Int(1000)).Round(1);
          }},
-        {"regk_t",
+        {LOM_FIGURE(regk_t),
          [](E e, P p) {
              return slope(groupPoints(e, p, [](const TSqlSum&, const TSqlSum& t) { return t.Sum() / TSqlNum::Int(1000); }));
          }},
-        {"maxk_ant15", [](E e, P p) { return maxOfWeeks(shareWeeks(e, p, true, true)); }},
-        {"avgk_ant15", [](E e, P p) { return sharePeriod(e, p, true); }},
-        {"regk_ant15", [](E e, P p) { return slope(shareWeeks(e, p, true, false)); }},
-        {"maxk_ant17", [](E e, P p) { return maxOfWeeks(shareWeeks(e, p, false, true)); }},
-        {"avgk_ant17", [](E e, P p) { return sharePeriod(e, p, false); }},
-        {"regk_ant17", [](E e, P p) { return slope(shareWeeks(e, p, false, false)); }},
+        {LOM_FIGURE(maxk_ant15), [](E e, P p) { return maxOfWeeks(shareWeeks(e, p, true, true)); }},
+        {LOM_FIGURE(avgk_ant15), [](E e, P p) { return sharePeriod(e, p, true); }},
+        {LOM_FIGURE(regk_ant15), [](E e, P p) { return slope(shareWeeks(e, p, true, false)); }},
+        {LOM_FIGURE(maxk_ant17), [](E e, P p) { return maxOfWeeks(shareWeeks(e, p, false, true)); }},
+        {LOM_FIGURE(avgk_ant17), [](E e, P p) { return sharePeriod(e, p, false); }},
+        {LOM_FIGURE(regk_ant17), [](E e, P p) { return slope(shareWeeks(e, p, false, false)); }},
 
         // competition figures over all weeks of the period
-        {"wkrei", [](E e, P) { return competition(e, true); }},
-        {"wksto", [](E e, P) { return competition(e, false); }},
-        {"wkzk",
+        {LOM_FIGURE(wkrei), [](E e, P) { return competition(e, true); }},
+        {LOM_FIGURE(wksto), [](E e, P) { return competition(e, false); }},
+        {LOM_FIGURE(wkzk),
          [](E e, P) {
              TSqlMax m;
              for (const TCompetition& c : e.competitions())
@@ -461,61 +466,53 @@ const QVector<TMazObj::TFigure>& TMazObj::figures()
                      m.Add(TSqlNum::Int(c.zk) / TSqlNum::Int(10));
              return m.Max().Floor();
          }},
-    };
-    return table;
+    }};
+#undef LOM_FIGURE
+    static_assert(InTableOrder(table), "every key figure has its row, in the order of TKeyFigure");
+    return table[size_t(id)];
 }
 
-const TMazObj::TFigure* TMazObj::figure(const QString& name)
+QVector<TKeyFigure> TMazObj::KeyFigures()
 {
-    static const QHash<QString, const TFigure*> byName = [] {
-        QHash<QString, const TFigure*> index;
-        for (const TFigure& f : figures())
-            index.insert(QString::fromLatin1(f.name), &f);
-        return index;
-    }();
-    return byName.value(name, nullptr);
+    return allOf<TKeyFigure>(KeyFigureCount);
 }
 
-QStringList TMazObj::KeyFigureNames()
+QString TMazObj::Name(TKeyFigure f)
 {
-    QStringList names;
-    for (const TFigure& f : figures())
-        names << QString::fromLatin1(f.name);
-    return names;
+    return QString::fromLatin1(figure(f).name);
 }
 
-double TMazObj::KeyFigure(const QString& name, const QString& param)
+double TMazObj::KeyFigure(TKeyFigure f, const QString& param)
 {
-    const TFigure* f = figure(name);
-    return f ? f->value(*this, param).Value() : NaN;
+    return figure(f).value(*this, param).Value();
 }
 
-int TMazObj::KeyFigureInt(const QString& name, const QString& param)
+int TMazObj::KeyFigureInt(TKeyFigure f, const QString& param)
 {
-    const double v = KeyFigure(name, param);
+    const double v = KeyFigure(f, param);
     return std::isnan(v) ? 0 : int(RoundHalfEven(v));
 }
 
-QString TMazObj::KeyFigureText(const QString& name, const QString& param, int decimals)
+QString TMazObj::KeyFigureText(TKeyFigure f, const QString& param, int decimals)
 {
-    const double v = KeyFigure(name, param);
+    const double v = KeyFigure(f, param);
     return std::isnan(v) ? QString() : FloatToDezText(decimals, v);
 }
 
-double TMazObj::KeyFigureDiff(const QString& name, const QString& param)
+double TMazObj::KeyFigureDiff(TKeyFigure f, const QString& param)
 {
     if (!vergleich)
         return NaN;
-    const double c = vergleich->KeyFigure(name, param);
-    const double v = KeyFigure(name, param);
+    const double c = vergleich->KeyFigure(f, param);
+    const double v = KeyFigure(f, param);
     if (std::isnan(c) || std::isnan(v) || c * v == 0)
         return NaN;
     return v - c;
 }
 
-QString TMazObj::KeyFigureDiffHtml(const QString& name, const QString& param, int decimals)
+QString TMazObj::KeyFigureDiffHtml(TKeyFigure f, const QString& param, int decimals)
 {
-    return diffHtml(KeyFigureDiff(name, param), decimals);
+    return diffHtml(KeyFigureDiff(f, param), decimals);
 }
 
 // --- comparison --------------------------------------------------------------------------
@@ -541,8 +538,8 @@ void TMazObj::SetComparison(const QString& maz, const QString& dataKind)
     }
 
     // equal length, aligned at the end
-    const int g1 = WeekCount(QStringLiteral("ges"));
-    const int g2 = v.WeekCount(QStringLiteral("ges"));
+    const int g1 = WeekCount(TWeekCount::ges);
+    const int g2 = v.WeekCount(TWeekCount::ges);
     TMazObj& longer = g1 > g2 ? *this : v;
     for (int i = std::abs(g1 - g2); i > 0; --i) {
         const QDate d = QDate::fromString(longer.datvon, QStringLiteral("yyyy-MM-dd"));
@@ -563,14 +560,14 @@ void TMazObj::SetComparison(const QString& maz, const QString& dataKind)
         return i >= 0 && i < int(e.m_weeks.size()) ? QDate::fromJulianDay(e.m_weeks[size_t(i)]).toString(Qt::ISODate)
                                                     : QString();
     };
-    const int b1 = WeekCount(QStringLiteral("bis_wk"));
-    const int b2 = v.WeekCount(QStringLiteral("bis_wk"));
+    const int b1 = WeekCount(TWeekCount::bis_wk);
+    const int b2 = v.WeekCount(TWeekCount::bis_wk);
     if (b2 < b1) {
         const QString from = weekOfNr(v, b1);
         if (!from.isEmpty())
             v.RemoveWeeks(from, v.wobis);
     }
-    const int b2n = v.WeekCount(QStringLiteral("bis_wk"));
+    const int b2n = v.WeekCount(TWeekCount::bis_wk);
     if (b1 < b2n) {
         const QString from = weekOfNr(*this, b2n);
         if (!from.isEmpty())

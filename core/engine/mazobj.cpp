@@ -87,34 +87,6 @@ struct TRawRow {
     }
 };
 
-// Leading digits of a fixed-width field, as the server reads a number from
-// text (the notation's rule, see laststufen.h).
-int fieldValue(const char* text, int length, int from, int width)
-{
-    int v = 0;
-    for (int i = from; i < from + width && i < length; ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9')
-            break;
-        v = v * 10 + (c - '0');
-    }
-    return v;
-}
-
-QVector<TLoadStep> decodeSteps(const char* text, int length)
-{
-    QVector<TLoadStep> steps;
-    const int n = (length + 1) / 10;
-    for (int k = 0; k < n; ++k) {
-        const int at = 10 * k;
-        if (at + 9 > length)
-            break;
-        steps.append(TLoadStep{fieldValue(text, length, at, 4), fieldValue(text, length, at + 4, 2),
-                               fieldValue(text, length, at + 6, 2), fieldValue(text, length, at + 8, 1)});
-    }
-    return steps;
-}
-
 }  // namespace
 
 TMazObj::TMazObj()
@@ -209,7 +181,7 @@ std::vector<TMazObj::TEntry> TMazObj::queryEntries(const QString& where)
         unsigned long n = 0;
         const char* text = r.data(6, &n);
         if (e.art == 0 && text) {
-            e.steps = decodeSteps(text, int(n));
+            e.steps = DecodeLoadSteps(text, int(n));
         } else if (e.art == 1 && text) {
             // the repetitions after the last ';' (the whole text without one)
             int from = int(n);
@@ -607,7 +579,7 @@ void TMazObj::RemoveWeeks(const QString& first, const QString& last)
 
 // --- counts and look-ups ---------------------------------------------------------------------
 
-int TMazObj::WeekCount(const QString& kind)
+int TMazObj::WeekCount(TWeekCount kind)
 {
     auto count = [this](int from, int to) {
         int n = 0;
@@ -616,17 +588,18 @@ int TMazObj::WeekCount(const QString& kind)
         return n;
     };
     const int none = std::numeric_limits<int>::min(), all = std::numeric_limits<int>::max();
-    if (kind == QLatin1String("ges"))
+    switch (kind) {
+    case TWeekCount::ges:
         return int(m_weeks.size());
-    if (kind == QLatin1String("glp"))
+    case TWeekCount::glp:
         return count(none, dayOf(abp_von));
-    if (kind == QLatin1String("abp"))
+    case TWeekCount::abp:
         return count(dayOf(abp_von), dayOf(lap_von));
-    if (kind == QLatin1String("lap"))
+    case TWeekCount::lap:
         return count(dayOf(lap_von), all);
-    if (kind == QLatin1String("k17"))
+    case TWeekCount::k17:
         return k17();
-    if (kind == QLatin1String("bis_wk")) {
+    case TWeekCount::bis_wk:
         // the latest week with repetitions: its nr less one
         for (int i = int(m_weeks.size()) - 1; i >= 0; --i) {
             auto it = m_byDay.find(m_weeks[size_t(i)]);

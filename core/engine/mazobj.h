@@ -27,6 +27,38 @@
 #include <memory>
 #include <vector>
 
+// The key figures over the period, by the names they are known by, in the
+// order of the engine's table (mazkennzahlen.cpp): entry counts, figures of
+// one exercise, of a group and of the competitions. A figure's parameter is
+// the exercise or group code, "<exercise>;<n>" for bwsg, sumsg and maxsg.
+enum class TKeyFigure : quint8 {
+    anzte, anzueb, sumanw, avganw, anzk_ueb, sumk_anw, avgk_anw,
+    sumwh, avgwh, regwh, maxmhg, avgmhg, regmhg, maxbw, bwsg, maxbwsg, bw30, avgbw, regbw,
+    sumsg, maxsg, avgsg, regsg, sg30, ug,
+    sumk_wh, avgk_wh, regk_wh, maxk_mhg, avgk_mhg, regk_mhg, sumk_t, avgk_t, regk_t,
+    maxk_ant15, avgk_ant15, regk_ant15, maxk_ant17, avgk_ant17, regk_ant17,
+    wkrei, wksto, wkzk,
+};
+inline constexpr int KeyFigureCount = int(TKeyFigure::wkzk) + 1;
+
+// The weekly series, by their keys, in the order of the engine's table
+// (mazserien.cpp): the weeks and their records, the competitions, one
+// exercise's values (parameter: the exercise, "<exercise>;<weight>" for
+// kg_wh_sg) and a group's (parameter: the group code).
+enum class TSeries : quint8 {
+    wo, wodate, wodatum, wodatumsa, wonr, wklg, bel, bel_wklg,
+    wkrei, wksto, wkzk, wkreistozk,
+    wh, mhg, bw, bwsg, bwsganz, wh_mhg_bw_sg, bwsg_anz, bwsg_anz_ug, bw_sg_anz, kg_wh_sg, avgsg,
+    k_wh, k_mhg, k_t, k_ant15, k_ant17,
+};
+inline constexpr int SeriesCount = int(TSeries::k_ant17) + 1;
+
+// The week counts of a load: all weeks, those before the ABP phase, of the
+// ABP and of the LAP phase, the training weeks (with repetitions in the
+// exercises 1 to 29), and the week number before the latest week with
+// repetitions.
+enum class TWeekCount : quint8 { ges, glp, abp, lap, k17, bis_wk };
+
 class TMazObj {
 public:
     // An engine of the program: connects with the login of the configuration
@@ -58,7 +90,7 @@ public:
     // of equal weight in the order of the entries.
     void BuildTopN(int n, bool perWeek);
     void RemoveWeeks(const QString& first, const QString& last);
-    int WeekCount(const QString& kind);
+    int WeekCount(TWeekCount kind);
     void DistinctWeights(QStringList& list, const QString& exercise);
     // The athlete's macrocycle covering the date; an engine of the program
     // asks on the shared connection Mysql (which loses its current result).
@@ -67,7 +99,7 @@ public:
     QString MazShortTitle();
 
     // --- weekly series and look-ups ---------------------------------------------
-    bool NextValue(const QString& key, const QString& param);
+    bool NextValue(TSeries key, const QString& param);
     QString ValueText(int decimals) const;
     int ValueInt() const;
     double Value() const { return wert; }
@@ -78,7 +110,7 @@ public:
     // A difference as report cell text: red when below 0, green above, the
     // empty text for NaN.
     static QString DiffHtml(double difference, int decimals);
-    QString FirstValue(const QString& key, const QString& param, int decimals);
+    QString FirstValue(TSeries key, const QString& param, int decimals);
     QString TargetText(const QString& exercise) const;
     // Whether the exercise number belongs to the group code (101 to 107 the
     // complexes K1 to K7, 115 K1-5, 117 K1-7, 120 to 122 the general
@@ -92,18 +124,21 @@ public:
     int Age();
 
     // --- key figures and comparison ---------------------------------------------
-    double KeyFigure(const QString& name, const QString& param);
-    int KeyFigureInt(const QString& name, const QString& param);
-    QString KeyFigureText(const QString& name, const QString& param, int decimals);
-    double KeyFigureDiff(const QString& name, const QString& param);
-    QString KeyFigureDiffHtml(const QString& name, const QString& param, int decimals);
+    double KeyFigure(TKeyFigure figure, const QString& param);
+    int KeyFigureInt(TKeyFigure figure, const QString& param);
+    QString KeyFigureText(TKeyFigure figure, const QString& param, int decimals);
+    double KeyFigureDiff(TKeyFigure figure, const QString& param);
+    QString KeyFigureDiffHtml(TKeyFigure figure, const QString& param, int decimals);
     void SetComparison(const QString& maz, const QString& dataKind);
 
     // The snatch exercises, which refer to the snatch target.
     static bool IsSnatchExercise(int exercise);
-    // All key-figure names and weekly-series keys, in table order.
-    static QStringList KeyFigureNames();
-    static QStringList SeriesKeys();
+    // Every key figure and every weekly series, in table order, and the
+    // name each is known by.
+    static QVector<TKeyFigure> KeyFigures();
+    static QVector<TSeries> AllSeries();
+    static QString Name(TKeyFigure figure);
+    static QString Name(TSeries series);
 
     // --- what a load holds ----------------------------------------------------------
     // One row per load step of the exercise entries in entry order, numbered
@@ -298,12 +333,10 @@ private:
     // The figures and series (mazkennzahlen.cpp, mazserien.cpp).
     struct TScale;
     TScale scaleOf(const QString& exercise) const;
-    struct TFigure;
-    struct TSeries;
-    static const QVector<TFigure>& figures();
-    static const TFigure* figure(const QString& name);
-    static const QVector<TSeries>& seriesTable();
-    static const TSeries* seriesDef(const QString& key);
+    struct TFigureDef;
+    struct TSeriesDef;
+    static const TFigureDef& figure(TKeyFigure figure);
+    static const TSeriesDef& seriesDef(TSeries series);
     // The weeks' values of a group (or one exercise) over the aggregates.
     bool ownRows(int code) const;
     // Per week of the load: the WH of the group's exercises among K 1-5

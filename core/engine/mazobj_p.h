@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 
 namespace mazsql {
 
@@ -52,6 +53,28 @@ inline TSqlNum nullableInt(bool isNull, qint64 v)
 }
 
 QString diffHtml(double d, int decimals);
+
+// Every enumerator of a table's enumeration, in order.
+template <class TEnum>
+QVector<TEnum> allOf(int count)
+{
+    QVector<TEnum> all;
+    for (int i = 0; i < count; ++i)
+        all << TEnum(i);
+    return all;
+}
+
+// Whether every row of a table of figures or series stands at the index of
+// its enumerator and has a name: a row missing, doubled or out of order
+// fails the table's static_assert.
+template <class TRow, size_t N>
+constexpr bool InTableOrder(const std::array<TRow, N>& table)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (size_t(table[i].id) != i || !table[i].name || !table[i].name[0])
+            return false;
+    return true;
+}
 
 }  // namespace mazsql
 

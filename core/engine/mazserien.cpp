@@ -2,7 +2,7 @@
 // week order, each the text the server gave for the statement it is
 // defined as (the week records and competitions joined to the weeks, an
 // exercise's aggregates, a group's sums). Every series is one row of the
-// table in seriesTable().
+// table in seriesDef().
 
 #include "mazobj.h"
 #include "mazobj_p.h"
@@ -49,7 +49,8 @@ qint64 lastAttempt(const qint64 (&v)[3], const bool (&isNull)[3])
 
 }  // namespace
 
-struct TMazObj::TSeries {
+struct TMazObj::TSeriesDef {
+    TSeries id;
     const char* name;  // the key
     TValue value;
     QStringList (*values)(TMazObj&, const QString& param);
@@ -97,7 +98,7 @@ std::vector<TMazObj::TShare> TMazObj::shares(bool k15, int code, bool withOwnRow
     return weeks;
 }
 
-const QVector<TMazObj::TSeries>& TMazObj::seriesTable()
+const TMazObj::TSeriesDef& TMazObj::seriesDef(TSeries id)
 {
     using E = TMazObj&;
     using P = const QString&;
@@ -178,20 +179,22 @@ const QVector<TMazObj::TSeries>& TMazObj::seriesTable()
     static const auto dayMonth = [](int day, int offset) {
         return QDate::fromJulianDay(day + offset).toString(QStringLiteral("dd.MM."));
     };
-    static const QVector<TSeries> table = {
+    // a row's series and the key it is known by
+#define LOM_SERIES(name) TSeries::name, #name
+    static constexpr std::array<TSeriesDef, SeriesCount> table = {{
         // the weeks and their records
-        {"wo", TValue::Week,
+        {LOM_SERIES(wo), TValue::Week,
          [](E e, P) { return perWeek(e, [](int day, int) { return WeekOfDate(QDate::fromJulianDay(day)); }); }},
-        {"wodate", TValue::Text,
+        {LOM_SERIES(wodate), TValue::Text,
          [](E e, P) {
              return perWeek(e, [](int day, int) { return QDate::fromJulianDay(day).toString(Qt::ISODate); });
          }},
-        {"wodatum", TValue::Text, [](E e, P) { return perWeek(e, [](int day, int) { return dayMonth(day, 0); }); }},
-        {"wodatumsa", TValue::Text,
+        {LOM_SERIES(wodatum), TValue::Text, [](E e, P) { return perWeek(e, [](int day, int) { return dayMonth(day, 0); }); }},
+        {LOM_SERIES(wodatumsa), TValue::Text,
          [](E e, P) { return perWeek(e, [](int day, int) { return dayMonth(day, 5); }); }},
-        {"wonr", TValue::Number,
+        {LOM_SERIES(wonr), TValue::Number,
          [](E e, P) { return perWeek(e, [&e](int, int i) { return QString::number(e.dayNr(i)); }); }},
-        {"wklg", TValue::Text,
+        {LOM_SERIES(wklg), TValue::Text,
          [](E e, P) {
              return records(e, [](const TWeekRecord* w) {
                  if (!w)
@@ -201,13 +204,13 @@ const QVector<TMazObj::TSeries>& TMazObj::seriesTable()
                  return w->wklgNull ? QString() : w->wklg;
              });
          }},
-        {"bel", TValue::LoadCode,
+        {LOM_SERIES(bel), TValue::LoadCode,
          [](E e, P) {
              return records(e, [](const TWeekRecord* w) {
                  return w && !w->belNull ? QString::number(w->bel) : QString();
              });
          }},
-        {"bel_wklg", TValue::Text,
+        {LOM_SERIES(bel_wklg), TValue::Text,
          [](E e, P) {
              return records(e, [](const TWeekRecord* w) {
                  return (w && !w->belNull ? QString::number(w->bel) : QString()) + QLatin1Char(';')
@@ -216,13 +219,13 @@ const QVector<TMazObj::TSeries>& TMazObj::seriesTable()
          }},
 
         // competitions
-        {"wkrei", TValue::Number,
+        {LOM_SERIES(wkrei), TValue::Number,
          [](E e, P) { return comps(e, [](const std::vector<const TCompetition*>& w) { return bestResult(w, true); }); }},
-        {"wksto", TValue::Number,
+        {LOM_SERIES(wksto), TValue::Number,
          [](E e, P) {
              return comps(e, [](const std::vector<const TCompetition*>& w) { return bestResult(w, false); });
          }},
-        {"wkzk", TValue::Number,
+        {LOM_SERIES(wkzk), TValue::Number,
          [](E e, P) {
              return comps(e, [](const std::vector<const TCompetition*>& week) {
                  TSqlMax m;
@@ -232,7 +235,7 @@ const QVector<TMazObj::TSeries>& TMazObj::seriesTable()
                  return (m.Max() / TSqlNum::Int(10)).Text();
              });
          }},
-        {"wkreistozk", TValue::Text,
+        {LOM_SERIES(wkreistozk), TValue::Text,
          [](E e, P) {
              // each part a double quotient, printed as "102.5" or "100"
              return comps(e, [](const std::vector<const TCompetition*>& week) {
@@ -251,35 +254,35 @@ const QVector<TMazObj::TSeries>& TMazObj::seriesTable()
          }},
 
         // one exercise
-        {"wh", TValue::Number,
+        {LOM_SERIES(wh), TValue::Number,
          [](E e, P p) { return aggregates(e, p, [](const TAgg& r, const TScale&) { return r.wh.Text(); }); }},
-        {"mhg", TValue::Number,
+        {LOM_SERIES(mhg), TValue::Number,
          [](E e, P p) {
              return aggregates(e, p, [](const TAgg& r, const TScale& s) { return s.Apply(r.mhg).Round(0).Text(); });
          }},
-        {"bw", TValue::Number,
+        {LOM_SERIES(bw), TValue::Number,
          [](E e, P p) {
              return aggregates(e, p, [](const TAgg& r, const TScale& s) { return s.Apply(r.bw).Floor().Text(); });
          }},
-        {"bwsg", TValue::Number,
+        {LOM_SERIES(bwsg), TValue::Number,
          [](E e, P p) { return aggregates(e, p, [](const TAgg& r, const TScale&) { return r.bwsg.Text(); }); }},
-        {"bwsganz", TValue::Number,
+        {LOM_SERIES(bwsganz), TValue::Number,
          [](E e, P p) { return aggregates(e, p, [](const TAgg& r, const TScale&) { return r.bwsganz.Text(); }); }},
-        {"wh_mhg_bw_sg", TValue::Text,
+        {LOM_SERIES(wh_mhg_bw_sg), TValue::Text,
          [](E e, P p) {
              return aggregates(e, p, [](const TAgg& r, const TScale&) {
                  return r.wh.Text() + QLatin1Char(';') + r.mhg.Round(0).Text() + QLatin1Char(';')
                      + r.bw.Round(0).Text() + QLatin1Char(';') + r.bwsg.Text() + QLatin1Char(';') + r.bwsganz.Text();
              });
          }},
-        {"bwsg_anz", TValue::Text,
+        {LOM_SERIES(bwsg_anz), TValue::Text,
          [](E e, P p) {
              return aggregates(e, p, [](const TAgg& r, const TScale&) {
                  return r.bwsg.IsNull() || r.bwsganz.IsNull() ? QString()
                                                               : r.bwsg.Text() + QLatin1Char('/') + r.bwsganz.Text();
              });
          }},
-        {"bwsg_anz_ug", TValue::Text,
+        {LOM_SERIES(bwsg_anz_ug), TValue::Text,
          [](E e, P p) {
              return aggregates(e, p, [](const TAgg& r, const TScale&) {
                  return r.bwsg.IsNull() || r.bwsganz.IsNull() || r.bwug.IsNull()
@@ -287,7 +290,7 @@ const QVector<TMazObj::TSeries>& TMazObj::seriesTable()
                      : r.bwsg.Text() + QLatin1Char(';') + r.bwsganz.Text() + QLatin1Char(';') + r.bwug.Text();
              });
          }},
-        {"bw_sg_anz", TValue::Text,
+        {LOM_SERIES(bw_sg_anz), TValue::Text,
          [](E e, P p) {
              return aggregates(e, p, [](const TAgg& r, const TScale& s) {
                  const TSqlNum bw = s.Apply(r.bw).Floor();
@@ -297,7 +300,7 @@ const QVector<TMazObj::TSeries>& TMazObj::seriesTable()
                      + (r.bwsganz.Compare() > 1 ? QLatin1Char('/') + r.bwsganz.Text() : QString());
              });
          }},
-        {"kg_wh_sg", TValue::Text,
+        {LOM_SERIES(kg_wh_sg), TValue::Text,
          [](E e, P p) {
              // the valid repetitions at the weight, the largest SG, and the
              // failed repetitions of the week's first step at it
@@ -320,7 +323,7 @@ const QVector<TMazObj::TSeries>& TMazObj::seriesTable()
                      + (ug > 0 ? QStringLiteral("/-") + QString::number(ug) : QString());
              });
          }},
-        {"avgsg", TValue::Number,
+        {LOM_SERIES(avgsg), TValue::Number,
          [](E e, P p) {
              return steps(e, p, [](const std::vector<const TStep*>& week, int) {
                  TSqlSum reps, sets;
@@ -333,57 +336,50 @@ const QVector<TMazObj::TSeries>& TMazObj::seriesTable()
          }},
 
         // a group
-        {"k_wh", TValue::Number,
+        {LOM_SERIES(k_wh), TValue::Number,
          [](E e, P p) {
              if (e.ownRows(firstField(p)))
                  return aggregates(e, p, [](const TAgg& r, const TScale&) { return r.wh.Text(); });
              return group(e, p, [](const TSqlSum& wh, const TSqlSum&) { return wh.Sum().Text(); });
          }},
-        {"k_mhg", TValue::Number,
+        {LOM_SERIES(k_mhg), TValue::Number,
          [](E e, P p) {
              return group(e, p, [](const TSqlSum& wh, const TSqlSum& t) {
                  return (t.Sum() / wh.Sum()).Round(0).Text();
              });
          }},
-        {"k_t", TValue::Number,
+        {LOM_SERIES(k_t), TValue::Number,
          [](E e, P p) {
              return group(e, p, [](const TSqlSum&, const TSqlSum& t) {
                  return (t.Sum() / TSqlNum::Int(1000)).Round(1).Text();
              });
          }},
         // the group's share of K 1-5 or K 1-7, whole per cent
-        {"k_ant15", TValue::Number, [](E e, P p) { return shareTexts(e.shares(true, firstField(p), true)); }},
-        {"k_ant17", TValue::Number, [](E e, P p) { return shareTexts(e.shares(false, firstField(p), true)); }},
-    };
-    return table;
+        {LOM_SERIES(k_ant15), TValue::Number, [](E e, P p) { return shareTexts(e.shares(true, firstField(p), true)); }},
+        {LOM_SERIES(k_ant17), TValue::Number, [](E e, P p) { return shareTexts(e.shares(false, firstField(p), true)); }},
+    }};
+#undef LOM_SERIES
+    static_assert(InTableOrder(table), "every weekly series has its row, in the order of TSeries");
+    return table[size_t(id)];
 }
 
-const TMazObj::TSeries* TMazObj::seriesDef(const QString& key)
+QVector<TSeries> TMazObj::AllSeries()
 {
-    static const QHash<QString, const TSeries*> byKey = [] {
-        QHash<QString, const TSeries*> index;
-        for (const TSeries& s : seriesTable())
-            index.insert(QString::fromLatin1(s.name), &s);
-        return index;
-    }();
-    return byKey.value(key, nullptr);
+    return allOf<TSeries>(SeriesCount);
 }
 
-QStringList TMazObj::SeriesKeys()
+QString TMazObj::Name(TSeries series)
 {
-    QStringList names;
-    for (const TSeries& s : seriesTable())
-        names << QString::fromLatin1(s.name);
-    return names;
+    return QString::fromLatin1(seriesDef(series).name);
 }
 
 // --- reading a series ------------------------------------------------------------------------
 
-bool TMazObj::NextValue(const QString& key, const QString& param)
+bool TMazObj::NextValue(TSeries key, const QString& param)
 {
-    const TSeries* s = seriesDef(key);
+    const TSeriesDef& s = seriesDef(key);
     if (m_seriesPos < 0) {
-        m_series = s ? s->values(*this, param) : QStringList();
+        m_series = s.values(*this, param);
         m_seriesPos = 0;
     }
     const bool has = m_seriesPos < m_series.size();
@@ -391,7 +387,7 @@ bool TMazObj::NextValue(const QString& key, const QString& param)
         const QString v = m_series.at(m_seriesPos++);
         werttext.clear();
         wert = NaN;
-        switch (s->value) {
+        switch (s.value) {
         case TValue::Number:
             wert = v.isEmpty() ? NaN : TextToFloat(v);
             break;
@@ -442,7 +438,7 @@ QString TMazObj::DiffHtml(double difference, int decimals)
     return diffHtml(difference, decimals);
 }
 
-QString TMazObj::FirstValue(const QString& key, const QString& param, int decimals)
+QString TMazObj::FirstValue(TSeries key, const QString& param, int decimals)
 {
     werteliste.clear();
     while (NextValue(key, param))

@@ -94,11 +94,6 @@ TSqlNum TSqlNum::Int(qint64 v)
     return n;
 }
 
-TSqlNum TSqlNum::Exact(qint64 units, int scale)
-{
-    return ratio(units, pow10i(scale), scale);
-}
-
 TSqlNum TSqlNum::Real(double v, int decimals)
 {
     TSqlNum n;

@@ -23,14 +23,11 @@ class TSqlNum {
 public:
     TSqlNum() = default;  // NULL
     static TSqlNum Int(qint64 v);
-    // units / 10^scale, printed with scale decimals.
-    static TSqlNum Exact(qint64 units, int scale);
     // A value of a double column or of a double expression; it prints with
     // the shortest text unless decimals (0 to 30) fix its decimals.
     static TSqlNum Real(double v, int decimals = kShortest);
 
     bool IsNull() const { return m_kind == kNull; }
-    bool IsReal() const { return m_kind == kReal; }
 
     // The text the server sends ("" for NULL).
     QString Text() const;

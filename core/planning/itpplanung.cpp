@@ -98,17 +98,17 @@ void TItpGrid::Load(TMazObj& engine, const QString& spid, const QString& mazid, 
                           : QStringLiteral("ITP-Planung ") + engine.FullName() + QLatin1Char(' ') + engine.MazTitle();
     Wodates.clear();
     QStringList labels, bel, wklg;
-    while (engine.NextValue(QStringLiteral("wodate"), QString()))
+    while (engine.NextValue(TSeries::wodate, QString()))
         Wodates << engine.ValueText(0);
-    while (engine.NextValue(QStringLiteral("wo"), QString()))
+    while (engine.NextValue(TSeries::wo, QString()))
         labels << engine.ValueText(0);
-    while (engine.NextValue(QStringLiteral("bel"), QString()))
+    while (engine.NextValue(TSeries::bel, QString()))
         bel << engine.ValueText(0);
-    while (engine.NextValue(QStringLiteral("wklg"), QString()))
+    while (engine.NextValue(TSeries::wklg, QString()))
         wklg << engine.ValueText(0);
-    Glp = engine.WeekCount(QStringLiteral("glp"));
-    Abp = engine.WeekCount(QStringLiteral("abp"));
-    Lap = engine.WeekCount(QStringLiteral("lap"));
+    Glp = engine.WeekCount(TWeekCount::glp);
+    Abp = engine.WeekCount(TWeekCount::abp);
+    Lap = engine.WeekCount(TWeekCount::lap);
 
     TMysqlObj& db = engine.Db1();
     const QString who = QStringLiteral("spid=") + q(spid);

@@ -30,7 +30,7 @@ QString zahl(int v)
 }
 
 // The texts of one weekly series, one per week of the engine's period.
-QStringList serie(TMazObj& maz, const QString& key, const QString& param)
+QStringList serie(TMazObj& maz, TSeries key, const QString& param)
 {
     QStringList werte;
     while (maz.NextValue(key, param))
@@ -39,7 +39,7 @@ QStringList serie(TMazObj& maz, const QString& key, const QString& param)
 }
 
 // The raw numbers of one weekly series (NaN where a week has none).
-QVector<double> zahlen(TMazObj& maz, const QString& key, const QString& param)
+QVector<double> zahlen(TMazObj& maz, TSeries key, const QString& param)
 {
     QVector<double> werte;
     while (maz.NextValue(key, param))
@@ -177,11 +177,11 @@ TItpVorlageErgebnis ItpAusVorlage(TMysqlObj& db, const QString& spid, const QStr
     }
 
     // 3./4. both periods, aligned at their ends
-    TMazObj ziel;
-    TMazObj quell;
+    TMazObj ziel(db);
+    TMazObj quell(db);
     ziel.OpenMaz(spid, QStringLiteral("99"), QStringLiteral("S"), mazid, true);
     quell.OpenMaz(vSpid, QStringLiteral("99"), QStringLiteral("S"), vorlage.mazid, true);
-    const TWeekShift shift = AlignAtEnd(ziel.WeekCount(QStringLiteral("ges")), quell.WeekCount(QStringLiteral("ges")));
+    const TWeekShift shift = AlignAtEnd(ziel.WeekCount(TWeekCount::ges), quell.WeekCount(TWeekCount::ges));
     const QString zielVon = weeksLater(db, ziel.Datvon(), shift.ziel), zielBis = ziel.Datbis();
     const QString quellVon = weeksLater(db, quell.Datvon(), shift.vorlage), quellBis = quell.Datbis();
     ziel.Open(spid, QStringLiteral("99"), QStringLiteral("S"), zielVon, zielBis);
@@ -194,8 +194,8 @@ TItpVorlageErgebnis ItpAusVorlage(TMysqlObj& db, const QString& spid, const QStr
     quell.Open(vSpid, QStringLiteral("0"), quelle, quellVon, quellBis);
 
     // 6. the weeks paired in order
-    const QStringList zielWochen = serie(ziel, QStringLiteral("wodate"), QString());
-    const int n = qMin(zielWochen.size(), quell.WeekCount(QStringLiteral("ges")));
+    const QStringList zielWochen = serie(ziel, TSeries::wodate, QString());
+    const int n = qMin(zielWochen.size(), quell.WeekCount(TWeekCount::ges));
     const QString login = q(db.User());
     const QString sp = q(spid);
     const QString zeitraum = QStringLiteral(" WHERE spid=") + sp + QStringLiteral(" AND wodate>=") + q(zielVon)
@@ -220,7 +220,7 @@ TItpVorlageErgebnis ItpAusVorlage(TMysqlObj& db, const QString& spid, const QStr
         while (db.Next())
             behalten.insert(db.Field(1), {db.Field(2), db.Field(3), db.Field(4), db.Field(5)});
         writes << QStringLiteral("UPDATE wo SET del=\"Y\"") + loeschen;
-        const QStringList belWklg = serie(quell, QStringLiteral("bel_wklg"), QString());
+        const QStringList belWklg = serie(quell, TSeries::bel_wklg, QString());
         for (int i = 0; i < n; ++i) {
             const QString v = belWklg.value(i);
             const QString bel = ListField(v, 1), wklg = ListField(v, 2);
@@ -241,7 +241,7 @@ TItpVorlageErgebnis ItpAusVorlage(TMysqlObj& db, const QString& spid, const QStr
     if (AskYesNo(TQuestion::TakeComplexTargets)) {
         writes << QStringLiteral("UPDATE ueb SET del=\"Y\"") + loeschen + QStringLiteral(" AND ueb>100");
         for (const int code : {101, 102, 103, 104, 105, 106, 107, 115, 117}) {
-            const QVector<double> wh = zahlen(quell, QStringLiteral("k_wh"), QString::number(code));
+            const QVector<double> wh = zahlen(quell, TSeries::k_wh, QString::number(code));
             for (int i = 0; i < n; ++i)
                 writes << QStringLiteral("REPLACE ueb VALUES (") + sp + QLatin1Char(',') + q(zielWochen.at(i))
                         + QLatin1Char(',') + QString::number(code) + QStringLiteral(",\"S\",\"N\",NOW(),NOW(),")
@@ -263,7 +263,7 @@ TItpVorlageErgebnis ItpAusVorlage(TMysqlObj& db, const QString& spid, const QStr
         writes << QStringLiteral("UPDATE ueb SET del=\"Y\"") + loeschen + QStringLiteral(" AND ueb=")
                 + QString::number(nr);
         const double ratio = ItpSnatchScaled(nr) ? double(zielRei) / refRei : double(zielSto) / refSto;
-        const QStringList werte = serie(quell, QStringLiteral("wh_mhg_bw_sg"), QString::number(nr));
+        const QStringList werte = serie(quell, TSeries::wh_mhg_bw_sg, QString::number(nr));
         for (int i = 0; i < n; ++i) {
             const QString v = werte.value(i);
             const double wh = parsed(ListField(v, 1));

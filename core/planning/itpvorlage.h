@@ -70,6 +70,7 @@ enum class TItpVorlageErgebnis {
 // cycle id for its framework plan, in cycle mazid). Each part (week loads
 // and marks, complex volumes, each exercise) is asked for and rewritten only
 // on Yes, all of them as one write after the last answer; the stamps carry
-// db's login. Messages and questions go through the message service.
+// db's login, and both periods are read by engines connected like db.
+// Messages and questions go through the message service.
 TItpVorlageErgebnis ItpAusVorlage(TMysqlObj& db, const QString& spid, const QString& mazid,
                                   const TItpVorlageWahl& vorlage);

@@ -256,17 +256,17 @@ TLaststufenKopf LaststufenLaden(TMazObj& maz, TMysqlObj& db, const QString& spid
     TLaststufenKopf kopf;
     maz.OpenMaz(spid, QStringLiteral("99"), QStringLiteral("S"), mazid, true);
     maz.SetBezug(QStringLiteral("ziel"));
-    const int n = maz.WeekCount(QStringLiteral("ges"));
+    const int n = maz.WeekCount(TWeekCount::ges);
 
     // the template: its weeks end with the own weeks
     std::unique_ptr<TMazObj> vor;
     QString vSpid;
     int versatz = 0;
     if (vorlage && vorlage->Gewaehlt()) {
-        vor = std::make_unique<TMazObj>();
+        vor = std::make_unique<TMazObj>(db);
         vor->OpenMaz(vorlage->spid, QStringLiteral("99"), QStringLiteral("S"), vorlage->mazid, true);
         vSpid = vorlage->spid == ItpVorlageRahmen ? vorlage->mazid : vorlage->spid;
-        versatz = n - vor->WeekCount(QStringLiteral("ges"));
+        versatz = n - vor->WeekCount(TWeekCount::ges);
         db.Query(QStringLiteral("SELECT wk_rei,wk_sto FROM maz_sp WHERE spid=") + q(vorlage->spid)
                  + QStringLiteral(" AND mazid=") + q(vorlage->mazid));
         const bool wk = db.Next() && db.FieldInt(1) > 0 && db.FieldInt(2) > 0;
@@ -287,13 +287,13 @@ TLaststufenKopf LaststufenLaden(TMazObj& maz, TMysqlObj& db, const QString& spid
     tabelle.SetCell(LsColProzent, 2, QStringLiteral("Bel."));
     tabelle.SetCell(LsColProzent, 3, QStringLiteral("%"));
     int w = 1;
-    while (maz.NextValue(QStringLiteral("wo"), QString()))
+    while (maz.NextValue(TSeries::wo, QString()))
         tabelle.SetCell(tabelle.ColWh(w++), 0, maz.ValueText(0));
     w = 1;
-    while (maz.NextValue(QStringLiteral("wklg"), QString()))
+    while (maz.NextValue(TSeries::wklg, QString()))
         tabelle.SetCell(tabelle.ColWh(w++) + 1, 1, maz.ValueText(0));
     w = 1;
-    while (maz.NextValue(QStringLiteral("bel"), QString()))
+    while (maz.NextValue(TSeries::bel, QString()))
         tabelle.SetCell(tabelle.ColWh(w++) + 1, 2, maz.ValueText(0));
     for (w = 1; w <= n; ++w) {
         tabelle.SetCell(tabelle.ColWh(w), 3, QStringLiteral("WH"));
@@ -319,7 +319,7 @@ TLaststufenKopf LaststufenLaden(TMazObj& maz, TMysqlObj& db, const QString& spid
             const int row = LsHeaderRows + i;
             tabelle.SetCell(LsColKg, row, ganz(RoundHalfEven(TextToInt(gewichte.at(i)) * r) / 10));
             int c = 2 * versatz + 4;
-            while (maz.NextValue(QStringLiteral("kg_wh_sg"), ueb + QLatin1Char(';') + gewichte.at(i))) {
+            while (maz.NextValue(TSeries::kg_wh_sg, ueb + QLatin1Char(';') + gewichte.at(i))) {
                 const QString v = maz.ValueText(0);
                 if (c > 3 && c < tabelle.ColSumme() && SepCount(QLatin1Char('/'), v) >= 2) {
                     const QString wh = SepField(QLatin1Char('/'), v, 1), sg = SepField(QLatin1Char('/'), v, 2);
@@ -347,7 +347,7 @@ bool LaststufenSichern(TMazObj& maz, TMysqlObj& db, const QString& spid, const Q
         return false;
     maz.OpenMaz(spid, ueb, QStringLiteral("S"), mazid, true);
     QStringList wochen;
-    while (maz.NextValue(QStringLiteral("wodate"), QString()))
+    while (maz.NextValue(TSeries::wodate, QString()))
         wochen << maz.ValueText(0);
     const QString login = db.User();
     const QString u = QString::number(nr);

@@ -94,8 +94,8 @@ struct TLaststufenKopf {
 
 // Loads the plan of exercise ueb for athlete spid (or the cycle id for the
 // framework plan) in cycle mazid into the table, on the given engine; with a
-// template its levels are scaled to the own target and laid over the own
-// weeks aligned at the end.
+// template (read by an engine connected like db) its levels are scaled to
+// the own target and laid over the own weeks aligned at the end.
 TLaststufenKopf LaststufenLaden(TMazObj& maz, TMysqlObj& db, const QString& spid, const QString& mazid,
                                 const QString& ueb, TLaststufenTabelle& tabelle,
                                 const TItpVorlageWahl* vorlage = nullptr);

@@ -57,7 +57,7 @@ QString InfoSetLabel(int sg, int anz, int ug)
 namespace {
 
 // The engine's weekly series of a key, as numbers (NaN for none or 0 and below).
-QVector<double> positiveSeries(TMazObj& maz, const QString& key, const QString& param)
+QVector<double> positiveSeries(TMazObj& maz, TSeries key, const QString& param)
 {
     QVector<double> out;
     while (maz.NextValue(key, param))
@@ -65,7 +65,7 @@ QVector<double> positiveSeries(TMazObj& maz, const QString& key, const QString& 
     return out;
 }
 
-QStringList textSeries(TMazObj& maz, const QString& key, const QString& param)
+QStringList textSeries(TMazObj& maz, TSeries key, const QString& param)
 {
     QStringList out;
     while (maz.NextValue(key, param))
@@ -102,24 +102,24 @@ TInfoChart LoadInfoChart(TMazObj& maz, const QString& wodate, const QString& spi
     if (maz.Mazid().isEmpty())
         maz.SetMazid(maz.MazAt(wodate));
     openPeriod(maz, spid, nr, QStringLiteral("I"), wodate);
-    c.wodates = textSeries(maz, QStringLiteral("wodate"), nr);
-    c.weeks = textSeries(maz, QStringLiteral("wo"), nr);
+    c.wodates = textSeries(maz, TSeries::wodate, nr);
+    c.weeks = textSeries(maz, TSeries::wo, nr);
     c.weekIndex = 1;
     for (const QString& d : c.wodates)
         if (d < wodate)
             ++c.weekIndex;
-    c.wh = positiveSeries(maz, QStringLiteral("wh"), nr);
-    c.mhg = positiveSeries(maz, QStringLiteral("mhg"), nr);
-    c.bw = positiveSeries(maz, QStringLiteral("bw"), nr);
-    const QStringList sets = textSeries(maz, QStringLiteral("bwsg_anz_ug"), nr);
+    c.wh = positiveSeries(maz, TSeries::wh, nr);
+    c.mhg = positiveSeries(maz, TSeries::mhg, nr);
+    c.bw = positiveSeries(maz, TSeries::bw, nr);
+    const QStringList sets = textSeries(maz, TSeries::bwsg_anz_ug, nr);
     for (int i = 0; i < c.bw.size(); ++i)
         c.bwLabels << (std::isnan(c.bw[i]) ? QString() : setLabel(sets.value(i)));
-    c.bel = textSeries(maz, QStringLiteral("bel"), nr);
-    c.wklg = textSeries(maz, QStringLiteral("wklg"), nr);
+    c.bel = textSeries(maz, TSeries::bel, nr);
+    c.wklg = textSeries(maz, TSeries::wklg, nr);
 
     openPeriod(maz, spid, nr, QStringLiteral("S"), wodate);
-    c.itpMhg = positiveSeries(maz, QStringLiteral("mhg"), nr);
-    c.itpBw = positiveSeries(maz, QStringLiteral("bw"), nr);
+    c.itpMhg = positiveSeries(maz, TSeries::mhg, nr);
+    c.itpBw = positiveSeries(maz, TSeries::bw, nr);
     return c;
 }
 
@@ -130,14 +130,14 @@ TInfoPlan LoadInfoPlan(TMazObj& maz, const QString& wodate, const QString& spid,
     maz.Open(spid, nr, QStringLiteral("P"), wodate, wodate);
     maz.SetMazid(maz0);
     TInfoPlan p;
-    const auto first = [&maz, &nr](const QString& key) {
+    const auto first = [&maz, &nr](TSeries key) {
         const double v = TextToFloat(maz.FirstValue(key, nr, 1));
         return std::isnan(v) ? 0.0 : v;
     };
-    p.wh = first(QStringLiteral("wh"));
-    p.mhg = first(QStringLiteral("mhg"));
-    p.bw = first(QStringLiteral("bw"));
+    p.wh = first(TSeries::wh);
+    p.mhg = first(TSeries::mhg);
+    p.bw = first(TSeries::bw);
     if (p.bw > 0)
-        p.bwLabel = setLabel(maz.FirstValue(QStringLiteral("bwsg_anz_ug"), nr, 0));
+        p.bwLabel = setLabel(maz.FirstValue(TSeries::bwsg_anz_ug, nr, 0));
     return p;
 }

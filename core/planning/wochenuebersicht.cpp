@@ -12,7 +12,6 @@
 
 #include <QHash>
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -30,16 +29,16 @@ void complexCell(QStringList& p, TMazObj& week, TMazObj& target, const QString& 
 {
     p << QStringLiteral("<TD class=\"g_fett\" ") + border(41) + QStringLiteral(" WIDTH=25%>") + label
             + QStringLiteral(": ");
-    const int w = TextToInt(week.KeyFigureText(QStringLiteral("sumk_wh"), code, 0));
-    const int t = TextToInt(target.KeyFigureText(QStringLiteral("sumk_wh"), code, 0));
+    const int w = TextToInt(week.KeyFigureText(TKeyFigure::sumk_wh, code, 0));
+    const int t = TextToInt(target.KeyFigureText(TKeyFigure::sumk_wh, code, 0));
     if (w > 0)
         p << QString::number(w) + QStringLiteral("Wh ");
     if (t > 0)
         p << (w < t ? QStringLiteral("<FONT class=\"g_minus\"> ") : QStringLiteral("<FONT class=\"g_plus\">"))
                 + QString::number(t) + QStringLiteral(" </FONT>");
     if (w > 0)
-        p << QStringLiteral("/ ") + week.KeyFigureText(QStringLiteral("avgk_mhg"), code, 0) + QStringLiteral("kg / ")
-                + week.KeyFigureText(QStringLiteral("sumk_t"), code, 1) + QStringLiteral("t ") + QStringLiteral("</TD>");
+        p << QStringLiteral("/ ") + week.KeyFigureText(TKeyFigure::avgk_mhg, code, 0) + QStringLiteral("kg / ")
+                + week.KeyFigureText(TKeyFigure::sumk_t, code, 1) + QStringLiteral("t ") + QStringLiteral("</TD>");
 }
 
 // The live records of the week from monday; the athlete is the caller's condition.
@@ -126,14 +125,14 @@ QStringList WeekSummaryExerciseRows(TMazObj& week, TMazObj& target, int exercise
 {
     QStringList p;
     const QString n = QString::number(exercise);
-    const int wh = TextToInt(week.FirstValue(QStringLiteral("wh"), n, 0));
-    const int mhg = TextToInt(week.FirstValue(QStringLiteral("mhg"), n, 0));
-    const int bw = TextToInt(week.FirstValue(QStringLiteral("bw"), n, 0));
-    const QString s = week.FirstValue(QStringLiteral("bwsg_anz"), n, 0);
-    const int tw = TextToInt(target.FirstValue(QStringLiteral("wh"), n, 0));
-    const int tm = TextToInt(target.FirstValue(QStringLiteral("mhg"), n, 0));
-    const int tb = TextToInt(target.FirstValue(QStringLiteral("bw"), n, 0));
-    const QString ts = target.FirstValue(QStringLiteral("bwsg_anz"), n, 0);
+    const int wh = TextToInt(week.FirstValue(TSeries::wh, n, 0));
+    const int mhg = TextToInt(week.FirstValue(TSeries::mhg, n, 0));
+    const int bw = TextToInt(week.FirstValue(TSeries::bw, n, 0));
+    const QString s = week.FirstValue(TSeries::bwsg_anz, n, 0);
+    const int tw = TextToInt(target.FirstValue(TSeries::wh, n, 0));
+    const int tm = TextToInt(target.FirstValue(TSeries::mhg, n, 0));
+    const int tb = TextToInt(target.FirstValue(TSeries::bw, n, 0));
+    const QString ts = target.FirstValue(TSeries::bwsg_anz, n, 0);
     const QString cellN = QStringLiteral("<TD class=\"n\">");
     if (wh > 0)
         p << QStringLiteral("<TR><TD class=\"n_fett\">") + n + QStringLiteral("</TD>") << cellN + QString::number(wh)
@@ -212,15 +211,15 @@ QStringList WeekSummaryHtml(TMazObj& week, TMazObj& target, TMysqlObj& db, const
     complexCell(p, week, target, QStringLiteral("K1-7"), QStringLiteral("117"));
     complexCell(p, week, target, QStringLiteral("K1-5"), QStringLiteral("115"));
     p << QStringLiteral("<TD class=\"g_fett\" ") + border(40) + QStringLiteral(" WIDTH=20%>");
-    const QString amkt = week.KeyFigureText(QStringLiteral("sumk_wh"), QStringLiteral("120"), 0);
+    const QString amkt = week.KeyFigureText(TKeyFigure::sumk_wh, QStringLiteral("120"), 0);
     if (!amkt.isEmpty())
         p << QStringLiteral("AMKT: ") + amkt + QStringLiteral("</TD>");
     p << QStringLiteral("<TD class=\"g_fett\" ") + border(40) + QStringLiteral(" WIDTH=15%>");
-    const QString bel = week.FirstValue(QStringLiteral("bel"), QString(), 0);
+    const QString bel = week.FirstValue(TSeries::bel, QString(), 0);
     if (!bel.isEmpty())
         p << QStringLiteral("Bel.: ") + bel + QStringLiteral("</TD>");
     p << QStringLiteral("<TD class=\"g_fett\" ") + border(44) + QLatin1Char('>')
-            + HtmlText(week.FirstValue(QStringLiteral("wklg"), QString(), 0)) + QStringLiteral("</TD>");
+            + HtmlText(week.FirstValue(TSeries::wklg, QString(), 0)) + QStringLiteral("</TD>");
     p << QStringLiteral("</TR></TABLE>");
 
     // complexes and their exercises
@@ -228,7 +227,7 @@ QStringList WeekSummaryHtml(TMazObj& week, TMazObj& target, TMysqlObj& db, const
     for (int c = 1; c <= 7; ++c)
         p << QStringLiteral("<TD class=\"n_fett\" width=138 ") + border(c == 1 ? 37 : 36) + QStringLiteral(">K")
                 + QString::number(c) + QStringLiteral(": ")
-                + week.KeyFigureText(QStringLiteral("sumk_wh"), QString::number(100 + c), 0)
+                + week.KeyFigureText(TKeyFigure::sumk_wh, QString::number(100 + c), 0)
                 + (c == 7 ? QStringLiteral("</TD></TR>") : QStringLiteral("</TD>"));
     p << QStringLiteral("<TR>");
     for (int c = 0; c < 7; ++c) {
@@ -293,8 +292,8 @@ QStringList copyRows(TMysqlObj& db, const QString& table, const QString& from, c
 double ratioOf(TMazObj& source, TMazObj& target, int exercise)
 {
     const QString n = QString::number(exercise);
-    const int a = source.KeyFigureInt(QStringLiteral("avgmhg"), n);
-    const int b = target.KeyFigureInt(QStringLiteral("avgmhg"), n);
+    const int a = source.KeyFigureInt(TKeyFigure::avgmhg, n);
+    const int b = target.KeyFigureInt(TKeyFigure::avgmhg, n);
     return (a >= 1 && b >= 1) ? double(b) / double(a) : 0;
 }
 
@@ -326,20 +325,20 @@ void ScalePlan(TMysqlObj& db, const TPlanSource& source, const QString& spid, co
     const auto start = [&db](const QString& monday) {
         return db.QueryValue(QStringLiteral("SELECT DATE_ADD(") + TMysqlObj::Quote(monday) + QStringLiteral(",INTERVAL -35 DAY)"));
     };
-    auto src = std::make_unique<TMazObj>();
-    auto dst = std::make_unique<TMazObj>();
-    src->Open(source.Spid, QStringLiteral("0"), QStringLiteral("I"), start(source.Wodate), source.Wodate);
-    dst->Open(spid, QStringLiteral("0"), QStringLiteral("I"), start(wodate), wodate);
+    TMazObj src(db);
+    TMazObj dst(db);
+    src.Open(source.Spid, QStringLiteral("0"), QStringLiteral("I"), start(source.Wodate), source.Wodate);
+    dst.Open(spid, QStringLiteral("0"), QStringLiteral("I"), start(wodate), wodate);
     const QString scaled = QStringLiteral("1;2;6;7;8;13;15;18;22;23;3;4;5;9;10;11;12;14;16;17;19;20;21;24;25;26;27;"
                                           "28;29;30;31;34;35;36");
     const QString snatch = QStringLiteral("1;2;6;7;8;13;15;18;22;23");
-    for (const QString& ex : QStringList(src->Uebliste())) {
+    for (const QString& ex : QStringList(src.Uebliste())) {
         if (!InList(scaled, ex))
             continue;
         const int n = ex.toInt();
-        double ratio = ratioOf(*src, *dst, n);
+        double ratio = ratioOf(src, dst, n);
         if (ratio == 0) {
-            ratio = ratioOf(*src, *dst, InList(snatch, ex) ? 1 : 3);
+            ratio = ratioOf(src, dst, InList(snatch, ex) ? 1 : 3);
             if (ratio == 0)
                 ratio = 1;
         }

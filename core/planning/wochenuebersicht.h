@@ -33,8 +33,9 @@ int PlanEntryCount(TMysqlObj& db, const QString& spid, const QString& wodate, co
 // 10 for 1,0 kg, 25 for 2,5 kg).
 void InsertPlan(TMysqlObj& db, const TPlanSource& source, const QString& spid, const QString& wodate,
                 int stepTenths);
-// Scales the weights of tmp_te_ueb from the source athlete's to the target
-// athlete's mean loads of the week and the five weeks before.
+// Scales the weights of db's tmp_te_ueb from the source athlete's to the
+// target athlete's mean loads of the week and the five weeks before, which
+// engines connected like db read.
 void ScalePlan(TMysqlObj& db, const TPlanSource& source, const QString& spid, const QString& wodate, int stepTenths);
 // The week's plan becomes its actual training.
 void TransferPlanToActual(TMysqlObj& db, const QString& spid, const QString& wodate);

@@ -3,7 +3,7 @@
 // the selected macrocycles. They read the athlete's entries once and load
 // the report's engine with each macrocycle's share of them.
 
-#include "individualreport.h"
+#include "individualanalysereport.h"
 
 #include "mazobj.h"
 #include "mysqlobj.h"
@@ -56,7 +56,7 @@ const char* const kSummaryGroups[][2] = {{"117", "K1-7"}, {"115", "K1-5"}, {"101
 
 }  // namespace
 
-QStringList TIndividualReport::mazList(bool selectedOnly)
+QStringList TIndividualanalyseReport::mazList(bool selectedOnly)
 {
     TMysqlObj& db = m_session.Db();
     db.Query(QStringLiteral("SELECT maz.id FROM maz LEFT JOIN maz_sp ON (maz.id=maz_sp.mazid AND maz_sp.del=\"N\") "
@@ -70,25 +70,15 @@ QStringList TIndividualReport::mazList(bool selectedOnly)
     return ids;
 }
 
-void TIndividualReport::AllMazExerciseTable(const QString& key, const QString& exercise, const QString& label)
-{
-    allMazTables(exercise, {{key, exercise, QStringLiteral("TÜ ") + exercise + QLatin1Char(' ') + label}});
-}
-
-void TIndividualReport::AllMazExerciseTables(const QString& exercise)
+void TIndividualanalyseReport::AllMazExerciseTables(const QString& exercise)
 {
     const QString head = QStringLiteral("TÜ ") + exercise + QLatin1Char(' ');
-    allMazTables(exercise, {{QStringLiteral("wh"), exercise, head + QStringLiteral("Wh")},
-                            {QStringLiteral("mhg"), exercise, head + QStringLiteral("MHG")},
-                            {QStringLiteral("bw"), exercise, head + QStringLiteral("BW")}});
+    allMazTables(exercise, {{TSeries::wh, exercise, head + QStringLiteral("Wh")},
+                            {TSeries::mhg, exercise, head + QStringLiteral("MHG")},
+                            {TSeries::bw, exercise, head + QStringLiteral("BW")}});
 }
 
-void TIndividualReport::AllMazComplexTable(const QString& key, const QString& code, const QString& label)
-{
-    allMazTables(QStringLiteral("0"), {{key, code, QStringLiteral("Komplex ") + label}});
-}
-
-void TIndividualReport::AllMazComplexTables(const QString& key, const QList<QPair<QString, QString>>& groups)
+void TIndividualanalyseReport::AllMazComplexTables(TSeries key, const QList<QPair<QString, QString>>& groups)
 {
     std::vector<TAllMazTable> tables;
     for (const auto& g : groups)
@@ -96,7 +86,7 @@ void TIndividualReport::AllMazComplexTables(const QString& key, const QList<QPai
     allMazTables(QStringLiteral("0"), tables);
 }
 
-void TIndividualReport::allMazTables(const QString& filter, const std::vector<TAllMazTable>& tables)
+void TIndividualanalyseReport::allMazTables(const QString& filter, const std::vector<TAllMazTable>& tables)
 {
     const int n = WeekColumns;
     const QString athlete = m_maz.Spid();
@@ -176,7 +166,7 @@ void TIndividualReport::allMazTables(const QString& filter, const std::vector<TA
     }
 }
 
-void TIndividualReport::AllMazSummary()
+void TIndividualanalyseReport::AllMazSummary()
 {
     Border = 0;
     const QString athlete = m_maz.Spid();
@@ -202,27 +192,28 @@ void TIndividualReport::AllMazSummary()
         const int rei = int(RoundHalfEven(m_maz.WkRei() / 10.0));
         const int sto = int(RoundHalfEven(m_maz.WkSto() / 10.0));
         const int zk = int(RoundHalfEven((m_maz.WkRei() + m_maz.WkSto()) / 10.0));
-        col.head << m_maz.MazShortTitle().toHtmlEscaped() << QString::number(m_maz.WeekCount(QStringLiteral("ges")))
+        col.head << m_maz.MazShortTitle().toHtmlEscaped() << QString::number(m_maz.WeekCount(TWeekCount::ges))
                  << QString::number(rei) + QLatin1Char('/') + QString::number(sto) << QString::number(zk);
         for (const auto& g : kSummaryGroups) {
             const QString code = QString::fromLatin1(g[0]);
             QStringList v;
-            for (const char* f : {"avgk_wh", "avgk_mhg", "avgk_t"})
-                v << QStringLiteral("&nbsp;") + m_maz.KeyFigureText(QString::fromLatin1(f), code, 0)
+            for (const TKeyFigure f : {TKeyFigure::avgk_wh, TKeyFigure::avgk_mhg, TKeyFigure::avgk_t})
+                v << QStringLiteral("&nbsp;") + m_maz.KeyFigureText(f, code, 0)
                         + QStringLiteral("&nbsp;");
             col.groups.push_back(v);
         }
         for (int ex = 1; ex <= 29; ++ex) {
             const QString e = QString::number(ex);
             TExerciseFigures& fig = col.exercises[ex];
-            fig.sum = m_maz.KeyFigure(QStringLiteral("sumwh"), e);
+            fig.sum = m_maz.KeyFigure(TKeyFigure::sumwh, e);
             // an exercise without rows in this macrocycle has no figures at all
             if (std::isnan(fig.sum)) {
                 fig.texts = QStringList(6, QString());
                 continue;
             }
-            for (const char* f : {"sumwh", "avgwh", "maxmhg", "avgmhg", "maxbw", "bw30"})
-                fig.texts << m_maz.KeyFigureText(QString::fromLatin1(f), e, 0);
+            for (const TKeyFigure f : {TKeyFigure::sumwh, TKeyFigure::avgwh, TKeyFigure::maxmhg, TKeyFigure::avgmhg,
+                                       TKeyFigure::maxbw, TKeyFigure::bw30})
+                fig.texts << m_maz.KeyFigureText(f, e, 0);
         }
         columns.push_back(std::move(col));
     }

@@ -20,7 +20,6 @@ enum : int {
     xlLeft = -4131,
     xlCenter = -4108,
     xlRight = -4152,
-    xlBottom = -4107,
     xlThin = 2,
     xlMedium = -4138,
 };

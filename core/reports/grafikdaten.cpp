@@ -144,7 +144,7 @@ QString legende(TMazObj& e, const TGrafikDatensatz& d, const TGrafikParameter& p
 }
 
 // One entry per week; with labels the value is its own label.
-QStringList werte(TMazObj& e, const QString& key, const QString& param, bool labels)
+QStringList werte(TMazObj& e, TSeries key, const QString& param, bool labels)
 {
     QStringList out;
     while (e.NextValue(key, param)) {
@@ -154,7 +154,7 @@ QStringList werte(TMazObj& e, const QString& key, const QString& param, bool lab
     return out;
 }
 
-QStringList texte(TMazObj& e, const QString& key, const QString& param)
+QStringList texte(TMazObj& e, TSeries key, const QString& param)
 {
     return werte(e, key, param, false);
 }
@@ -164,22 +164,22 @@ void umfangSerie(TMazObj& e, const TGrafikDatensatz& d, bool labels, TGrafikSeri
     if (d.umfang <= 0)
         return;
     if (d.umfang == 1) {
-        s.umfang = werte(e, QStringLiteral("wh"), d.ueb, labels);
+        s.umfang = werte(e, TSeries::wh, d.ueb, labels);
         return;
     }
     // Komplex 1 to 7 are the groups 101 to 107, then K1-5 and K1-7
     static const int codes[] = {101, 102, 103, 104, 105, 106, 107, 115, 117};
     const int i = d.umfang - 2;
     if (i < int(sizeof(codes) / sizeof(codes[0])))
-        s.umfang = werte(e, QStringLiteral("k_wh"), QString::number(codes[i]), labels);
+        s.umfang = werte(e, TSeries::k_wh, QString::number(codes[i]), labels);
 }
 
 // The best load of every week, labelled with the value and, on a second
 // line, how it was lifted.
 QStringList bwMitSaetzen(TMazObj& e, const QString& ueb)
 {
-    const QStringList bw = texte(e, QStringLiteral("bw"), ueb);
-    const QStringList saetze = texte(e, QStringLiteral("bwsg_anz_ug"), ueb);
+    const QStringList bw = texte(e, TSeries::bw, ueb);
+    const QStringList saetze = texte(e, TSeries::bwsg_anz_ug, ueb);
     QStringList out;
     for (int i = 0; i < bw.size(); ++i) {
         const QString v = bw.at(i);
@@ -211,35 +211,35 @@ TGrafikSerien GrafikSerienLaden(TMazObj& eins, TMazObj& zwei, const TGrafikParam
         zwei.SetBezug(p.bezug);
         zwei.OpenMaz(athleteOf(p.zwei), exerciseOf(p.zwei), p.zwei.spi, p.zwei.mazid, true);
         // both periods end on their last week
-        const int n1 = eins.WeekCount(QStringLiteral("ges"));
-        const int n2 = zwei.WeekCount(QStringLiteral("ges"));
+        const int n1 = eins.WeekCount(TWeekCount::ges);
+        const int n2 = zwei.WeekCount(TWeekCount::ges);
         if (n1 > n2)
             startLater(eins, n1 - n2);
         else if (n2 > n1)
             startLater(zwei, n2 - n1);
     }
 
-    s.wochen = texte(eins, QStringLiteral("wo"), QString());
+    s.wochen = texte(eins, TSeries::wo, QString());
     s.eins.legende = legende(eins, p.eins, p, true);
     umfangSerie(eins, p.eins, true, s.eins);
     if (p.mhg)
-        s.eins.mhg = werte(eins, QStringLiteral("mhg"), p.eins.ueb, true);
+        s.eins.mhg = werte(eins, TSeries::mhg, p.eins.ueb, true);
     if (p.bw)
         s.eins.bw = bwMitSaetzen(eins, p.eins.ueb);
     int n = 0;
-    for (const QString& code : texte(eins, QStringLiteral("bel"), QString()))
+    for (const QString& code : texte(eins, TSeries::bel, QString()))
         s.belastung << QString::number(++n) + QStringLiteral(";0;") + code;
     n = 0;
-    for (const QString& mark : texte(eins, QStringLiteral("wklg"), QString()))
+    for (const QString& mark : texte(eins, TSeries::wklg, QString()))
         s.wettkampf << QString::number(++n) + QStringLiteral(";100;") + mark;
 
     if (s.mitVergleich) {
         s.zwei.legende = legende(zwei, p.zwei, p, false);
         umfangSerie(zwei, p.zwei, false, s.zwei);
         if (p.mhg)
-            s.zwei.mhg = werte(zwei, QStringLiteral("mhg"), p.zwei.ueb, false);
+            s.zwei.mhg = werte(zwei, TSeries::mhg, p.zwei.ueb, false);
         if (p.bw)
-            s.zwei.bw = werte(zwei, QStringLiteral("bw"), p.zwei.ueb, false);
+            s.zwei.bw = werte(zwei, TSeries::bw, p.zwei.ueb, false);
     }
     return s;
 }

@@ -29,7 +29,7 @@ void titleTable(TMazObj& maz, QStringList& page)
     page << (rahmen(maz) ? QStringLiteral("Rahmenorientierung") : QStringLiteral("Individueller Trainingsplan"));
     page << QStringLiteral("</TD></TR><TR><TD class=n_fett>") + (rahmen(maz) ? QString() : HtmlText(maz.FullName()))
             + QStringLiteral("</TD></TR><TR><TD class=n_fett>") + HtmlText(maz.MazTitle()) + QStringLiteral(" (")
-            + maz.DataKindText() + QLatin1Char(' ') + QString::number(maz.WeekCount(QStringLiteral("ges")))
+            + maz.DataKindText() + QLatin1Char(' ') + QString::number(maz.WeekCount(TWeekCount::ges))
             + QStringLiteral(" Wochen)</TD></TR></TABLE>");
 }
 
@@ -58,7 +58,7 @@ void weekTable(TMazObj& maz, QStringList& page, const QString& liste)
     const bool komplex = liste.split(QLatin1Char(';')).contains(QStringLiteral("K2"));
     const QString codes = komplex ? QStringLiteral("101;102;103;104;105;106;107") : liste;
     const int last = m + 7;
-    const int weeks = maz.WeekCount(QStringLiteral("ges"));
+    const int weeks = maz.WeekCount(TWeekCount::ges);
 
     page << QStringLiteral("<TABLE border=0 cellspacing=0 cellpadding=0 width=100%><TR>");
     static const char* const heads[] = {"&nbsp;Tr.-&nbsp;<BR>&nbsp;Wo.&nbsp;", "&nbsp;Datum&nbsp;",
@@ -78,18 +78,19 @@ void weekTable(TMazObj& maz, QStringList& page, const QString& liste)
     page << QStringLiteral("</TR><TR>");
 
     for (int j = 1; j <= last; ++j) {
-        QString key, param;
+        TSeries key = TSeries::k_wh;
+        QString param;
         switch (j) {
-        case 1: key = QStringLiteral("wonr"); break;
-        case 2: key = QStringLiteral("wodatumsa"); break;
-        case 3: key = QStringLiteral("wo"); break;
-        case 4: key = QStringLiteral("bel"); break;
-        case 5: key = QStringLiteral("wklg"); break;
-        case 6: key = QStringLiteral("k_wh"); param = QStringLiteral("117"); break;
-        case 7: key = QStringLiteral("k_wh"); param = QStringLiteral("115"); break;
+        case 1: key = TSeries::wonr; break;
+        case 2: key = TSeries::wodatumsa; break;
+        case 3: key = TSeries::wo; break;
+        case 4: key = TSeries::bel; break;
+        case 5: key = TSeries::wklg; break;
+        case 6: key = TSeries::k_wh; param = QStringLiteral("117"); break;
+        case 7: key = TSeries::k_wh; param = QStringLiteral("115"); break;
         default:
             param = ListField(codes, j - 7);
-            key = TextToInt(param) > 100 ? QStringLiteral("k_wh") : QStringLiteral("wh_mhg_bw_sg");
+            key = TextToInt(param) > 100 ? TSeries::k_wh : TSeries::wh_mhg_bw_sg;
             // a number is all that may reach the engine's statements
             param = QString::number(TextToInt(param));
         }
@@ -129,7 +130,7 @@ void weekTable(TMazObj& maz, QStringList& page, const QString& liste)
 
     page << QStringLiteral("<TR><TD class=\"k b_left_2 b_right b_bottom_2\" colspan=5>insgesamt</TD>");
     for (const char* code : {"117", "115"}) {
-        const double sum = maz.KeyFigure(QStringLiteral("sumk_wh"), QString::fromLatin1(code));
+        const double sum = maz.KeyFigure(TKeyFigure::sumk_wh, QString::fromLatin1(code));
         const QString avg = (weeks > 0 && !std::isnan(sum)) ? FloatToDezText(0, sum / weeks) : QString();
         page << QStringLiteral("<TD class=\"k b_right b_bottom_2\">") + avg + QStringLiteral("</TD>");
     }
@@ -138,8 +139,9 @@ void weekTable(TMazObj& maz, QStringList& page, const QString& liste)
         page << (k == m ? QStringLiteral("<TD class=\"k b_right_2 b_bottom_2\">")
                         : QStringLiteral("<TD class=\"k b_right b_bottom_2\">"));
         QStringList figures;
-        for (const char* name : {"avgwh", "avgmhg", "maxmhg", "avgbw", "maxbw"})
-            figures << maz.KeyFigureText(QString::fromLatin1(name), code, 0);
+        for (const TKeyFigure f :
+             {TKeyFigure::avgwh, TKeyFigure::avgmhg, TKeyFigure::maxmhg, TKeyFigure::avgbw, TKeyFigure::maxbw})
+            figures << maz.KeyFigureText(f, code, 0);
         page << figures.join(QLatin1Char('/')) + QStringLiteral("</TD>");
     }
     page << QStringLiteral("</TR>");
@@ -155,19 +157,19 @@ void phaseTable(TMazObj& maz, TMysqlObj& db, QStringList& page)
     const QString start = maz.Datvon(), end = maz.Datbis();
     struct TPhase {
         const char* name;
-        const char* count;
+        TWeekCount count;
         QString range;
         bool always;
     };
     const TPhase phases[] = {
-        {"GLP", "glp", QStringLiteral("wodate>=") + q(start) + QStringLiteral(" AND wodate<") + q(maz.AbpVon()), false},
-        {"ABP", "abp", QStringLiteral("wodate>=") + q(maz.AbpVon()) + QStringLiteral(" AND wodate<") + q(maz.LapVon()),
+        {"GLP", TWeekCount::glp, QStringLiteral("wodate>=") + q(start) + QStringLiteral(" AND wodate<") + q(maz.AbpVon()), false},
+        {"ABP", TWeekCount::abp, QStringLiteral("wodate>=") + q(maz.AbpVon()) + QStringLiteral(" AND wodate<") + q(maz.LapVon()),
          false},
-        {"LAP", "lap", QStringLiteral("wodate>=") + q(maz.LapVon()) + QStringLiteral(" AND wodate<=") + q(end), false},
-        {"MAZ", "ges", QStringLiteral("wodate>=") + q(start) + QStringLiteral(" AND wodate<=") + q(end), true},
+        {"LAP", TWeekCount::lap, QStringLiteral("wodate>=") + q(maz.LapVon()) + QStringLiteral(" AND wodate<=") + q(end), false},
+        {"MAZ", TWeekCount::ges, QStringLiteral("wodate>=") + q(start) + QStringLiteral(" AND wodate<=") + q(end), true},
     };
     for (const TPhase& p : phases) {
-        const int count = maz.WeekCount(QString::fromLatin1(p.count));
+        const int count = maz.WeekCount(p.count);
         if (!p.always && count <= 0)
             continue;
         auto avg = [&](const char* code) {
@@ -219,4 +221,10 @@ void ItpReport(const TItpParams& params, TMazObj& maz, TReportSession& session, 
     page << QStringLiteral("</TD><TD valign=top width=80%>");
     remarkTable(maz, page);
     page << QStringLiteral("</TD></TR></TABLE>") << QStringLiteral("</TD></TR></TABLE>");
+}
+
+void BuildReportBody(const TItpParams& params, const TPageSettings&, TReportSession& session, QStringList& page)
+{
+    const std::unique_ptr<TMazObj> maz = session.NewEngine();
+    ItpReport(params, *maz, session, page);
 }

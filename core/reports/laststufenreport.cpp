@@ -3,7 +3,7 @@
 // weight down and subtotals per intensity band, then the exercise's weekly
 // measures with their key figures.
 
-#include "individualreport.h"
+#include "individualanalysereport.h"
 
 #include "mazobj.h"
 #include "numbers.h"
@@ -24,7 +24,7 @@ QString share(double part, int total)
 
 }  // namespace
 
-bool TIndividualReport::BandEnds(double p, double next)
+bool TIndividualanalyseReport::BandEnds(double p, double next)
 {
     const int P = int(RoundHalfEven(p));
     const int N = int(RoundHalfEven(next));
@@ -34,13 +34,13 @@ bool TIndividualReport::BandEnds(double p, double next)
     return N / 10 != P / 10;
 }
 
-void TIndividualReport::LoadLevelAnalysis()
+void TIndividualanalyseReport::LoadLevelAnalysis()
 {
     const QString ex = m_params.LoadLevelExercise;
     m_maz.SetUeb(ex);
     const QString target = m_maz.TargetText(ex);
     const double R = target == QLatin1String("kg") ? 100.0 : TextToFloat(target);
-    const int T = m_maz.KeyFigureInt(QStringLiteral("sumwh"), ex);
+    const int T = m_maz.KeyFigureInt(TKeyFigure::sumwh, ex);
     const QString sectionBezug = m_params.Reference;
 
     // title
@@ -49,8 +49,8 @@ void TIndividualReport::LoadLevelAnalysis()
     m_page << QStringLiteral("<TR><TD class=n_fett>") + m_maz.FullName().toHtmlEscaped() + QStringLiteral("</TD></TR>");
     QString period = m_maz.MazTitle().toHtmlEscaped() + QStringLiteral(" (") + m_maz.DataKindText() + QLatin1Char(' ');
     if (m_maz.DataKindText() != QLatin1String("ITP"))
-        period += QString::number(m_maz.WeekCount(QStringLiteral("k17"))) + QLatin1Char('/')
-            + QString::number(m_maz.WeekCount(QStringLiteral("ges"))) + QStringLiteral(" Wochen ");
+        period += QString::number(m_maz.WeekCount(TWeekCount::k17)) + QLatin1Char('/')
+            + QString::number(m_maz.WeekCount(TWeekCount::ges)) + QStringLiteral(" Wochen ");
     period += FloatToDezText(1, R) + QStringLiteral("kg=100%)");
     m_page << QStringLiteral("<TR><TD class=n_fett>") + period + QStringLiteral("</TD></TR>");
     m_page << QStringLiteral("</TABLE></CENTER>");
@@ -67,14 +67,17 @@ void TIndividualReport::LoadLevelAnalysis()
     const QString none[5];
 
     // header rows
-    const char* const heads[][2] = {{"Woche", "wo"}, {"WK/LG", "wklg"}, {"Last", "bel"}};
+    const struct {
+        const char* label;
+        TSeries key;
+    } heads[] = {{"Woche", TSeries::wo}, {"WK/LG", TSeries::wklg}, {"Last", TSeries::bel}};
     for (int r = 0; r < 3; ++r) {
         const int top = r == 0 ? int(sfTop) : 0;
         beginRow(QStringLiteral("n_fett"));
         Border = top | sfLeft | sfRight;
-        cell(QString::fromLatin1(heads[r][0]), QString(), QStringLiteral("colspan=2"));
+        cell(QString::fromLatin1(heads[r].label), QString(), QStringLiteral("colspan=2"));
         Border = top;
-        ownSeriesCells(QString::fromLatin1(heads[r][1]), QString(), 0);
+        ownSeriesCells(heads[r].key, QString(), 0);
         trailing(top, none, none);
         endRow();
     }
@@ -96,12 +99,12 @@ void TIndividualReport::LoadLevelAnalysis()
         cell(FloatToDezText(0, p) + QLatin1Char('%'), QStringLiteral("n"));
         Border = top;
         const QString param = ex + QLatin1Char(';') + QString::number(w);
-        while (m_maz.NextValue(QStringLiteral("kg_wh_sg"), param)) {
+        while (m_maz.NextValue(TSeries::kg_wh_sg, param)) {
             const QString v = m_maz.ValueText(0);
             cell(v == QLatin1String("0/0") ? QString() : v, QStringLiteral("n"));
         }
-        const double sum = m_maz.KeyFigure(QStringLiteral("sumsg"), param);
-        const double maxSet = m_maz.KeyFigure(QStringLiteral("maxsg"), param);
+        const double sum = m_maz.KeyFigure(TKeyFigure::sumsg, param);
+        const double maxSet = m_maz.KeyFigure(TKeyFigure::maxsg, param);
         if (!std::isnan(sum)) {
             C += sum;
             B += sum;
@@ -130,13 +133,13 @@ void TIndividualReport::LoadLevelAnalysis()
         if (m_maz.Vergleich())
             m_maz.Vergleich()->SetBezug(b);
     };
-    auto measure = [&](const QString& label, const char* key, int decimals, bool emptyFirst,
-                       const TFigure (&figures)[3], int lines) {
+    auto measure = [&](const QString& label, TSeries key, int decimals, bool emptyFirst,
+                       const std::vector<TFigure>& figures, int lines) {
         beginRow(QStringLiteral("n"));
         Border = lines | sfLeft | sfRight;
         cell(label, QStringLiteral("n_fett_right"), QStringLiteral("colspan=2"));
         Border = lines;
-        WeekSeriesCells(QString::fromLatin1(key), ex, decimals);
+        WeekSeriesCells(key, ex, decimals);
         int col = 0;
         auto nextBorder = [&] {
             Border = lines | (col == 0 ? int(sfLeft) : 0) | (col == 4 ? int(sfRight) : 0);
@@ -147,10 +150,8 @@ void TIndividualReport::LoadLevelAnalysis()
             cell(QString());
         }
         for (const TFigure& f : figures) {
-            if (!f.name)
-                continue;
             nextBorder();
-            KeyFigureCell(QString::fromLatin1(f.name), ex, f.decimals);
+            KeyFigureCell(f.figure, ex, f.decimals);
         }
         while (col < 5) {
             nextBorder();
@@ -158,20 +159,20 @@ void TIndividualReport::LoadLevelAnalysis()
         }
         endRow();
     };
-    const TFigure wh[3] = {{"sumwh", 0}, {"avgwh", 0}, {"regwh", 1}};
-    const TFigure sg[3] = {{"avgsg", 1}, {"regsg", 1}, {nullptr, 0}};
-    const TFigure mhg[3] = {{"maxmhg", 0}, {"avgmhg", 0}, {"regmhg", 1}};
-    const TFigure bw[3] = {{"maxbw", -1}, {"bw30", 0}, {"regbw", 1}};
-    measure(QStringLiteral("Wh"), "wh", 0, false, wh, sfTop);
-    measure(QStringLiteral("SG"), "avgsg", 1, true, sg, 0);
+    const std::vector<TFigure> wh = {{TKeyFigure::sumwh, 0}, {TKeyFigure::avgwh, 0}, {TKeyFigure::regwh, 1}};
+    const std::vector<TFigure> sg = {{TKeyFigure::avgsg, 1}, {TKeyFigure::regsg, 1}};
+    const std::vector<TFigure> mhg = {{TKeyFigure::maxmhg, 0}, {TKeyFigure::avgmhg, 0}, {TKeyFigure::regmhg, 1}};
+    const std::vector<TFigure> bw = {{TKeyFigure::maxbw, -1}, {TKeyFigure::bw30, 0}, {TKeyFigure::regbw, 1}};
+    measure(QStringLiteral("Wh"), TSeries::wh, 0, false, wh, sfTop);
+    measure(QStringLiteral("SG"), TSeries::avgsg, 1, true, sg, 0);
     setBezug(QStringLiteral("I"));
-    measure(QStringLiteral("Mhg"), "mhg", 0, false, mhg, 0);
+    measure(QStringLiteral("Mhg"), TSeries::mhg, 0, false, mhg, 0);
     setBezug(sectionBezug);
-    measure(QStringLiteral("%"), "mhg", 0, false, mhg, 0);
+    measure(QStringLiteral("%"), TSeries::mhg, 0, false, mhg, 0);
     setBezug(QStringLiteral("I"));
-    measure(QStringLiteral("BW"), "bw", -1, false, bw, 0);
+    measure(QStringLiteral("BW"), TSeries::bw, -1, false, bw, 0);
     setBezug(sectionBezug);
-    measure(QStringLiteral("%"), "bw", -1, false, bw, sfBottom);
+    measure(QStringLiteral("%"), TSeries::bw, -1, false, bw, sfBottom);
     Border = 0;
 
     m_page << QStringLiteral("</TABLE></CENTER>");

@@ -14,24 +14,24 @@ namespace {
 
 struct TBlock {
     const char* title;
-    const char* figure;
+    TKeyFigure figure;
     int setSize;  // 0: the parameter is the exercise alone
     const char* numberFormat;
 };
 
 const TBlock kBlocks[] = {
-    {"Wh/Wo", "avgwh", 0, "0"},
-    {"max. Wo.-MHG in % zur WK-Leistung", "maxmhg", 0, "0"},
-    {"Abschnitts MHG in % zur WK-Leistung", "avgmhg", 0, "0"},
-    {"Durchschnittliche Seriengröße", "avgsg", 0, "0,0"},
-    {"Bestwert (BW) in % zur WK-Leistung", "maxbw", 0, "0"},
-    {"MHG der höchsten 30 Versuche in % zur WK-Leistung", "bw30", 0, "0"},
-    {"Durchschnittliche Seriengröße der 30 höchsten Versuche", "sg30", 0, "0,0"},
-    {"MHG 1er Satz in % zur WK-Leistung", "bwsg", 1, "0"},
-    {"MHG 2er Satz in % zur WK-Leistung", "bwsg", 2, "0"},
-    {"MHG 3er Satz in % zur WK-Leistung", "bwsg", 3, "0"},
-    {"MHG 4er Satz in % zur WK-Leistung", "bwsg", 4, "0"},
-    {"MHG 5er Satz in % zur WK-Leistung", "bwsg", 5, "0"},
+    {"Wh/Wo", TKeyFigure::avgwh, 0, "0"},
+    {"max. Wo.-MHG in % zur WK-Leistung", TKeyFigure::maxmhg, 0, "0"},
+    {"Abschnitts MHG in % zur WK-Leistung", TKeyFigure::avgmhg, 0, "0"},
+    {"Durchschnittliche Seriengröße", TKeyFigure::avgsg, 0, "0,0"},
+    {"Bestwert (BW) in % zur WK-Leistung", TKeyFigure::maxbw, 0, "0"},
+    {"MHG der höchsten 30 Versuche in % zur WK-Leistung", TKeyFigure::bw30, 0, "0"},
+    {"Durchschnittliche Seriengröße der 30 höchsten Versuche", TKeyFigure::sg30, 0, "0,0"},
+    {"MHG 1er Satz in % zur WK-Leistung", TKeyFigure::bwsg, 1, "0"},
+    {"MHG 2er Satz in % zur WK-Leistung", TKeyFigure::bwsg, 2, "0"},
+    {"MHG 3er Satz in % zur WK-Leistung", TKeyFigure::bwsg, 3, "0"},
+    {"MHG 4er Satz in % zur WK-Leistung", TKeyFigure::bwsg, 4, "0"},
+    {"MHG 5er Satz in % zur WK-Leistung", TKeyFigure::bwsg, 5, "0"},
 };
 constexpr int kBlockCount = int(sizeof(kBlocks) / sizeof(kBlocks[0]));
 
@@ -56,12 +56,12 @@ QVariant figure(TMazObj& maz, const TBlock& block, int exercise)
 {
     const QString param = block.setSize ? QStringLiteral("%1;%2").arg(exercise).arg(block.setSize) : QString::number(exercise);
     if (QLatin1String(block.numberFormat) == QLatin1String("0,0")) {
-        const double v = maz.KeyFigure(QLatin1String(block.figure), param);
+        const double v = maz.KeyFigure(block.figure, param);
         return std::isnan(v) ? QVariant() : QVariant(v);
     }
     // the figure rounded as the reports print it, but stored as a number so
     // that means and spreads over it compute in any spreadsheet program
-    const QString text = maz.KeyFigureText(QLatin1String(block.figure), param, 0);
+    const QString text = maz.KeyFigureText(block.figure, param, 0);
     if (text.isEmpty())
         return QVariant();
     return QVariant(TextToFloat(text));
@@ -75,7 +75,7 @@ TMazFigures load(TMazObj& maz, const QString& spid, const QString& mazid)
     f.lastName = maz.LastName();
     f.shortTitle = maz.MazShortTitle();
     f.total = (maz.WkRei() + maz.WkSto()) / 10;
-    f.weeks = maz.WeekCount(QStringLiteral("k17"));
+    f.weeks = maz.WeekCount(TWeekCount::k17);
     for (int exercise : LlaExercises()) {
         QVector<QVariant>& values = f.figures[exercise];
         for (const TBlock& b : kBlocks)
@@ -128,7 +128,7 @@ bool WriteLongTermWorkbook(TMysqlObj& db, const QList<TLlaAthlete>& athletes, co
         if (athlete)
             athlete(i);
     };
-    TMazObj maz;
+    TMazObj maz(db);
     maz.SetBezug(QStringLiteral("wk"));
     QList<QList<TMazFigures>> cycles;  // per chosen athlete, newest first
     say(QStringLiteral("MAZ"));

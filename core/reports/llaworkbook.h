@@ -29,9 +29,10 @@ QStringList LlaMacrocycles(TMysqlObj& db, const QString& spid);
 // The live athletes with a birth date, as "name, vorname#I<spid>".
 QStringList LlaAthleteItems(TMysqlObj& db);
 
-// Writes the workbook through the spreadsheet unit and shows it.
-// info(text) names the part being written, athlete(i) the athlete of the
-// list being processed. False when the workbook could not be shown.
+// Writes the workbook through the spreadsheet unit and shows it; the
+// figures come from an engine connected like db. info(text) names the part
+// being written, athlete(i) the athlete of the list being processed. False
+// when the workbook could not be shown.
 bool WriteLongTermWorkbook(TMysqlObj& db, const QList<TLlaAthlete>& athletes,
                            const std::function<void(const QString&)>& info = {},
                            const std::function<void(int)>& athlete = {});

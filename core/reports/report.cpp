@@ -1,24 +1,20 @@
 #include "report.h"
 
-#include "currentstate.h"
-#include "groupreport.h"
 #include "html.h"
-#include "individualreport.h"
-#include "itpreport.h"
 #include "konst.h"
 #include "makrozyklus.h"
 #include "mazobj.h"
 #include "mysqlobj.h"
 #include "numbers.h"
-#include "squadreport.h"
-#include "wochenplanreport.h"
-
-static_assert(std::variant_size_v<TReportParams> == rkCurrentState,
-              "every report kind has its parameters in TReportParams, in the order of the kind numbers");
 
 quint8 ReportKind(const TReportParams& params)
 {
     return quint8(params.index() + 1);
+}
+
+QString ReportPrintName(const TReportParams& params)
+{
+    return std::visit([](const auto& p) { return p.PrintName(); }, params);
 }
 
 TReportSession::TReportSession(const TMysqlObj& like) : m_like(like) {}
@@ -49,52 +45,11 @@ std::unique_ptr<TMazObj> TReportSession::NewEngine()
     return std::make_unique<TMazObj>(m_like);
 }
 
-namespace {
-
-// The body of each kind; a kind without an operator here does not compile.
-struct TBody {
-    const TPageSettings& settings;
-    TReportSession& session;
-    QStringList& page;
-
-    void operator()(const TWeeklyPlanParams& p) const
-    {
-        WeeklyPlanReport(p, settings.WeeklyPlan, session, page);
-    }
-    void operator()(const TIndividualParams& p) const
-    {
-        const std::unique_ptr<TMazObj> maz = session.NewEngine();
-        TIndividualReport(p, *maz, session, page).Build();
-    }
-    void operator()(const TGroupParams& p) const
-    {
-        const std::unique_ptr<TMazObj> maz = session.NewEngine();
-        TGroupReport(p, *maz, session, page).Build();
-    }
-    void operator()(const TSquadParams& p) const
-    {
-        const std::unique_ptr<TMazObj> maz = session.NewEngine();
-        TSquadReport(p, *maz, session, page).Build();
-    }
-    void operator()(const TItpParams& p) const
-    {
-        const std::unique_ptr<TMazObj> maz = session.NewEngine();
-        ItpReport(p, *maz, session, page);
-    }
-    void operator()(const TCurrentStateParams& p) const
-    {
-        const std::unique_ptr<TMazObj> maz = session.NewEngine();
-        TCurrentStateReport(p, *maz, session, page).Build();
-    }
-};
-
-}  // namespace
-
 void BuildReport(const TReportParams& params, const TPageSettings& settings, TReportSession& session,
                  QStringList& page)
 {
     HtmlHead(page, settings.Fonts);
-    std::visit(TBody{settings, session, page}, params);
+    std::visit([&](const auto& p) { BuildReportBody(p, settings, session, page); }, params);
     HtmlFoot(page);
 }
 

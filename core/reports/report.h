@@ -7,9 +7,11 @@
 // uses the program's shared connections or touches a widget, so a build runs
 // on any thread.
 //
-// TReportParams holds exactly one kind's parameters; BuildReport dispatches
-// on it with std::visit, so a kind added to it without a builder does not
-// compile.
+// TReportParams holds exactly one kind's parameters. A kind is its struct
+// below, with the name its print-outs get (PrintName; a kind without one
+// does not compile), its place in TReportParams and TReportKind, and the
+// body of its page (BuildReportBody, defined beside its builder; a kind
+// without one does not link).
 
 #include "settings.h"
 
@@ -26,24 +28,26 @@ class TMysqlObj;
 // The report window's kind numbers, in the order of TReportParams.
 enum TReportKind : quint8 {
     rkNone = 0,
-    rkWeeklyPlan = 1,
-    rkIndividualAnalysis = 2,
-    rkGroupAnalysis = 3,
-    rkSquad = 4,  // training data or competitions of a squad
-    rkItp = 5,    // individual training plan or framework plan
-    rkCurrentState = 6,
+    rkWochenplan = 1,
+    rkIndividualanalyse = 2,
+    rkGruppenanalyse = 3,
+    rkTrainingsdaten = 4,  // training data or competitions of a squad
+    rkItp = 5,             // individual training plan or framework plan
+    rkTrainingsstand = 6,
 };
 
 // Kind 1: one athlete's week of plan or actual training.
-struct TWeeklyPlanParams {
+struct TWochenplanParams {
     QString Spid;
     QString Wodate;  // SQL date of the Monday
     QString Spi;     // "P" or "I"
+
+    QString PrintName() const { return QStringLiteral("Wochenplan"); }
 };
 
 // Kind 2: the individual analysis of one athlete, in one of its variants.
 // The defaults are those of an empty parameter section.
-struct TIndividualParams {
+struct TIndividualanalyseParams {
     QString Spid;
     QString Mazid;            // when set, the period is the macrocycle
     QString ComparisonMazid;  // when set, the comparison macrocycle
@@ -60,10 +64,12 @@ struct TIndividualParams {
     bool AllMazSummary = false;
     QString Exercise;       // of the overview of all macrocycles
     QString ComparisonSpi;  // "I", "P", "S", "R"
+
+    QString PrintName() const { return QStringLiteral("Individualanalyse"); }
 };
 
 // Kind 3: the group analysis of one macrocycle's selected athletes.
-struct TGroupParams {
+struct TGruppenanalyseParams {
     QString Mazid;
     bool WithCompetitionWeek = false;
     QString Exercise;
@@ -71,10 +77,12 @@ struct TGroupParams {
     QString Reference;  // "kg", "ziel", "wk"
     QString Spi;        // the athletes' rows: "S" ITP targets, else actual training
     QString Kind;       // "gesamt", "umfang", "intensitaet"
+
+    QString PrintName() const { return QStringLiteral("Gruppenanalyse"); }
 };
 
 // Kind 4: training data or competitions of a squad over a period.
-struct TSquadParams {
+struct TTrainingsdatenParams {
     bool Competitions = false;
     // The chosen entry: its label (LIKE pattern of the current information
     // record, "%" for the army) and the record's code; both empty: everybody.
@@ -82,6 +90,11 @@ struct TSquadParams {
     QString Code;
     QString Sex;  // "", "0" men, anything else women
     QString From, To;  // week texts
+
+    QString PrintName() const
+    {
+        return Competitions ? QStringLiteral("Wettkämpfe") : QStringLiteral("Trainingsdaten");
+    }
 };
 
 // Kind 5: an athlete's ITP, or a macrocycle's framework plan when Spid is
@@ -91,20 +104,28 @@ struct TItpParams {
     QString Mazid;
     // Exercise numbers, or the complex labels "K1;...;K7", ';'-separated.
     QString Columns = QStringLiteral("1");
+
+    QString PrintName() const { return QStringLiteral("ITP"); }
 };
 
 // Kind 6: the current training state of one athlete.
-struct TCurrentStateParams {
+struct TTrainingsstandParams {
     QString Spid;
     QString Mazid;
     QString From, To;  // SQL dates of Mondays
+
+    QString PrintName() const { return QStringLiteral("Trainingsstand"); }
 };
 
-using TReportParams = std::variant<TWeeklyPlanParams, TIndividualParams, TGroupParams, TSquadParams, TItpParams,
-                                   TCurrentStateParams>;
+using TReportParams = std::variant<TWochenplanParams, TIndividualanalyseParams, TGruppenanalyseParams,
+                                   TTrainingsdatenParams, TItpParams, TTrainingsstandParams>;
+static_assert(std::variant_size_v<TReportParams> == rkTrainingsstand,
+              "every report kind has its parameters in TReportParams, in the order of the kind numbers");
 
 // The kind number of the parameters.
 quint8 ReportKind(const TReportParams& params);
+// What a print-out of the kind's report is called (a file's name).
+QString ReportPrintName(const TReportParams& params);
 
 // The connections of one build: two of its own, opened (when first used) on
 // the build's thread like the connection given, and every analysis engine
@@ -129,6 +150,20 @@ private:
     const TMysqlObj& m_like;
     std::unique_ptr<TMysqlObj> m_db, m_db2;
 };
+
+// The body of each kind's page, each defined with its builder.
+void BuildReportBody(const TWochenplanParams& params, const TPageSettings& settings, TReportSession& session,
+                     QStringList& page);
+void BuildReportBody(const TIndividualanalyseParams& params, const TPageSettings& settings, TReportSession& session,
+                     QStringList& page);
+void BuildReportBody(const TGruppenanalyseParams& params, const TPageSettings& settings, TReportSession& session,
+                     QStringList& page);
+void BuildReportBody(const TTrainingsdatenParams& params, const TPageSettings& settings, TReportSession& session,
+                     QStringList& page);
+void BuildReportBody(const TItpParams& params, const TPageSettings& settings, TReportSession& session,
+                     QStringList& page);
+void BuildReportBody(const TTrainingsstandParams& params, const TPageSettings& settings, TReportSession& session,
+                     QStringList& page);
 
 // Builds the whole page: the head with the settings' font sizes, the body of
 // the kind and the foot.

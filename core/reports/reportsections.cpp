@@ -3,192 +3,167 @@
 #include "inifile.h"
 #include "lists.h"
 
+#include <vector>
+
 namespace {
 
-const QString kIndividual = QStringLiteral("individualanalyse");
-const QString kGroup = QStringLiteral("gruppenanalyse");
-const QString kSquad = QStringLiteral("trainingsdaten");
-const QString kState = QStringLiteral("trainingsstand");
-const QString kItp = QStringLiteral("itp");
-
-// One section's reads and writes while it is open.
-class TSection {
-public:
-    explicit TSection(const QString& name) : m_name(name), m_ini(IniFile()) {}
-
-    QString Text(const char* key) const
-    {
-        return m_ini ? m_ini->ReadString(m_name, QString::fromLatin1(key), QString()) : QString();
-    }
-    bool Flag(const char* key) const
-    {
-        return m_ini ? m_ini->ReadBool(m_name, QString::fromLatin1(key), false) : false;
-    }
-    void SetText(const char* key, const QString& value)
-    {
-        if (m_ini)
-            m_ini->WriteString(m_name, QString::fromLatin1(key), value);
-    }
-    // Only a value: an empty text leaves the key as it was.
-    void SetValue(const char* key, const QString& value)
-    {
-        if (!value.isEmpty())
-            SetText(key, value);
-    }
-    void SetFlag(const char* key, bool value)
-    {
-        if (m_ini)
-            m_ini->WriteBool(m_name, QString::fromLatin1(key), value);
-    }
-
-    // Writes go to the file once, at the end.
-    void BeginUpdate()
-    {
-        if (m_ini)
-            m_ini->BeginUpdate();
-    }
-    void EndUpdate()
-    {
-        if (m_ini)
-            m_ini->EndUpdate();
-    }
-
-private:
-    QString m_name;
-    TIniFile* m_ini;
+// One key of a section: a text or a flag of the struct, or two texts kept
+// in one key as "<text>;<second>".
+template <class TParams>
+struct TParamField {
+    const char* key;
+    QString TParams::*text = nullptr;
+    bool TParams::*flag = nullptr;
+    QString TParams::*second = nullptr;
+    bool writtenWhenEmpty = true;
 };
+
+template <class TParams>
+TParamField<TParams> Text(const char* key, QString TParams::*text)
+{
+    return {key, text};
+}
+
+// A text the window may have no value for: an empty one leaves the key as it was.
+template <class TParams>
+TParamField<TParams> Value(const char* key, QString TParams::*text)
+{
+    return {key, text, nullptr, nullptr, false};
+}
+
+template <class TParams>
+TParamField<TParams> Flag(const char* key, bool TParams::*flag)
+{
+    return {key, nullptr, flag};
+}
+
+template <class TParams>
+TParamField<TParams> Pair(const char* key, QString TParams::*text, QString TParams::*second)
+{
+    return {key, text, nullptr, second};
+}
+
+// A kind's section: its name and its keys, in the order they are written.
+template <class TParams>
+struct TParamSection {
+    const char* name;
+    std::vector<TParamField<TParams>> fields;
+};
+
+template <class TParams>
+const TParamSection<TParams>& section();
+
+template <>
+const TParamSection<TIndividualanalyseParams>& section()
+{
+    using P = TIndividualanalyseParams;
+    static const TParamSection<P> s = {
+        "individualanalyse",
+        {Text("spid", &P::Spid), Text("mazid", &P::Mazid), Text("vergleich_mazid", &P::ComparisonMazid),
+         Text("wovon", &P::From), Text("wobis", &P::To), Flag("wkwo", &P::WithCompetitionWeek),
+         Flag("laststufen", &P::LoadLevels), Text("ueb_laststufen", &P::LoadLevelExercise),
+         Text("intvers", &P::Intvers), Text("spi", &P::Spi), Text("bezug", &P::Reference),
+         Flag("zusammenfassung", &P::Summary), Flag("alle_maz", &P::AllMaz), Flag("maz_komplexe", &P::AllMazComplexes),
+         Flag("zusammenfassung_alle_maz", &P::AllMazSummary), Text("uebung", &P::Exercise),
+         Value("vergleich_spi", &P::ComparisonSpi)}};
+    return s;
+}
+
+template <>
+const TParamSection<TGruppenanalyseParams>& section()
+{
+    using P = TGruppenanalyseParams;
+    static const TParamSection<P> s = {
+        "gruppenanalyse",
+        {Text("mazid", &P::Mazid), Flag("wkwo", &P::WithCompetitionWeek), Text("uebung", &P::Exercise),
+         Flag("komplex", &P::Complexes), Value("bezug", &P::Reference), Text("itp", &P::Spi), Value("art", &P::Kind)}};
+    return s;
+}
+
+template <>
+const TParamSection<TTrainingsdatenParams>& section()
+{
+    using P = TTrainingsdatenParams;
+    static const TParamSection<P> s = {
+        "trainingsdaten",
+        {Pair("kader", &P::Label, &P::Code), Text("sex", &P::Sex), Text("wovon", &P::From), Text("wobis", &P::To)}};
+    return s;
+}
+
+template <>
+const TParamSection<TItpParams>& section()
+{
+    static const TParamSection<TItpParams> s = {"itp", {Text("awuebung", &TItpParams::Columns)}};
+    return s;
+}
+
+template <>
+const TParamSection<TTrainingsstandParams>& section()
+{
+    using P = TTrainingsstandParams;
+    static const TParamSection<P> s = {
+        "trainingsstand",
+        {Text("spid", &P::Spid), Text("mazid", &P::Mazid), Text("wovon", &P::From), Text("wobis", &P::To)}};
+    return s;
+}
 
 }  // namespace
 
-TIndividualParams ReadIndividualParams()
+template <class TParams>
+TParams ReadParamSection()
 {
-    const TSection s(kIndividual);
-    TIndividualParams p;
-    p.Spid = s.Text("spid");
-    p.Mazid = s.Text("mazid");
-    p.ComparisonMazid = s.Text("vergleich_mazid");
-    p.From = s.Text("wovon");
-    p.To = s.Text("wobis");
-    p.WithCompetitionWeek = s.Flag("wkwo");
-    p.LoadLevels = s.Flag("laststufen");
-    p.LoadLevelExercise = s.Text("ueb_laststufen");
-    p.Intvers = s.Text("intvers");
-    p.Spi = s.Text("spi");
-    p.Reference = s.Text("bezug");
-    p.Summary = s.Flag("zusammenfassung");
-    p.AllMaz = s.Flag("alle_maz");
-    p.AllMazComplexes = s.Flag("maz_komplexe");
-    p.AllMazSummary = s.Flag("zusammenfassung_alle_maz");
-    p.Exercise = s.Text("uebung");
-    p.ComparisonSpi = s.Text("vergleich_spi");
-    return p;
+    TParams params;
+    const TIniFile* ini = IniFile();
+    if (!ini)
+        return params;
+    const TParamSection<TParams>& s = section<TParams>();
+    const QString name = QString::fromLatin1(s.name);
+    for (const TParamField<TParams>& f : s.fields) {
+        const QString key = QString::fromLatin1(f.key);
+        if (f.flag) {
+            params.*f.flag = ini->ReadBool(name, key, false);
+            continue;
+        }
+        const QString text = ini->ReadString(name, key, QString());
+        if (f.second) {
+            params.*f.text = ListField(text, 1);
+            params.*f.second = ListField(text, 2);
+        } else if (!text.isEmpty()) {
+            params.*f.text = text;
+        }
+    }
+    return params;
 }
 
-void WriteIndividualParams(const TIndividualParams& p)
+template <class TParams>
+void WriteParamSection(const TParams& params)
 {
-    TSection s(kIndividual);
-    s.BeginUpdate();
-    s.SetText("spid", p.Spid);
-    s.SetText("mazid", p.Mazid);
-    s.SetText("vergleich_mazid", p.ComparisonMazid);
-    s.SetText("wovon", p.From);
-    s.SetText("wobis", p.To);
-    s.SetFlag("wkwo", p.WithCompetitionWeek);
-    s.SetFlag("laststufen", p.LoadLevels);
-    s.SetText("ueb_laststufen", p.LoadLevelExercise);
-    s.SetText("intvers", p.Intvers);
-    s.SetText("spi", p.Spi);
-    s.SetText("bezug", p.Reference);
-    s.SetFlag("zusammenfassung", p.Summary);
-    s.SetFlag("alle_maz", p.AllMaz);
-    s.SetFlag("maz_komplexe", p.AllMazComplexes);
-    s.SetFlag("zusammenfassung_alle_maz", p.AllMazSummary);
-    s.SetText("uebung", p.Exercise);
-    s.SetValue("vergleich_spi", p.ComparisonSpi);
-    s.EndUpdate();
+    TIniFile* ini = IniFile();
+    if (!ini)
+        return;
+    const TParamSection<TParams>& s = section<TParams>();
+    const QString name = QString::fromLatin1(s.name);
+    // the keys go to the file once, at the end
+    ini->BeginUpdate();
+    for (const TParamField<TParams>& f : s.fields) {
+        const QString key = QString::fromLatin1(f.key);
+        if (f.flag)
+            ini->WriteBool(name, key, params.*f.flag);
+        else if (f.second)
+            ini->WriteString(name, key, params.*f.text + QLatin1Char(';') + params.*f.second);
+        else if (f.writtenWhenEmpty || !(params.*f.text).isEmpty())
+            ini->WriteString(name, key, params.*f.text);
+    }
+    ini->EndUpdate();
 }
 
-TGroupParams ReadGroupParams()
-{
-    const TSection s(kGroup);
-    TGroupParams p;
-    p.Mazid = s.Text("mazid");
-    p.WithCompetitionWeek = s.Flag("wkwo");
-    p.Exercise = s.Text("uebung");
-    p.Complexes = s.Flag("komplex");
-    p.Reference = s.Text("bezug");
-    p.Spi = s.Text("itp");
-    p.Kind = s.Text("art");
-    return p;
-}
-
-void WriteGroupParams(const TGroupParams& p)
-{
-    TSection s(kGroup);
-    s.BeginUpdate();
-    s.SetText("mazid", p.Mazid);
-    s.SetFlag("wkwo", p.WithCompetitionWeek);
-    s.SetText("uebung", p.Exercise);
-    s.SetFlag("komplex", p.Complexes);
-    s.SetValue("bezug", p.Reference);
-    s.SetText("itp", p.Spi);
-    s.SetValue("art", p.Kind);
-    s.EndUpdate();
-}
-
-TSquadParams ReadSquadParams()
-{
-    const TSection s(kSquad);
-    TSquadParams p;
-    const QString kader = s.Text("kader");
-    p.Label = ListField(kader, 1);
-    p.Code = ListField(kader, 2);
-    p.Sex = s.Text("sex");
-    p.From = s.Text("wovon");
-    p.To = s.Text("wobis");
-    return p;
-}
-
-void WriteSquadParams(const TSquadParams& p)
-{
-    TSection s(kSquad);
-    s.BeginUpdate();
-    s.SetText("kader", p.Label + QLatin1Char(';') + p.Code);
-    s.SetText("sex", p.Sex);
-    s.SetText("wovon", p.From);
-    s.SetText("wobis", p.To);
-    s.EndUpdate();
-}
-
-TCurrentStateParams ReadCurrentStateParams()
-{
-    const TSection s(kState);
-    TCurrentStateParams p;
-    p.Spid = s.Text("spid");
-    p.Mazid = s.Text("mazid");
-    p.From = s.Text("wovon");
-    p.To = s.Text("wobis");
-    return p;
-}
-
-void WriteCurrentStateParams(const TCurrentStateParams& p)
-{
-    TSection s(kState);
-    s.BeginUpdate();
-    s.SetText("spid", p.Spid);
-    s.SetText("mazid", p.Mazid);
-    s.SetText("wovon", p.From);
-    s.SetText("wobis", p.To);
-    s.EndUpdate();
-}
-
-QString ReadItpColumns()
-{
-    const QString columns = TSection(kItp).Text("awuebung");
-    return columns.isEmpty() ? QStringLiteral("1") : columns;
-}
-
-void WriteItpColumns(const QString& columns)
-{
-    TSection(kItp).SetText("awuebung", columns);
-}
+template TIndividualanalyseParams ReadParamSection<TIndividualanalyseParams>();
+template void WriteParamSection(const TIndividualanalyseParams&);
+template TGruppenanalyseParams ReadParamSection<TGruppenanalyseParams>();
+template void WriteParamSection(const TGruppenanalyseParams&);
+template TTrainingsdatenParams ReadParamSection<TTrainingsdatenParams>();
+template void WriteParamSection(const TTrainingsdatenParams&);
+template TItpParams ReadParamSection<TItpParams>();
+template void WriteParamSection(const TItpParams&);
+template TTrainingsstandParams ReadParamSection<TTrainingsstandParams>();
+template void WriteParamSection(const TTrainingsstandParams&);

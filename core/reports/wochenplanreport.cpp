@@ -61,7 +61,7 @@ void header(QStringList& p, TMazObj& maz, const TLayout& l)
 
 void keyFigures(QStringList& p, TMazObj& maz)
 {
-    const QString k = maz.KeyFigureText(QStringLiteral("sumk_wh"), QStringLiteral("117"), 0);
+    const QString k = maz.KeyFigureText(TKeyFigure::sumk_wh, QStringLiteral("117"), 0);
     p << QStringLiteral("<CENTER>") << QStringLiteral("<TABLE width=100% border=0 cellspacing=0 cellpadding=2>")
       << QStringLiteral("<TR>");
     // an empty figure leaves its cell open until the next cell begins
@@ -70,24 +70,24 @@ void keyFigures(QStringList& p, TMazObj& maz)
     const auto complexLine = [&p, &maz](const QString& label, const QString& code, const QString& wh) {
         if (!wh.isEmpty())
             p << label + QStringLiteral(":&nbsp;") + wh + QStringLiteral("Wh/")
-                    + maz.KeyFigureText(QStringLiteral("avgk_mhg"), code, 0) + QStringLiteral("kg/")
-                    + maz.KeyFigureText(QStringLiteral("sumk_t"), code, 1) + QStringLiteral("t ")
+                    + maz.KeyFigureText(TKeyFigure::avgk_mhg, code, 0) + QStringLiteral("kg/")
+                    + maz.KeyFigureText(TKeyFigure::sumk_t, code, 1) + QStringLiteral("t ")
                     + QStringLiteral("</TD>");
     };
     complexLine(QStringLiteral("K1-7"), QStringLiteral("117"), k);
     p << QStringLiteral("<TD class=\"n_fett\" ") + border(40) + QLatin1Char('>');
     complexLine(QStringLiteral("K1-5"), QStringLiteral("115"),
-                maz.KeyFigureText(QStringLiteral("sumk_wh"), QStringLiteral("115"), 0));
+                maz.KeyFigureText(TKeyFigure::sumk_wh, QStringLiteral("115"), 0));
     p << QStringLiteral("<TD class=\"n_fett\" ") + border(40) + QLatin1Char('>');
-    const QString amkt = maz.KeyFigureText(QStringLiteral("sumk_wh"), QStringLiteral("120"), 0);
+    const QString amkt = maz.KeyFigureText(TKeyFigure::sumk_wh, QStringLiteral("120"), 0);
     if (!amkt.isEmpty())
         p << QStringLiteral("AMKT: ") + amkt + QStringLiteral("</TD>");
     p << QStringLiteral("<TD class=\"n_fett\" ") + border(40) + QLatin1Char('>');
-    const QString bel = maz.FirstValue(QStringLiteral("bel"), QString(), 0);
+    const QString bel = maz.FirstValue(TSeries::bel, QString(), 0);
     if (!bel.isEmpty())
         p << QStringLiteral("Bel.: ") + bel + QStringLiteral("</TD>");
     p << QStringLiteral("<TD class=\"n_fett_right\" ") + border(44) + QLatin1Char('>')
-            + HtmlText(maz.FirstValue(QStringLiteral("wklg"), QString(), 0)) + QStringLiteral("</TD>");
+            + HtmlText(maz.FirstValue(TSeries::wklg, QString(), 0)) + QStringLiteral("</TD>");
     p << QStringLiteral("</TR></TABLE>");
     if (k.isEmpty()) {
         p << QStringLiteral("</CENTER>");
@@ -97,7 +97,7 @@ void keyFigures(QStringList& p, TMazObj& maz)
     for (int c = 1; c <= 7; ++c)
         p << QStringLiteral("<TD class=\"n_fett\" width=136 ") + border(c == 1 ? 37 : 36) + QStringLiteral(">K")
                 + QString::number(c) + QStringLiteral(": ")
-                + maz.KeyFigureText(QStringLiteral("sumk_wh"), QString::number(100 + c), 0)
+                + maz.KeyFigureText(TKeyFigure::sumk_wh, QString::number(100 + c), 0)
                 + (c == 7 ? QStringLiteral("</TD></TR>") : QStringLiteral("</TD>"));
     p << QStringLiteral("<TR>");
     for (int c = 0; c < 7; ++c) {
@@ -149,7 +149,7 @@ void entryRow(QStringList& p, TMysqlObj& db, const TLayout& l)
     }
 }
 
-void units(QStringList& p, const TWeeklyPlanParams& c, const TLayout& l, TMysqlObj& db, TMysqlObj& db2)
+void units(QStringList& p, const TWochenplanParams& c, const TLayout& l, TMysqlObj& db, TMysqlObj& db2)
 {
     p << QStringLiteral("<TABLE width=100% cellspacing=0 cellpadding=0>");
     const QString week = QStringLiteral(" WHERE spid=") + TMysqlObj::Quote(c.Spid) + QStringLiteral(" AND wodate=")
@@ -200,13 +200,13 @@ void units(QStringList& p, const TWeeklyPlanParams& c, const TLayout& l, TMysqlO
 QString WeeklyPlanExerciseRow(TMazObj& maz, int exercise)
 {
     const QString n = QString::number(exercise);
-    const QString wh = maz.KeyFigureText(QStringLiteral("sumwh"), n, 0);
+    const QString wh = maz.KeyFigureText(TKeyFigure::sumwh, n, 0);
     if (wh.isEmpty())
         return QString();
     return QStringLiteral("<TR><TD class=\"n_fett\">") + n + QStringLiteral("</TD><TD class=\"k\">") + wh
-        + QStringLiteral("</TD><TD class=\"k\">") + maz.KeyFigureText(QStringLiteral("avgmhg"), n, 0)
-        + QStringLiteral("</TD><TD class=\"k\">") + maz.KeyFigureText(QStringLiteral("maxbw"), n, -1)
-        + QStringLiteral("</TD><TD class=\"k\">") + maz.KeyFigureText(QStringLiteral("maxbwsg"), n, 0)
+        + QStringLiteral("</TD><TD class=\"k\">") + maz.KeyFigureText(TKeyFigure::avgmhg, n, 0)
+        + QStringLiteral("</TD><TD class=\"k\">") + maz.KeyFigureText(TKeyFigure::maxbw, n, -1)
+        + QStringLiteral("</TD><TD class=\"k\">") + maz.KeyFigureText(TKeyFigure::maxbwsg, n, 0)
         + QStringLiteral("</TD></TR>");
 }
 
@@ -230,7 +230,7 @@ void WeeklyPlanStepCell(QStringList& lines, const TLoadStep& step, bool variante
           << QStringLiteral("<TR><TD class=k>") + QString::number(step.sg) + QStringLiteral("</TD></TR></TABLE></TD>");
 }
 
-void WeeklyPlanReport(const TWeeklyPlanParams& params, const TWeeklyPlanLayout& layout, TReportSession& session,
+void WochenplanReport(const TWochenplanParams& params, const TWeeklyPlanLayout& layout, TReportSession& session,
                       QStringList& p)
 {
     const std::unique_ptr<TMazObj> maz = session.NewEngine();
@@ -240,4 +240,10 @@ void WeeklyPlanReport(const TWeeklyPlanParams& params, const TWeeklyPlanLayout& 
         keyFigures(p, *maz);
     repeat(p, layout.Blank1, QStringLiteral("<FONT class=n>&nbsp;<BR></FONT>"));
     units(p, params, layout, session.Db(), session.Db2());
+}
+
+void BuildReportBody(const TWochenplanParams& params, const TPageSettings& settings, TReportSession& session,
+                     QStringList& page)
+{
+    WochenplanReport(params, settings.WeeklyPlan, session, page);
 }

@@ -15,7 +15,7 @@ class TMazObj;
 
 // Appends the report's body lines to page for the athlete, week and data
 // kind of params, on an engine and the connections of the session.
-void WeeklyPlanReport(const TWeeklyPlanParams& params, const TWeeklyPlanLayout& layout, TReportSession& session,
+void WochenplanReport(const TWochenplanParams& params, const TWeeklyPlanLayout& layout, TReportSession& session,
                       QStringList& page);
 
 // The key-figure row of one exercise of the opened week; empty when the

@@ -102,7 +102,7 @@ class TestMazObj : public QObject {
         }
         return joined(rows);
     }
-    QStringList series(TMazObj& e, const QString& key, const QString& param, int decimals = 0)
+    QStringList series(TMazObj& e, TSeries key, const QString& param, int decimals = 0)
     {
         e.FirstValue(key, param, decimals);
         return e.Werteliste();
@@ -249,9 +249,8 @@ private slots:
         QCOMPARE(e.Uebliste().join(';'), QString("1;3;31;32"));
         QCOMPARE(joined(e.Weeks()), QString("2008-01-28,05/2008,3|2008-02-04,06/2008,2|2008-02-11,07/2008,1"));
         QCOMPARE(e.MazTitle(), QString("05/2008 - 07/2008"));
-        QCOMPARE(e.WeekCount("ges"), 3);
-        QCOMPARE(e.WeekCount("k17"), 1);
-        QCOMPARE(e.WeekCount("xyz"), 0);
+        QCOMPARE(e.WeekCount(TWeekCount::ges), 3);
+        QCOMPARE(e.WeekCount(TWeekCount::k17), 1);
         QStringList weights;
         e.DistinctWeights(weights, "1");
         e.DistinctWeights(weights, "1");
@@ -311,13 +310,13 @@ private slots:
         QCOMPARE(aggregates(e.Aggregates(), 1, "ueb,wh,t,mhg,bw,bwsg,bwsganz"), QString("1,30,2400,80,90,2,3"));
         QCOMPARE(aggregates(e.Aggregates(), -1, "ueb").replace('|', ','), QString("1,3,4,101,115"));
         QCOMPARE(e.Uebliste().join(';'), QString("1;3;4"));
-        QCOMPARE(e.KeyFigure("sumk_wh", "3"), 60.0);   // the clean-and-jerk exercises' targets
-        QCOMPARE(e.KeyFigure("sumk_wh", "101"), 100.0);  // the complex's own target
-        QCOMPARE(e.KeyFigure("sumk_wh", "115"), 200.0);
-        QVERIFY(std::isnan(e.KeyFigure("sumk_wh", "102")));
-        QCOMPARE(series(e, "k_wh", "101"), QStringList({"100", ""}));
-        QCOMPARE(series(e, "k_wh", "1"), QStringList({"30", ""}));
-        QCOMPARE(series(e, "k_ant15", "101"), QStringList({"50", ""}));
+        QCOMPARE(e.KeyFigure(TKeyFigure::sumk_wh, "3"), 60.0);   // the clean-and-jerk exercises' targets
+        QCOMPARE(e.KeyFigure(TKeyFigure::sumk_wh, "101"), 100.0);  // the complex's own target
+        QCOMPARE(e.KeyFigure(TKeyFigure::sumk_wh, "115"), 200.0);
+        QVERIFY(std::isnan(e.KeyFigure(TKeyFigure::sumk_wh, "102")));
+        QCOMPARE(series(e, TSeries::k_wh, "101"), QStringList({"100", ""}));
+        QCOMPARE(series(e, TSeries::k_wh, "1"), QStringList({"30", ""}));
+        QCOMPARE(series(e, TSeries::k_ant15, "101"), QStringList({"50", ""}));
         QCOMPARE(e.DataKindText(), QString("ITP"));
     }
 
@@ -327,10 +326,10 @@ private slots:
         TMazObj e;
         e.OpenMaz("ref_a", "99", "I", "M1", true);
         QCOMPARE(QList<int>({e.ZielRei(), e.ZielSto(), e.WkRei(), e.WkSto()}), QList<int>({1000, 1000, 1000, 1000}));
-        QCOMPARE(e.WeekCount("ges"), 5);
-        QCOMPARE(e.WeekCount("glp"), 1);
-        QCOMPARE(e.WeekCount("abp"), 2);
-        QCOMPARE(e.WeekCount("lap"), 2);
+        QCOMPARE(e.WeekCount(TWeekCount::ges), 5);
+        QCOMPARE(e.WeekCount(TWeekCount::glp), 1);
+        QCOMPARE(e.WeekCount(TWeekCount::abp), 2);
+        QCOMPARE(e.WeekCount(TWeekCount::lap), 2);
         QCOMPARE(e.MazTitle(), QString("Titel M1"));
         QCOMPARE(e.MazShortTitle(), QString("KM1"));
         QCOMPARE(e.MazAt("07/2008"), QString("M1"));
@@ -363,27 +362,27 @@ private slots:
         entry("cw_a", W8, 1, 1, 1, "I", 1, "090005010");
         TMazObj e;
         e.OpenMaz("cw_a", "0", "I", "M2", false);
-        QCOMPARE(e.WeekCount("ges"), 5);
-        QCOMPARE(series(e, "wh", "1"), QStringList({"", "", "", "5", ""}));
-        QCOMPARE(series(e, "wo", ""), QStringList({"05.", "06.", "07.", "08.", "09."}));
+        QCOMPARE(e.WeekCount(TWeekCount::ges), 5);
+        QCOMPARE(series(e, TSeries::wh, "1"), QStringList({"", "", "", "5", ""}));
+        QCOMPARE(series(e, TSeries::wo, ""), QStringList({"05.", "06.", "07.", "08.", "09."}));
         e.OpenMaz("cw_a", "0", "I", "M2", true);
-        QCOMPARE(series(e, "wh", "1"), QStringList({"", "", "", "5", "5"}));
+        QCOMPARE(series(e, TSeries::wh, "1"), QStringList({"", "", "", "5", "5"}));
 
         // five weeks: five steps, then false, then the first week again
         int steps = 0;
-        while (e.NextValue("wonr", ""))
+        while (e.NextValue(TSeries::wonr, ""))
             ++steps;
         QCOMPARE(steps, 5);
-        QVERIFY(e.NextValue("wonr", ""));
+        QVERIFY(e.NextValue(TSeries::wonr, ""));
         QCOMPARE(e.ValueInt(), 5);
-        while (e.NextValue("wonr", "")) {
+        while (e.NextValue(TSeries::wonr, "")) {
         }
 
         // the last week before the first: no weeks, every series empty
         e.Open("cw_a", "0", "I", W9, W5);
-        QCOMPARE(e.WeekCount("ges"), 0);
-        QVERIFY(!e.NextValue("wh", "1"));
-        QCOMPARE(e.FirstValue("wo", "", 0), QString());
+        QCOMPARE(e.WeekCount(TWeekCount::ges), 0);
+        QVERIFY(!e.NextValue(TSeries::wh, "1"));
+        QCOMPARE(e.FirstValue(TSeries::wo, "", 0), QString());
     }
 
     void trailingWeeksWithoutData()
@@ -391,10 +390,10 @@ private slots:
         entry("bw_a", "2008-02-25", 1, 1, 1, "I", 1, "100005010");  // nr 3 of weeks 2..11
         TMazObj e;
         e.Open("bw_a", "0", "I", "02/2008", "11/2008");
-        QCOMPARE(e.WeekCount("ges"), 10);
-        QCOMPARE(e.WeekCount("bis_wk"), 2);
+        QCOMPARE(e.WeekCount(TWeekCount::ges), 10);
+        QCOMPARE(e.WeekCount(TWeekCount::bis_wk), 2);
         e.Open("nobody", "0", "I", "02/2008", "11/2008");
-        QCOMPARE(e.WeekCount("bis_wk"), 9);
+        QCOMPARE(e.WeekCount(TWeekCount::bis_wk), 9);
     }
 
     void heaviestThirty()
@@ -406,8 +405,8 @@ private slots:
         e.BuildTopN(30, false);
         QCOMPARE(steps(e.TopSteps(), "ueb,kg,sg,anz,ug"), QString("1,1000,5,4,0|1,950,3,4,0"));
         QCOMPARE(aggregates(e.TopAggregates(), -1, "wh,mhg"), QString("32,98.1"));
-        QCOMPARE(e.KeyFigure("bw30", "1"), (2000 + 1140) / 32.0);
-        QCOMPARE(e.KeyFigure("sg30", "1"), 4.0);
+        QCOMPARE(e.KeyFigure(TKeyFigure::bw30, "1"), (2000 + 1140) / 32.0);
+        QCOMPARE(e.KeyFigure(TKeyFigure::sg30, "1"), 4.0);
     }
 
     // Where weights are equal the server's sort left the choice to chance
@@ -433,8 +432,8 @@ private slots:
         e.BuildTopN(30, false);
         // the first 28 or 10 repetitions whole, then the other's sets up to 30
         QCOMPARE(steps(e.TopSteps(), "sg,anz"), reversed ? QString("5,2|1,20") : QString("1,28|5,1"));
-        QCOMPARE(e.KeyFigure("sg30", "1"), reversed ? 1.4 : 1.1);
-        QCOMPARE(e.KeyFigure("maxbwsg", "1"), reversed ? 5.0 : 1.0);
+        QCOMPARE(e.KeyFigure(TKeyFigure::sg30, "1"), reversed ? 1.4 : 1.1);
+        QCOMPARE(e.KeyFigure(TKeyFigure::maxbwsg, "1"), reversed ? 5.0 : 1.0);
     }
 
     void weeklySeries()
@@ -456,38 +455,38 @@ private slots:
         e.OpenMaz(a, "0", "I", "M3", true);
 
         e.SetBezug("ziel");
-        QCOMPARE(series(e, "mhg", "1"), QStringList({"", "75", "73", "", ""}));
-        QCOMPARE(series(e, "mhg", "3"), QStringList({"", "60", "", "", ""}));
+        QCOMPARE(series(e, TSeries::mhg, "1"), QStringList({"", "75", "73", "", ""}));
+        QCOMPARE(series(e, TSeries::mhg, "3"), QStringList({"", "60", "", "", ""}));
         QCOMPARE(e.TargetText("1"), QString("120"));
         e.SetBezug("wk");
-        QCOMPARE(series(e, "mhg", "3"), QStringList({"", "72", "", "", ""}));
+        QCOMPARE(series(e, TSeries::mhg, "3"), QStringList({"", "72", "", "", ""}));
         QCOMPARE(e.TargetText("3"), QString("125"));
         e.SetBezug("kg");
         QCOMPARE(e.TargetText("1"), QString("kg"));
-        QCOMPARE(series(e, "mhg", "1"), QStringList({"", "90", "88", "", ""}));  // 87,5: a double, half to even
-        QCOMPARE(series(e, "bw", "1"), QStringList({"", "90", "102", "", ""}));
-        QCOMPARE(series(e, "bw_sg_anz", "1"), QStringList({"", "90/5", "102/1", "", ""}));
-        QCOMPARE(series(e, "bwsg_anz_ug", "1"), QStringList({"", "5;1;0", "1;1;0", "", ""}));
-        QCOMPARE(series(e, "wh_mhg_bw_sg", "1"), QStringList({";;;;", "5;90;90;5;1", "3;88;102;1;1", ";;;;", ";;;;"}));
-        QCOMPARE(series(e, "kg_wh_sg", "1;1025"), QStringList({"", "", "1/1", "", ""}));
-        QCOMPARE(series(e, "avgsg", "1", 1), QStringList({"", "5,0", "1,5", "", ""}));
-        QCOMPARE(series(e, "k_wh", "101"), QStringList({"", "10", "43", "", ""}));
-        QCOMPARE(series(e, "k_ant15", "102"), QStringList({"", "", "58", "", ""}));
-        QCOMPARE(series(e, "k_ant17", "101"), QStringList({"", "100", "42", "", ""}));
-        QCOMPARE(series(e, "k_mhg", "101"), QStringList({"", "90", "81", "", ""}));
-        QCOMPARE(series(e, "k_t", "102", 1), QStringList({"", "", "4,8", "", ""}));
-        QCOMPARE(series(e, "bel", ""), QStringList({"", "h", "", "", ""}));
-        QCOMPARE(series(e, "wklg", ""), QStringList({"", "WK", "v", "", ""}));
-        QCOMPARE(series(e, "bel_wklg", ""), QStringList({";", "2;WK", "-1;TL", ";", ";"}));
-        QCOMPARE(series(e, "wodatum", ""), QStringList({"28.01.", "04.02.", "11.02.", "18.02.", "25.02."}));
-        QCOMPARE(e.FirstValue("wodatumsa", "", 0), QString("02.02."));
-        QCOMPARE(e.FirstValue("wodate", "", 0), QString(W5));
+        QCOMPARE(series(e, TSeries::mhg, "1"), QStringList({"", "90", "88", "", ""}));  // 87,5: a double, half to even
+        QCOMPARE(series(e, TSeries::bw, "1"), QStringList({"", "90", "102", "", ""}));
+        QCOMPARE(series(e, TSeries::bw_sg_anz, "1"), QStringList({"", "90/5", "102/1", "", ""}));
+        QCOMPARE(series(e, TSeries::bwsg_anz_ug, "1"), QStringList({"", "5;1;0", "1;1;0", "", ""}));
+        QCOMPARE(series(e, TSeries::wh_mhg_bw_sg, "1"), QStringList({";;;;", "5;90;90;5;1", "3;88;102;1;1", ";;;;", ";;;;"}));
+        QCOMPARE(series(e, TSeries::kg_wh_sg, "1;1025"), QStringList({"", "", "1/1", "", ""}));
+        QCOMPARE(series(e, TSeries::avgsg, "1", 1), QStringList({"", "5,0", "1,5", "", ""}));
+        QCOMPARE(series(e, TSeries::k_wh, "101"), QStringList({"", "10", "43", "", ""}));
+        QCOMPARE(series(e, TSeries::k_ant15, "102"), QStringList({"", "", "58", "", ""}));
+        QCOMPARE(series(e, TSeries::k_ant17, "101"), QStringList({"", "100", "42", "", ""}));
+        QCOMPARE(series(e, TSeries::k_mhg, "101"), QStringList({"", "90", "81", "", ""}));
+        QCOMPARE(series(e, TSeries::k_t, "102", 1), QStringList({"", "", "4,8", "", ""}));
+        QCOMPARE(series(e, TSeries::bel, ""), QStringList({"", "h", "", "", ""}));
+        QCOMPARE(series(e, TSeries::wklg, ""), QStringList({"", "WK", "v", "", ""}));
+        QCOMPARE(series(e, TSeries::bel_wklg, ""), QStringList({";", "2;WK", "-1;TL", ";", ";"}));
+        QCOMPARE(series(e, TSeries::wodatum, ""), QStringList({"28.01.", "04.02.", "11.02.", "18.02.", "25.02."}));
+        QCOMPARE(e.FirstValue(TSeries::wodatumsa, "", 0), QString("02.02."));
+        QCOMPARE(e.FirstValue(TSeries::wodate, "", 0), QString(W5));
         // competitions: the Saturday of week 6; week 7 holds 950 and 1000, compared as numbers
-        QCOMPARE(series(e, "wkrei", "", 1), QStringList({"", "102,5", "100,0", "", ""}));
-        QCOMPARE(series(e, "wksto", "", 0), QStringList({"", "130", "", "", ""}));
-        QCOMPARE(series(e, "wkzk", "", 1), QStringList({"", "232,5", "", "", ""}));
-        QCOMPARE(series(e, "wkreistozk", ""), QStringList({"", "102.5/130/232.5", "", "", ""}));
-        QCOMPARE(e.KeyFigure("wkrei", ""), 102.5);
+        QCOMPARE(series(e, TSeries::wkrei, "", 1), QStringList({"", "102,5", "100,0", "", ""}));
+        QCOMPARE(series(e, TSeries::wksto, "", 0), QStringList({"", "130", "", "", ""}));
+        QCOMPARE(series(e, TSeries::wkzk, "", 1), QStringList({"", "232,5", "", "", ""}));
+        QCOMPARE(series(e, TSeries::wkreistozk, ""), QStringList({"", "102.5/130/232.5", "", "", ""}));
+        QCOMPARE(e.KeyFigure(TKeyFigure::wkrei, ""), 102.5);
 
         QCOMPARE(TMazObj::DiffHtml(-3.0, 0), QString("<FONT class=minus>-3</FONT>"));
         QCOMPARE(TMazObj::DiffHtml(4.0, 0), QString("<FONT class=plus>4</FONT>"));
@@ -553,30 +552,35 @@ private slots:
 
         const QStringList params = {"", "1", "2", "3", "4", "6", "31", "32", "101", "102", "1;850", "1;900", "6;3",
                                     "1;2", "107", "115", "117", "120", "200"};
-        auto engineSeries = [](TMazObj& m, const QString& key, const QString& param) {
+        auto engineSeries = [](TMazObj& m, TSeries key, const QString& param) {
             QStringList out;
             while (m.NextValue(key, param))
                 out << (std::isnan(m.Value()) ? m.ValueText(0) : QString::number(m.Value(), 'g', 17));
             return out;
         };
-        for (const char* kind : {"ges", "glp", "abp", "lap", "k17", "bis_wk"})
-            QCOMPARE(e.WeekCount(kind), r.WeekCount(kind));
+        const std::pair<TWeekCount, const char*> counts[] = {{TWeekCount::ges, "ges"}, {TWeekCount::glp, "glp"},
+                                                             {TWeekCount::abp, "abp"}, {TWeekCount::lap, "lap"},
+                                                             {TWeekCount::k17, "k17"}, {TWeekCount::bis_wk, "bis_wk"}};
+        for (const auto& [count, name] : counts)
+            QCOMPARE(e.WeekCount(count), r.WeekCount(name));
         int compared = 0;
         for (const bool comparison : {false, true}) {
             if (comparison && !e.Vergleich())
                 break;
             TMazObj& m = comparison ? *e.Vergleich() : e;
             TMazReference& d = comparison ? *r.Vergleich() : r;
-            for (const QString& name : TMazObj::KeyFigureNames())
+            for (const TKeyFigure figure : TMazObj::KeyFigures())
                 for (const QString& param : params) {
-                    const QString mine = QString::number(m.KeyFigure(name, param), 'g', 17);
+                    const QString name = TMazObj::Name(figure);
+                    const QString mine = QString::number(m.KeyFigure(figure, param), 'g', 17);
                     const QString defined = d.KeyFigure(name, param);
                     QVERIFY2(mine == defined, qPrintable(QString("%1(%2): engine %3, definition %4").arg(name, param, mine, defined)));
                     compared += mine != "nan";
                 }
-            for (const QString& key : TMazObj::SeriesKeys())
+            for (const TSeries series : TMazObj::AllSeries())
                 for (const QString& param : params) {
-                    const QStringList mine = engineSeries(m, key, param), defined = d.Series(key, param);
+                    const QString key = TMazObj::Name(series);
+                    const QStringList mine = engineSeries(m, series, param), defined = d.Series(key, param);
                     QVERIFY2(mine == defined, qPrintable(QString("%1(%2): engine %3, definition %4")
                                                               .arg(key, param, mine.join('|'), defined.join('|'))));
                     compared += !mine.join("").remove("nan").isEmpty();
@@ -607,63 +611,63 @@ private slots:
         QCOMPARE(members("120"), members("122"));
         QCOMPARE(members("1 OR 1=1"), QString("0"));  // not a number: the exercise 0
         QCOMPARE(members("31"), QString("31"));
-        QCOMPARE(TMazObj::KeyFigureNames().size(), 43);
+        QCOMPARE(TMazObj::KeyFigures().size(), 43);
     }
 
     void keyFigures_data()
     {
-        QTest::addColumn<QString>("name");
+        QTest::addColumn<TKeyFigure>("figure");
         QTest::addColumn<QString>("param");
         QTest::addColumn<double>("expected");
-        QTest::newRow("anzte") << "anzte" << "" << 2.0;
-        QTest::newRow("anzueb") << "anzueb" << "" << 5.0;
-        QTest::newRow("sumanw") << "sumanw" << "1" << 3.0;
-        QTest::newRow("avganw") << "avganw" << "1" << 0.75;
-        QTest::newRow("anzk_ueb") << "anzk_ueb" << "101" << 4.0;
-        QTest::newRow("sumk_anw") << "sumk_anw" << "101" << 9.0;
-        QTest::newRow("avgk_anw") << "avgk_anw" << "101" << 2.25;
-        QTest::newRow("sumwh") << "sumwh" << "1" << 120.0;
-        QTest::newRow("avgwh over 4 training weeks") << "avgwh" << "1" << 30.0;
-        QTest::newRow("regwh") << "regwh" << "1" << 30.0 * 9 / 42;
-        QTest::newRow("regwh 10 20 30") << "regwh" << "4" << 10.0;
-        QTest::newRow("maxmhg ignores 8 reps") << "maxmhg" << "2" << 70.0;
-        QTest::newRow("avgmhg") << "avgmhg" << "1" << 10300.0 / 120;
-        QTest::newRow("regmhg") << "regmhg" << "1" << 15.0 * 9 / 42;
-        QTest::newRow("maxbw") << "maxbw" << "1" << 90.0;
-        QTest::newRow("bwsg 3 valid of 4") << "bwsg" << "6;3" << 110.0;
-        QTest::newRow("bwsg none") << "bwsg" << "6;4" << NaN;
-        QTest::newRow("maxbwsg") << "maxbwsg" << "1" << 5.0;
-        QTest::newRow("avgbw") << "avgbw" << "1" << 85.0;
-        QTest::newRow("regbw") << "regbw" << "1" << 15.0 * 9 / 42;
-        QTest::newRow("sumsg") << "sumsg" << "1;850" << 40.0;
-        QTest::newRow("maxsg") << "maxsg" << "1;850" << 4.0;
-        QTest::newRow("avgsg") << "avgsg" << "1" << 4.6;
-        QTest::newRow("regsg") << "regsg" << "1" << (1.0 / 3) * 9 / 42;
-        QTest::newRow("ug") << "ug" << "6" << 1.0;
-        QTest::newRow("sumk_wh") << "sumk_wh" << "101" << 210.0;
-        QTest::newRow("avgk_wh rounds half up") << "avgk_wh" << "101" << 53.0;
-        QTest::newRow("maxk_mhg") << "maxk_mhg" << "101" << 90.0;
-        QTest::newRow("maxk_mhg without repetitions") << "maxk_mhg" << "107" << NaN;
-        QTest::newRow("avgk_mhg") << "avgk_mhg" << "101" << 80.0;
-        QTest::newRow("sumk_t") << "sumk_t" << "101" << 16.7;
-        QTest::newRow("maxk_ant15") << "maxk_ant15" << "102" << 10.0;
-        QTest::newRow("avgk_ant15") << "avgk_ant15" << "102" << 3.0;
-        QTest::newRow("maxk_ant17") << "maxk_ant17" << "102" << 10.0;
-        QTest::newRow("wkrei: Sunday competition in week 7") << "wkrei" << "" << 105.0;
-        QTest::newRow("wksto") << "wksto" << "" << 130.0;
-        QTest::newRow("wkzk cut") << "wkzk" << "" << 232.0;
+        QTest::newRow("anzte") << TKeyFigure::anzte << "" << 2.0;
+        QTest::newRow("anzueb") << TKeyFigure::anzueb << "" << 5.0;
+        QTest::newRow("sumanw") << TKeyFigure::sumanw << "1" << 3.0;
+        QTest::newRow("avganw") << TKeyFigure::avganw << "1" << 0.75;
+        QTest::newRow("anzk_ueb") << TKeyFigure::anzk_ueb << "101" << 4.0;
+        QTest::newRow("sumk_anw") << TKeyFigure::sumk_anw << "101" << 9.0;
+        QTest::newRow("avgk_anw") << TKeyFigure::avgk_anw << "101" << 2.25;
+        QTest::newRow("sumwh") << TKeyFigure::sumwh << "1" << 120.0;
+        QTest::newRow("avgwh over 4 training weeks") << TKeyFigure::avgwh << "1" << 30.0;
+        QTest::newRow("regwh") << TKeyFigure::regwh << "1" << 30.0 * 9 / 42;
+        QTest::newRow("regwh 10 20 30") << TKeyFigure::regwh << "4" << 10.0;
+        QTest::newRow("maxmhg ignores 8 reps") << TKeyFigure::maxmhg << "2" << 70.0;
+        QTest::newRow("avgmhg") << TKeyFigure::avgmhg << "1" << 10300.0 / 120;
+        QTest::newRow("regmhg") << TKeyFigure::regmhg << "1" << 15.0 * 9 / 42;
+        QTest::newRow("maxbw") << TKeyFigure::maxbw << "1" << 90.0;
+        QTest::newRow("bwsg 3 valid of 4") << TKeyFigure::bwsg << "6;3" << 110.0;
+        QTest::newRow("bwsg none") << TKeyFigure::bwsg << "6;4" << NaN;
+        QTest::newRow("maxbwsg") << TKeyFigure::maxbwsg << "1" << 5.0;
+        QTest::newRow("avgbw") << TKeyFigure::avgbw << "1" << 85.0;
+        QTest::newRow("regbw") << TKeyFigure::regbw << "1" << 15.0 * 9 / 42;
+        QTest::newRow("sumsg") << TKeyFigure::sumsg << "1;850" << 40.0;
+        QTest::newRow("maxsg") << TKeyFigure::maxsg << "1;850" << 4.0;
+        QTest::newRow("avgsg") << TKeyFigure::avgsg << "1" << 4.6;
+        QTest::newRow("regsg") << TKeyFigure::regsg << "1" << (1.0 / 3) * 9 / 42;
+        QTest::newRow("ug") << TKeyFigure::ug << "6" << 1.0;
+        QTest::newRow("sumk_wh") << TKeyFigure::sumk_wh << "101" << 210.0;
+        QTest::newRow("avgk_wh rounds half up") << TKeyFigure::avgk_wh << "101" << 53.0;
+        QTest::newRow("maxk_mhg") << TKeyFigure::maxk_mhg << "101" << 90.0;
+        QTest::newRow("maxk_mhg without repetitions") << TKeyFigure::maxk_mhg << "107" << NaN;
+        QTest::newRow("avgk_mhg") << TKeyFigure::avgk_mhg << "101" << 80.0;
+        QTest::newRow("sumk_t") << TKeyFigure::sumk_t << "101" << 16.7;
+        QTest::newRow("maxk_ant15") << TKeyFigure::maxk_ant15 << "102" << 10.0;
+        QTest::newRow("avgk_ant15") << TKeyFigure::avgk_ant15 << "102" << 3.0;
+        QTest::newRow("maxk_ant17") << TKeyFigure::maxk_ant17 << "102" << 10.0;
+        QTest::newRow("wkrei: Sunday competition in week 7") << TKeyFigure::wkrei << "" << 105.0;
+        QTest::newRow("wksto") << TKeyFigure::wksto << "" << 130.0;
+        QTest::newRow("wkzk cut") << TKeyFigure::wkzk << "" << 232.0;
     }
     void keyFigures()
     {
-        QFETCH(QString, name);
+        QFETCH(TKeyFigure, figure);
         QFETCH(QString, param);
         QFETCH(double, expected);
         keyFigureFixture();
         TMazObj e;
         e.SetBezug("kg");
         e.Open("kf_a", "0", "I", "05/2008", "08/2008");
-        QCOMPARE(e.WeekCount("k17"), 4);
-        const double v = e.KeyFigure(name, param);
+        QCOMPARE(e.WeekCount(TWeekCount::k17), 4);
+        const double v = e.KeyFigure(figure, param);
         if (std::isnan(expected))
             QVERIFY2(std::isnan(v), qPrintable(QString::number(v)));
         else
@@ -679,13 +683,15 @@ private slots:
         keyFigureFixture();
         entry("kf_b", W6, 1, 1, 1, "I", 1, "150002030;140003020");
         competition("kf_b", "2008-02-06", "rei1=1400,rei2=0,rei3=0,sto1=1700,sto2=0,sto3=0,zk=3100");
-        const QStringList names = {"anzte", "anzueb", "sumanw", "avganw", "anzk_ueb", "sumk_anw", "avgk_anw",
-                                   "avgwh", "avgk_wh", "avgk_t", "bw30", "sg30", "wkrei", "wksto", "wkzk"};
+        const TKeyFigure once[] = {TKeyFigure::anzte,   TKeyFigure::anzueb,  TKeyFigure::sumanw,   TKeyFigure::avganw,
+                                   TKeyFigure::anzk_ueb, TKeyFigure::sumk_anw, TKeyFigure::avgk_anw, TKeyFigure::avgwh,
+                                   TKeyFigure::avgk_wh, TKeyFigure::avgk_t,  TKeyFigure::bw30,     TKeyFigure::sg30,
+                                   TKeyFigure::wkrei,   TKeyFigure::wksto,   TKeyFigure::wkzk};
         auto figures = [&](TMazObj& e) {
             QStringList out;
-            for (const QString& n : names)
-                out << QString::number(e.KeyFigure(n, n.contains("k_") ? "101" : "1"), 'g', 17);
-            out << QString::number(e.WeekCount("k17"));
+            for (const TKeyFigure f : once)
+                out << QString::number(e.KeyFigure(f, TMazObj::Name(f).contains("k_") ? "101" : "1"), 'g', 17);
+            out << QString::number(e.WeekCount(TWeekCount::k17));
             return out;
         };
         auto fresh = [&](const QString& spid, const QString& von, const QString& bis) {
@@ -706,15 +712,15 @@ private slots:
 
         e.Open("kf_b", "0", "I", "05/2008", "08/2008");
         QCOMPARE(figures(e), fresh("kf_b", "05/2008", "08/2008"));
-        QCOMPARE(e.KeyFigure("wkzk", ""), 310.0);
+        QCOMPARE(e.KeyFigure(TKeyFigure::wkzk, ""), 310.0);
 
         // the data of week 8 goes: training weeks and the heaviest sets follow
         e.Open("kf_a", "0", "I", "05/2008", "08/2008");
         QCOMPARE(figures(e), whole);
         e.RemoveWeeks("06/2008", "08/2008");
-        QCOMPARE(e.WeekCount("k17"), 1);
-        QCOMPARE(e.KeyFigure("bw30", "1"), 80.0);
-        QCOMPARE(e.KeyFigure("avgwh", "1"), 30.0);
+        QCOMPARE(e.WeekCount(TWeekCount::k17), 1);
+        QCOMPARE(e.KeyFigure(TKeyFigure::bw30, "1"), 80.0);
+        QCOMPARE(e.KeyFigure(TKeyFigure::avgwh, "1"), 30.0);
 
         // a reload reads the entries and competitions anew
         entry("kf_a", W8, 2, 1, 1, "I", 1, "300001010");
@@ -723,8 +729,8 @@ private slots:
         const QStringList changed = figures(e);
         QVERIFY(changed != whole);
         QCOMPARE(changed, fresh("kf_a", "05/2008", "08/2008"));
-        QCOMPARE(e.KeyFigure("sumanw", "1"), 4.0);
-        QCOMPARE(e.KeyFigure("wkrei", ""), 110.0);
+        QCOMPARE(e.KeyFigure(TKeyFigure::sumanw, "1"), 4.0);
+        QCOMPARE(e.KeyFigure(TKeyFigure::wkrei, ""), 110.0);
     }
 
     // The overviews read an athlete's entries once for all macrocycles: each
@@ -740,9 +746,9 @@ private slots:
         auto figures = [](TMazObj& e, const QString& spid, const QString& spi, const QString& maz) {
             e.OpenMaz(spid, "0", spi, maz, true);
             QStringList out;
-            for (const QString& n : TMazObj::KeyFigureNames())
-                out << QString::number(e.KeyFigure(n, n.contains("k_") ? "101" : "1"), 'g', 17);
-            while (e.NextValue("wh", "1"))
+            for (const TKeyFigure f : TMazObj::KeyFigures())
+                out << QString::number(e.KeyFigure(f, TMazObj::Name(f).contains("k_") ? "101" : "1"), 'g', 17);
+            while (e.NextValue(TSeries::wh, "1"))
                 out << e.ValueText(0);
             return out;
         };
@@ -773,17 +779,17 @@ private slots:
         keyFigureFixture();
         TMazObj e;
         e.Open("kf_a", "0", "I", "05/2008", "08/2008");
-        const double sumwh = e.KeyFigure("sumwh", "1");
-        const double bw30 = e.KeyFigure("bw30", "1");
+        const double sumwh = e.KeyFigure(TKeyFigure::sumwh, "1");
+        const double bw30 = e.KeyFigure(TKeyFigure::bw30, "1");
         for (const char* t : {"tmp", "tmp_zf", "tmp_zf2", "tmp_wo", "tmp30", "tmp_steps"}) {
             e.Db1().Query(QString("DROP TEMPORARY TABLE IF EXISTS %1").arg(t));
             e.Db1().Query(QString("CREATE TEMPORARY TABLE %1 (x int)").arg(t));
         }
-        QCOMPARE(e.KeyFigure("sumwh", "1"), sumwh);
+        QCOMPARE(e.KeyFigure(TKeyFigure::sumwh, "1"), sumwh);
         e.Open("kf_a", "0", "I", "05/2008", "08/2008");
-        QCOMPARE(e.KeyFigure("sumwh", "1"), sumwh);
-        QCOMPARE(e.WeekCount("ges"), 4);
-        QCOMPARE(e.KeyFigure("bw30", "1"), bw30);
+        QCOMPARE(e.KeyFigure(TKeyFigure::sumwh, "1"), sumwh);
+        QCOMPARE(e.WeekCount(TWeekCount::ges), 4);
+        QCOMPARE(e.KeyFigure(TKeyFigure::bw30, "1"), bw30);
     }
 
     void keyFigureForms()
@@ -791,16 +797,16 @@ private slots:
         keyFigureFixture();
         TMazObj e;
         e.Open("kf_a", "0", "I", "05/2008", "08/2008");
-        QCOMPARE(e.KeyFigureText("avgmhg", "1", 1), QString("85,8"));
-        QCOMPARE(e.KeyFigureText("avgmhg", "1", -1), QString("85"));
-        QCOMPARE(e.KeyFigureText("maxbw", "5", 0), QString());
-        QCOMPARE(e.KeyFigureInt("avgmhg", "1"), 86);
-        QCOMPARE(e.KeyFigureInt("maxbw", "5"), 0);
+        QCOMPARE(e.KeyFigureText(TKeyFigure::avgmhg, "1", 1), QString("85,8"));
+        QCOMPARE(e.KeyFigureText(TKeyFigure::avgmhg, "1", -1), QString("85"));
+        QCOMPARE(e.KeyFigureText(TKeyFigure::maxbw, "5", 0), QString());
+        QCOMPARE(e.KeyFigureInt(TKeyFigure::avgmhg, "1"), 86);
+        QCOMPARE(e.KeyFigureInt(TKeyFigure::maxbw, "5"), 0);
         e.SetBezug("ziel");
         e.SetReferenceValues(1000, e.ZielSto(), e.WkRei(), e.WkSto());
-        QCOMPARE(e.KeyFigure("maxbw", "1"), 90.0);
+        QCOMPARE(e.KeyFigure(TKeyFigure::maxbw, "1"), 90.0);
         e.SetReferenceValues(1200, e.ZielSto(), e.WkRei(), e.WkSto());
-        QCOMPARE(e.KeyFigure("maxbw", "1"), 75.0);
+        QCOMPARE(e.KeyFigure(TKeyFigure::maxbw, "1"), 75.0);
     }
 
     // A period with weeks but no training: NaN where the value is missing,
@@ -813,9 +819,10 @@ private slots:
         const QStringList zero = {"anzte", "anzueb", "sumanw", "anzk_ueb", "sumk_anw", "regwh", "regmhg", "regbw",
                                   "regsg", "avgk_wh", "regk_wh", "regk_mhg", "avgk_t", "regk_t", "regk_ant15",
                                   "regk_ant17"};
-        for (const QString& n : TMazObj::KeyFigureNames()) {
+        for (const TKeyFigure f : TMazObj::KeyFigures()) {
+            const QString n = TMazObj::Name(f);
             const QString param = n == "bwsg" || n == "sumsg" || n == "maxsg" ? "1;3" : n.contains("k_") ? "101" : "1";
-            const double v = e.KeyFigure(n, param);
+            const double v = e.KeyFigure(f, param);
             if (zero.contains(n))
                 QVERIFY2(v == 0, qPrintable(n + " " + QString::number(v)));
             else
@@ -839,19 +846,19 @@ private slots:
         QVERIFY(e.Vergleich());
         QCOMPARE(e.Wovon(), QString("05/2008"));
         QCOMPARE(e.Datvon(), QString("2008-01-28"));
-        QCOMPARE(e.WeekCount("ges"), 12);
-        QCOMPARE(e.Vergleich()->WeekCount("ges"), 12);
+        QCOMPARE(e.WeekCount(TWeekCount::ges), 12);
+        QCOMPARE(e.Vergleich()->WeekCount(TWeekCount::ges), 12);
         QCOMPARE(e.Vergleich()->Wovon(), QString("01/2007"));
-        QCOMPARE(e.WeekCount("bis_wk"), 3);
-        QCOMPARE(e.Vergleich()->WeekCount("bis_wk"), 3);
-        QCOMPARE(e.KeyFigure("sumwh", "1"), 54.0);
-        QCOMPARE(e.Vergleich()->KeyFigure("sumwh", "1"), 45.0);
-        QCOMPARE(e.KeyFigureDiff("sumwh", "1"), 9.0);
-        QCOMPARE(e.KeyFigureDiffHtml("sumwh", "1", 0), QString("<FONT class=plus>9</FONT>"));
-        QVERIFY(std::isnan(e.KeyFigureDiff("ug", "1")));     // 0 on both sides
-        QVERIFY(std::isnan(e.KeyFigureDiff("sumwh", "2")));  // no value
+        QCOMPARE(e.WeekCount(TWeekCount::bis_wk), 3);
+        QCOMPARE(e.Vergleich()->WeekCount(TWeekCount::bis_wk), 3);
+        QCOMPARE(e.KeyFigure(TKeyFigure::sumwh, "1"), 54.0);
+        QCOMPARE(e.Vergleich()->KeyFigure(TKeyFigure::sumwh, "1"), 45.0);
+        QCOMPARE(e.KeyFigureDiff(TKeyFigure::sumwh, "1"), 9.0);
+        QCOMPARE(e.KeyFigureDiffHtml(TKeyFigure::sumwh, "1", 0), QString("<FONT class=plus>9</FONT>"));
+        QVERIFY(std::isnan(e.KeyFigureDiff(TKeyFigure::ug, "1")));     // 0 on both sides
+        QVERIFY(std::isnan(e.KeyFigureDiff(TKeyFigure::sumwh, "2")));  // no value
         QStringList diffs;
-        while (e.NextValue("wh", "1"))
+        while (e.NextValue(TSeries::wh, "1"))
             diffs << FloatToDezText(0, e.Diff());
         QCOMPARE(diffs, QStringList({"1", "1", "1", "1", "1", "1", "1", "1", "1", "", "", ""}));
     }
@@ -873,17 +880,17 @@ private slots:
         QCOMPARE(r.DataKindText(), QString("RO"));
         QCOMPARE(r.Spid(), QString("F1"));
         QCOMPARE(r.ZielRei(), 1200);
-        QCOMPARE(r.KeyFigure("maxbw", "1"), 108.0);  // 90 % of 120 kg
+        QCOMPARE(r.KeyFigure(TKeyFigure::maxbw, "1"), 108.0);  // 90 % of 120 kg
         QStringList own, framework;
-        while (e.NextValue("mhg", "1")) {
+        while (e.NextValue(TSeries::mhg, "1")) {
             own << e.ValueText(0);
             framework << r.ValueText(0);
         }
         QCOMPARE(own, QStringList({"", "90", "", ""}));
         QCOMPARE(framework, QStringList({"", "96", "", ""}));
-        QCOMPARE(series(r, "bw", "3"), QStringList({"", "120", "", ""}));
+        QCOMPARE(series(r, TSeries::bw, "3"), QStringList({"", "120", "", ""}));
         r.SetBezug("ziel");  // framework loads stay per cent
-        QCOMPARE(series(r, "mhg", "1"), QStringList({"", "80", "", ""}));
+        QCOMPARE(series(r, TSeries::mhg, "1"), QStringList({"", "80", "", ""}));
     }
 };
 

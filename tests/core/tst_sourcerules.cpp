@@ -1,8 +1,10 @@
 // Rules the compiler cannot see, checked over the source tree so that a new
 // file cannot miss them: the windows and controls hold no SQL and send no
 // statement themselves (that lives in the core beside its table), open no
-// file dialog but through the program's one (filedialog.h), and read every
-// number of the configuration file with its range.
+// file dialog but through the program's one (filedialog.h), read every
+// number of the configuration file with its range, and include a header by
+// its name alone, so that its library's include path decides which folders
+// it sees (a path such as "../planning/x.h" would reach past it).
 
 #include "testsupport.h"
 
@@ -15,27 +17,33 @@
 
 namespace {
 
-// The lines of the folder's sources (its subfolders too) that match, as
-// "file:line: text"; files named in except are not read.
-QStringList matchingLines(const QString& folder, const QRegularExpression& rule, const QStringList& except = {})
+// The lines of the folder's sources (with those of its subfolders when
+// deep) that match, as "file:line: text"; files named in except are not
+// read; the folder must hold sources.
+QStringList matchingLines(const QString& folder, const QRegularExpression& rule, bool deep = false,
+                          const QStringList& except = {})
 {
     const QString root = QStringLiteral(LOM_SOURCE_DIR "/") + folder;
     QStringList found;
     int files = 0;
-    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files);
+    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    deep ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
     while (it.hasNext()) {
         QFile f(it.next());
         if (except.contains(it.fileName()))
             continue;
         if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-            return {QStringLiteral("cannot read ") + f.fileName()};
+            return {QStringLiteral("unreadable: ") + f.fileName()};
         ++files;
         int line = 0;
         while (!f.atEnd()) {
             const QString text = QString::fromUtf8(f.readLine());
             ++line;
             if (rule.match(text).hasMatch())
-                found << QStringLiteral("%1:%2: %3").arg(it.fileName()).arg(line).arg(text.trimmed());
+                found << QStringLiteral("%1/%2:%3: %4")
+                             .arg(folder, QDir(root).relativeFilePath(it.filePath()))
+                             .arg(line)
+                             .arg(text.trimmed());
         }
     }
     if (files == 0)
@@ -76,7 +84,23 @@ private slots:
         QFETCH(QString, folder);
         static const QRegularExpression dialog(QStringLiteral("\\bQFileDialog\\b"));
         const QStringList found =
-            matchingLines(folder, dialog, {QStringLiteral("filedialog.cpp"), QStringLiteral("filedialog.h")});
+            matchingLines(folder, dialog, false, {QStringLiteral("filedialog.cpp"), QStringLiteral("filedialog.h")});
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    void includesByName_data()
+    {
+        QTest::addColumn<QString>("folder");
+        for (const char* folder : {"core", "reports", "planning", "exchange", "app"})
+            QTest::newRow(folder) << QString::fromLatin1(folder);
+    }
+
+    void includesByName()
+    {
+        QFETCH(QString, folder);
+        // a quoted include with a folder in it: relative, absolute or below a folder
+        static const QRegularExpression withPath(QStringLiteral("^\\s*#\\s*include\\s*\"[^\"]*[/\\\\]"));
+        const QStringList found = matchingLines(folder, withPath, true);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 

@@ -5,8 +5,10 @@
 #include "mysqlobj.h"
 #include "paradoxtable.h"
 #include "files.h"
+#include "worker.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -75,6 +77,27 @@ void CloseTestConnections()
 {
     CloseSharedConnections();
     CloseIniFile();
+}
+
+QString RunOnOwnConnection(const std::function<void(TMysqlObj&)>& work)
+{
+    const QString login = QStringLiteral("Login");
+    for (const char* key : {"Host", "User", "Password"})
+        IniFile()->WriteString(login, QString::fromLatin1(key), QStringLiteral("nirgends"));
+    const auto erase = qScopeGuard([&] { IniFile()->EraseSection(login); });
+    Mysql()->Query(QStringLiteral("SELECT 1"));
+    Mysql2()->Query(QStringLiteral("SELECT 2"));
+    bool connected = false;
+    RunInWorker([&] {
+        TMysqlObj own;
+        connected = own.ConnectLike(*Mysql(), Mysql()->Host(), false);
+        if (connected)
+            work(own);
+    });
+    if (!connected)
+        return QStringLiteral("no connection of its own");
+    const QString used = Mysql()->LastSql() + QLatin1Char('|') + Mysql2()->LastSql();
+    return used == QLatin1String("SELECT 1|SELECT 2") ? QString() : QStringLiteral("shared connections used: ") + used;
 }
 
 void QueueKey(QWindow* window, int key, const QString& text, Qt::KeyboardModifiers modifiers)

@@ -12,7 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 class QWindow;
+class TMysqlObj;
 
 class TRecordingMessages : public TMessageService {
 public:
@@ -57,6 +60,13 @@ bool OpenTestConnections();
 // server takes any).
 bool OpenTestConnections(const QString& user, const QString& password);
 void CloseTestConnections();
+
+// Runs work on a worker with a connection of its own, connected like the
+// shared one, while the configuration file's login names no server and each
+// shared connection keeps the last statement the test sent it: a core
+// function that reads the login or uses a shared connection behind its
+// caller's back shows here. Empty, or what went wrong.
+QString RunOnOwnConnection(const std::function<void(TMysqlObj&)>& work);
 
 // A key pressed and released as the window system reports it: queued, and
 // delivered to the window's focus only when the event loop next takes input.

@@ -31,7 +31,7 @@ class TestAnaAktuell : public QObject {
     QStringList page(const QString& spid, const QString& mazid, const QString& from, const QString& to)
     {
         return PageWith(kSection, {{"spid", spid}, {"mazid", mazid}, {"wovon", from}, {"wobis", to}},
-                        [] { return ReportPage(ReadCurrentStateParams(), *Mysql()); });
+                        [] { return ReportPage(ReadParamSection<TTrainingsstandParams>(), *Mysql()); });
     }
 
 private slots:
@@ -130,7 +130,7 @@ private slots:
         bool shown = false;
         WhenReport([&](TFWndHtml* report) {
             shown = true;
-            QCOMPARE(report->ReportType, quint8(rkCurrentState));
+            QCOMPARE(report->ReportType, quint8(rkTrainingsstand));
             QVERIFY(LineWith(report->CurrentPage(), {"IST: 220kg / MAZ-Ziel: 230kg"}).size());
             report->reject();
         });

@@ -46,7 +46,8 @@ class TestGruppenanalyse : public QObject {
     {
         TKeys keys = {{"mazid", "G1"}, {"wkwo", "1"}, {"uebung", "1"}, {"komplex", "1"},
                       {"bezug", "kg"},  {"itp", "I"},  {"art", "gesamt"}};
-        return PageWith(kSection, keys + values, [] { return ReportPage(ReadGroupParams(), *Mysql()); });
+        return PageWith(kSection, keys + values,
+                        [] { return ReportPage(ReadParamSection<TGruppenanalyseParams>(), *Mysql()); });
     }
     // The temporary table of the volume averages is on none of the program's
     // connections after a build.
@@ -284,7 +285,7 @@ private slots:
         bool shown = false;
         WhenReport([&](TFWndHtml* report) {
             shown = true;
-            QCOMPARE(report->ReportType, quint8(rkGroupAnalysis));
+            QCOMPARE(report->ReportType, quint8(rkGruppenanalyse));
             QVERIFY(report->CurrentPage().contains("<FONT class=n_fett_left>Umfangskennziffern K 1-7 (Wh/Wo)</FONT>"));
             // no second build while one is on screen: the report holds the input
             QCOMPARE(QApplication::activeModalWidget(), report);

@@ -3,7 +3,7 @@
 #include "busybar.h"
 #include "dates.h"
 #include "individualanalyse.h"
-#include "individualreport.h"
+#include "individualanalysereport.h"
 #include "reportsections.h"
 #include "inifile.h"
 #include "mazobj.h"
@@ -109,7 +109,7 @@ class TestIndividualanalyse : public QObject {
             IniFile()->WriteString(kSection, kv.first, kv.second);
     }
     // The page of the parameters the section holds.
-    static QStringList build() { return ReportPage(ReadIndividualParams(), *Mysql()); }
+    static QStringList build() { return ReportPage(ReadParamSection<TIndividualanalyseParams>(), *Mysql()); }
     static QString saved(const QString& key) { return IniFile()->ReadString(kSection, key, QString()); }
     QStringList page(const QList<QPair<QString, QString>>& values)
     {
@@ -312,7 +312,7 @@ private slots:
         QFETCH(double, p);
         QFETCH(double, next);
         QFETCH(bool, ends);
-        QCOMPARE(TIndividualReport::BandEnds(p, next), ends);
+        QCOMPARE(TIndividualanalyseReport::BandEnds(p, next), ends);
     }
 
     // The week tables over all macrocycles align each one at its competition week.

@@ -37,7 +37,7 @@ Punkte punkteVon(const QCPAbstractPlottable* p)
 
 // The engine's series of a key as the chart should draw it: (week, value)
 // for every week with a value above 0.
-Punkte engineSeries(TMazObj& e, const QString& key, const QString& param)
+Punkte engineSeries(TMazObj& e, TSeries key, const QString& param)
 {
     Punkte r;
     int i = 0;
@@ -208,9 +208,9 @@ private slots:
 
         TMazObj e;
         e.OpenMaz("a_b", "1", "I", "M1", true);
-        QCOMPARE(punkteVon(w->Serie("MHG 1")), engineSeries(e, "mhg", "1"));
-        QCOMPARE(punkteVon(w->Serie("BW 1")), engineSeries(e, "bw", "1"));
-        QCOMPARE(punkteVon(w->Serie("Umfang 1")), engineSeries(e, "wh", "1"));
+        QCOMPARE(punkteVon(w->Serie("MHG 1")), engineSeries(e, TSeries::mhg, "1"));
+        QCOMPARE(punkteVon(w->Serie("BW 1")), engineSeries(e, TSeries::bw, "1"));
+        QCOMPARE(punkteVon(w->Serie("Umfang 1")), engineSeries(e, TSeries::wh, "1"));
         QCOMPARE(punkteVon(w->Serie("BW 1")), (Punkte{{1, 100}, {2, 120}, {3, 130}}));
         QCOMPARE(c->MarkenTexte(w->Serie("BW 1")), (QStringList{"100\n3/2", "120\n2/3-1", "130"}));
         QCOMPARE(c->MarkenTexte(w->Serie("MHG 1")), (QStringList{"100", "120", "130"}));
@@ -243,7 +243,7 @@ private slots:
         tick(w.get(), "mazziel", true);
         e.SetBezug("ziel");
         e.OpenMaz("a_b", "1", "I", "M1", true);
-        QCOMPARE(punkteVon(w->Serie("BW 1")), engineSeries(e, "bw", "1"));
+        QCOMPARE(punkteVon(w->Serie("BW 1")), engineSeries(e, TSeries::bw, "1"));
         QCOMPARE(w->Serie("MHG 1")->name(), QString("Anna Bär Aufbau Ö TÜ 1 IST MAZ-Ziel"));
         QCOMPARE(c->yAxis->label(), QString("Intensität [%]"));
         tick(w.get(), "absolut", true);
@@ -282,7 +282,7 @@ private slots:
         // the complex counts every exercise of its group
         TMazObj e;
         e.OpenMaz("a_b", "0", "I", "M1", true);
-        QCOMPARE(punkteVon(w->Serie("Umfang 1")), engineSeries(e, "k_wh", "101"));
+        QCOMPARE(punkteVon(w->Serie("Umfang 1")), engineSeries(e, TSeries::k_wh, "101"));
         QCOMPARE(bool(w->Serie("MHG 1")), mhg);
     }
 

@@ -39,9 +39,9 @@ class TestItpReport : public QObject {
         if (awuebung.isNull())
             IniFile()->EraseSection("itp");
         else
-            WriteItpColumns(awuebung);
+            WriteParamSection(TItpParams{spid, M, awuebung});
         TFWndHtml report(nullptr);
-        if (!report.Build(TItpParams{spid, M, ReadItpColumns()}))
+        if (!report.Build(TItpParams{spid, M, ReadParamSection<TItpParams>().Columns}))
             return {};
         return report.CurrentPage();
     }

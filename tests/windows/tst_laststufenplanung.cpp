@@ -216,27 +216,42 @@ private slots:
     }
 
     // A 2-week template on the 3-week plan fills weeks 2 and 3; its levels
-    // are scaled from its reference (120) to the own target (150).
+    // are scaled from its reference (120) to the own target (150). Loading
+    // uses the engine and the connection it is given alone, so it also runs
+    // on a worker.
     void templateApplied_data()
     {
         QTest::addColumn<QString>("spid");
         QTest::addColumn<QString>("kg");
-        QTest::newRow("another athlete's plan, reference 120") << B << "125";
-        QTest::newRow("a framework plan, reference 100") << "RO" << "150";
+        QTest::addColumn<bool>("onAWorker");
+        for (const bool worker : {false, true}) {
+            const char* where = worker ? ", on a worker" : "";
+            QTest::addRow("another athlete's plan, reference 120%s", where) << B << "125" << worker;
+            QTest::addRow("a framework plan, reference 100%s", where) << "RO" << "150" << worker;
+        }
     }
     void templateApplied()
     {
         QFETCH(QString, spid);
         QFETCH(QString, kg);
+        QFETCH(bool, onAWorker);
         const QString stored = spid == "RO" ? MT : spid;
         if (spid != "RO")
             run("INSERT maz_sp SET mazid=\"" + MT + "\",spid=\"" + B + "\",del=\"N\",ziel_rei=1000,ziel_sto=1200");
         entry(stored, "2027-01-04", 4, 4, 3, "100003020");
         entry(stored, "2027-01-11", 6, 4, 3, "100000000");
-        TMazObj maz;
         TLaststufenTabelle t;
         const TItpVorlageWahl vorlage{spid, MT};
-        LaststufenLaden(maz, *Mysql(), A, M, "3", t, &vorlage);
+        if (onAWorker) {
+            QCOMPARE(RunOnOwnConnection([&](TMysqlObj& db) {
+                         TMazObj maz(db);
+                         LaststufenLaden(maz, db, A, M, "3", t, &vorlage);
+                     }),
+                     QString());
+        } else {
+            TMazObj maz;
+            LaststufenLaden(maz, *Mysql(), A, M, "3", t, &vorlage);
+        }
         QCOMPARE(column(t, LsColKg), kg);
         QCOMPARE(t.Cell(4, 4) + t.Cell(6, 4) + "/" + t.Cell(7, 4) + t.Cell(8, 4), QString("6/3"));
     }

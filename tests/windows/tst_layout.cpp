@@ -460,14 +460,14 @@ const QList<TWindowCase>& windows()
         {"Bericht",
          [] {
              auto* w = new TFWndHtml(nullptr);
-             w->Build(TWeeklyPlanParams{kSpid, kWeek, QStringLiteral("I")});
+             w->Build(TWochenplanParams{kSpid, kWeek, QStringLiteral("I")});
              return w;
          },
          {}},
         {"Seitenansicht",
          [] {
              auto* report = new TFWndHtml(nullptr);
-             report->Build(TWeeklyPlanParams{kSpid, kWeek, QStringLiteral("I")});
+             report->Build(TWochenplanParams{kSpid, kWeek, QStringLiteral("I")});
              auto* w = new TFPreviewHtml(nullptr, report->VHtml);
              report->setParent(w, report->windowFlags());
              return w;
@@ -567,9 +567,9 @@ struct TReportCase {
     QStringList shown;  // stored texts with markup the page shows as typed
 };
 
-TIndividualParams individual(bool summary = false)
+TIndividualanalyseParams individual(bool summary = false)
 {
-    TIndividualParams p;
+    TIndividualanalyseParams p;
     p.Spid = kAthlete;
     p.Mazid = kMaz;
     p.Spi = "I";
@@ -578,16 +578,16 @@ TIndividualParams individual(bool summary = false)
     return p;
 }
 
-TIndividualParams compared(TIndividualParams p, const QString& mazid, const QString& spi)
+TIndividualanalyseParams compared(TIndividualanalyseParams p, const QString& mazid, const QString& spi)
 {
     p.ComparisonMazid = mazid;
     p.ComparisonSpi = spi;
     return p;
 }
 
-TGroupParams group(const QString& kind, const QString& exercise = QString(), bool complexes = false)
+TGruppenanalyseParams group(const QString& kind, const QString& exercise = QString(), bool complexes = false)
 {
-    TGroupParams p;
+    TGruppenanalyseParams p;
     p.Mazid = kMaz;
     p.Spi = "I";
     p.Reference = "kg";
@@ -598,7 +598,7 @@ TGroupParams group(const QString& kind, const QString& exercise = QString(), boo
 }
 
 // The squad over two years of weeks.
-TSquadParams squad(bool competitions)
+TTrainingsdatenParams squad(bool competitions)
 {
     return {competitions, "A-Kader", "Kad", QString(), "01/2005", "52/2006"};
 }
@@ -607,21 +607,21 @@ const QList<TReportCase>& reportCases()
 {
     static const QList<TReportCase> cases = [] {
         generateSquad();
-        TIndividualParams allMaz = individual();
+        TIndividualanalyseParams allMaz = individual();
         allMaz.AllMaz = true;
         allMaz.Exercise = "1";
-        TIndividualParams allComplexes = individual();
+        TIndividualanalyseParams allComplexes = individual();
         allComplexes.AllMaz = true;
         allComplexes.AllMazComplexes = true;
-        TIndividualParams allSummary = individual();
+        TIndividualanalyseParams allSummary = individual();
         allSummary.AllMazSummary = true;
-        TIndividualParams levels = individual();
+        TIndividualanalyseParams levels = individual();
         levels.LoadLevels = true;
         levels.LoadLevelExercise = "1";
         const QString monday = planMonday();
         return QList<TReportCase>{
-            {"Wochenplan Plan", TWeeklyPlanParams{kAthlete, monday, "P"}, {kMark}},
-            {"Wochenplan Ist", TWeeklyPlanParams{kAthlete, monday, "I"}, {kMark}},
+            {"Wochenplan Plan", TWochenplanParams{kAthlete, monday, "P"}, {kMark}},
+            {"Wochenplan Ist", TWochenplanParams{kAthlete, monday, "I"}, {kMark}},
             {"Abschnittsanalyse", individual(), {kName, kTitle, kMark}},
             {"Abschnittsanalyse mit Vergleich", compared(individual(), BenchMazId(2005), "I"), {kName, kTitle, kMark}},
             {"Abschnittsanalyse gegen ITP", compared(individual(), kMaz, "S"), {kName, kTitle, kMark}},
@@ -642,7 +642,7 @@ const QList<TReportCase>& reportCases()
             {"ITP Komplexe", TItpParams{kAthlete, kMaz, "K1;K2;K3;K4;K5;K6;K7"}, {kName, kTitle, kMark}},
             {"Rahmenorientierung", TItpParams{kMaz, kMaz, "1;3"}, {kTitle}},
             {"Trainingsstand",
-             TCurrentStateParams{kAthlete, kMaz, Week1Monday(2006).toString(Qt::ISODate),
+             TTrainingsstandParams{kAthlete, kMaz, Week1Monday(2006).toString(Qt::ISODate),
                                  Week1Monday(2006).addDays(51 * 7).toString(Qt::ISODate)},
              {kName, kTitle}},
         };
@@ -1128,9 +1128,9 @@ private slots:
         QFETCH(QString, kind);
         TFWndHtml w(nullptr);
         if (kind == "Wochenplan") {
-            QVERIFY(w.Build(TWeeklyPlanParams{kSpid, kWeek, QStringLiteral("I")}));
+            QVERIFY(w.Build(TWochenplanParams{kSpid, kWeek, QStringLiteral("I")}));
         } else {
-            TIndividualParams p;
+            TIndividualanalyseParams p;
             p.Spid = kSpid;
             p.From = "03/2008";
             p.To = "06/2008";
@@ -1152,6 +1152,15 @@ private slots:
     // as the paper gets it: no number, name or mark breaks inside its cell,
     // a table wider than the view can be scrolled to its right edge, and
     // stored texts show as typed.
+    // A new report kind cannot miss the table of report cases.
+    void everyReportKindIsACase()
+    {
+        QSet<quint8> kinds;
+        for (const TReportCase& c : reportCases())
+            kinds << ReportKind(c.params);
+        QCOMPARE(kinds.size(), int(std::variant_size_v<TReportParams>));
+    }
+
     void reportCells_data()
     {
         QTest::addColumn<QString>("name");

@@ -263,8 +263,8 @@ private slots:
         TMazObj maz;
         maz.SetBezug("wk");
         maz.OpenMaz("a", "0", "I", "M3", false);
-        const double whPerWeek = TextToFloat(maz.KeyFigureText("avgwh", "1", 0));
-        const double setSize = maz.KeyFigure("avgsg", "1");
+        const double whPerWeek = TextToFloat(maz.KeyFigureText(TKeyFigure::avgwh, "1", 0));
+        const double setSize = maz.KeyFigure(TKeyFigure::avgsg, "1");
         QCOMPARE(ExcelCell("TÜ 1", 1, 1).value.toString(), QString("Wh/Wo"));
         TExcelCell wh = ExcelCell("TÜ 1", 3, 8);
         QCOMPARE(wh.value.typeId(), int(QMetaType::Double));

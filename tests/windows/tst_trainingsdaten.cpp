@@ -53,7 +53,7 @@ class TestTrainingsdaten : public QObject {
                      const QString& to = "08/2008")
     {
         return PageWith(kSection, {{"kader", kader}, {"sex", sex}, {"wovon", from}, {"wobis", to}}, [competitions] {
-            TSquadParams params = ReadSquadParams();
+            TTrainingsdatenParams params = ReadParamSection<TTrainingsdatenParams>();
             params.Competitions = competitions;
             return ReportPage(params, *Mysql());
         });
@@ -132,7 +132,7 @@ private slots:
     void rebuildKeepsTheVariant()
     {
         page(kCompetitions, "A-Kader;Kad", "");
-        TSquadParams params = ReadSquadParams();
+        TTrainingsdatenParams params = ReadParamSection<TTrainingsdatenParams>();
         params.Competitions = true;
         TFWndHtml report(nullptr);
         QVERIFY(report.Build(params));
@@ -175,8 +175,8 @@ private slots:
         bool shown = false;
         WhenReport([&](TFWndHtml* report) {
             shown = true;
-            QCOMPARE(report->ReportType, quint8(rkSquad));
-            QVERIFY(!std::get<TSquadParams>(*report->Params()).Competitions);
+            QCOMPARE(report->ReportType, quint8(rkTrainingsdaten));
+            QVERIFY(!std::get<TTrainingsdatenParams>(*report->Params()).Competitions);
             QVERIFY(report->CurrentPage().contains("<TR><TD class=g_fett>Trainingsdaten Bundeswehr Frauen</TD></TR>"));
             report->reject();
         });

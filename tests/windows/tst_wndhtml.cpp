@@ -122,14 +122,14 @@ QStringList testPage(int rows, int wide = 0)
     return page;
 }
 
-TWeeklyPlanParams weeklyPlan()
+TWochenplanParams weeklyPlan()
 {
     return {"alpha_a", "2008-01-28", "P"};
 }
 
-TSquadParams squadReport(bool competitions)
+TTrainingsdatenParams squadReport(bool competitions)
 {
-    TSquadParams p;
+    TTrainingsdatenParams p;
     p.Competitions = competitions;
     p.Label = "A-Kader";
     p.Code = "Kad";
@@ -138,28 +138,36 @@ TSquadParams squadReport(bool competitions)
     return p;
 }
 
-// Every report kind and variant on the squad of squadsupport.h.
-QList<QPair<QString, TReportParams>> everyKind()
+// Every report kind and variant on the squad of squadsupport.h, with the
+// name its print-outs get.
+struct TKindCase {
+    QString name;
+    TReportParams params;
+    QString printName;
+};
+
+QList<TKindCase> everyKind()
 {
-    TIndividualParams individual;
+    TIndividualanalyseParams individual;
     individual.Spid = "alpha_a";
     individual.Mazid = "G1";
     individual.Spi = "I";
     individual.Reference = "kg";
-    TGroupParams group;
+    TGruppenanalyseParams group;
     group.Mazid = "G1";
     group.Complexes = true;
     group.Reference = "kg";
     group.Spi = "I";
     group.Kind = "gesamt";
-    return {{"weekly plan", weeklyPlan()},
-            {"individual analysis", individual},
-            {"group analysis", group},
-            {"squad training data", squadReport(false)},
-            {"squad competitions", squadReport(true)},
-            {"ITP", TItpParams{"alpha_a", "G1", "1;3"}},
-            {"framework plan", TItpParams{"G1", "G1", "1"}},
-            {"current training state", TCurrentStateParams{"alpha_a", "G1", "2008-01-28", "2008-02-11"}}};
+    return {{"weekly plan", weeklyPlan(), "Wochenplan"},
+            {"individual analysis", individual, "Individualanalyse"},
+            {"group analysis", group, "Gruppenanalyse"},
+            {"squad training data", squadReport(false), "Trainingsdaten"},
+            {"squad competitions", squadReport(true), "Wettkämpfe"},
+            {"ITP", TItpParams{"alpha_a", "G1", "1;3"}, "ITP"},
+            {"framework plan", TItpParams{"G1", "G1", "1"}, "ITP"},
+            {"current training state", TTrainingsstandParams{"alpha_a", "G1", "2008-01-28", "2008-02-11"},
+             "Trainingsstand"}};
 }
 
 // The connections the server has open.
@@ -224,11 +232,11 @@ private slots:
         QCOMPARE(w.windowTitle(), QString("Trainingsanalyse des Qez/Xelt"));
         QCOMPARE(w.ReportType, quint8(0));
         w.show();
-        TGroupParams group;
+        TGruppenanalyseParams group;
         group.Mazid = "G1";
         group.Kind = "umfang";
         QVERIFY(w.Build(group));
-        QCOMPARE(w.ReportType, quint8(rkGroupAnalysis));
+        QCOMPARE(w.ReportType, quint8(rkGruppenanalyse));
         QCOMPARE(int(w.Pages.size()), 1);
         QCOMPARE(w.PageIndex, 0);
         const QStringList page = w.CurrentPage();
@@ -330,16 +338,25 @@ private slots:
     // gives, with connections of its own: the shared ones are not used, and
     // neither the parameter sections nor the login of the configuration
     // file are read.
+    // A new report kind cannot miss the table of every kind.
+    void everyKindIsInTheTable()
+    {
+        QSet<quint8> kinds;
+        for (const TKindCase& c : everyKind())
+            kinds << ReportKind(c.params);
+        QCOMPARE(kinds.size(), int(std::variant_size_v<TReportParams>));
+    }
+
     void everyKindBuildsOnAWorker_data()
     {
         QTest::addColumn<int>("kind");
         for (int i = 0; i < everyKind().size(); ++i)
-            QTest::newRow(qPrintable(everyKind()[i].first)) << i;
+            QTest::newRow(qPrintable(everyKind()[i].name)) << i;
     }
     void everyKindBuildsOnAWorker()
     {
         QFETCH(int, kind);
-        const TReportParams params = everyKind()[kind].second;
+        const TReportParams params = everyKind()[kind].params;
         const QStringList here = ReportPage(params, *Mysql());
         const int before = connections();
         const QStringList sections = {"individualanalyse", "gruppenanalyse", "trainingsdaten", "trainingsstand",
@@ -356,6 +373,7 @@ private slots:
         TFWndHtml w(nullptr);
         QVERIFY(w.Build(params));
         QCOMPARE(w.ReportType, ReportKind(params));
+        QCOMPARE(w.PrintName(), everyKind()[kind].printName);
         QCOMPARE(w.CurrentPage(), here);
         QVERIFY(here.size() > 60);
         QCOMPARE(Mysql()->LastSql(), QString("SELECT 1"));
@@ -370,7 +388,7 @@ private slots:
     void everyKindCancels()
     {
         QFETCH(int, kind);
-        const TReportParams params = everyKind()[kind].second;
+        const TReportParams params = everyKind()[kind].params;
         const int before = connections();
         TFWndHtml w(nullptr);
         w.show();
@@ -738,7 +756,7 @@ private slots:
         const auto back = qScopeGuard([] { Run(*Mysql2(), "RENAME TABLE te_ueb_weg TO te_ueb"); });
         {
             TFWndHtml w(nullptr);
-            TGroupParams group;
+            TGruppenanalyseParams group;
             group.Mazid = "G1";
             group.Complexes = true;
             group.Kind = "gesamt";

@@ -278,16 +278,21 @@ private slots:
 
     // --- plan copies ---------------------------------------------------------------------
 
+    // The copy and its scaling use the connection they are given alone (the
+    // engines that read the mean loads connect like it), so they also run on
+    // a worker.
     void planInsert_data()
     {
         QTest::addColumn<bool>("oneKg");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("onAWorker");
         // exercise 1: own ratio 0,9; exercise 2 (snatch group, not trained by the target): ratio of 1;
         // exercise 4: not trained by the source, kept; AMKT number 1 kept
-        QTest::newRow("same athlete") << true << kSpid << "1.1.1=1:102503010 1.1.2=2:102502010 1.1.3=4:102501010 1.2.1=1:Kniebeuge;30";
-        QTest::newRow("other 1,0 kg") << true << kOther << "1.1.1=1:092003010 1.1.2=2:092002010 1.1.3=4:102501010 1.2.1=1:Kniebeuge;30";
-        QTest::newRow("other 2,5 kg") << false << kOther << "1.1.1=1:090003010 1.1.2=2:090002010 1.1.3=4:102501010 1.2.1=1:Kniebeuge;30";
+        QTest::newRow("same athlete") << true << kSpid << "1.1.1=1:102503010 1.1.2=2:102502010 1.1.3=4:102501010 1.2.1=1:Kniebeuge;30" << false;
+        QTest::newRow("other 1,0 kg") << true << kOther << "1.1.1=1:092003010 1.1.2=2:092002010 1.1.3=4:102501010 1.2.1=1:Kniebeuge;30" << false;
+        QTest::newRow("other 2,5 kg") << false << kOther << "1.1.1=1:090003010 1.1.2=2:090002010 1.1.3=4:102501010 1.2.1=1:Kniebeuge;30" << false;
+        QTest::newRow("other 2,5 kg, on a worker") << false << kOther << "1.1.1=1:090003010 1.1.2=2:090002010 1.1.3=4:102501010 1.2.1=1:Kniebeuge;30" << true;
     }
 
     void planInsert()
@@ -295,6 +300,7 @@ private slots:
         QFETCH(bool, oneKg);
         QFETCH(QString, target);
         QFETCH(QString, expected);
+        QFETCH(bool, onAWorker);
         const QString src = "2008-02-04", dst = "2008-02-11";
         // actual training in the weeks before: source 100 kg, target 90 kg in exercise 1
         entry(1, 1, 1, "1", "100003010", 0, "I", kSpid, "2008-01-21");
@@ -309,7 +315,13 @@ private slots:
         // an older plan of the target week is replaced
         entry(7, 1, 1, "5", "050001010", 0, "P", target, dst);
         IniFile()->WriteBool("FEinstellungen", "steigerung_kg", oneKg);
-        InsertPlan(*Mysql(), TPlanSource{kSpid, src, "P"}, target, dst, oneKg ? 10 : 25);
+        if (onAWorker)
+            QCOMPARE(RunOnOwnConnection([&](TMysqlObj& own) {
+                         InsertPlan(own, TPlanSource{kSpid, src, "P"}, target, dst, oneKg ? 10 : 25);
+                     }),
+                     QString());
+        else
+            InsertPlan(*Mysql(), TPlanSource{kSpid, src, "P"}, target, dst, oneKg ? 10 : 25);
         QCOMPARE(live("P", target, dst), expected);
         QCOMPARE(db.QueryInt(QString("SELECT COUNT(*) FROM te WHERE spid=\"%1\" AND wodate=\"%2\" AND spi=\"P\" AND "
                                      "del=\"N\" AND tag=1 AND te=1 AND von=\"08:00\"")

@@ -61,7 +61,7 @@ QStringList body(const QString& spi, const QString& spid = kSpid)
 {
     QStringList page;
     TReportSession session(*Mysql());
-    WeeklyPlanReport(TWeeklyPlanParams{spid, kMonday, spi}, ReadWeeklyPlanLayout(), session, page);
+    WochenplanReport(TWochenplanParams{spid, kMonday, spi}, ReadWeeklyPlanLayout(), session, page);
     return page;
 }
 
@@ -262,7 +262,7 @@ private slots:
     void stepsShownAsWritten()
     {
         TFWndHtml w(nullptr);
-        QVERIFY(w.Build(TWeeklyPlanParams{kSpid, kMonday, "I"}));
+        QVERIFY(w.Build(TWochenplanParams{kSpid, kMonday, "I"}));
         const QString text = w.VHtml->toPlainText();
         QVERIFY2(text.contains("80/5/3") && text.contains("90/3/2"), qPrintable(text));
         // printed into a file, read back by another program
@@ -341,8 +341,8 @@ private slots:
     void builtByTheReportWindow()
     {
         TFWndHtml w(nullptr);
-        QVERIFY(w.Build(TWeeklyPlanParams{kSpid, kMonday, "I"}));
-        QCOMPARE(w.ReportType, quint8(rkWeeklyPlan));
+        QVERIFY(w.Build(TWochenplanParams{kSpid, kMonday, "I"}));
+        QCOMPARE(w.ReportType, quint8(rkWochenplan));
         QStringList page = w.CurrentPage();
         QVERIFY(page.contains("<TD class=\"g_fett\" rowspan=3>WOCHENPLAN</TD>"));
         QVERIFY(page.join("\n").contains(">Dienstag 17:00 Uhr</TD>"));

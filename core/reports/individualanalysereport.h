@@ -4,11 +4,12 @@
 // section analysis week by week, the summary per exercise, the load-level
 // analysis of one exercise, or the overviews over all macrocycles.
 //
-// The parameters are those of TIndividualParams (report.h), filled by the
+// The parameters are those of TIndividualanalyseParams (report.h), filled by the
 // individual analysis window or the load-level planning. The builder writes
 // HTML lines into a page and needs no window: the report window calls it
 // through BuildReport, tests and benchmarks through ReportPage.
 
+#include "mazobj.h"
 #include "report.h"
 
 #include <QString>
@@ -18,12 +19,12 @@
 
 #include <vector>
 
-class TMazObj;
 class TMysqlObj;
 
-class TIndividualReport {
+class TIndividualanalyseReport {
 public:
-    TIndividualReport(const TIndividualParams& params, TMazObj& maz, TReportSession& session, QStringList& page);
+    TIndividualanalyseReport(const TIndividualanalyseParams& params, TMazObj& maz, TReportSession& session,
+                             QStringList& page);
 
     // Engine settings, loading (with the comparison when one is set) and the
     // body of the variant the parameters ask for.
@@ -32,27 +33,23 @@ public:
     // --- the variants -----------------------------------------------------------
     void SectionAnalysis();
     void LoadLevelAnalysis();
-    // Week table of one exercise measure over all macrocycles of the athlete.
-    void AllMazExerciseTable(const QString& key, const QString& exercise, const QString& label);
-    // Week table of one exercise group over all macrocycles.
-    void AllMazComplexTable(const QString& key, const QString& code, const QString& label);
     // The three exercise tables (Wh, MHG, BW) and the tables of several
     // groups (code, label) as one overview: each macrocycle is loaded once.
     void AllMazExerciseTables(const QString& exercise);
-    void AllMazComplexTables(const QString& key, const QList<QPair<QString, QString>>& groups);
+    void AllMazComplexTables(TSeries key, const QList<QPair<QString, QString>>& groups);
     // Side by side: one column per selected macrocycle.
     void AllMazSummary();
 
     // --- cell writers (use the current border flags) -----------------------------------
-    void WeekSeriesCells(const QString& key, const QString& param, int decimals);
-    void KeyFigureCell(const QString& name, const QString& param, int decimals);
-    void KeyFigureCompareCell(const QString& name, const QString& param, int decimals);
+    void WeekSeriesCells(TSeries key, const QString& param, int decimals);
+    void KeyFigureCell(TKeyFigure figure, const QString& param, int decimals);
+    void KeyFigureCompareCell(TKeyFigure figure, const QString& param, int decimals);
     void ComplexWeekRows(const QString& code);
     void ComplexSummaryRow(const QString& code);
 
-    // One key figure of a row with its decimals (a null name: no figure).
+    // One key figure of a row with its decimals.
     struct TFigure {
-        const char* name;
+        TKeyFigure figure;
         int decimals;
     };
 
@@ -78,23 +75,24 @@ private:
     void beginRow(const QString& rowClass);
     void endRow();
     void cell(const QString& text, const QString& cls = QString(), const QString& extra = QString());
-    void ownSeriesCells(const QString& key, const QString& param, int decimals);
+    void ownSeriesCells(TSeries key, const QString& param, int decimals);
     void emptyCells(int count);
 
     void title(bool periodLine);
     void weekTable();
     void exerciseWeekRows(const QString& ex);
     int startWeekRow(const QString& name, const QString& label, bool first);
-    void weekMeasureRow(const QString& name, const QString& label, const char* key, const QString& param,
-                        int decimals, const TFigure (&figures)[3], bool first);
+    void weekMeasureRow(const QString& name, const QString& label, TSeries key, const QString& param, int decimals,
+                        const TFigure (&figures)[3], bool first);
     void summaryTables();
     struct TAllMazTable {
-        QString key, param, heading;
+        TSeries key;
+        QString param, heading;
     };
     void allMazTables(const QString& filter, const std::vector<TAllMazTable>& tables);
     QStringList mazList(bool selectedOnly);
 
-    const TIndividualParams& m_params;
+    const TIndividualanalyseParams& m_params;
     TMazObj& m_maz;
     TReportSession& m_session;
     QStringList& m_page;

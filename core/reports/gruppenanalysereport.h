@@ -6,7 +6,7 @@
 // ("gesamt"), the volume key figures ("umfang") and the intensity key figures
 // ("intensitaet").
 //
-// The parameters are those of TGroupParams (report.h), filled by the group
+// The parameters are those of TGruppenanalyseParams (report.h), filled by the group
 // analysis window. The builder needs no window: the report window calls it
 // through BuildReport, tests and benchmarks through ReportPage.
 //
@@ -31,9 +31,10 @@ struct TGroupAthlete {
     QString name;  // surname
 };
 
-class TGroupReport {
+class TGruppenanalyseReport {
 public:
-    TGroupReport(const TGroupParams& params, TMazObj& maz, TReportSession& session, QStringList& page);
+    TGruppenanalyseReport(const TGruppenanalyseParams& params, TMazObj& maz, TReportSession& session,
+                          QStringList& page);
 
     // Engine settings from the parameters, the title block and the tables
     // of the kind they ask for.
@@ -60,7 +61,7 @@ private:
     // tables in their order.
     void runTables(const QVector<TGroupTable*>& tables, bool framework);
 
-    const TGroupParams& m_params;
+    const TGruppenanalyseParams& m_params;
     TMazObj& m_maz;
     TReportSession& m_session;
     QStringList& m_page;

@@ -1,4 +1,4 @@
-#include "currentstate.h"
+#include "trainingsstandreport.h"
 
 #include "html.h"
 #include "konst.h"
@@ -20,13 +20,13 @@ QStringList lastThree(const QStringList& list)
 
 }  // namespace
 
-TCurrentStateReport::TCurrentStateReport(const TCurrentStateParams& params, TMazObj& plan, TReportSession& session,
-                                         QStringList& page)
+TTrainingsstandReport::TTrainingsstandReport(const TTrainingsstandParams& params, TMazObj& plan,
+                                             TReportSession& session, QStringList& page)
     : m_params(params), m_plan(plan), m_session(session), m_page(page)
 {
 }
 
-void TCurrentStateReport::Build()
+void TTrainingsstandReport::Build()
 {
     const QString& spid = m_params.Spid;
     const QString& mazid = m_params.Mazid;
@@ -42,8 +42,8 @@ void TCurrentStateReport::Build()
     period.Open(spid, all, QStringLiteral("S"), from, to);
 
     auto mainLifts = [](TMazObj& maz) {
-        return maz.KeyFigureInt(QStringLiteral("maxbw"), QStringLiteral("1"))
-            + maz.KeyFigureInt(QStringLiteral("maxbw"), QStringLiteral("3"));
+        return maz.KeyFigureInt(TKeyFigure::maxbw, QStringLiteral("1"))
+            + maz.KeyFigureInt(TKeyFigure::maxbw, QStringLiteral("3"));
     };
     const int ist = mainLifts(actual);
     const int target = mainLifts(m_plan);
@@ -74,25 +74,24 @@ void TCurrentStateReport::Build()
     for (const QString& ex : exercises) {
         THtmlRow row(QStringLiteral("n"));
         row.Cell(ex);
-        for (const char* figure : {"maxbw", "maxmhg"}) {
-            const QString name = QString::fromLatin1(figure);
-            const int done = actual.KeyFigureInt(name, ex);
-            const int planned = period.KeyFigureInt(name, ex);
+        for (const TKeyFigure figure : {TKeyFigure::maxbw, TKeyFigure::maxmhg}) {
+            const int done = actual.KeyFigureInt(figure, ex);
+            const int planned = period.KeyFigureInt(figure, ex);
             row.Cell(QString::number(done))
                 .Cell(QString::number(planned))
                 .Cell(SignedHtml(0, done - planned))
-                .Cell(m_plan.KeyFigureText(name, ex, 0));
+                .Cell(m_plan.KeyFigureText(figure, ex, 0));
         }
         m_page << row.Line();
     }
     m_page << QStringLiteral("</TABLE></CENTER>") << QStringLiteral("<BR>");
 
     // the volume of the period's last three weeks
-    actual.FirstValue(QStringLiteral("wo"), QString(), 0);
+    actual.FirstValue(TSeries::wo, QString(), 0);
     const QStringList weeks = lastThree(actual.Werteliste());
-    actual.FirstValue(QStringLiteral("k_wh"), QStringLiteral("117"), 0);
+    actual.FirstValue(TSeries::k_wh, QStringLiteral("117"), 0);
     const QStringList k17 = lastThree(actual.Werteliste());
-    actual.FirstValue(QStringLiteral("k_wh"), QStringLiteral("115"), 0);
+    actual.FirstValue(TSeries::k_wh, QStringLiteral("115"), 0);
     const QStringList k15 = lastThree(actual.Werteliste());
     m_page << QStringLiteral("<CENTER><TABLE width=300 bgColor=#000000 cellspacing=1 cellpadding=1>");
     m_page << THtmlRow(QStringLiteral("n_fett"))
@@ -101,4 +100,11 @@ void TCurrentStateReport::Build()
     for (int i = 0; i < weeks.size(); ++i)
         m_page << THtmlRow(QStringLiteral("n")).Cells({weeks[i], k17.value(i), k15.value(i)}).Line();
     m_page << QStringLiteral("</TABLE></CENTER>");
+}
+
+void BuildReportBody(const TTrainingsstandParams& params, const TPageSettings&, TReportSession& session,
+                     QStringList& page)
+{
+    const std::unique_ptr<TMazObj> maz = session.NewEngine();
+    TTrainingsstandReport(params, *maz, session, page).Build();
 }

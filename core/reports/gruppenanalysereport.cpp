@@ -1,4 +1,4 @@
-#include "groupreport.h"
+#include "gruppenanalysereport.h"
 
 #include "html.h"
 #include "konst.h"
@@ -81,13 +81,13 @@ namespace {
 class TWeekTable : public TGroupTable {
 public:
     struct TFigure {
-        const char* name;
+        TKeyFigure figure;
         int decimals;
     };
 
     // exercise: the second label column "Ziel" and the exercise's reference
     // weight in it; ro: the framework plan's row of the series.
-    TWeekTable(const QString& title, const QString& key, const QString& param, bool exercise, bool ro,
+    TWeekTable(const QString& title, TSeries key, const QString& param, bool exercise, bool ro,
                const TFigure (&figures)[3])
         : m_key(key), m_param(param), m_exercise(exercise), m_ro(ro)
     {
@@ -140,7 +140,7 @@ public:
             ++i;
             const QString text = maz.ValueText(0);
             row.Cell(text);
-            if (m_key == QLatin1String("bw_sg_anz")) {
+            if (m_key == TSeries::bw_sg_anz) {
                 // the best load before the first "/" of "load/SG[/ANZ]"
                 const double load = RoundHalfEven(TextToFloat(SepField(QLatin1Char('/'), text, 1)) * 10) / 10;
                 if (load > 0)
@@ -150,7 +150,7 @@ public:
             }
         }
         for (int f = 0; f < 3; ++f) {
-            const QString figure = QString::fromLatin1(m_figures[f].name);
+            const TKeyFigure figure = m_figures[f].figure;
             const double v = maz.KeyFigure(figure, m_param);
             row.Cell(maz.KeyFigureText(figure, m_param, m_figures[f].decimals), QStringLiteral("n"),
                      f == 0 ? int(sfLeft) : 0);
@@ -186,7 +186,8 @@ private:
         }
     }
 
-    QString m_key, m_param;
+    TSeries m_key;
+    QString m_param;
     bool m_exercise, m_ro;
     TFigure m_figures[3];
     int m_weeks = 0;
@@ -314,21 +315,21 @@ public:
 protected:
     void Cells(TMazObj& maz, THtmlRow& row, QStringList& values) override
     {
-        const double units = maz.KeyFigure(QStringLiteral("anzte"), QString());
+        const double units = maz.KeyFigure(TKeyFigure::anzte, QString());
         row.Cell(FloatToDezText(1, units));
         // units per week in tenths: the column is whole numbers
         values << (std::isnan(units) ? QStringLiteral("NULL") : QString::number(qint64(RoundHalfEven(units * 10))));
-        textCell(row, values, maz.KeyFigureText(QStringLiteral("anzueb"), QString(), 0));
-        const int all = maz.KeyFigureInt(QStringLiteral("sumk_wh"), QStringLiteral("117"));
+        textCell(row, values, maz.KeyFigureText(TKeyFigure::anzueb, QString(), 0));
+        const int all = maz.KeyFigureInt(TKeyFigure::sumk_wh, QStringLiteral("117"));
         for (const char* e : kMainExercises) {
             const QString ex = QString::fromLatin1(e);
-            textCell(row, values, maz.KeyFigureText(QStringLiteral("avgwh"), ex, 0));
+            textCell(row, values, maz.KeyFigureText(TKeyFigure::avgwh, ex, 0));
             QString share;
             if (all > 0)
-                share = FloatToDezText(0, maz.KeyFigureInt(QStringLiteral("sumwh"), ex) / double(all) * 100);
+                share = FloatToDezText(0, maz.KeyFigureInt(TKeyFigure::sumwh, ex) / double(all) * 100);
             textCell(row, values, share);
         }
-        const QString k17 = maz.KeyFigureText(QStringLiteral("avgk_wh"), QStringLiteral("117"), 0);
+        const QString k17 = maz.KeyFigureText(TKeyFigure::avgk_wh, QStringLiteral("117"), 0);
         row.Cell(k17);
         values << (StrToIntDef(k17, 0) > 0 ? sqlInt(k17) : QStringLiteral("NULL"));
     }
@@ -362,22 +363,22 @@ public:
 protected:
     void Cells(TMazObj& maz, THtmlRow& row, QStringList& values) override
     {
-        const int all = maz.KeyFigureInt(QStringLiteral("avgk_wh"), QStringLiteral("117"));
+        const int all = maz.KeyFigureInt(TKeyFigure::avgk_wh, QStringLiteral("117"));
         for (const char* c : {"101", "102", "103", "104", "105", "106", "107", "115"}) {
             const QString code = QString::fromLatin1(c);
-            const QString wh = maz.KeyFigureText(QStringLiteral("avgk_wh"), code, 0);
+            const QString wh = maz.KeyFigureText(TKeyFigure::avgk_wh, code, 0);
             textCell(row, values, wh);
             const int part = StrToIntDef(wh, 0);
             textCell(row, values, qint64(part) * all > 0 ? FloatToDezText(0, part / double(all) * 100) : QString());
         }
-        positiveCell(maz, row, values, QStringLiteral("avgk_t"), QStringLiteral("115"));
-        positiveCell(maz, row, values, QStringLiteral("avgk_wh"), QStringLiteral("117"));
-        positiveCell(maz, row, values, QStringLiteral("avgk_t"), QStringLiteral("117"));
+        positiveCell(maz, row, values, TKeyFigure::avgk_t, QStringLiteral("115"));
+        positiveCell(maz, row, values, TKeyFigure::avgk_wh, QStringLiteral("117"));
+        positiveCell(maz, row, values, TKeyFigure::avgk_t, QStringLiteral("117"));
     }
 
 private:
     // A figure with 0 decimals, averaged only where it is above 0.
-    static void positiveCell(TMazObj& maz, THtmlRow& row, QStringList& values, const QString& figure,
+    static void positiveCell(TMazObj& maz, THtmlRow& row, QStringList& values, TKeyFigure figure,
                              const QString& code)
     {
         const double v = maz.KeyFigure(figure, code);
@@ -411,11 +412,11 @@ protected:
                                              {QStringLiteral("104"), QStringLiteral("105"), QStringLiteral("106")},
                                              {QStringLiteral("1")},
                                              {QStringLiteral("3")}};
-        const int all = maz.KeyFigureInt(QStringLiteral("avgk_wh"), QStringLiteral("117"));
+        const int all = maz.KeyFigureInt(TKeyFigure::avgk_wh, QStringLiteral("117"));
         for (const QStringList& g : groups) {
             int wh = 0;
             for (const QString& code : g)
-                wh += maz.KeyFigureInt(QStringLiteral("avgk_wh"), code);
+                wh += maz.KeyFigureInt(TKeyFigure::avgk_wh, code);
             textCell(row, values, QString::number(wh));
             textCell(row, values, qint64(wh) * all > 0 ? FloatToDezText(0, wh / double(all) * 100) : QString());
         }
@@ -447,16 +448,17 @@ public:
         // the key figure and the decimals of each position of an exercise
         // block; -1: the integer part, cut
         static const struct {
-            const char* name;
+            TKeyFigure figure;
             int decimals;
-        } cells[] = {{"avgmhg", 0}, {"avgsg", 1}, {"maxmhg", 0}, {"bw30", 0}, {"sg30", 1}, {"maxbw", -1}, {"maxbwsg", 0}};
+        } cells[] = {{TKeyFigure::avgmhg, 0}, {TKeyFigure::avgsg, 1}, {TKeyFigure::maxmhg, 0}, {TKeyFigure::bw30, 0},
+                     {TKeyFigure::sg30, 1},   {TKeyFigure::maxbw, -1}, {TKeyFigure::maxbwsg, 0}};
         THtmlRow row(QStringLiteral("n"));
         row.Cell(html(name), QStringLiteral("n_left")).Cell(maz.TargetText(m_exercises.value(0)));
         int position = 0;
         for (const QString& ex : m_exercises)
             for (const auto& c : cells) {
                 ++position;
-                const double v = maz.KeyFigure(QString::fromLatin1(c.name), ex);
+                const double v = maz.KeyFigure(c.figure, ex);
                 if (std::isnan(v)) {
                     row.Cell(QString());
                     continue;
@@ -488,12 +490,13 @@ private:
 
 // --- the report ------------------------------------------------------------------------
 
-TGroupReport::TGroupReport(const TGroupParams& params, TMazObj& maz, TReportSession& session, QStringList& page)
+TGruppenanalyseReport::TGruppenanalyseReport(const TGruppenanalyseParams& params, TMazObj& maz,
+                                             TReportSession& session, QStringList& page)
     : m_params(params), m_maz(maz), m_session(session), m_page(page)
 {
 }
 
-QVector<TGroupAthlete> TGroupReport::Athletes()
+QVector<TGroupAthlete> TGruppenanalyseReport::Athletes()
 {
     QVector<TGroupAthlete> list;
     // read whole before any athlete is loaded; the engine's statements run
@@ -508,7 +511,7 @@ QVector<TGroupAthlete> TGroupReport::Athletes()
     return list;
 }
 
-void TGroupReport::title()
+void TGruppenanalyseReport::title()
 {
     m_page << QStringLiteral("<CENTER><TABLE class=border_1_1 border=0 cellspacing=1 cellpadding=4 width=450>");
     m_page << QStringLiteral("<TR><TD class=g_fett>Abschnittsanalyse</TD></TR>");
@@ -518,7 +521,7 @@ void TGroupReport::title()
     m_page << QStringLiteral("</TABLE></CENTER>") << QStringLiteral("<BR>");
 }
 
-void TGroupReport::Build()
+void TGruppenanalyseReport::Build()
 {
     m_maz.SetMazid(m_params.Mazid);
     m_maz.SetWkwo(m_params.WithCompetitionWeek);
@@ -538,7 +541,7 @@ void TGroupReport::Build()
     }
 }
 
-void TGroupReport::runTables(const QVector<TGroupTable*>& tables, bool framework)
+void TGruppenanalyseReport::runTables(const QVector<TGroupTable*>& tables, bool framework)
 {
     const QString mazid = m_maz.Mazid();
     const bool wkwo = m_maz.Wkwo();
@@ -550,12 +553,12 @@ void TGroupReport::runTables(const QVector<TGroupTable*>& tables, bool framework
         // the framework plan: the macrocycle's id in place of the athlete
         m_maz.OpenMaz(mazid, QStringLiteral("0"), QStringLiteral("S"), mazid, wkwo);
         TFrameworkWeeks weeks;
-        weeks.Count = m_maz.WeekCount(QStringLiteral("ges"));
-        m_maz.FirstValue(QStringLiteral("wo"), QString(), 0);
+        weeks.Count = m_maz.WeekCount(TWeekCount::ges);
+        m_maz.FirstValue(TSeries::wo, QString(), 0);
         weeks.Wo = m_maz.Werteliste();
-        m_maz.FirstValue(QStringLiteral("wklg"), QString(), 0);
+        m_maz.FirstValue(TSeries::wklg, QString(), 0);
         weeks.Wklg = m_maz.Werteliste();
-        m_maz.FirstValue(QStringLiteral("bel"), QString(), 0);
+        m_maz.FirstValue(TSeries::bel, QString(), 0);
         weeks.Bel = m_maz.Werteliste();
         for (TGroupTable* t : tables)
             t->Framework(m_maz, weeks);
@@ -573,12 +576,13 @@ void TGroupReport::runTables(const QVector<TGroupTable*>& tables, bool framework
     }
 }
 
-void TGroupReport::GroupComplexTables()
+void TGruppenanalyseReport::GroupComplexTables()
 {
     static const char* const groups[][2] = {{"K 1-7", "117"}, {"K 1-5", "115"}, {"K 1", "101"},
                                             {"K 2", "102"},   {"K 3", "103"},   {"K 4", "104"},
                                             {"K 5", "105"},   {"K 6", "106"},   {"K 7", "107"}};
-    static const TWeekTable::TFigure figures[3] = {{"sumk_wh", 0}, {"avgk_wh", 0}, {"regk_wh", 0}};
+    static const TWeekTable::TFigure figures[3] = {
+        {TKeyFigure::sumk_wh, 0}, {TKeyFigure::avgk_wh, 0}, {TKeyFigure::regk_wh, 0}};
     std::vector<std::unique_ptr<TGroupTable>> owned;
     QVector<TGroupTable*> tables;
     for (const auto& g : groups) {
@@ -586,27 +590,27 @@ void TGroupReport::GroupComplexTables()
         const bool ro = code == QLatin1String("117") || code == QLatin1String("115");
         owned.push_back(std::make_unique<TWeekTable>(
             heading(QStringLiteral("Umfangskennziffern ") + QString::fromLatin1(g[0]) + QStringLiteral(" (Wh/Wo)")),
-            QStringLiteral("k_wh"), code, false, ro, figures));
+            TSeries::k_wh, code, false, ro, figures));
         tables << owned.back().get();
     }
     runTables(tables, true);
     m_page << legend(kWhLegend);
 }
 
-void TGroupReport::GroupExerciseTables(const QString& exercise)
+void TGruppenanalyseReport::GroupExerciseTables(const QString& exercise)
 {
     using TFigures = TWeekTable::TFigure[3];
     const QString u = html(exercise);
-    const TFigures wh = {{"sumwh", 0}, {"avgwh", 0}, {"regwh", 1}};
-    const TFigures mhg = {{"maxmhg", 0}, {"avgmhg", 0}, {"regmhg", 1}};
-    const TFigures bw = {{"maxbw", 0}, {"bw30", 0}, {"regbw", 1}};
+    const TFigures wh = {{TKeyFigure::sumwh, 0}, {TKeyFigure::avgwh, 0}, {TKeyFigure::regwh, 1}};
+    const TFigures mhg = {{TKeyFigure::maxmhg, 0}, {TKeyFigure::avgmhg, 0}, {TKeyFigure::regmhg, 1}};
+    const TFigures bw = {{TKeyFigure::maxbw, 0}, {TKeyFigure::bw30, 0}, {TKeyFigure::regbw, 1}};
     auto title = [](const QString& text) { return QStringLiteral("<BR>") + heading(text) + QStringLiteral("<BR>"); };
-    TWeekTable whTable(title(QStringLiteral("Umfangskennziffern WH/WO TÜ ") + u), QStringLiteral("wh"), exercise,
-                       true, false, wh);
-    TWeekTable mhgTable(title(QStringLiteral("Intensitätskennziffern MHG TÜ ") + u), QStringLiteral("mhg"), exercise,
-                        true, true, mhg);
-    TWeekTable bwTable(title(QStringLiteral("Intensitätskennziffern BW TÜ ") + u), QStringLiteral("bw_sg_anz"),
-                       exercise, true, true, bw);
+    TWeekTable whTable(title(QStringLiteral("Umfangskennziffern WH/WO TÜ ") + u), TSeries::wh, exercise, true, false,
+                       wh);
+    TWeekTable mhgTable(title(QStringLiteral("Intensitätskennziffern MHG TÜ ") + u), TSeries::mhg, exercise, true,
+                        true, mhg);
+    TWeekTable bwTable(title(QStringLiteral("Intensitätskennziffern BW TÜ ") + u), TSeries::bw_sg_anz, exercise,
+                       true, true, bw);
     runTables({&whTable, &mhgTable, &bwTable}, true);
     m_page << legend(kWhLegend);
     m_page << QStringLiteral("<BR>")
@@ -617,7 +621,7 @@ void TGroupReport::GroupExerciseTables(const QString& exercise)
                                           "von Woche zu Woche (Regression)"));
 }
 
-void TGroupReport::VolumeTables()
+void TGruppenanalyseReport::VolumeTables()
 {
     TMysqlObj& db = m_session.Db2();
     TMainExerciseTable main(db);
@@ -626,7 +630,7 @@ void TGroupReport::VolumeTables()
     runTables({&main, &complexes, &abilities}, false);
 }
 
-void TGroupReport::IntensityTables()
+void TGruppenanalyseReport::IntensityTables()
 {
     m_page << heading(QStringLiteral("Intensitätskennziffern in den Haupttrainingsübungen"));
     if (m_maz.Bezug() == QLatin1String("ziel"))
@@ -644,4 +648,11 @@ void TGroupReport::IntensityTables()
 QVector<TIdItem> GroupMazItems(TMysqlObj& db)
 {
     return MazItems(db, QStringLiteral("SELECT von,bis,bez,kbez,sex,maz.id FROM maz WHERE del=\"N\" ORDER BY bis DESC"));
+}
+
+void BuildReportBody(const TGruppenanalyseParams& params, const TPageSettings&, TReportSession& session,
+                     QStringList& page)
+{
+    const std::unique_ptr<TMazObj> maz = session.NewEngine();
+    TGruppenanalyseReport(params, *maz, session, page).Build();
 }

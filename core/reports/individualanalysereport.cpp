@@ -1,4 +1,4 @@
-#include "individualreport.h"
+#include "individualanalysereport.h"
 
 #include "html.h"
 #include "mazobj.h"
@@ -31,41 +31,41 @@ QString titleRow(const QString& cls, const QString& text)
 
 }  // namespace
 
-TIndividualReport::TIndividualReport(const TIndividualParams& params, TMazObj& maz, TReportSession& session,
-                                     QStringList& page)
+TIndividualanalyseReport::TIndividualanalyseReport(const TIndividualanalyseParams& params, TMazObj& maz,
+                                                   TReportSession& session, QStringList& page)
     : m_params(params), m_maz(maz), m_session(session), m_page(page)
 {
 }
 
 // --- helpers -----------------------------------------------------------------------
 
-bool TIndividualReport::hasComparison() const
+bool TIndividualanalyseReport::hasComparison() const
 {
     return m_maz.Vergleich() != nullptr;
 }
 
-bool TIndividualReport::comparisonIsPlan() const
+bool TIndividualanalyseReport::comparisonIsPlan() const
 {
     return hasComparison() && m_maz.Vergleich()->Spi() == QLatin1String("S");
 }
 
-bool TIndividualReport::eitherIsPlan() const
+bool TIndividualanalyseReport::eitherIsPlan() const
 {
     return m_maz.Spi() == QLatin1String("S") || comparisonIsPlan();
 }
 
-void TIndividualReport::beginRow(const QString& rowClass)
+void TIndividualanalyseReport::beginRow(const QString& rowClass)
 {
     m_row = QStringLiteral("<TR class=") + rowClass + QStringLiteral(" bgColor=#FFFFFF>");
 }
 
-void TIndividualReport::endRow()
+void TIndividualanalyseReport::endRow()
 {
     m_page << m_row + QStringLiteral("</TR>");
     m_row.clear();
 }
 
-void TIndividualReport::cell(const QString& text, const QString& cls, const QString& extra)
+void TIndividualanalyseReport::cell(const QString& text, const QString& cls, const QString& extra)
 {
     m_row += QStringLiteral("<TD");
     if (!cls.isEmpty())
@@ -75,20 +75,20 @@ void TIndividualReport::cell(const QString& text, const QString& cls, const QStr
     m_row += HtmlBorderStyle(Border, QString()) + QLatin1Char('>') + text + QStringLiteral("</TD>");
 }
 
-void TIndividualReport::emptyCells(int count)
+void TIndividualanalyseReport::emptyCells(int count)
 {
     for (int i = 0; i < count; ++i)
         cell(QString());
 }
 
-void TIndividualReport::ownSeriesCells(const QString& key, const QString& param, int decimals)
+void TIndividualanalyseReport::ownSeriesCells(TSeries key, const QString& param, int decimals)
 {
     // the week marks are typed text
     while (m_maz.NextValue(key, param))
         cell(html(m_maz.ValueText(decimals)));
 }
 
-QString TIndividualReport::ComplexName(const QString& code)
+QString TIndividualanalyseReport::ComplexName(const QString& code)
 {
     const int c = code.toInt();
     if (c == 1)
@@ -104,45 +104,46 @@ QString TIndividualReport::ComplexName(const QString& code)
     return code;
 }
 
-bool TIndividualReport::complexShown(const QString& code)
+bool TIndividualanalyseReport::complexShown(const QString& code)
 {
-    if (std::isnan(m_maz.KeyFigure(QStringLiteral("sumk_wh"), code)))
+    if (std::isnan(m_maz.KeyFigure(TKeyFigure::sumk_wh, code)))
         return false;
-    if (hasComparison() && std::isnan(m_maz.Vergleich()->KeyFigure(QStringLiteral("sumk_wh"), code)))
+    if (hasComparison() && std::isnan(m_maz.Vergleich()->KeyFigure(TKeyFigure::sumk_wh, code)))
         return false;
     return true;
 }
 
 // --- cell writers ------------------------------------------------------------------
 
-void TIndividualReport::WeekSeriesCells(const QString& key, const QString& param, int decimals)
+void TIndividualanalyseReport::WeekSeriesCells(TSeries key, const QString& param, int decimals)
 {
     const bool diff = hasComparison();
     while (m_maz.NextValue(key, param))
         cell(diff ? m_maz.DiffHtml(decimals) : m_maz.ValueText(decimals));
 }
 
-void TIndividualReport::KeyFigureCell(const QString& name, const QString& param, int decimals)
+void TIndividualanalyseReport::KeyFigureCell(TKeyFigure figure, const QString& param, int decimals)
 {
-    cell(hasComparison() ? m_maz.KeyFigureDiffHtml(name, param, decimals) : m_maz.KeyFigureText(name, param, decimals));
+    cell(hasComparison() ? m_maz.KeyFigureDiffHtml(figure, param, decimals)
+                         : m_maz.KeyFigureText(figure, param, decimals));
 }
 
-void TIndividualReport::KeyFigureCompareCell(const QString& name, const QString& param, int decimals)
+void TIndividualanalyseReport::KeyFigureCompareCell(TKeyFigure figure, const QString& param, int decimals)
 {
     QString text;
     if (hasComparison())
-        text = m_maz.KeyFigureDiffHtml(name, param, decimals) + QStringLiteral("<BR><FONT class=k>");
+        text = m_maz.KeyFigureDiffHtml(figure, param, decimals) + QStringLiteral("<BR><FONT class=k>");
     else
         text = QStringLiteral("<FONT class=n>");
-    text += m_maz.KeyFigureText(name, param, decimals) + QStringLiteral("</FONT>");
+    text += m_maz.KeyFigureText(figure, param, decimals) + QStringLiteral("</FONT>");
     cell(text);
 }
 
 // --- the build -----------------------------------------------------------------------
 
-void TIndividualReport::Build()
+void TIndividualanalyseReport::Build()
 {
-    const TIndividualParams& p = m_params;
+    const TIndividualanalyseParams& p = m_params;
     m_maz.SetWkwo(p.WithCompetitionWeek);
     m_maz.SetBezug(p.Reference);
     // the period only: "99" matches no exercise
@@ -162,15 +163,15 @@ void TIndividualReport::Build()
         SectionAnalysis();
 }
 
-void TIndividualReport::title(bool periodLine)
+void TIndividualanalyseReport::title(bool periodLine)
 {
     m_page << kTitleOpen;
     m_page << titleRow(QStringLiteral("g_fett"), QStringLiteral("Abschnittsanalyse"));
     m_page << titleRow(QStringLiteral("n_fett"), html(m_maz.FullName()));
     if (periodLine) {
-        const int training = m_maz.WeekCount(QStringLiteral("k17"));
-        const int all = m_maz.WeekCount(QStringLiteral("ges"));
-        const QString units = m_maz.KeyFigureText(QStringLiteral("anzte"), QString(), 1);
+        const int training = m_maz.WeekCount(TWeekCount::k17);
+        const int all = m_maz.WeekCount(TWeekCount::ges);
+        const QString units = m_maz.KeyFigureText(TKeyFigure::anzte, QString(), 1);
         m_page << titleRow(QStringLiteral("n_fett"),
                            html(m_maz.MazTitle()) + QStringLiteral(" (") + m_maz.DataKindText() + QLatin1Char(' ')
                                + QString::number(training) + QLatin1Char('/') + QString::number(all)
@@ -183,7 +184,7 @@ void TIndividualReport::title(bool periodLine)
     m_page << QStringLiteral("</TABLE></CENTER>");
 }
 
-void TIndividualReport::SectionAnalysis()
+void TIndividualanalyseReport::SectionAnalysis()
 {
     const bool summaryAll = m_params.AllMazSummary;
     title(!summaryAll);
@@ -193,14 +194,14 @@ void TIndividualReport::SectionAnalysis()
     } else if (summaryAll) {
         AllMazSummary();
     } else if (m_params.AllMaz) {
-        WeekColumns = m_maz.WeekCount(QStringLiteral("ges"));
+        WeekColumns = m_maz.WeekCount(TWeekCount::ges);
         if (m_params.AllMazComplexes) {
             static const char* const groups[][2] = {{"117", "1-7"}, {"115", "1-5"}, {"101", "1"}, {"102", "2"},
                                                     {"103", "3"},   {"104", "4"},   {"105", "5"}, {"106", "6"}};
             QList<QPair<QString, QString>> codes;
             for (const auto& g : groups)
                 codes.append({QString::fromLatin1(g[0]), QString::fromLatin1(g[1])});
-            AllMazComplexTables(QStringLiteral("k_wh"), codes);
+            AllMazComplexTables(TSeries::k_wh, codes);
         } else {
             m_maz.SetUeb(m_params.Exercise);
             AllMazExerciseTables(m_maz.Ueb());
@@ -212,13 +213,13 @@ void TIndividualReport::SectionAnalysis()
 
 // --- the section analysis proper ------------------------------------------------------
 
-void TIndividualReport::weekTable()
+void TIndividualanalyseReport::weekTable()
 {
     m_page << kGridOpen;
     TMazObj* cmp = m_maz.Vergleich();
 
     // week numbers, competition and injury marks, week loads
-    const char* const heads[] = {"wo", "wklg", "bel"};
+    const TSeries heads[] = {TSeries::wo, TSeries::wklg, TSeries::bel};
     for (int r = 0; r < 3; ++r) {
         beginRow(QStringLiteral("n_fett"));
         Border = 0;
@@ -226,7 +227,7 @@ void TIndividualReport::weekTable()
         Border = sfRight;
         cell(r == 0 ? QStringLiteral("Wo.") : QString());
         Border = 0;
-        ownSeriesCells(QString::fromLatin1(heads[r]), QString(), 0);
+        ownSeriesCells(heads[r], QString(), 0);
         Border = sfLeft;
         if (r == 2) {
             cell(QStringLiteral("1)"), QStringLiteral("k"));
@@ -242,14 +243,14 @@ void TIndividualReport::weekTable()
     }
     // the comparison's marks and loads, when it is another macrocycle
     if (cmp && cmp->Mazid() != m_maz.Mazid()) {
-        for (const char* key : {"wklg", "bel"}) {
+        for (const TSeries key : {TSeries::wklg, TSeries::bel}) {
             beginRow(QStringLiteral("n"));
             Border = 0;
             cell(QString());
             Border = sfRight;
             cell(QString());
             Border = 0;
-            while (cmp->NextValue(QString::fromLatin1(key), QString()))
+            while (cmp->NextValue(key, QString()))
                 cell(html(cmp->ValueText(0)));
             Border = sfLeft;
             cell(QString());
@@ -281,7 +282,7 @@ void TIndividualReport::weekTable()
     m_page << QStringLiteral("</FONT>");
 }
 
-int TIndividualReport::startWeekRow(const QString& name, const QString& label, bool first)
+int TIndividualanalyseReport::startWeekRow(const QString& name, const QString& label, bool first)
 {
     // the name (or an empty cell) and the row label; the first row of an
     // exercise or group has a line over all its cells
@@ -295,35 +296,36 @@ int TIndividualReport::startWeekRow(const QString& name, const QString& label, b
     return top;
 }
 
-void TIndividualReport::weekMeasureRow(const QString& name, const QString& label, const char* key,
-                                       const QString& param, int decimals, const TFigure (&figures)[3], bool first)
+void TIndividualanalyseReport::weekMeasureRow(const QString& name, const QString& label, TSeries key,
+                                              const QString& param, int decimals, const TFigure (&figures)[3],
+                                              bool first)
 {
     const int top = startWeekRow(name, label, first);
-    WeekSeriesCells(QString::fromLatin1(key), param, decimals);
+    WeekSeriesCells(key, param, decimals);
     for (int i = 0; i < 3; ++i) {
         Border = top | (i == 0 ? int(sfLeft) : 0);
-        KeyFigureCell(QString::fromLatin1(figures[i].name), param, figures[i].decimals);
+        KeyFigureCell(figures[i].figure, param, figures[i].decimals);
     }
     endRow();
 }
 
-void TIndividualReport::exerciseWeekRows(const QString& ex)
+void TIndividualanalyseReport::exerciseWeekRows(const QString& ex)
 {
     const QString name = QLatin1Char(' ') + ex + QLatin1Char(' ');
     bool first = true;
-    auto measure = [&](const QString& label, const char* key, int decimals, const TFigure (&figures)[3]) {
+    auto measure = [&](const QString& label, TSeries key, int decimals, const TFigure (&figures)[3]) {
         weekMeasureRow(name, label, key, ex, decimals, figures, first);
         first = false;
     };
 
     if (!comparisonIsPlan())
-        measure(QStringLiteral("Wh"), "wh", 0, {{"sumwh", 0}, {"avgwh", 0}, {"regwh", 1}});
-    measure(QStringLiteral("Mhg"), "mhg", 0, {{"maxmhg", 0}, {"avgmhg", 0}, {"regmhg", 1}});
-    measure(QStringLiteral("BW"), "bw", -1, {{"maxbw", -1}, {"bw30", 0}, {"regbw", 1}});
+        measure(QStringLiteral("Wh"), TSeries::wh, 0, {{TKeyFigure::sumwh, 0}, {TKeyFigure::avgwh, 0}, {TKeyFigure::regwh, 1}});
+    measure(QStringLiteral("Mhg"), TSeries::mhg, 0, {{TKeyFigure::maxmhg, 0}, {TKeyFigure::avgmhg, 0}, {TKeyFigure::regmhg, 1}});
+    measure(QStringLiteral("BW"), TSeries::bw, -1, {{TKeyFigure::maxbw, -1}, {TKeyFigure::bw30, 0}, {TKeyFigure::regbw, 1}});
 
     if (!eitherIsPlan()) {
         const int top = startWeekRow(name, QStringLiteral("SG/Anz"), first);
-        while (m_maz.NextValue(QStringLiteral("bwsg_anz_ug"), ex)) {
+        while (m_maz.NextValue(TSeries::bwsg_anz_ug, ex)) {
             const QString v = m_maz.ValueText(0);
             QString text;
             if (!v.isEmpty()) {
@@ -336,23 +338,23 @@ void TIndividualReport::exerciseWeekRows(const QString& ex)
             cell(text);
         }
         Border = top | sfLeft;
-        cell(m_maz.KeyFigureText(QStringLiteral("avgsg"), ex, 1));
+        cell(m_maz.KeyFigureText(TKeyFigure::avgsg, ex, 1));
         Border = top;
-        cell(m_maz.KeyFigureText(QStringLiteral("sg30"), ex, 1));
-        cell(QLatin1Char('-') + m_maz.KeyFigureText(QStringLiteral("ug"), ex, 0));
+        cell(m_maz.KeyFigureText(TKeyFigure::sg30, ex, 1));
+        cell(QLatin1Char('-') + m_maz.KeyFigureText(TKeyFigure::ug, ex, 0));
         endRow();
         first = false;
     }
 
     if (ex == QLatin1String("1") || ex == QLatin1String("3")) {
-        const QString key = ex == QLatin1String("1") ? QStringLiteral("wkrei") : QStringLiteral("wksto");
+        const bool snatch = ex == QLatin1String("1");
         const int top = startWeekRow(name, QStringLiteral("WK"), first);
-        ownSeriesCells(key, QString(), 0);
+        ownSeriesCells(snatch ? TSeries::wkrei : TSeries::wksto, QString(), 0);
         Border = top | sfLeft;
-        cell(m_maz.KeyFigureText(key, QString(), 0), QStringLiteral("n_fett"));
+        cell(m_maz.KeyFigureText(snatch ? TKeyFigure::wkrei : TKeyFigure::wksto, QString(), 0), QStringLiteral("n_fett"));
         Border = top;
         if (ex == QLatin1String("3")) {
-            cell(m_maz.KeyFigureText(QStringLiteral("wkzk"), QString(), 0), QStringLiteral("n_fett"));
+            cell(m_maz.KeyFigureText(TKeyFigure::wkzk, QString(), 0), QStringLiteral("n_fett"));
             emptyCells(1);
         } else {
             emptyCells(2);
@@ -362,32 +364,32 @@ void TIndividualReport::exerciseWeekRows(const QString& ex)
     Border = 0;
 }
 
-void TIndividualReport::ComplexWeekRows(const QString& code)
+void TIndividualanalyseReport::ComplexWeekRows(const QString& code)
 {
     if (!complexShown(code))
         return;
     const int c = code.toInt();
     const QString name = ComplexName(code);
     bool first = true;
-    auto row = [&](const QString& label, const char* key, int decimals, const TFigure (&figures)[3]) {
+    auto row = [&](const QString& label, TSeries key, int decimals, const TFigure (&figures)[3]) {
         weekMeasureRow(name, label, key, code, decimals, figures, first);
         first = false;
     };
-    row(QStringLiteral("Wh"), "k_wh", 0, {{"sumk_wh", 0}, {"avgk_wh", 0}, {"regk_wh", 1}});
+    row(QStringLiteral("Wh"), TSeries::k_wh, 0, {{TKeyFigure::sumk_wh, 0}, {TKeyFigure::avgk_wh, 0}, {TKeyFigure::regk_wh, 1}});
     if (!eitherIsPlan()) {
-        row(QStringLiteral("MHG"), "k_mhg", 0, {{"maxk_mhg", 0}, {"avgk_mhg", 0}, {"regk_mhg", 1}});
-        row(QStringLiteral("t"), "k_t", 1, {{"sumk_t", 0}, {"avgk_t", 1}, {"regk_t", 1}});
+        row(QStringLiteral("MHG"), TSeries::k_mhg, 0, {{TKeyFigure::maxk_mhg, 0}, {TKeyFigure::avgk_mhg, 0}, {TKeyFigure::regk_mhg, 1}});
+        row(QStringLiteral("t"), TSeries::k_t, 1, {{TKeyFigure::sumk_t, 0}, {TKeyFigure::avgk_t, 1}, {TKeyFigure::regk_t, 1}});
     }
     if (c == 1 || c == 3 || (c >= 101 && c <= 105))
-        row(QStringLiteral("K 1-5"), "k_ant15", 0, {{"maxk_ant15", 0}, {"avgk_ant15", 0}, {"regk_ant15", 1}});
+        row(QStringLiteral("K 1-5"), TSeries::k_ant15, 0, {{TKeyFigure::maxk_ant15, 0}, {TKeyFigure::avgk_ant15, 0}, {TKeyFigure::regk_ant15, 1}});
     if (c != 115 && c != 117)
-        row(QStringLiteral("K 1-7"), "k_ant17", 0, {{"maxk_ant17", 0}, {"avgk_ant17", 0}, {"regk_ant17", 1}});
+        row(QStringLiteral("K 1-7"), TSeries::k_ant17, 0, {{TKeyFigure::maxk_ant17, 0}, {TKeyFigure::avgk_ant17, 0}, {TKeyFigure::regk_ant17, 1}});
     Border = 0;
 }
 
 // --- the summary per exercise -----------------------------------------------------------
 
-void TIndividualReport::summaryTables()
+void TIndividualanalyseReport::summaryTables()
 {
     Border = 0;
     m_page << kGridOpen;
@@ -400,25 +402,25 @@ void TIndividualReport::summaryTables()
         cell(QString::number(n));
     endRow();
 
-    static const TFigure columns[] = {{"sumanw", 0}, {"avganw", 1}, {"sumwh", 0},  {"avgwh", 0},   {"regwh", 1},
-                                      {"avgmhg", 0}, {"regmhg", 1}, {"avgsg", 1},  {"maxmhg", 0},  {"avgbw", 0},
-                                      {"bw30", 0},   {"sg30", 1},   {"maxbw", -1}, {"maxbwsg", 0}, {"regbw", 1}};
+    static const TFigure columns[] = {{TKeyFigure::sumanw, 0}, {TKeyFigure::avganw, 1}, {TKeyFigure::sumwh, 0},  {TKeyFigure::avgwh, 0},   {TKeyFigure::regwh, 1},
+                                      {TKeyFigure::avgmhg, 0}, {TKeyFigure::regmhg, 1}, {TKeyFigure::avgsg, 1},  {TKeyFigure::maxmhg, 0},  {TKeyFigure::avgbw, 0},
+                                      {TKeyFigure::bw30, 0},   {TKeyFigure::sg30, 1},   {TKeyFigure::maxbw, -1}, {TKeyFigure::maxbwsg, 0}, {TKeyFigure::regbw, 1}};
     TMazObj* cmp = m_maz.Vergleich();
     for (const QString& ex : m_maz.Uebliste()) {
         beginRow(QStringLiteral("n"));
         cell(QLatin1Char(' ') + ex + QLatin1Char(' '), QStringLiteral("n_fett"));
         for (const TFigure& f : columns)
-            KeyFigureCompareCell(QString::fromLatin1(f.name), ex, f.decimals);
+            KeyFigureCompareCell(f.figure, ex, f.decimals);
         for (int n = 10; n >= 1; --n) {
             const QString param = ex + QLatin1Char(';') + QString::number(n);
-            const double own = m_maz.KeyFigure(QStringLiteral("bwsg"), param);
+            const double own = m_maz.KeyFigure(TKeyFigure::bwsg, param);
             if (!cmp) {
                 cell(FloatToDezText(0, own), QStringLiteral("n"));
                 continue;
             }
             QString text;
             if (!std::isnan(own)) {
-                const double other = cmp->KeyFigure(QStringLiteral("bwsg"), param);
+                const double other = cmp->KeyFigure(TKeyFigure::bwsg, param);
                 if (!std::isnan(other))
                     text = SignedHtml(1, own - other) + QStringLiteral("<BR>");
                 text += FloatToDezText(0, own);
@@ -443,17 +445,24 @@ void TIndividualReport::summaryTables()
     m_page << kGridClose;
 }
 
-void TIndividualReport::ComplexSummaryRow(const QString& code)
+void TIndividualanalyseReport::ComplexSummaryRow(const QString& code)
 {
     if (!complexShown(code))
         return;
-    static const TFigure columns[] = {{"anzk_ueb", 0},  {"sumk_anw", 0},   {"avgk_anw", 1},   {"sumk_wh", 0},
-                                      {"avgk_wh", 0},   {"regk_wh", 1},    {"avgk_ant15", 0}, {"regk_ant15", 1},
-                                      {"avgk_ant17", 0}, {"regk_ant17", 1}, {"sumk_t", 0},     {"avgk_t", 1},
-                                      {"regk_t", 1},    {"avgk_mhg", 0},   {"regk_mhg", 1}};
+    static const TFigure columns[] = {{TKeyFigure::anzk_ueb, 0},  {TKeyFigure::sumk_anw, 0},   {TKeyFigure::avgk_anw, 1},   {TKeyFigure::sumk_wh, 0},
+                                      {TKeyFigure::avgk_wh, 0},   {TKeyFigure::regk_wh, 1},    {TKeyFigure::avgk_ant15, 0}, {TKeyFigure::regk_ant15, 1},
+                                      {TKeyFigure::avgk_ant17, 0}, {TKeyFigure::regk_ant17, 1}, {TKeyFigure::sumk_t, 0},     {TKeyFigure::avgk_t, 1},
+                                      {TKeyFigure::regk_t, 1},    {TKeyFigure::avgk_mhg, 0},   {TKeyFigure::regk_mhg, 1}};
     beginRow(QStringLiteral("n"));
     cell(ComplexName(code), QStringLiteral("n_fett_left"));
     for (const TFigure& f : columns)
-        KeyFigureCompareCell(QString::fromLatin1(f.name), code, f.decimals);
+        KeyFigureCompareCell(f.figure, code, f.decimals);
     endRow();
+}
+
+void BuildReportBody(const TIndividualanalyseParams& params, const TPageSettings&, TReportSession& session,
+                     QStringList& page)
+{
+    const std::unique_ptr<TMazObj> maz = session.NewEngine();
+    TIndividualanalyseReport(params, *maz, session, page).Build();
 }

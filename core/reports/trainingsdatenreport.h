@@ -5,7 +5,7 @@
 // repetitions of the complexes K1 to K7) or competitions (the week's results)
 // have been recorded.
 //
-// The parameters are those of TSquadParams (report.h), filled by the squad
+// The parameters are those of TTrainingsdatenParams (report.h), filled by the squad
 // training-data window. The label selects the athletes whose current
 // information record of that code matches it (LIKE).
 
@@ -23,9 +23,10 @@ class TMysqlObj;
 // ("BW"); the id is the code.
 QVector<TIdItem> SquadEntries();
 
-class TSquadReport {
+class TTrainingsdatenReport {
 public:
-    TSquadReport(const TSquadParams& params, TMazObj& maz, TReportSession& session, QStringList& page);
+    TTrainingsdatenReport(const TTrainingsdatenParams& params, TMazObj& maz, TReportSession& session,
+                          QStringList& page);
     // The training-data report or the competitions report.
     void Build();
 
@@ -36,7 +37,7 @@ public:
     QString TitleText() const;
 
 private:
-    const TSquadParams& m_params;
+    const TTrainingsdatenParams& m_params;
     TMazObj& m_maz;
     TReportSession& m_session;
     QStringList& m_page;

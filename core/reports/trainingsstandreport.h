@@ -6,7 +6,7 @@
 // planned exercise best load and highest weekly mean load, and the volume of
 // the last three weeks.
 //
-// The parameters are those of TCurrentStateParams (report.h), filled by the
+// The parameters are those of TTrainingsstandParams (report.h), filled by the
 // training-state window. Three engines: the build's holds the macrocycle's
 // ITP, two more the actual training and the ITP of the period; none has a
 // reference mode, so loads are in kg.
@@ -20,15 +20,15 @@
 class TMazObj;
 class TMysqlObj;
 
-class TCurrentStateReport {
+class TTrainingsstandReport {
 public:
     // plan: the engine of the macrocycle's ITP.
-    TCurrentStateReport(const TCurrentStateParams& params, TMazObj& plan, TReportSession& session,
+    TTrainingsstandReport(const TTrainingsstandParams& params, TMazObj& plan, TReportSession& session,
                         QStringList& page);
     void Build();
 
 private:
-    const TCurrentStateParams& m_params;
+    const TTrainingsstandParams& m_params;
     TMazObj& m_plan;
     TReportSession& m_session;
     QStringList& m_page;

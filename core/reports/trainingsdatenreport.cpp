@@ -1,4 +1,4 @@
-#include "squadreport.h"
+#include "trainingsdatenreport.h"
 
 #include "html.h"
 #include "konst.h"
@@ -31,12 +31,13 @@ QVector<TIdItem> SquadEntries()
     return items;
 }
 
-TSquadReport::TSquadReport(const TSquadParams& params, TMazObj& maz, TReportSession& session, QStringList& page)
+TTrainingsdatenReport::TTrainingsdatenReport(const TTrainingsdatenParams& params, TMazObj& maz,
+                                             TReportSession& session, QStringList& page)
     : m_params(params), m_maz(maz), m_session(session), m_page(page)
 {
 }
 
-QString TSquadReport::TitleText() const
+QString TTrainingsdatenReport::TitleText() const
 {
     const QString& label = m_params.Label;
     QString title = label == QLatin1String("%") ? QStringLiteral("Bundeswehr") : label;
@@ -46,7 +47,7 @@ QString TSquadReport::TitleText() const
     return title;
 }
 
-QStringList TSquadReport::Athletes()
+QStringList TTrainingsdatenReport::Athletes()
 {
     // The label and code come from outside: they enter the statement only
     // escaped (the label keeps its LIKE wildcards, "%" for the army), the
@@ -71,7 +72,7 @@ QStringList TSquadReport::Athletes()
     return list;
 }
 
-void TSquadReport::Build()
+void TTrainingsdatenReport::Build()
 {
     const bool competitions = m_params.Competitions;
     const QString& from = m_params.From;
@@ -92,10 +93,10 @@ void TSquadReport::Build()
     // no athlete and no exercise: only the weeks of the period
     m_maz.Open(QString(), QString(), QStringLiteral("I"), from, to);
     m_page << QStringLiteral("<CENTER><TABLE bgColor=#000000 cellspacing=1 cellpadding=1>");
-    m_maz.FirstValue(QStringLiteral("wo"), QString(), 0);
+    m_maz.FirstValue(TSeries::wo, QString(), 0);
     m_page << THtmlRow(QStringLiteral("n_fett")).Cell(QStringLiteral("Name")).Cells(m_maz.Werteliste()).Line();
 
-    const QString key = competitions ? QStringLiteral("wkreistozk") : QStringLiteral("k_wh");
+    const TSeries key = competitions ? TSeries::wkreistozk : TSeries::k_wh;
     const QString param = competitions ? QString() : QStringLiteral("117");
     for (const QString& spid : athletes) {
         m_maz.Open(spid, QStringLiteral("0"), QStringLiteral("I"), from, to);
@@ -108,4 +109,11 @@ void TSquadReport::Build()
         m_page << row.Line();
     }
     m_page << QStringLiteral("</TABLE></CENTER>");
+}
+
+void BuildReportBody(const TTrainingsdatenParams& params, const TPageSettings&, TReportSession& session,
+                     QStringList& page)
+{
+    const std::unique_ptr<TMazObj> maz = session.NewEngine();
+    TTrainingsdatenReport(params, *maz, session, page).Build();
 }
