@@ -1,4 +1,5 @@
 #include "currentstate.h"
+#include "report.h"
 
 #include "html.h"
 #include "konst.h"
@@ -88,8 +89,7 @@ void TCurrentStateReport::Build()
     m_page << QStringLiteral("</TABLE></CENTER>") << QStringLiteral("<BR>");
 
     // the volume of the period's last three weeks
-    actual.FirstValue(QStringLiteral("wo"), QString(), 0);
-    const QStringList weeks = lastThree(actual.Werteliste());
+    const QStringList weeks = lastThree(WeekLabels(actual));
     actual.FirstValue(QStringLiteral("k_wh"), QStringLiteral("117"), 0);
     const QStringList k17 = lastThree(actual.Werteliste());
     actual.FirstValue(QStringLiteral("k_wh"), QStringLiteral("115"), 0);

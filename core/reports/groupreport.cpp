@@ -551,8 +551,7 @@ void TGroupReport::runTables(const QVector<TGroupTable*>& tables, bool framework
         m_maz.OpenMaz(mazid, QStringLiteral("0"), QStringLiteral("S"), mazid, wkwo);
         TFrameworkWeeks weeks;
         weeks.Count = m_maz.WeekCount(QStringLiteral("ges"));
-        m_maz.FirstValue(QStringLiteral("wo"), QString(), 0);
-        weeks.Wo = m_maz.Werteliste();
+        weeks.Wo = WeekLabels(m_maz);
         m_maz.FirstValue(QStringLiteral("wklg"), QString(), 0);
         weeks.Wklg = m_maz.Werteliste();
         m_maz.FirstValue(QStringLiteral("bel"), QString(), 0);

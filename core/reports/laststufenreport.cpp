@@ -4,6 +4,7 @@
 // measures with their key figures.
 
 #include "individualreport.h"
+#include "report.h"
 
 #include "mazobj.h"
 #include "numbers.h"
@@ -74,7 +75,12 @@ void TIndividualReport::LoadLevelAnalysis()
         Border = top | sfLeft | sfRight;
         cell(QString::fromLatin1(heads[r][0]), QString(), QStringLiteral("colspan=2"));
         Border = top;
-        ownSeriesCells(QString::fromLatin1(heads[r][1]), QString(), 0);
+        if (r == 0) {
+            for (const QString& week : WeekLabels(m_maz))
+                cell(week);
+        } else {
+            ownSeriesCells(QString::fromLatin1(heads[r][1]), QString(), 0);
+        }
         trailing(top, none, none);
         endRow();
     }

@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include "currentstate.h"
+#include "dates.h"
 #include "groupreport.h"
 #include "html.h"
 #include "individualreport.h"
@@ -12,6 +13,8 @@
 #include "numbers.h"
 #include "squadreport.h"
 #include "wochenplanreport.h"
+
+#include <QDate>
 
 static_assert(std::variant_size_v<TReportParams> == rkCurrentState,
               "every report kind has its parameters in TReportParams, in the order of the kind numbers");
@@ -47,6 +50,18 @@ TMysqlObj& TReportSession::Db2()
 std::unique_ptr<TMazObj> TReportSession::NewEngine()
 {
     return std::make_unique<TMazObj>(m_like);
+}
+
+QStringList WeekLabels(TMazObj& maz)
+{
+    QStringList weeks;
+    while (maz.NextValue(QStringLiteral("wodate"), QString()))
+        weeks << WeekOfDate(QDate::fromString(maz.ValueText(0), Qt::ISODate));
+    // "ww/yyyy": the year from the fourth character on
+    if (!weeks.isEmpty() && weeks.first().mid(3) == weeks.last().mid(3))
+        for (QString& w : weeks)
+            w = w.left(2) + QLatin1Char('.');
+    return weeks;
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "squadreport.h"
+#include "report.h"
 
 #include "html.h"
 #include "konst.h"
@@ -92,8 +93,7 @@ void TSquadReport::Build()
     // no athlete and no exercise: only the weeks of the period
     m_maz.Open(QString(), QString(), QStringLiteral("I"), from, to);
     m_page << QStringLiteral("<CENTER><TABLE bgColor=#000000 cellspacing=1 cellpadding=1>");
-    m_maz.FirstValue(QStringLiteral("wo"), QString(), 0);
-    m_page << THtmlRow(QStringLiteral("n_fett")).Cell(QStringLiteral("Name")).Cells(m_maz.Werteliste()).Line();
+    m_page << THtmlRow(QStringLiteral("n_fett")).Cell(QStringLiteral("Name")).Cells(WeekLabels(m_maz)).Line();
 
     const QString key = competitions ? QStringLiteral("wkreistozk") : QStringLiteral("k_wh");
     const QString param = competitions ? QString() : QStringLiteral("117");
