@@ -1,12 +1,17 @@
 #include "printer.h"
 
+#include "cancellablework.h"
+#include "files.h"
+#include "info.h"
 #include "inifile.h"
 #include "message.h"
 #include "numbers.h"
-#include "files.h"
+#include "pageview.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -85,7 +90,46 @@ QString ProposedPdfFile(const QString& name)
     return file;
 }
 
-bool PrintDocument(QWidget* parent, const QTextDocument* document, const QString& name)
+TPrintPage PrintPageOf(const TPageView& view)
+{
+    return {view.Lines(), view.BaseDir(), view.FontFamily(), view.ExtraRules()};
+}
+
+bool WorkOnPages(const TPrintPage& page, QPrinter* printer, const QString& what,
+                 const std::function<bool(const THtmlPaginator& pages, const std::function<bool(int, int)>& progress)>&
+                     work)
+{
+    // the waiting window, told from the worker at most every tenth of a second
+    const auto show = [what](const QString& how, int percent) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [=] {
+                if (FInfo())
+                    FInfo()->ShowProgress(what, how + QStringLiteral(" \u2013 Esc bricht ab"), percent);
+            },
+            Qt::QueuedConnection);
+    };
+    bool done = false;
+    const bool ran = RunCancellable([&] {
+        show(QStringLiteral("Die Seiten werden umbrochen"), 0);
+        // read, laid out, drawn and freed on this thread only
+        const THtmlPaginator pages(ReadPage(page.Lines, page.BaseDir, page.FontFamily, page.ExtraRules), printer);
+        QElapsedTimer told;
+        told.start();
+        done = !RunCancelled() && work(pages, [&](int at, int count) {
+            if (told.elapsed() >= 100 || at == 0) {
+                show(QStringLiteral("Seite %1 von %2").arg(at + 1).arg(count), count > 0 ? at * 100 / count : 0);
+                told.restart();
+            }
+            return !RunCancelled();
+        });
+    });
+    if (FInfo())
+        FInfo()->HideInfo();
+    return ran && done;
+}
+
+bool PrintDocument(QWidget* parent, const TPrintPage& page, const QString& name)
 {
     QPrinter* printer = Printer();
     QString file;
@@ -102,14 +146,26 @@ bool PrintDocument(QWidget* parent, const QTextDocument* document, const QString
         if (IniFile())
             IniFile()->WriteString(kFileSection, kFolderKey, QFileInfo(file).absolutePath());
     }
-    if (!THtmlPaginator(document, printer).Print()) {
-        ShowMsg(file.isEmpty() ? QStringLiteral("Der Ausdruck ist misslungen: der Drucker ist nicht bereit.")
-                               : QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(file));
+    bool printed = false, cancelled = true;
+    WorkOnPages(page, printer, QStringLiteral("Der Ausdruck wird erstellt"),
+                [&](const THtmlPaginator& pages, const std::function<bool(int, int)>& progress) {
+                    printed = pages.Print(progress, &cancelled);
+                    return printed;
+                });
+    if (printed) {
+        if (!file.isEmpty())
+            ShowMsg(QStringLiteral("Der Ausdruck steht in der PDF-Datei\r%1").arg(file));
+        return true;
+    }
+    if (cancelled) {
+        // a print-out given up leaves no part of a file behind
+        if (!file.isEmpty())
+            QFile::remove(file);
         return false;
     }
-    if (!file.isEmpty())
-        ShowMsg(QStringLiteral("Der Ausdruck steht in der PDF-Datei\r%1").arg(file));
-    return true;
+    ShowMsg(file.isEmpty() ? QStringLiteral("Der Ausdruck ist misslungen: der Drucker ist nicht bereit.")
+                           : QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(file));
+    return false;
 }
 
 void ApplyPrintSettings(QPrinter* printer)
@@ -785,14 +841,19 @@ QPicture THtmlPaginator::PagePicture(int index) const
     return pic;
 }
 
-bool THtmlPaginator::Print(const std::function<bool(int, int)>& progress) const
+bool THtmlPaginator::Print(const std::function<bool(int, int)>& progress, bool* cancelled) const
 {
+    if (cancelled)
+        *cancelled = false;
     QPainter p(m_printer);
     if (!p.isActive())
         return false;
     for (int i = 0; i < m_pageCount; ++i) {
         if (progress && !progress(i, m_pageCount)) {
+            m_printer->abort();
             p.end();
+            if (cancelled)
+                *cancelled = true;
             return false;
         }
         if (i > 0)

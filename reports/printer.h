@@ -13,6 +13,7 @@
 // wide, and what still does not fit goes on further sheets beside it.
 
 #include <QMarginsF>
+#include <QStringList>
 #include <QPicture>
 #include <QSizeF>
 #include <QVector>
@@ -21,6 +22,7 @@
 #include <memory>
 
 class QPainter;
+class TPageView;
 class QPrinter;
 class QTextDocument;
 class QWidget;
@@ -37,12 +39,38 @@ bool PrintsToFile();
 // a number added while such a file exists.
 QString ProposedPdfFile(const QString& name);
 
-// Prints document on the program's printer as set up (margins, orientation)
-// by the caller. Into a file, the user chooses where first (a file that
-// exists is replaced only when he says so) and a message says where the
-// print-out went. False when nothing was printed: the choice was cancelled,
-// or the printer or file could not be written (a message says so).
-bool PrintDocument(QWidget* parent, const QTextDocument* document, const QString& name);
+// A page to be printed: its lines, read as the page views read them
+// (ReadPage in pageview.h).
+struct TPrintPage {
+    QStringList Lines;
+    QString BaseDir;
+    QString FontFamily;
+    QString ExtraRules;
+};
+
+// The page a view shows.
+TPrintPage PrintPageOf(const TPageView& view);
+
+class THtmlPaginator;
+
+// Works on the print-out of page on a worker thread, the one way every
+// print-out and preview of a page is made: the page is read and laid out for
+// printer there, and work gets its pages and a progress to tell before each
+// page (done of count), which says whether to go on. Meanwhile the windows
+// repaint, the waiting window says what is being done and how far it is
+// (what), and Esc or closing a window cancels. False when cancelled or when
+// work says so.
+bool WorkOnPages(const TPrintPage& page, QPrinter* printer, const QString& what,
+                 const std::function<bool(const THtmlPaginator& pages, const std::function<bool(int, int)>& progress)>&
+                     work);
+
+// Prints page on the program's printer as set up (margins, orientation)
+// by the caller, on a worker (WorkOnPages). Into a file, the user chooses
+// where first (a file that exists is replaced only when he says so) and a
+// message says where the print-out went. False when nothing was printed:
+// the choice or the print-out was cancelled (a file begun is removed), or
+// the printer or file could not be written (a message says so).
+bool PrintDocument(QWidget* parent, const TPrintPage& page, const QString& name);
 
 // Margins in centimetres from ROben, RUnten, RLinks, RRechts (default "1";
 // text that is no number reads 0) and the orientation from Querformat
@@ -116,9 +144,10 @@ public:
     QPicture PagePicture(int index) const;
 
     // Prints every page on the printer; false when the printer cannot
-    // start, or when progress (told before each page how many are done of
-    // how many) says to stop.
-    bool Print(const std::function<bool(int done, int count)>& progress = {}) const;
+    // start or the print-out cannot be finished, or when progress (told
+    // before each page how many are done of how many) says to stop: then
+    // the print-out is given up and cancelled tells so.
+    bool Print(const std::function<bool(int done, int count)>& progress = {}, bool* cancelled = nullptr) const;
 
 private:
     // Paper, page body and offset of the printer as it is set now.

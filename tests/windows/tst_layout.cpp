@@ -25,6 +25,7 @@
 #include "ezusatzinfo2.h"
 #include "haupt.h"
 #include "htmlviewer.h"
+#include "pagepreview.h"
 #include "pagereferee.h"
 #include "pageview.h"
 #include "individualanalyse.h"
@@ -904,6 +905,12 @@ private slots:
                      qMax(0, int(w.VHtml->document()->size().height()) - w.VHtml->viewport()->height()));
             w.VHtml->horizontalScrollBar()->setValue(0);
             w.VHtml->verticalScrollBar()->setValue(0);
+        }
+        // a long page's first screen, drawn from its preview while the page
+        // is read, is the page's own, in this window and on a large screen
+        for (const QSize& view : {w.VHtml->viewport()->size(), QSize(1900, 950)}) {
+            TPagePreview preview;
+            QCOMPARE(PreviewDiffers(w.VHtml->Lines(), WorkDir(), view, preview), 0);
         }
         QTextDocument* doc = w.VHtml->document();
         const QString shown = doc->toPlainText();

@@ -1,0 +1,461 @@
+#include "pagepreview.h"
+
+#include "html.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QRegularExpression>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextTable>
+
+#include <algorithm>
+
+namespace {
+
+// A page of fewer cells is read whole: that takes the engine less than a
+// tenth of a second.
+constexpr int kSmallPage = 3000;
+// The widest cells of a column are guessed from their texts, roughly; the
+// engine measures this many of the widest guesses per column and kind of
+// row exactly.
+constexpr int kCandidates = 3;
+
+struct TFontGuess {
+    double points = 9;
+    bool bold = false;
+};
+
+// The text classes of the page's style sheet, with their font size and
+// weight (".n_fett {...;font-size:9pt;font-weight:bold;}").
+QHash<QString, TFontGuess> textClasses(const QStringList& page)
+{
+    static const QRegularExpression rule(QStringLiteral("^\\s*[A-Za-z]*\\.([A-Za-z0-9_-]+)\\s*\\{([^{}]*)\\}"));
+    static const QRegularExpression size(QStringLiteral("font-size\\s*:\\s*([\\d.]+)pt"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression bold(QStringLiteral("font-weight\\s*:\\s*bold"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QHash<QString, TFontGuess> classes;
+    for (const QString& line : page) {
+        if (line.contains(QLatin1String("</style>"), Qt::CaseInsensitive))
+            break;
+        const QRegularExpressionMatch m = rule.match(line);
+        if (!m.hasMatch())
+            continue;
+        TFontGuess f;
+        if (const QRegularExpressionMatch s = size.match(m.captured(2)); s.hasMatch())
+            f.points = s.captured(1).toDouble();
+        f.bold = bold.match(m.captured(2)).hasMatch();
+        classes.insert(m.captured(1).toLower(), f);
+    }
+    return classes;
+}
+
+// The first class named in a tag's attributes ("class=n", "class=\"n b_left\"").
+QString className(const QString& tag)
+{
+    static const QRegularExpression cls(QStringLiteral("\\bclass\\s*=\\s*\"?([A-Za-z0-9_-]+)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = cls.match(tag);
+    return m.hasMatch() ? m.captured(1).toLower() : QString();
+}
+
+// A cell of a row that is one line of the page.
+struct TCell {
+    int begin = 0;  // "<TD" in the line
+    int end = 0;    // after its "</TD>"
+    int span = 1;
+    QString font;   // the innermost class naming its text's font
+    QString text;
+};
+
+QString cellText(QString inner)
+{
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    inner.replace(tags, QStringLiteral(" "));
+    inner.replace(QLatin1String("&nbsp;"), QLatin1String(" "), Qt::CaseInsensitive);
+    static const QRegularExpression entity(QStringLiteral("&#?[A-Za-z0-9]+;?"));
+    inner.replace(entity, QStringLiteral("W"));
+    return inner.simplified();
+}
+
+// The cells of a row line, or none when the line is not a row of cells
+// that each end on it.
+QVector<TCell> rowCells(const QString& line)
+{
+    static const QRegularExpression span(QStringLiteral("\\bcolspan\\s*=\\s*\"?(\\d+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QVector<TCell> cells;
+    const QString rowFont = className(line.left(line.indexOf(QLatin1Char('>')) + 1));
+    for (int at = line.indexOf(QLatin1String("<TD"), 0, Qt::CaseInsensitive); at >= 0;
+         at = line.indexOf(QLatin1String("<TD"), at, Qt::CaseInsensitive)) {
+        const int open = line.indexOf(QLatin1Char('>'), at);
+        const int close = line.indexOf(QLatin1String("</TD>"), at, Qt::CaseInsensitive);
+        if (open < 0 || close < open)
+            return {};
+        TCell c;
+        c.begin = at;
+        c.end = close + 5;
+        const QString tag = line.mid(at, open + 1 - at);
+        if (const QRegularExpressionMatch m = span.match(tag); m.hasMatch())
+            c.span = qMax(1, m.captured(1).toInt());
+        const QString inner = line.mid(open + 1, close - open - 1);
+        // the class of a FONT in the cell, else the cell's, else the row's
+        c.font = className(inner);
+        if (c.font.isEmpty())
+            c.font = className(tag);
+        if (c.font.isEmpty())
+            c.font = rowFont;
+        c.text = cellText(inner);
+        cells.append(c);
+        at = c.end;
+    }
+    return cells;
+}
+
+// A rough width of a cell's text in pixels: wide enough to pick the few
+// cells the engine then measures.
+double guessWidth(const TCell& cell, const QHash<QString, TFontGuess>& classes)
+{
+    const TFontGuess f = classes.value(cell.font);
+    double ems = 0;
+    for (const QChar ch : cell.text) {
+        if (ch.isDigit())
+            ems += 0.64;
+        else if (ch.isUpper())
+            ems += 0.72;
+        else if (ch.isLower())
+            ems += 0.58;
+        else if (ch == QLatin1Char(' ') || ch == QLatin1Char('.') || ch == QLatin1Char(','))
+            ems += 0.36;
+        else
+            ems += 0.5;
+    }
+    return ems * f.points * 4 / 3 * (f.bold ? 1.1 : 1);
+}
+
+bool isRowLine(const QString& line)
+{
+    const QString t = line.trimmed();
+    return t.startsWith(QLatin1String("<TR"), Qt::CaseInsensitive)
+        && t.endsWith(QLatin1String("</TR>"), Qt::CaseInsensitive)
+        && !t.contains(QLatin1String("<TABLE"), Qt::CaseInsensitive);
+}
+
+// A table of the page that is not inside another one: its lines, and
+// whether every row is a line of its own (only such a table is cut).
+struct TTable {
+    int start = 0;  // the line that opens it
+    int end = 0;    // the line that closes it
+    QVector<int> rows;
+    bool simple = true;
+};
+
+// The page's content after its body begins: the tables not inside another
+// one, and the lines of text between them (-1 - line index).
+struct TPageParts {
+    QVector<TTable> tables;
+    QVector<int> order;  // table index, or -1 - line for a line outside tables
+    int cells = 0;
+};
+
+TPageParts pageParts(const QStringList& page)
+{
+    static const QRegularExpression tableTag(QStringLiteral("<(/?)TABLE\\b"), QRegularExpression::CaseInsensitiveOption);
+    TPageParts parts;
+    int depth = 0;
+    bool body = false;
+    for (int i = 0; i < page.size(); ++i) {
+        const QString& line = page[i];
+        parts.cells += int(line.count(QLatin1String("<TD"), Qt::CaseInsensitive));
+        if (!body) {
+            body = line.contains(QLatin1String("<body"), Qt::CaseInsensitive);
+            continue;
+        }
+        const int before = depth;
+        bool opened = false;
+        for (auto it = tableTag.globalMatch(line); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.captured(1).isEmpty()) {
+                if (depth == 0) {
+                    parts.tables.append({i, i, {}, true});
+                    parts.order.append(int(parts.tables.size()) - 1);
+                    opened = true;
+                }
+                ++depth;
+            } else if (depth > 0) {
+                --depth;
+                if (depth == 0)
+                    parts.tables.last().end = i;
+            }
+        }
+        if (before == 0 && !opened) {
+            parts.order.append(-1 - i);
+            continue;
+        }
+        TTable& t = parts.tables.last();
+        if (before == 1 && depth == 1 && isRowLine(line))
+            t.rows.append(i);
+        else if (before > 0 && !(depth == 0 && line.trimmed().startsWith(QLatin1String("</TABLE"), Qt::CaseInsensitive)))
+            t.simple = false;  // a line in it that is not one of its rows
+        else if (opened && line.contains(QLatin1String("<TR"), Qt::CaseInsensitive))
+            t.simple = false;
+    }
+    return parts;
+}
+
+QString withSpan(const QString& cell, int span)
+{
+    static const QRegularExpression colspan(QStringLiteral("\\bcolspan\\s*=\\s*\"?\\d+\"?"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString c = cell;
+    c.replace(colspan, QStringLiteral("colspan=%1").arg(span));
+    return c;
+}
+
+// A row line with the cells of the first columns only; a cell over the
+// last of them spans up to it.
+QString firstColumns(const QString& line, int columns)
+{
+    const QVector<TCell> cells = rowCells(line);
+    int column = 0;
+    QString row = line.left(cells.isEmpty() ? line.indexOf(QLatin1Char('>')) + 1 : cells.first().begin);
+    for (const TCell& c : cells) {
+        if (column >= columns)
+            break;
+        const QString text = line.mid(c.begin, c.end - c.begin);
+        row += column + c.span > columns ? withSpan(text, columns - column) : text;
+        column += c.span;
+    }
+    return row + QStringLiteral("</TR>");
+}
+
+// The height of a row of the class's text, at least.
+double rowHeight(const QString& family, const TFontGuess& f)
+{
+    QFont font(family);
+    font.setPointSizeF(f.points);
+    font.setBold(f.bold);
+    // one pixel of padding above and below and one between the rows
+    return QFontMetricsF(font).height() + 3;
+}
+
+QString bodyFamily(const QStringList& page)
+{
+    static const QRegularExpression body(QStringLiteral("\\bbody\\s*\\{[^}]*FONT-FAMILY\\s*:\\s*([^;}]+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (const QString& line : page) {
+        const QRegularExpressionMatch m = body.match(line);
+        if (m.hasMatch())
+            return m.captured(1).trimmed();
+        if (line.contains(QLatin1String("</style>"), Qt::CaseInsensitive))
+            break;
+    }
+    return QString();
+}
+
+}  // namespace
+
+TPagePreview PagePreview(const QStringList& page, const QSize& view)
+{
+    TPagePreview preview;
+    const TPageParts parts = pageParts(page);
+    if (parts.cells < kSmallPage || view.isEmpty())
+        return preview;
+    const QHash<QString, TFontGuess> classes = textClasses(page);
+    const QString family = bodyFamily(page);
+
+    int rowLines = 0;
+    for (const TTable& each : parts.tables)
+        rowLines += int(each.rows.size());
+    // the table the rows that fill the view end in
+    double height = 0;
+    int cut = -1;
+    int kept = 0;
+    int whole = 0;  // the rows of the tables before it
+    for (int i = 0; i < parts.order.size() && cut < 0; ++i) {
+        const int part = parts.order[i];
+        int last = -1 - part;
+        if (part < 0) {
+            height += rowHeight(family, TFontGuess());
+        } else {
+            const TTable& t = parts.tables[part];
+            last = t.end;
+            if (!t.rows.isEmpty()) {
+                const double row = rowHeight(family, classes.value(rowCells(page[t.rows.last()]).value(0).font));
+                // rows as low as they can be, so that the preview rather
+                // fills more than the view
+                const int fit = int((view.height() - height) / (row * 0.85)) + 2;
+                if (fit < t.rows.size()) {
+                    cut = part;
+                    kept = qMax(1, fit);
+                    break;
+                }
+                height += t.rows.size() * row;
+                whole += int(t.rows.size());
+            }
+        }
+        if (height > view.height()) {
+            // the view is full before a table need be cut: the page down
+            // to there, all of it the page's own
+            if (whole >= rowLines / 2)
+                return preview;
+            preview.lines = page.mid(0, last + 1);
+            preview.lines << QStringLiteral("</body>") << QStringLiteral("</html>");
+            preview.rows = -1;
+            preview.share = rowLines > 0 ? double(qMax(whole, 1)) / rowLines : 1;
+            return preview;
+        }
+    }
+    if (cut < 0 || !parts.tables[cut].simple)
+        return preview;
+    const TTable& t = parts.tables[cut];
+    // a cell of the kept rows that reaches below them keeps its rows
+    static const QRegularExpression rowspan(QStringLiteral("\\browspan\\s*=\\s*\"?(\\d+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    for (int r = 0; r < kept; ++r)
+        for (auto it = rowspan.globalMatch(page[t.rows[r]]); it.hasNext();)
+            kept = qMax(kept, r + it.next().captured(1).toInt());
+    if (kept >= t.rows.size())
+        return preview;
+
+    // the columns: their widths guessed from all rows; a table many views
+    // wide keeps as many as fill the view and half of it again
+    QVector<QVector<TCell>> rows;
+    rows.reserve(t.rows.size());
+    int columns = 0;
+    for (const int line : t.rows) {
+        rows.append(rowCells(page[line]));
+        int n = 0;
+        for (const TCell& c : rows.last())
+            n += c.span;
+        columns = qMax(columns, n);
+    }
+    QVector<double> widest(columns, 0);
+    for (const QVector<TCell>& cells : rows) {
+        int column = 0;
+        for (const TCell& c : cells) {
+            if (c.span == 1)
+                widest[column] = qMax(widest[column], guessWidth(c, classes) + 3);
+            column += c.span;
+        }
+    }
+    double wide = 0;
+    for (const double w : widest)
+        wide += w;
+    int keptColumns = columns;
+    if (wide > 2 * view.width()) {
+        double w = 0;
+        keptColumns = 0;
+        while (keptColumns < columns && w < 1.5 * view.width())
+            w += widest[keptColumns++];
+        keptColumns = qMax(keptColumns, qMin(columns, 2));
+    }
+
+    // a row is as high as its highest cell: a cell left out that may be
+    // higher than those kept (larger type or type not known, more than one
+    // line) keeps all
+    for (int r = 0; r < kept && keptColumns < columns; ++r) {
+        const QString& line = page[t.rows[r]];
+        double keptPoints = 0;
+        QStringList keptFonts;
+        int column = 0;
+        for (const TCell& c : rows[r]) {
+            const QString cell = line.mid(c.begin, c.end - c.begin);
+            const double points = classes.value(c.font).points;
+            if (column < keptColumns) {
+                keptPoints = qMax(keptPoints, points);
+                keptFonts << c.font;
+            } else if (cell.contains(QLatin1String("<BR"), Qt::CaseInsensitive) || cell.contains(HtmlProse)
+                       || !(keptFonts.contains(c.font) || (classes.contains(c.font) && points <= keptPoints))) {
+                keptColumns = columns;
+                break;
+            }
+            column += c.span;
+        }
+    }
+
+    // the widest guesses of the rows below the cut, per kind of row and
+    // column, in rows of their own
+    QStringList rowKinds;
+    QHash<QString, QVector<QVector<QPair<double, QString>>>> candidates;
+    for (int r = kept; r < rows.size(); ++r) {
+        const QString& line = page[t.rows[r]];
+        const QString kind = line.left(line.indexOf(QLatin1Char('>')) + 1);
+        auto& perColumn = candidates[kind];
+        if (perColumn.isEmpty()) {
+            perColumn.resize(keptColumns);
+            rowKinds << kind;
+        }
+        int column = 0;
+        for (const TCell& c : rows[r]) {
+            if (column >= keptColumns)
+                break;
+            const QString cell = line.mid(c.begin, c.end - c.begin);
+            if (c.span == 1 && !c.text.isEmpty() && !cell.contains(QLatin1String("rowspan"), Qt::CaseInsensitive)) {
+                auto& best = perColumn[column];
+                best.append({guessWidth(c, classes), cell});
+                std::sort(best.begin(), best.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+                if (best.size() > kCandidates)
+                    best.removeLast();
+            }
+            column += c.span;
+        }
+    }
+
+    preview.lines = page.mid(0, t.rows.first());
+    for (int r = 0; r < kept; ++r)
+        preview.lines << (keptColumns < columns ? firstColumns(page[t.rows[r]], keptColumns) : page[t.rows[r]]);
+    for (const QString& kind : std::as_const(rowKinds)) {
+        const auto& perColumn = candidates[kind];
+        for (int rank = 0; rank < kCandidates; ++rank) {
+            QString row = kind;
+            bool any = false;
+            for (const auto& best : perColumn) {
+                any = any || rank < best.size();
+                row += rank < best.size() ? best[rank].second : QStringLiteral("<TD></TD>");
+            }
+            if (any)
+                preview.lines << row + QStringLiteral("</TR>");
+        }
+    }
+    const QString& close = page[t.end];
+    preview.lines << (close.trimmed().startsWith(QLatin1String("</TABLE"), Qt::CaseInsensitive)
+                          ? close : QStringLiteral("</TABLE>"));
+    preview.lines << QStringLiteral("</body>") << QStringLiteral("</html>");
+    preview.table = cut;
+    preview.rows = kept;
+    preview.columns = keptColumns < columns ? keptColumns : -1;
+    preview.share = rowLines > 0 ? double(whole + kept) / rowLines : 1;
+    return preview;
+}
+
+QRectF PreviewArea(QTextDocument& doc, const TPagePreview& preview)
+{
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    QRectF own(QPointF(0, 0), layout->documentSize());
+    if (preview.rows < 0)
+        return own;
+    QList<QTextTable*> tables;
+    for (QTextFrame* frame : doc.rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(frame))
+            tables << table;
+    QTextTable* table = tables.value(preview.table);
+    if (!table || table->rows() <= preview.rows)
+        return {};
+    // between the texts of the last row kept and the first row after it
+    qreal above = 0, below = own.bottom();
+    for (int c = 0; c < table->columns(); ++c) {
+        const QTextTableCell last = table->cellAt(preview.rows - 1, c), next = table->cellAt(preview.rows, c);
+        above = qMax(above, layout->blockBoundingRect(doc.findBlock(last.lastPosition())).bottom());
+        below = qMin(below, layout->blockBoundingRect(doc.findBlock(next.firstPosition())).top());
+    }
+    own.setBottom((above + below) / 2);
+    if (preview.columns > 0) {
+        const QTextTableCell edge = table->cellAt(preview.rows - 1, preview.columns - 1);
+        own.setRight(layout->blockBoundingRect(doc.findBlock(edge.firstPosition())).right());
+    }
+    return own;
+}
