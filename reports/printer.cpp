@@ -4,6 +4,7 @@
 #include "files.h"
 #include "info.h"
 #include "inifile.h"
+#include "memory.h"
 #include "message.h"
 #include "numbers.h"
 #include "pageview.h"
@@ -112,17 +113,20 @@ bool WorkOnPages(const TPrintPage& page, QPrinter* printer, const QString& what,
     bool done = false;
     const bool ran = RunCancellable([&] {
         show(QStringLiteral("Die Seiten werden umbrochen"), 0);
-        // read, laid out, drawn and freed on this thread only
-        const THtmlPaginator pages(ReadPage(page.Lines, page.BaseDir, page.FontFamily, page.ExtraRules), printer);
-        QElapsedTimer told;
-        told.start();
-        done = !RunCancelled() && work(pages, [&](int at, int count) {
-            if (told.elapsed() >= 100 || at == 0) {
-                show(QStringLiteral("Seite %1 von %2").arg(at + 1).arg(count), count > 0 ? at * 100 / count : 0);
-                told.restart();
-            }
-            return !RunCancelled();
-        });
+        {
+            // read, laid out, drawn and freed on this thread only
+            const THtmlPaginator pages(ReadPage(page.Lines, page.BaseDir, page.FontFamily, page.ExtraRules), printer);
+            QElapsedTimer told;
+            told.start();
+            done = !RunCancelled() && work(pages, [&](int at, int count) {
+                if (told.elapsed() >= 100 || at == 0) {
+                    show(QStringLiteral("Seite %1 von %2").arg(at + 1).arg(count), count > 0 ? at * 100 / count : 0);
+                    told.restart();
+                }
+                return !RunCancelled();
+            });
+        }
+        ReturnFreeMemory();
     });
     if (FInfo())
         FInfo()->HideInfo();
@@ -580,40 +584,34 @@ QVector<TBandText> bandTexts(QTextDocument& doc, const QHash<QTextTable*, TTable
 
 namespace {
 
-// The bands of a document too wide for its sheets at scale, and the scale
-// the sheets are drawn with (the document laid out for it).
-QVector<TBandText> splitAcross(QTextDocument& doc, const QHash<QTextTable*, TTableHeads>& heads, qreal body,
-                               qreal& scale)
+// How many sheets side by side the bands take at the given sheet width,
+// when the label columns of a table that would fill half a sheet are not
+// repeated (they are dropped from the bands).
+int sheetsAt(QVector<TBandText>& bands, qreal sheet)
 {
-    // Each table is cut between its own columns. Sheets as few as the
-    // smallest size needs; then as large as the same number of sheets
-    // allows, so the print-out is no smaller than it must be.
-    const auto sheetsAt = [](QVector<TBandText>& bands, qreal sheet) {
-        int most = 1;
-        for (TBandText& b : bands) {
-            // label columns that would fill half a sheet are not repeated
-            if (b.labelRight - b.labelLeft > sheet / 2)
-                b.labelLeft = b.labelRight = 0;
-            most = qMax(most, int(sheetEdges(b, sheet).size()) - 1);
-        }
-        return most;
-    };
-    QVector<TBandText> bands = bandTexts(doc, heads);
-    const int sheets = sheetsAt(bands, body / THtmlPaginator::MinScale);
-    const qreal laidOut = scale;
-    for (qreal s = 1; s > THtmlPaginator::MinScale; s -= 0.05) {
-        QVector<TBandText> at = bands;
-        if (sheetsAt(at, body / s) <= sheets) {
-            scale = s;
-            break;
-        }
+    int most = 1;
+    for (TBandText& b : bands) {
+        if (b.labelRight - b.labelLeft > sheet / 2)
+            b.labelLeft = b.labelRight = 0;
+        most = qMax(most, int(sheetEdges(b, sheet).size()) - 1);
     }
-    if (scale != laidOut) {
-        doc.setPageSize(QSizeF(body / scale, -1));
-        bands = bandTexts(doc, heads);
+    return most;
+}
+
+// The scale of a document too wide for sheets of the page body's width:
+// each table is cut between its own columns, on sheets as few as the
+// smallest size needs, then as large as the same number of sheets allows,
+// so the print-out is no smaller than it must be.
+qreal splitScale(const QVector<TBandText>& bands, qreal body)
+{
+    QVector<TBandText> at = bands;
+    const int sheets = sheetsAt(at, body / THtmlPaginator::MinScale);
+    for (qreal scale = 1; scale > THtmlPaginator::MinScale; scale -= 0.05) {
+        at = bands;
+        if (sheetsAt(at, body / scale) <= sheets)
+            return scale;
     }
-    sheetsAt(bands, body / scale);
-    return bands;
+    return THtmlPaginator::MinScale;
 }
 
 // Where pages may end: between two bands or in a gap between the lines of
@@ -685,28 +683,33 @@ THtmlPaginator::THtmlPaginator(std::unique_ptr<QTextDocument> doc, QPrinter* pri
     // columns is wider than the page: a page a little too wide is drawn
     // smaller on the paper as set; a wider one turns the paper to landscape
     // first; below the smallest readable size the rest goes on sheets beside.
-    qreal wide = layOut(m_body.width());
+    // A table wider than the page is as wide for any narrower page, so the
+    // widths laid out for the paper as set decide all that, and the
+    // document is laid out once more only for the width it is drawn at.
+    const qreal set = m_body.width();
+    qreal wide = layOut(set);
     if (wide * PortraitScale > m_body.width() + 1 && printer->pageLayout().orientation() == QPageLayout::Portrait) {
         printer->setPageOrientation(QPageLayout::Landscape);
         measurePage();
-        wide = layOut(m_body.width());
     }
-    QVector<TBandText> bands;
     if (m_body.width() > 0 && wide > m_body.width() + 1) {
         m_scale = qMax(MinScale, m_body.width() / wide);
-        wide = layOut(m_body.width() / m_scale);
         if (wide > m_body.width() / m_scale + 1)
-            bands = splitAcross(*m_doc, heads, m_body.width(), m_scale);
+            m_scale = splitScale(bandTexts(*m_doc, heads), m_body.width());
     }
     const qreal sheet = m_body.width() / m_scale;
-    if (bands.isEmpty())
-        bands = bandTexts(*m_doc, heads);
+    if (sheet != set)
+        wide = layOut(sheet);
+    QVector<TBandText> bands = bandTexts(*m_doc, heads);
+    const bool across = wide > sheet + 1;
+    if (across)
+        sheetsAt(bands, sheet);
     m_bands.clear();
     for (const TBandText& b : std::as_const(bands)) {
         TSheetBand band;
         band.Top = b.top;
         band.Bottom = b.bottom;
-        band.Edges = wide > sheet + 1 ? sheetEdges(b, sheet) : QVector<qreal>{0, qMax(b.right, sheet)};
+        band.Edges = across ? sheetEdges(b, sheet) : QVector<qreal>{0, qMax(b.right, sheet)};
         band.LabelLeft = b.labelLeft;
         band.LabelRight = b.labelRight;
         band.HeaderBottom = b.headerBottom;

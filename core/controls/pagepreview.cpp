@@ -53,13 +53,26 @@ QHash<QString, TFontGuess> textClasses(const QStringList& page)
     return classes;
 }
 
-// The first class named in a tag's attributes ("class=n", "class=\"n b_left\"").
-QString className(const QString& tag)
+// The value of an attribute in a tag ("class=n", "class=\"n b_left\"",
+// "colspan=2"): its first word; empty when the tag has none.
+QStringView attribute(QStringView tag, QLatin1String name)
 {
-    static const QRegularExpression cls(QStringLiteral("\\bclass\\s*=\\s*\"?([A-Za-z0-9_-]+)"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = cls.match(tag);
-    return m.hasMatch() ? m.captured(1).toLower() : QString();
+    const qsizetype at = tag.indexOf(name, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return {};
+    qsizetype from = at + name.size();
+    while (from < tag.size() && (tag[from] == QLatin1Char(' ') || tag[from] == QLatin1Char('=')
+                                 || tag[from] == QLatin1Char('"') || tag[from] == QLatin1Char('\'')))
+        ++from;
+    qsizetype to = from;
+    while (to < tag.size() && (tag[to].isLetterOrNumber() || tag[to] == QLatin1Char('_') || tag[to] == QLatin1Char('-')))
+        ++to;
+    return tag.mid(from, to - from);
+}
+
+QString className(QStringView tag)
+{
+    return attribute(tag, QLatin1String("class")).toString().toLower();
 }
 
 // A cell of a row that is one line of the page.
@@ -68,47 +81,87 @@ struct TCell {
     int end = 0;    // after its "</TD>"
     int span = 1;
     QString font;   // the innermost class naming its text's font
-    QString text;
+    // its text in ems of its font, and whether it has any
+    double ems = 0;
+    bool text = false;
 };
 
-QString cellText(QString inner)
+// The width of a cell's text in ems, roughly: tags left out, an entity one
+// wide letter, runs of blanks one blank.
+void measureText(QStringView inner, TCell& cell)
 {
-    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
-    inner.replace(tags, QStringLiteral(" "));
-    inner.replace(QLatin1String("&nbsp;"), QLatin1String(" "), Qt::CaseInsensitive);
-    static const QRegularExpression entity(QStringLiteral("&#?[A-Za-z0-9]+;?"));
-    inner.replace(entity, QStringLiteral("W"));
-    return inner.simplified();
+    bool inTag = false, blank = true;
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        const QChar ch = inner[i];
+        if (inTag) {
+            inTag = ch != QLatin1Char('>');
+            continue;
+        }
+        if (ch == QLatin1Char('<')) {
+            inTag = true;
+            continue;
+        }
+        if (ch == QLatin1Char('&')) {
+            const qsizetype end = inner.indexOf(QLatin1Char(';'), i);
+            const bool space = inner.mid(i).startsWith(QLatin1String("&nbsp;"), Qt::CaseInsensitive);
+            i = end > i && end - i < 10 ? end : i;
+            if (space) {
+                cell.ems += 0.36;
+            } else {
+                cell.ems += 0.72;
+                cell.text = true;
+            }
+            blank = space;
+            continue;
+        }
+        if (ch.isSpace()) {
+            if (!blank)
+                cell.ems += 0.36;
+            blank = true;
+            continue;
+        }
+        blank = false;
+        cell.text = true;
+        if (ch.isDigit())
+            cell.ems += 0.64;
+        else if (ch.isUpper())
+            cell.ems += 0.72;
+        else if (ch.isLower())
+            cell.ems += 0.58;
+        else if (ch == QLatin1Char('.') || ch == QLatin1Char(','))
+            cell.ems += 0.36;
+        else
+            cell.ems += 0.5;
+    }
 }
 
 // The cells of a row line, or none when the line is not a row of cells
 // that each end on it.
 QVector<TCell> rowCells(const QString& line)
 {
-    static const QRegularExpression span(QStringLiteral("\\bcolspan\\s*=\\s*\"?(\\d+)"),
-                                         QRegularExpression::CaseInsensitiveOption);
     QVector<TCell> cells;
-    const QString rowFont = className(line.left(line.indexOf(QLatin1Char('>')) + 1));
-    for (int at = line.indexOf(QLatin1String("<TD"), 0, Qt::CaseInsensitive); at >= 0;
-         at = line.indexOf(QLatin1String("<TD"), at, Qt::CaseInsensitive)) {
-        const int open = line.indexOf(QLatin1Char('>'), at);
-        const int close = line.indexOf(QLatin1String("</TD>"), at, Qt::CaseInsensitive);
+    const QStringView row(line);
+    const QString rowFont = className(row.left(row.indexOf(QLatin1Char('>')) + 1));
+    for (qsizetype at = row.indexOf(QLatin1String("<TD"), 0, Qt::CaseInsensitive); at >= 0;
+         at = row.indexOf(QLatin1String("<TD"), at, Qt::CaseInsensitive)) {
+        const qsizetype open = row.indexOf(QLatin1Char('>'), at);
+        const qsizetype close = row.indexOf(QLatin1String("</TD>"), at, Qt::CaseInsensitive);
         if (open < 0 || close < open)
             return {};
         TCell c;
-        c.begin = at;
-        c.end = close + 5;
-        const QString tag = line.mid(at, open + 1 - at);
-        if (const QRegularExpressionMatch m = span.match(tag); m.hasMatch())
-            c.span = qMax(1, m.captured(1).toInt());
-        const QString inner = line.mid(open + 1, close - open - 1);
+        c.begin = int(at);
+        c.end = int(close + 5);
+        const QStringView tag = row.mid(at, open + 1 - at);
+        if (const QStringView span = attribute(tag, QLatin1String("colspan")); !span.isEmpty())
+            c.span = qMax(1, span.toInt());
+        const QStringView inner = row.mid(open + 1, close - open - 1);
         // the class of a FONT in the cell, else the cell's, else the row's
         c.font = className(inner);
         if (c.font.isEmpty())
             c.font = className(tag);
         if (c.font.isEmpty())
             c.font = rowFont;
-        c.text = cellText(inner);
+        measureText(inner, c);
         cells.append(c);
         at = c.end;
     }
@@ -120,20 +173,7 @@ QVector<TCell> rowCells(const QString& line)
 double guessWidth(const TCell& cell, const QHash<QString, TFontGuess>& classes)
 {
     const TFontGuess f = classes.value(cell.font);
-    double ems = 0;
-    for (const QChar ch : cell.text) {
-        if (ch.isDigit())
-            ems += 0.64;
-        else if (ch.isUpper())
-            ems += 0.72;
-        else if (ch.isLower())
-            ems += 0.58;
-        else if (ch == QLatin1Char(' ') || ch == QLatin1Char('.') || ch == QLatin1Char(','))
-            ems += 0.36;
-        else
-            ems += 0.5;
-    }
-    return ems * f.points * 4 / 3 * (f.bold ? 1.1 : 1);
+    return cell.ems * f.points * 4 / 3 * (f.bold ? 1.1 : 1);
 }
 
 bool isRowLine(const QString& line)
@@ -393,11 +433,13 @@ TPagePreview PagePreview(const QStringList& page, const QSize& view)
         for (const TCell& c : rows[r]) {
             if (column >= keptColumns)
                 break;
-            const QString cell = line.mid(c.begin, c.end - c.begin);
-            if (c.span == 1 && !c.text.isEmpty() && !cell.contains(QLatin1String("rowspan"), Qt::CaseInsensitive)) {
-                auto& best = perColumn[column];
-                best.append({guessWidth(c, classes), cell});
-                std::sort(best.begin(), best.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+            auto& best = perColumn[column];
+            const double width = guessWidth(c, classes);
+            const QStringView cell = QStringView(line).mid(c.begin, c.end - c.begin);
+            if (c.span == 1 && c.text && (best.size() < kCandidates || width > best.last().first)
+                && !cell.contains(QLatin1String("rowspan"), Qt::CaseInsensitive)) {
+                const auto at = std::find_if(best.begin(), best.end(), [&](const auto& b) { return width > b.first; });
+                best.insert(at, {width, cell.toString()});
                 if (best.size() > kCandidates)
                     best.removeLast();
             }

@@ -1,6 +1,7 @@
 #include "pageview.h"
 
 #include "htmlviewer.h"
+#include "memory.h"
 #include "pagepreview.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -296,8 +297,12 @@ TPageView::TPageView(QWidget* parent) : QAbstractScrollArea(parent), m_shared(st
     }();
     Q_UNUSED(registered);
     m_thread = QThread::create([shared = m_shared] {
-        TRenderer renderer(shared);
-        renderer.Run();
+        {
+            TRenderer renderer(shared);
+            renderer.Run();
+        }
+        // what the pages took goes back to the system with the view
+        ReturnFreeMemory();
     });
     m_thread->start();
 }
