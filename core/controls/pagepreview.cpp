@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -12,6 +13,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -22,6 +24,32 @@ constexpr int kSmallPage = 3000;
 // engine measures this many of the widest guesses per column and kind of
 // row exactly.
 constexpr int kCandidates = 3;
+
+// Where a tag named name (in lower case: "td", "/td") begins in text, from
+// from on, letter case ignored; -1 when nowhere. A page is mostly tags: this
+// walks from one '<' to the next.
+qsizetype findTag(QStringView text, QLatin1String name, qsizetype from = 0)
+{
+    for (qsizetype at = text.indexOf(QLatin1Char('<'), from); at >= 0; at = text.indexOf(QLatin1Char('<'), at + 1)) {
+        const qsizetype after = at + 1 + name.size();
+        if (after > text.size())
+            return -1;
+        bool same = true;
+        for (qsizetype i = 0; i < name.size() && same; ++i)
+            same = text[at + 1 + i].toLower() == QLatin1Char(name[i]);
+        if (same && (after == text.size() || !text[after].isLetterOrNumber()))
+            return at;
+    }
+    return -1;
+}
+
+int countTags(QStringView text, QLatin1String name)
+{
+    int n = 0;
+    for (qsizetype at = findTag(text, name); at >= 0; at = findTag(text, name, at + 1))
+        ++n;
+    return n;
+}
 
 struct TFontGuess {
     double points = 9;
@@ -135,22 +163,25 @@ void measureText(QStringView inner, TCell& cell)
     }
 }
 
-// The cells of a row line, or none when the line is not a row of cells
-// that each end on it.
-QVector<TCell> rowCells(const QString& line)
+// The cells of a row line (of its first columns only, when given), or none
+// when the line is not a row of cells that each end on it.
+QVector<TCell> rowCells(const QString& line, int columns = INT_MAX)
 {
+    int column = 0;
     QVector<TCell> cells;
     const QStringView row(line);
     const QString rowFont = className(row.left(row.indexOf(QLatin1Char('>')) + 1));
-    for (qsizetype at = row.indexOf(QLatin1String("<TD"), 0, Qt::CaseInsensitive); at >= 0;
-         at = row.indexOf(QLatin1String("<TD"), at, Qt::CaseInsensitive)) {
+    for (qsizetype at = findTag(row, QLatin1String("td")); at >= 0 && column < columns;
+         at = findTag(row, QLatin1String("td"), at)) {
         const qsizetype open = row.indexOf(QLatin1Char('>'), at);
-        const qsizetype close = row.indexOf(QLatin1String("</TD>"), at, Qt::CaseInsensitive);
+        const qsizetype close = findTag(row, QLatin1String("/td"), at);
         if (open < 0 || close < open)
             return {};
         TCell c;
         c.begin = int(at);
-        c.end = int(close + 5);
+        c.end = int(row.indexOf(QLatin1Char('>'), close) + 1);
+        if (c.end <= close)
+            return {};
         const QStringView tag = row.mid(at, open + 1 - at);
         if (const QStringView span = attribute(tag, QLatin1String("colspan")); !span.isEmpty())
             c.span = qMax(1, span.toInt());
@@ -163,6 +194,7 @@ QVector<TCell> rowCells(const QString& line)
             c.font = rowFont;
         measureText(inner, c);
         cells.append(c);
+        column += c.span;
         at = c.end;
     }
     return cells;
@@ -178,10 +210,9 @@ double guessWidth(const TCell& cell, const QHash<QString, TFontGuess>& classes)
 
 bool isRowLine(const QString& line)
 {
-    const QString t = line.trimmed();
-    return t.startsWith(QLatin1String("<TR"), Qt::CaseInsensitive)
-        && t.endsWith(QLatin1String("</TR>"), Qt::CaseInsensitive)
-        && !t.contains(QLatin1String("<TABLE"), Qt::CaseInsensitive);
+    const QStringView t = QStringView(line).trimmed();
+    return findTag(t, QLatin1String("tr")) == 0 && t.endsWith(QLatin1String("</TR>"), Qt::CaseInsensitive)
+        && findTag(t, QLatin1String("table")) < 0;
 }
 
 // A table of the page that is not inside another one: its lines, and
@@ -203,32 +234,33 @@ struct TPageParts {
 
 TPageParts pageParts(const QStringList& page)
 {
-    static const QRegularExpression tableTag(QStringLiteral("<(/?)TABLE\\b"), QRegularExpression::CaseInsensitiveOption);
     TPageParts parts;
     int depth = 0;
     bool body = false;
     for (int i = 0; i < page.size(); ++i) {
         const QString& line = page[i];
-        parts.cells += int(line.count(QLatin1String("<TD"), Qt::CaseInsensitive));
+        parts.cells += countTags(line, QLatin1String("td"));
         if (!body) {
-            body = line.contains(QLatin1String("<body"), Qt::CaseInsensitive);
+            body = findTag(line, QLatin1String("body")) >= 0;
             continue;
         }
         const int before = depth;
         bool opened = false;
-        for (auto it = tableTag.globalMatch(line); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            if (m.captured(1).isEmpty()) {
+        // the tables it opens and closes, in their order
+        qsizetype open = findTag(line, QLatin1String("table")), close = findTag(line, QLatin1String("/table"));
+        while (open >= 0 || close >= 0) {
+            if (open >= 0 && (close < 0 || open < close)) {
                 if (depth == 0) {
                     parts.tables.append({i, i, {}, true});
                     parts.order.append(int(parts.tables.size()) - 1);
                     opened = true;
                 }
                 ++depth;
-            } else if (depth > 0) {
-                --depth;
-                if (depth == 0)
+                open = findTag(line, QLatin1String("table"), open + 1);
+            } else {
+                if (depth > 0 && --depth == 0)
                     parts.tables.last().end = i;
+                close = findTag(line, QLatin1String("/table"), close + 1);
             }
         }
         if (before == 0 && !opened) {
@@ -238,9 +270,9 @@ TPageParts pageParts(const QStringList& page)
         TTable& t = parts.tables.last();
         if (before == 1 && depth == 1 && isRowLine(line))
             t.rows.append(i);
-        else if (before > 0 && !(depth == 0 && line.trimmed().startsWith(QLatin1String("</TABLE"), Qt::CaseInsensitive)))
+        else if (before > 0 && !(depth == 0 && findTag(QStringView(line).trimmed(), QLatin1String("/table")) == 0))
             t.simple = false;  // a line in it that is not one of its rows
-        else if (opened && line.contains(QLatin1String("<TR"), Qt::CaseInsensitive))
+        else if (opened && findTag(line, QLatin1String("tr")) >= 0)
             t.simple = false;
     }
     return parts;
@@ -361,15 +393,14 @@ TPagePreview PagePreview(const QStringList& page, const QSize& view)
     if (kept >= t.rows.size())
         return preview;
 
-    // the columns: their widths guessed from all rows; a table many views
-    // wide keeps as many as fill the view and half of it again
-    QVector<QVector<TCell>> rows;
-    rows.reserve(t.rows.size());
+    // the columns: their widths guessed from the rows kept; a table many
+    // views wide keeps as many as fill the view and half of it again
+    QVector<QVector<TCell>> rows(t.rows.size());
     int columns = 0;
-    for (const int line : t.rows) {
-        rows.append(rowCells(page[line]));
+    for (int r = 0; r < kept; ++r) {
+        rows[r] = rowCells(page[t.rows[r]]);
         int n = 0;
-        for (const TCell& c : rows.last())
+        for (const TCell& c : rows[r])
             n += c.span;
         columns = qMax(columns, n);
     }
@@ -398,17 +429,17 @@ TPagePreview PagePreview(const QStringList& page, const QSize& view)
     // higher than those kept (larger type or type not known, more than one
     // line) keeps all
     for (int r = 0; r < kept && keptColumns < columns; ++r) {
-        const QString& line = page[t.rows[r]];
+        const QStringView line(page[t.rows[r]]);
         double keptPoints = 0;
-        QStringList keptFonts;
+        QSet<QString> keptFonts;
         int column = 0;
         for (const TCell& c : rows[r]) {
-            const QString cell = line.mid(c.begin, c.end - c.begin);
+            const QStringView cell = line.mid(c.begin, c.end - c.begin);
             const double points = classes.value(c.font).points;
             if (column < keptColumns) {
                 keptPoints = qMax(keptPoints, points);
-                keptFonts << c.font;
-            } else if (cell.contains(QLatin1String("<BR"), Qt::CaseInsensitive) || cell.contains(HtmlProse)
+                keptFonts.insert(c.font);
+            } else if (findTag(cell, QLatin1String("br")) >= 0 || cell.contains(HtmlProse)
                        || !(keptFonts.contains(c.font) || (classes.contains(c.font) && points <= keptPoints))) {
                 keptColumns = columns;
                 break;
@@ -416,6 +447,9 @@ TPagePreview PagePreview(const QStringList& page, const QSize& view)
             column += c.span;
         }
     }
+
+    for (int r = kept; r < rows.size(); ++r)
+        rows[r] = rowCells(page[t.rows[r]], keptColumns);
 
     // the widest guesses of the rows below the cut, per kind of row and
     // column, in rows of their own
@@ -464,8 +498,8 @@ TPagePreview PagePreview(const QStringList& page, const QSize& view)
         }
     }
     const QString& close = page[t.end];
-    preview.lines << (close.trimmed().startsWith(QLatin1String("</TABLE"), Qt::CaseInsensitive)
-                          ? close : QStringLiteral("</TABLE>"));
+    preview.lines << (findTag(QStringView(close).trimmed(), QLatin1String("/table")) == 0 ? close
+                                                                                        : QStringLiteral("</TABLE>"));
     preview.lines << QStringLiteral("</body>") << QStringLiteral("</html>");
     preview.table = cut;
     preview.rows = kept;
