@@ -19,6 +19,7 @@
 #include "bench_support.h"
 #include "pageview.h"
 #include "individualanalyse.h"
+#include "memory.h"
 #include "printer.h"
 #include "reportsections.h"
 #include "start.h"
@@ -162,6 +163,8 @@ public:
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // the heaps as the program sets them up (the memory after twenty reports)
+    KeepHeapsLean();
     QApplication app(argc, argv);
     const TBenchArgs a = BenchArguments(
         app, {"bench_individualanalyse [program folder] [--athletes N] [--years Y] [--runs R] [--dump FILE] [--grab PNG] "

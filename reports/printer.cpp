@@ -4,7 +4,6 @@
 #include "files.h"
 #include "info.h"
 #include "inifile.h"
-#include "memory.h"
 #include "message.h"
 #include "numbers.h"
 #include "pageview.h"
@@ -112,10 +111,12 @@ bool WorkOnPages(const TPrintPage& page, QPrinter* printer, const QString& what,
     };
     bool done = false;
     const bool ran = RunCancellable([&] {
-        show(QStringLiteral("Die Seiten werden umbrochen"), 0);
+        show(QStringLiteral("Die Seite wird gelesen"), 0);
         {
             // read, laid out, drawn and freed on this thread only
-            const THtmlPaginator pages(ReadPage(page.Lines, page.BaseDir, page.FontFamily, page.ExtraRules), printer);
+            std::unique_ptr<QTextDocument> doc = ReadPage(page.Lines, page.BaseDir, page.FontFamily, page.ExtraRules);
+            show(QStringLiteral("Die Seiten werden umbrochen"), 0);
+            const THtmlPaginator pages(std::move(doc), printer);
             QElapsedTimer told;
             told.start();
             done = !RunCancelled() && work(pages, [&](int at, int count) {
@@ -126,7 +127,6 @@ bool WorkOnPages(const TPrintPage& page, QPrinter* printer, const QString& what,
                 return !RunCancelled();
             });
         }
-        ReturnFreeMemory();
     });
     if (FInfo())
         FInfo()->HideInfo();

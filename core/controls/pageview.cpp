@@ -315,6 +315,10 @@ TPageView::~TPageView()
         m_shared->view = nullptr;
         m_shared->changed.notify_all();
     }
+    // The pictures the window's thread drew the page with went through
+    // helper threads of their own: what they took goes back now (the page
+    // itself when the view's thread ends).
+    ReturnFreeMemory();
     // A page still being laid out is not waited for: the thread ends when
     // it is done, and the application waits for it before it ends.
     QThread* thread = m_thread;
