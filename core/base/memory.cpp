@@ -1,8 +1,9 @@
 #include "memory.h"
 
+// <cstdlib> first: it says which C library this is (__GLIBC__)
+#include <cstdlib>
 #if defined(__GLIBC__)
 #include <malloc.h>
-#include <stdlib.h>
 #endif
 
 void KeepHeapsLean()

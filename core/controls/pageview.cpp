@@ -14,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
+#include <QTimer>
 #include <QtMath>
 
 #include <chrono>
@@ -315,10 +316,11 @@ TPageView::~TPageView()
         m_shared->view = nullptr;
         m_shared->changed.notify_all();
     }
-    // The pictures the window's thread drew the page with went through
-    // helper threads of their own: what they took goes back now (the page
-    // itself when the view's thread ends).
-    ReturnFreeMemory();
+    // What the window's thread drew and kept for the page (pictures, the
+    // window around the view) goes back once the window is gone, the page
+    // itself when the view's thread has ended: both from the event loop,
+    // when nothing of the window is left.
+    QTimer::singleShot(0, QCoreApplication::instance(), &ReturnFreeMemory);
     // A page still being laid out is not waited for: the thread ends when
     // it is done, and the application waits for it before it ends.
     QThread* thread = m_thread;
@@ -326,6 +328,7 @@ TPageView::~TPageView()
     QObject::connect(thread, &QThread::finished, QCoreApplication::instance(), [thread] {
         if (endingThreads().remove(thread))
             thread->deleteLater();
+        ReturnFreeMemory();
     });
     if (thread->isFinished() && endingThreads().remove(thread))
         delete thread;
