@@ -32,7 +32,6 @@
 #include "ui_haupt.h"
 
 #include <QAction>
-#include <QDir>
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
@@ -219,7 +218,10 @@ bool TFHaupt::FormCreate()
     ApplyFormFX(this);
     SetMainMessages(true);
     OpenIniFile(ConfigFileName());
-    SetWorkDir(IniFile()->ReadString(QStringLiteral("Arbeitsverzeichnis"), QStringLiteral("Verz"), QDir::currentPath()));
+    // the program's own folder, however it was started: the files it keeps
+    // (the daily information's items, the pictures of its pages) are found
+    // again after every start
+    SetWorkDir(IniFile()->ReadString(QStringLiteral("Arbeitsverzeichnis"), QStringLiteral("Verz"), ProgramDir()));
     if (!StartServer())
         return false;
     m_created = true;

@@ -12,6 +12,7 @@
 #include "printer.h"
 #include "teunit.h"
 #include "files.h"
+#include "forms.h"
 #include "textguard.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ int RunProgram(int argc, char** argv)
     KeepConsole();
     SetMessageService(&BoxMessages());
     InstallTextGuard();
+    InstallWindowSizeGuard();
 
     // Only one program may work on the local database; with a remote host
     // several may run side by side.

@@ -6,6 +6,7 @@
 #include "inifile.h"
 #include "message.h"
 #include "numbers.h"
+#include "filedialog.h"
 #include "pageview.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -13,7 +14,6 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
@@ -138,14 +138,11 @@ bool PrintDocument(QWidget* parent, const TPrintPage& page, const QString& name)
     QPrinter* printer = Printer();
     QString file;
     if (printer->outputFormat() == QPrinter::PdfFormat) {
-        QFileDialog dialog(parent, QStringLiteral("Ausdruck als PDF-Datei speichern"), ProposedPdfFile(name),
-                           QStringLiteral("PDF-Dateien (*.pdf)"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(QStringLiteral("pdf"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        file = ChooseFileToSave(parent, QStringLiteral("Ausdruck als PDF-Datei speichern"), ProposedPdfFile(name),
+                                QStringLiteral("PDF-Dateien (*.pdf)"), QStringLiteral("pdf"));
+        if (file.isEmpty())
             return false;
-        file = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+        file = QDir::toNativeSeparators(file);
         printer->setOutputFileName(file);
         if (IniFile())
             IniFile()->WriteString(kFileSection, kFolderKey, QFileInfo(file).absolutePath());

@@ -83,3 +83,9 @@ void QueueKey(QWindow* window, int key, const QString& text, Qt::KeyboardModifie
     W::handleKeyEvent<W::AsynchronousDelivery>(window, QEvent::KeyPress, key, modifiers, text);
     W::handleKeyEvent<W::AsynchronousDelivery>(window, QEvent::KeyRelease, key, modifiers, text);
 }
+
+void ReportWindowGeometry(QWindow* window, const QRect& geometry)
+{
+    using W = QWindowSystemInterface;
+    W::handleGeometryChange<W::SynchronousDelivery>(window, geometry);
+}
