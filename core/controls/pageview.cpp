@@ -14,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtMath>
 
@@ -317,10 +318,10 @@ TPageView::~TPageView()
         m_shared->changed.notify_all();
     }
     // What the window's thread drew and kept for the page (pictures, the
-    // window around the view) goes back once the window is gone, the page
-    // itself when the view's thread has ended: both from the event loop,
-    // when nothing of the window is left.
-    QTimer::singleShot(0, QCoreApplication::instance(), &ReturnFreeMemory);
+    // window around the view) goes back once nothing of the window is left
+    // (the page itself when the view's thread has ended), from a helper
+    // thread: walking the heaps would hold the window's thread up.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QThreadPool::globalInstance()->start(&ReturnFreeMemory); });
     // A page still being laid out is not waited for: the thread ends when
     // it is done, and the application waits for it before it ends.
     QThread* thread = m_thread;
@@ -328,7 +329,6 @@ TPageView::~TPageView()
     QObject::connect(thread, &QThread::finished, QCoreApplication::instance(), [thread] {
         if (endingThreads().remove(thread))
             thread->deleteLater();
-        ReturnFreeMemory();
     });
     if (thread->isFinished() && endingThreads().remove(thread))
         delete thread;

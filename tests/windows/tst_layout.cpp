@@ -917,8 +917,6 @@ private slots:
     {
         if (qEnvironmentVariableIsSet("LOM_LAYOUT_COLD"))
             QSKIP("inside a cold start");
-        if (qEnvironmentVariableIsSet("LOM_LAYOUT_COLD_ENTRY"))
-            QSKIP("the ctest entry layout_cold runs the cold starts");
         QStringList names;
         for (const TWindowCase& c : windows())
             names << QString::fromUtf8(c.name);
