@@ -5,6 +5,7 @@
 #include "inifile.h"
 #include "instance.h"
 #include "language.h"
+#include "memory.h"
 #include "message.h"
 #include "mysqlobj.h"
 #include "start.h"
@@ -19,6 +20,7 @@
 
 int RunProgram(int argc, char** argv)
 {
+    KeepHeapsLean();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lomvira XP"));
     UseGermanLanguage();

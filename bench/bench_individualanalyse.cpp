@@ -6,7 +6,9 @@
 // overviews over all macrocycles of the athlete (one exercise, the complexes,
 // the summary), and the window: from a press of "Tabelle" in the individual
 // analysis window to the report's page painted on the (offscreen) screen,
-// and the longest time the window stood still meanwhile.
+// and the longest time the window stood still meanwhile; the memory the
+// program holds after twenty reports; the same window over every week of
+// the athlete's years (first screen and whole page), and that page printed.
 //   bench_individualanalyse [program folder] [--athletes N] [--years Y] [--runs R] [--dump FILE]
 //                           [--grab PNG] [--print PDF]
 // --dump writes the pages of all variants, --grab and --print the window's
@@ -17,6 +19,7 @@
 #include "bench_support.h"
 #include "pageview.h"
 #include "individualanalyse.h"
+#include "memory.h"
 #include "printer.h"
 #include "reportsections.h"
 #include "start.h"
@@ -24,9 +27,12 @@
 #include "wndhtml.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPrinter>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -63,16 +69,21 @@ void writeKeys(const QString& spid, const QString& maz, const QString& compariso
 }
 
 struct TPageTimes {
+    // the first screen on the screen as it stays (from the page's preview
+    // or the page), and the whole page read and laid out
+    double firstScreen = -1;
     double shown = -1;
     // the longest time the window's thread dispatched no event
     double longestStill = 0;
 };
 
-// Presses "Tabelle" and waits until the report window shows its page the
-// first time; the times in ms, the report window closed again. Given file
-// names, the page as shown is saved as a picture (PNG) and as printed (PDF),
-// to compare two builds.
-TPageTimes tableToPage(TFIndividualanalyse& window, const QString& grab = QString(), const QString& pdf = QString())
+// Presses "Tabelle" and waits until the report window shows its first
+// screen and then the whole page; the times in ms, the report window closed
+// again. Given file names, the page as shown is saved as a picture (PNG)
+// and as printed (PDF), to compare two builds. A limit in ms gives up
+// waiting for the whole page (the time stays -1).
+TPageTimes tableToPage(TFIndividualanalyse& window, const QString& grab = QString(), const QString& pdf = QString(),
+                       double limit = 0)
 {
     QElapsedTimer t;
     TPageTimes times;
@@ -86,9 +97,15 @@ TPageTimes tableToPage(TFIndividualanalyse& window, const QString& grab = QStrin
         last = now;
         // the report window is up once it is the active modal window with its page
         auto* report = qobject_cast<TFWndHtml*>(QApplication::activeModalWidget());
-        if (!report || !report->isVisible() || !report->VHtml->IsPageShown())
+        if (!report || !report->isVisible())
             return;
-        times.shown = now / 1e6;
+        if (times.firstScreen < 0 && report->VHtml->IsViewDrawn())
+            times.firstScreen = now / 1e6;
+        const bool given = limit > 0 && now / 1e6 > limit;
+        if (!report->VHtml->IsPageShown() && !given)
+            return;
+        if (!given)
+            times.shown = now / 1e6;
         poll.stop();
         if (!grab.isEmpty())
             report->VHtml->viewport()->grab().save(grab);
@@ -108,11 +125,46 @@ TPageTimes tableToPage(TFIndividualanalyse& window, const QString& grab = QStrin
     return times;
 }
 
+// The memory the program holds, in MB (resident set).
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
+
+// Lets the program rest: events run until the views' threads have ended.
+void idle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+}
+
+// Messages to stderr, a question about a long period answered "yes".
+class TLongPeriodMessages : public TBenchMessages {
+public:
+    bool Question(const QString& text, bool) override
+    {
+        std::fprintf(stderr, "question (answered yes): %s\n", qPrintable(text.left(60)));
+        return true;
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // the heaps as the program sets them up (the memory after twenty reports)
+    KeepHeapsLean();
     QApplication app(argc, argv);
     const TBenchArgs a = BenchArguments(
         app, {"bench_individualanalyse [program folder] [--athletes N] [--years Y] [--runs R] [--dump FILE] [--grab PNG] "
@@ -237,19 +289,84 @@ int main(int argc, char** argv)
         TFIndividualanalyse window(nullptr);
         window.show();
         window.findChild<TTeIDComboBox*>(QStringLiteral("vergleich_awmazid"))->SelectID(prev);
-        std::vector<double> times, still;
+        const double startMb = residentMb();
+        std::vector<double> first, times, still;
         for (int r = 0; r < runs; ++r) {
             const TPageTimes page = r == 0 ? tableToPage(window, options.value(QStringLiteral("--grab")),
                                                          options.value(QStringLiteral("--print")))
                                            : tableToPage(window);
+            first.push_back(page.firstScreen);
             times.push_back(page.shown);
             still.push_back(page.longestStill);
         }
         std::printf("  %-38s %8.1f ms median of %d (first %.1f ms)  (goal < 250 ms)\n",
-                    "window: \"Tabelle\" to the page shown", BenchMedian(times), runs, times.front());
+                    "window: \"Tabelle\" to the first screen", BenchMedian(first), runs, first.front());
+        std::printf("  %-38s %8.1f ms median of %d (first %.1f ms)\n", "window: \"Tabelle\" to the whole page",
+                    BenchMedian(times), runs, times.front());
         std::printf("  %-38s %8.1f ms median of %d (first %.1f ms, longest %.1f ms)  (goal < 50 ms)\n",
                     "window: longest stand-still meanwhile", BenchMedian(still), runs, still.front(),
                     *std::max_element(still.begin(), still.end()));
+
+        // memory: twenty reports, each shown whole and closed, then at rest
+        for (int r = runs; r < 20; ++r)
+            tableToPage(window);
+        idle(3000);
+        std::printf("  %-38s %8.1f MB (%.1f MB before the first report)  (goal <= 150 MB)\n",
+                    "memory after 20 reports, at rest", residentMb(), startMb);
+
+        // the same window over every week of the athlete's years
+        const int firstYear = Mysql()->QueryInt(
+            QStringLiteral("SELECT MIN(SUBSTRING(id,9)) FROM maz WHERE id LIKE \"BENCHMAZ%\""));
+        const QString from = WeekOfDate(Week1Monday(firstYear)), to = WeekOfDate(Week1Monday(lastYear).addDays(7 * 51));
+        window.findChild<TTeIDComboBox*>(QStringLiteral("vergleich_awmazid"))->SelectID(QString());
+        window.findChild<TTeIDComboBox*>(QStringLiteral("awmazid"))->SelectID(QString());
+        window.findChild<QLineEdit*>(QStringLiteral("wovon"))->setText(from);
+        window.findChild<QLineEdit*>(QStringLiteral("wobis"))->setText(to);
+        TLongPeriodMessages yes;
+        TMessageService* before = SetMessageService(&yes);
+        const int longRuns = std::min(runs, 3);
+        std::vector<double> longFirst, longWhole, longStill;
+        for (int r = 0; r < longRuns; ++r) {
+            const TPageTimes page = tableToPage(window, QString(), QString(), 120000);
+            longFirst.push_back(page.firstScreen);
+            longWhole.push_back(page.shown);
+            longStill.push_back(page.longestStill);
+            idle(500);
+        }
+        SetMessageService(before);
+        std::printf("  %-38s %8.1f ms median of %d (first %.1f ms)  (goal < 1000 ms)\n",
+                    qPrintable(QStringLiteral("%1 - %2: first screen").arg(from, to)), BenchMedian(longFirst), longRuns,
+                    longFirst.front());
+        std::printf("  %-38s %8.1f ms median of %d (first %.1f ms; -1: more than two minutes)\n",
+                    "  the whole page", BenchMedian(longWhole), longRuns, longWhole.front());
+        std::printf("  %-38s %8.1f ms median of %d (longest %.1f ms)  (goal < 50 ms)\n", "  longest stand-still",
+                    BenchMedian(longStill), longRuns, *std::max_element(longStill.begin(), longStill.end()));
+
+        // a long print-out: the weeks of the athlete's years into a PDF file
+        {
+            TIndividualanalyseParams params = window.Params();
+            const QStringList page = ReportPage(params, *Mysql());
+            const QString pdf = QDir(folder).filePath(QStringLiteral("long print.pdf"));
+            QPrinter* printer = Printer();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            ApplyPrintSettings(printer);
+            QElapsedTimer t;
+            t.start();
+            int pages = 0;
+            double laidOut = 0;
+            WorkOnPages({page, WorkDir(), QStringLiteral("Times New Roman"),
+                         QStringLiteral("pre { font-family: \"Courier New\"; }")},
+                        printer, QStringLiteral("Ausdruck"),
+                        [&](const THtmlPaginator& pages_, const std::function<bool(int, int)>& progress) {
+                            laidOut = t.nsecsElapsed() / 1e6;
+                            pages = pages_.PageCount();
+                            return pages_.Print(progress);
+                        });
+            std::printf("  %-38s %8.1f ms, %d pages (laid out in %.1f ms)\n", "long print-out into a PDF file",
+                        t.nsecsElapsed() / 1e6, pages, laidOut);
+            QFile::remove(pdf);
+        }
         window.close();
         CloseSharedConnections();
     }

@@ -460,5 +460,6 @@ void TFIndividualgrafik::BDruckenClick()
                           + QString::number(qRound(mmPx(kBildBreiteMm))) + QLatin1Char('>'),
                       QStringLiteral("</div>"), QStringLiteral("</body>"), QStringLiteral("</html>")},
                      WorkDir());
-    PrintDocument(this, vhtml->document(), QStringLiteral("Grafik"));
+    PrintDocument(this, {vhtml->Lines(), WorkDir(), vhtml->document()->defaultFont().family(), QString()},
+                  QStringLiteral("Grafik"));
 }

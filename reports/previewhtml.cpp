@@ -62,7 +62,7 @@ void TFPreviewHtml::setPageNumber(int n)
 bool TFPreviewHtml::event(QEvent* e)
 {
     // Every activation renders anew: the settings may have changed meanwhile.
-    if (e->type() == QEvent::WindowDeactivate)
+    if (e->type() == QEvent::WindowDeactivate && !m_rendering)
         m_stale = true;
     else if (e->type() == QEvent::WindowActivate && m_stale)
         Activate();
@@ -91,27 +91,39 @@ void TFPreviewHtml::RenderPages()
     PageBitmaps.clear();
     if (!Viewer)
         return;
-    const THtmlPaginator pages(Viewer->document(), Printer());
-    const QSizeF paper = pages.PaperSize();
     const double f = logicalDpiX();
     const double fy = logicalDpiY();
-    const int w = int(f * paper.width() / pages.ResolutionX());
-    const int h = int(fy * paper.height() / pages.ResolutionY());
-    if (w <= 0 || h <= 0)
-        return;
-    for (int i = 0; i < pages.PageCount(); ++i) {
-        const QPicture picture = pages.PagePicture(i);
-        QImage bitmap(w, h, QImage::Format_RGB32);
-        bitmap.fill(Qt::white);
-        QPainter p(&bitmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.scale(w / paper.width(), h / paper.height());
-        p.drawPicture(0, 0, picture);
-        p.end();
-        PageBitmaps.append(bitmap);
-    }
+    QVector<QImage> bitmaps;
+    // the waiting window shown meanwhile takes the activation: that is no
+    // reason to render again
+    m_rendering = true;
+    // the pages rendered until Esc stay
+    WorkOnPages(PrintPageOf(*Viewer), Printer(), QStringLiteral("Die Seitenvorschau wird erstellt"),
+                [&](const THtmlPaginator& pages, const std::function<bool(int, int)>& progress) {
+                    const QSizeF paper = pages.PaperSize();
+                    const int w = int(f * paper.width() / pages.ResolutionX());
+                    const int h = int(fy * paper.height() / pages.ResolutionY());
+                    if (w <= 0 || h <= 0)
+                        return true;
+                    for (int i = 0; i < pages.PageCount(); ++i) {
+                        if (!progress(i, pages.PageCount()))
+                            return false;
+                        const QPicture picture = pages.PagePicture(i);
+                        QImage bitmap(w, h, QImage::Format_RGB32);
+                        bitmap.fill(Qt::white);
+                        QPainter p(&bitmap);
+                        p.setRenderHint(QPainter::Antialiasing);
+                        p.setRenderHint(QPainter::TextAntialiasing);
+                        p.setRenderHint(QPainter::SmoothPixmapTransform);
+                        p.scale(w / paper.width(), h / paper.height());
+                        p.drawPicture(0, 0, picture);
+                        p.end();
+                        bitmaps.append(bitmap);
+                    }
+                    return true;
+                });
+    m_rendering = false;
+    PageBitmaps = bitmaps;
 }
 
 void TFPreviewHtml::BoxPaint()
@@ -218,7 +230,7 @@ void TFPreviewHtml::BPrintClick()
     if (!Viewer)
         return;
     const auto* report = qobject_cast<const TFWndHtml*>(parentWidget());
-    PrintDocument(this, Viewer->document(), report ? report->PrintName() : QStringLiteral("Ausdruck"));
+    PrintDocument(this, PrintPageOf(*Viewer), report ? report->PrintName() : QStringLiteral("Ausdruck"));
 }
 
 void TFPreviewHtml::BPrintOptionClick()

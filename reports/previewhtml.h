@@ -2,9 +2,10 @@
 // Page preview of a report window's page as it will be printed: the
 // program's printer, the stored margins and orientation, and the page breaks
 // of the same paginator that prints. Each page is recorded once per
-// activation and drawn into a bitmap at screen resolution; paging, switching
-// between the whole page and the natural size, and panning only copy those
-// bitmaps.
+// activation and drawn into a bitmap at screen resolution, on a worker as
+// every print-out is made (WorkOnPages: the waiting window tells how far it
+// is, Esc keeps the pages drawn so far); paging, switching between the whole
+// page and the natural size, and panning only copy those bitmaps.
 
 #include <QDialog>
 #include <QImage>
@@ -59,6 +60,7 @@ private:
 
     std::unique_ptr<Ui::FPreviewHtml> ui;
     bool m_stale = true;  // render again at the next activation
+    bool m_rendering = false;
     QPoint m_panStart;
     int m_panStartX = 0;
     int m_panStartY = 0;

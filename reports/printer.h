@@ -13,13 +13,16 @@
 // wide, and what still does not fit goes on further sheets beside it.
 
 #include <QMarginsF>
+#include <QStringList>
 #include <QPicture>
 #include <QSizeF>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class QPainter;
+class TPageView;
 class QPrinter;
 class QTextDocument;
 class QWidget;
@@ -36,12 +39,38 @@ bool PrintsToFile();
 // a number added while such a file exists.
 QString ProposedPdfFile(const QString& name);
 
-// Prints document on the program's printer as set up (margins, orientation)
-// by the caller. Into a file, the user chooses where first (a file that
-// exists is replaced only when he says so) and a message says where the
-// print-out went. False when nothing was printed: the choice was cancelled,
-// or the printer or file could not be written (a message says so).
-bool PrintDocument(QWidget* parent, const QTextDocument* document, const QString& name);
+// A page to be printed: its lines, read as the page views read them
+// (ReadPage in pageview.h).
+struct TPrintPage {
+    QStringList Lines;
+    QString BaseDir;
+    QString FontFamily;
+    QString ExtraRules;
+};
+
+// The page a view shows.
+TPrintPage PrintPageOf(const TPageView& view);
+
+class THtmlPaginator;
+
+// Works on the print-out of page on a worker thread, the one way every
+// print-out and preview of a page is made: the page is read and laid out for
+// printer there, and work gets its pages and a progress to tell before each
+// page (done of count), which says whether to go on. Meanwhile the windows
+// repaint, the waiting window says what is being done and how far it is
+// (what), and Esc or closing a window cancels. False when cancelled or when
+// work says so.
+bool WorkOnPages(const TPrintPage& page, QPrinter* printer, const QString& what,
+                 const std::function<bool(const THtmlPaginator& pages, const std::function<bool(int, int)>& progress)>&
+                     work);
+
+// Prints page on the program's printer as set up (margins, orientation)
+// by the caller, on a worker (WorkOnPages). Into a file, the user chooses
+// where first (a file that exists is replaced only when he says so) and a
+// message says where the print-out went. False when nothing was printed:
+// the choice or the print-out was cancelled (a file begun is removed), or
+// the printer or file could not be written (a message says so).
+bool PrintDocument(QWidget* parent, const TPrintPage& page, const QString& name);
 
 // Margins in centimetres from ROben, RUnten, RLinks, RRechts (default "1";
 // text that is no number reads 0) and the orientation from Querformat
@@ -55,6 +84,9 @@ public:
     // (the viewer), as the shown page does. A portrait printer is turned to
     // landscape when the document is much wider than the portrait page.
     THtmlPaginator(const QTextDocument* source, QPrinter* printer);
+    // The same with a document of its own, taken over (made on the thread
+    // that paginates and prints).
+    THtmlPaginator(std::unique_ptr<QTextDocument> doc, QPrinter* printer);
     ~THtmlPaginator();
 
     int PageCount() const { return m_pageCount; }
@@ -75,11 +107,24 @@ public:
     int Columns() const { return m_columns; }
     // A stretch of the document from top to bottom (a table, or the text
     // between tables) and where its sheets across begin, with its right end,
-    // in units of Document(). Each sheet shows each band from its own edge.
+    // in units of Document(). Each sheet shows each band from its own edge;
+    // the sheets after the first begin with the table's label columns
+    // (LabelLeft to LabelRight; none when they are equal), and every page
+    // a table goes on to begins with its header rows; a band of one sheet
+    // (a title, a table's caption) is on every sheet: so each sheet can be
+    // read on its own.
     struct TSheetBand {
         qreal Top = 0;
         qreal Bottom = 0;
         QVector<qreal> Edges;
+        qreal LabelLeft = 0;
+        qreal LabelRight = 0;
+        // the table's header rows: from Top to HeaderBottom (none when
+        // that is not below Top)
+        qreal HeaderBottom = 0;
+        // the table's caption across it: from Top to CaptionBottom, on the
+        // sheets after the first from their left edge
+        qreal CaptionBottom = 0;
     };
     QVector<TSheetBand> Bands() const { return m_bands; }
     // The smallest factor a print-out is drawn with: below it the text would
@@ -98,15 +143,27 @@ public:
     // The whole sheet of page index as a recorded picture (margins included).
     QPicture PagePicture(int index) const;
 
-    // Prints every page on the printer; false when the printer cannot start.
-    bool Print() const;
+    // Prints every page on the printer; false when the printer cannot
+    // start or the print-out cannot be finished, or when progress (told
+    // before each page how many are done of how many) says to stop: then
+    // the print-out is given up and cancelled tells so.
+    bool Print(const std::function<bool(int done, int count)>& progress = {}, bool* cancelled = nullptr) const;
 
 private:
     // Paper, page body and offset of the printer as it is set now.
     void measurePage();
-    // Lays the document out for sheets side by side and sets the scale and
-    // the sheets' edges.
-    void splitAcross();
+    // The pages down to end, each ending at one of ends, at one of the
+    // better ones where that is not much higher (both in order).
+    void paginate(const QVector<qreal>& ends, const QVector<qreal>& better, qreal end);
+
+    // A page: the part of the document from From to To, below the header
+    // rows of band Header (Shift high) when it goes on with a table.
+    struct TPage {
+        qreal From = 0;
+        qreal To = 0;
+        int Header = -1;
+        qreal Shift = 0;
+    };
 
     std::unique_ptr<QTextDocument> m_doc;
     QPrinter* m_printer;
@@ -118,5 +175,6 @@ private:
     int m_pageCount = 0;
     int m_columns = 1;
     QVector<TSheetBand> m_bands;
+    QVector<TPage> m_pages;
     qreal m_scale = 1;
 };

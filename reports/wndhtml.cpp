@@ -137,7 +137,7 @@ void TFWndHtml::BSchliessenClick()
 void TFWndHtml::BDruckenClick()
 {
     ApplyPrintSettings(Printer());
-    PrintDocument(this, VHtml->document(), PrintName());
+    PrintDocument(this, PrintPageOf(*VHtml), PrintName());
 }
 
 QString TFWndHtml::PrintName() const

@@ -48,9 +48,11 @@ void SetMainMessages(bool inUse)
     mainMessages = inUse;
 }
 
-void SetMessageService(TMessageService* s)
+TMessageService* SetMessageService(TMessageService* s)
 {
+    TMessageService* before = service;
     service = s ? s : &consoleMessages;
+    return before;
 }
 
 void ShowMsg(const QString& text)

@@ -23,8 +23,8 @@ public:
 };
 
 // Installs the service every message goes through (until then a console
-// fallback answers).
-void SetMessageService(TMessageService* service);
+// fallback answers); returns the one it replaces.
+TMessageService* SetMessageService(TMessageService* service);
 
 // Whether the main window's message component is in use (from the main
 // window's creation to its end). Until then ShowMsg uses the plain box and

@@ -85,3 +85,8 @@ bool RunCancellable(const std::function<void()>& work)
         ShowMsg(text);
     return true;
 }
+
+bool RunCancelled()
+{
+    return TMysqlCancelScope::Cancelled();
+}

@@ -15,3 +15,7 @@
 
 // Runs work on a worker thread and waits for it; false when it was cancelled.
 bool RunCancellable(const std::function<void()>& work);
+
+// On the worker of RunCancellable: whether the run was cancelled, for work
+// that can stop on its own between steps (the pages of a print-out).
+bool RunCancelled();

@@ -1,6 +1,8 @@
 #include "pageview.h"
 
 #include "htmlviewer.h"
+#include "memory.h"
+#include "pagepreview.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -8,8 +10,13 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtMath>
 
 #include <chrono>
 #include <condition_variable>
@@ -30,21 +37,34 @@ private:
     QString m_baseDir;
 };
 
-// The page as a document, set up as the program's text browser sets up the
-// pages it shows: the same default style sheet and wrapping, with the view's
-// default font and rules.
-std::unique_ptr<QTextDocument> readPage(const QStringList& lines, const QString& baseDir, const QString& fontFamily,
-                                        const QString& extraRules, QObject* parent = nullptr)
+// A picture given only its width (or height) keeps its proportions: the
+// engine does so for a page read on the program's main thread, but on any
+// other takes the picture's own height. The missing side is set as the main
+// thread would size it, so a page looks the same wherever it was read.
+void keepAspect(QTextDocument& doc)
 {
-    auto doc = std::make_unique<TPageDocument>(baseDir, parent);
-    SetUpPageDocument(*doc);
-    doc->setUndoRedoEnabled(false);
-    doc->setDefaultFont(QFont(fontFamily));
-    if (!extraRules.isEmpty())
-        doc->setDefaultStyleSheet(doc->defaultStyleSheet() + QLatin1Char(' ') + extraRules);
-    doc->setMetaInformation(QTextDocument::DocumentUrl, QUrl::fromLocalFile(baseDir).toString());
-    doc->setHtml(THtmlViewer::NormalizeHtml(lines));
-    return doc;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat image = f.charFormat().toImageFormat();
+            const bool width = image.hasProperty(QTextFormat::ImageWidth);
+            if (width == image.hasProperty(QTextFormat::ImageHeight))
+                continue;
+            const QImage picture = qvariant_cast<QImage>(doc.resource(QTextDocument::ImageResource, QUrl(image.name())));
+            const QSizeF size = picture.deviceIndependentSize();
+            if (size.isEmpty())
+                continue;
+            if (width)
+                image.setHeight(qRound(qRound(image.width()) * (size.height() / size.width())));
+            else
+                image.setWidth(qRound(qRound(image.height()) * (size.width() / size.height())));
+            QTextCursor c(&doc);
+            c.setPosition(f.position());
+            c.setPosition(f.position() + f.length(), QTextCursor::KeepAnchor);
+            c.setCharFormat(image);
+        }
 }
 
 // Where a page laid out for width may be drawn: across the page or the view,
@@ -73,6 +93,22 @@ void waitForEndingThreads()
 
 }  // namespace
 
+std::unique_ptr<QTextDocument> ReadPage(const QStringList& lines, const QString& baseDir, const QString& fontFamily,
+                                        const QString& extraRules, QObject* parent)
+{
+    auto doc = std::make_unique<TPageDocument>(baseDir, parent);
+    SetUpPageDocument(*doc);
+    doc->setUndoRedoEnabled(false);
+    doc->setDefaultFont(QFont(fontFamily));
+    if (!extraRules.isEmpty())
+        doc->setDefaultStyleSheet(doc->defaultStyleSheet() + QLatin1Char(' ') + extraRules);
+    doc->setMetaInformation(QTextDocument::DocumentUrl, QUrl::fromLocalFile(baseDir).toString());
+    doc->setHtml(THtmlViewer::NormalizeHtml(lines));
+    if (lines.join(QString()).contains(QLatin1String("<img"), Qt::CaseInsensitive))
+        keepAspect(*doc);
+    return doc;
+}
+
 // What the view wants drawn: the page, the width it is laid out for and the
 // part of it (page coordinates) to draw.
 struct TPageWish {
@@ -84,8 +120,6 @@ struct TPageWish {
     int width = 0;
     QRect area;
     qreal pixelRatio = 1;
-    // made by the view for itself (not for a page it is yet to show)
-    bool forView = true;
 };
 
 // Between the window's thread and the view's: the last wish (numbered) and
@@ -98,12 +132,19 @@ struct TPageView::TShared {
     TPageWish wish;
     // told on the window's thread when something is done; null once the view is gone
     QObject* view = nullptr;
+    // the latest wish done, and the latest with a picture of its page (the
+    // whole page, or its preview on the way to the whole)
     quint64 done = 0;
-    bool doneForView = false;
-    QSize size;
+    quint64 pictured = 0;
+    // the picture: of which page, laid out for which width, of what part;
+    // the page's size at that width (guessed from the preview's while
+    // whole is false)
+    QStringList lines;
     QImage picture;
     QRect pictureArea;
     int pictureWidth = -1;
+    QSize size;
+    bool whole = false;
 
     quint64 Wish(TPageWish w)
     {
@@ -135,29 +176,79 @@ public:
                 w = m_shared->wish;
                 serial = handled = m_shared->wished;
             }
-            make(w);
-            std::lock_guard<std::mutex> lock(m_shared->mutex);
-            m_shared->done = serial;
-            m_shared->doneForView = w.forView;
-            m_shared->size = m_size;
-            m_shared->picture = m_picture;
-            m_shared->pictureArea = m_area;
-            m_shared->pictureWidth = m_width;
-            m_shared->changed.notify_all();
-            if (m_shared->view)
-                QMetaObject::invokeMethod(
-                    m_shared->view, [view = m_shared->view] { static_cast<TPageView*>(view)->take(); },
-                    Qt::QueuedConnection);
+            make(w, serial);
+            publish(serial, w.lines, m_picture, m_area, m_width, m_size, true);
         }
     }
 
 private:
-    void make(const TPageWish& w)
+    // Hands a picture to the view.
+    void publish(quint64 serial, const QStringList& lines, const QImage& picture, const QRect& area, int width,
+                 const QSize& size, bool whole)
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        if (whole)
+            m_shared->done = serial;
+        m_shared->pictured = serial;
+        m_shared->lines = lines;
+        m_shared->picture = picture;
+        m_shared->pictureArea = area;
+        m_shared->pictureWidth = width;
+        m_shared->size = size;
+        m_shared->whole = whole;
+        m_shared->changed.notify_all();
+        if (m_shared->view)
+            QMetaObject::invokeMethod(
+                m_shared->view, [view = m_shared->view] { static_cast<TPageView*>(view)->take(); },
+                Qt::QueuedConnection);
+    }
+
+    // Draws area of doc into a picture of the area's size.
+    QImage drawn(QTextDocument& doc, const QRect& area, const TPageWish& w)
+    {
+        QImage picture(area.size() * w.pixelRatio, QImage::Format_RGB32);
+        picture.setDevicePixelRatio(w.pixelRatio);
+        picture.fill(w.palette.color(QPalette::Base));
+        QPainter p(&picture);
+        // as a text browser paints its viewport: the page moved by the
+        // scrolled distance, clipped to what is asked for
+        p.translate(-area.topLeft());
+        p.setClipRect(area, Qt::IntersectClip);
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.palette = w.palette;
+        ctx.clip = area;
+        doc.documentLayout()->draw(&p, ctx);
+        return picture;
+    }
+
+    // A new page shown from its top: its first screen from a preview, on
+    // the way to the whole page.
+    void showPreview(const TPageWish& w, quint64 serial)
+    {
+        if (w.area.top() != 0)
+            return;
+        const TPagePreview preview = PagePreview(w.lines, QSize(w.width, w.area.bottom()));
+        if (preview.lines.isEmpty())
+            return;
+        const std::unique_ptr<QTextDocument> doc = ReadPage(preview.lines, w.baseDir, w.fontFamily, w.extraRules);
+        doc->setPageSize(QSizeF(w.width, -1));
+        const QRectF own = PreviewArea(*doc, preview);
+        const QRect area = w.area & own.toAlignedRect() & sideways(int(doc->size().width()), w.width);
+        if (area.isEmpty())
+            return;
+        // the page's height guessed from the share of its rows shown
+        const QSize size(qCeil(doc->size().width()), qCeil(own.bottom() / qMax(preview.share, 0.01)));
+        publish(serial, w.lines, drawn(*doc, area, w), area, w.width, size, false);
+    }
+
+    void make(const TPageWish& w, quint64 serial)
     {
         if (!m_doc || w.lines != m_lines || w.baseDir != m_baseDir || w.fontFamily != m_fontFamily
             || w.extraRules != m_extraRules) {
             m_picture = QImage();
-            m_doc = readPage(w.lines, w.baseDir, w.fontFamily, w.extraRules);
+            m_doc.reset();
+            showPreview(w, serial);
+            m_doc = ReadPage(w.lines, w.baseDir, w.fontFamily, w.extraRules);
             m_lines = w.lines;
             m_baseDir = w.baseDir;
             m_fontFamily = w.fontFamily;
@@ -179,18 +270,7 @@ private:
             return;
         m_area = area;
         m_palette = w.palette;
-        m_picture = QImage(area.size() * w.pixelRatio, QImage::Format_RGB32);
-        m_picture.setDevicePixelRatio(w.pixelRatio);
-        m_picture.fill(w.palette.color(QPalette::Base));
-        QPainter p(&m_picture);
-        // as a text browser paints its viewport: the page moved by the
-        // scrolled distance, clipped to what is asked for
-        p.translate(-area.topLeft());
-        p.setClipRect(area, Qt::IntersectClip);
-        QAbstractTextDocumentLayout::PaintContext ctx;
-        ctx.palette = w.palette;
-        ctx.clip = area;
-        m_doc->documentLayout()->draw(&p, ctx);
+        m_picture = drawn(*m_doc, area, w);
     }
 
     std::shared_ptr<TShared> m_shared;
@@ -219,8 +299,12 @@ TPageView::TPageView(QWidget* parent) : QAbstractScrollArea(parent), m_shared(st
     }();
     Q_UNUSED(registered);
     m_thread = QThread::create([shared = m_shared] {
-        TRenderer renderer(shared);
-        renderer.Run();
+        {
+            TRenderer renderer(shared);
+            renderer.Run();
+        }
+        // what the pages took goes back to the system with the view
+        ReturnFreeMemory();
     });
     m_thread->start();
 }
@@ -233,6 +317,11 @@ TPageView::~TPageView()
         m_shared->view = nullptr;
         m_shared->changed.notify_all();
     }
+    // What the window's thread drew and kept for the page (pictures, the
+    // window around the view) goes back once nothing of the window is left
+    // (the page itself when the view's thread has ended), from a helper
+    // thread: walking the heaps would hold the window's thread up.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QThreadPool::globalInstance()->start(&ReturnFreeMemory); });
     // A page still being laid out is not waited for: the thread ends when
     // it is done, and the application waits for it before it ends.
     QThread* thread = m_thread;
@@ -297,13 +386,14 @@ std::function<void(const QStringList&, const std::function<bool()>&)> TPageView:
     // the page as it is shown first: from its top
     TPageWish wish{{}, baseDir, m_fontFamily, m_extraRules, palette(), LayoutWidth(), QRect(QPoint(0, 0), viewSize())};
     wish.pixelRatio = viewport()->devicePixelRatioF();
-    wish.forView = false;
     return [shared = m_shared, wish](const QStringList& lines, const std::function<bool()>& cancelled) {
         TPageWish w = wish;
         w.lines = lines;
         const quint64 serial = shared->Wish(std::move(w));
         std::unique_lock<std::mutex> lock(shared->mutex);
-        while (shared->done < serial && !shared->stop)
+        // the first screen is enough: the rest of a long page follows
+        // while the view shows it
+        while (shared->pictured < serial && !shared->stop)
             // asked now and then whether to give up: the page itself cannot be stopped
             if (shared->changed.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout && cancelled
                 && cancelled())
@@ -317,8 +407,12 @@ void TPageView::LoadLines(const QStringList& lines, const QString& baseDir)
     m_baseDir = baseDir;
     m_copy.reset();
     m_complete = false;
+    m_drawn = false;
+    m_ownPicture = false;
     want(shownArea());
     m_page = m_wished;
+    // a picture of this page made ahead (Preparer) is shown at once
+    take();
     viewport()->update();
 }
 
@@ -326,7 +420,7 @@ void TPageView::take()
 {
     std::unique_lock<std::mutex> lock(m_shared->mutex);
     m_taken = m_shared->done;
-    if (m_taken < m_page || !m_shared->doneForView) {
+    if (m_page == 0 || m_shared->picture.isNull() || m_shared->lines != m_lines) {
         // of the page shown before, or of one the view is yet to be given;
         // what the view still lacks is asked for when it paints
         lock.unlock();
@@ -337,7 +431,10 @@ void TPageView::take()
     m_picture = m_shared->picture;
     m_pictureArea = m_shared->pictureArea;
     m_pictureWidth = m_shared->pictureWidth;
+    m_ownPicture = true;
+    m_wholePicture = m_shared->whole;
     const QSize size = m_shared->size;
+    const bool whole = m_wholePicture;
     lock.unlock();
     if (m_pictureWidth == LayoutWidth()) {
         m_size = size;
@@ -346,7 +443,7 @@ void TPageView::take()
         // around it follows while the view shows it.
         const QRect shown = shownArea(), page = sideways(m_size.width(), LayoutWidth());
         const QRect around = withMargin(shown) & page;
-        if (m_taken >= m_wished && m_pictureArea.contains(shown & page) && !m_pictureArea.contains(around))
+        if (whole && m_taken >= m_wished && m_pictureArea.contains(shown & page) && !m_pictureArea.contains(around))
             want(around);
     }
     viewport()->update();
@@ -355,7 +452,7 @@ void TPageView::take()
 QTextDocument* TPageView::document() const
 {
     if (!m_copy) {
-        m_copy = readPage(m_lines, m_baseDir, m_fontFamily, m_extraRules, const_cast<TPageView*>(this));
+        m_copy = ReadPage(m_lines, m_baseDir, m_fontFamily, m_extraRules, const_cast<TPageView*>(this));
         m_copy->setPageSize(QSizeF(LayoutWidth(), -1));
     }
     return m_copy.get();
@@ -396,8 +493,8 @@ void TPageView::paintEvent(QPaintEvent*)
     // the part of the view the page covers must be in a picture of the page
     // laid out for the present width
     const QRect needed = shown & QRect(0, 0, qMax(m_size.width(), LayoutWidth()), m_size.height());
-    const bool complete = m_taken >= m_page && m_pictureWidth == LayoutWidth()
-                          && (needed.isEmpty() || (!m_picture.isNull() && m_pictureArea.contains(needed)));
+    m_drawn = m_ownPicture && m_pictureWidth == LayoutWidth() && (needed.isEmpty() || m_pictureArea.contains(needed));
+    const bool complete = m_drawn && m_wholePicture;
     if (complete) {
         if (!m_complete) {
             m_complete = true;
@@ -414,7 +511,7 @@ void TPageView::resizeEvent(QResizeEvent* e)
     QAbstractScrollArea::resizeEvent(e);
     if (m_page == 0)
         return;
-    m_complete = false;
+    m_complete = m_drawn = false;
     if (m_pictureWidth != LayoutWidth())
         m_copy.reset();
     updateScrollBars();
@@ -423,7 +520,7 @@ void TPageView::resizeEvent(QResizeEvent* e)
 
 void TPageView::scrollContentsBy(int, int)
 {
-    m_complete = false;
+    m_complete = m_drawn = false;
     viewport()->update();
 }
 

@@ -3,11 +3,13 @@
 // table cells takes the rich-text engine longer than a window may stand
 // still, so the page lives on a thread of the view's own: there it is read,
 // laid out for the view's width and drawn into pictures of the part the view
-// shows; the window's thread only puts those pictures on the screen. The
-// page's document never changes threads, so nothing the engine keeps of a
-// layout (the fonts it shaped the text with among it) is used on a thread
-// other than its own. The pictures are what a text browser draws of the
-// same page, pixel for pixel.
+// shows; the window's thread only puts those pictures on the screen. A long
+// page's first screen comes from its preview, a short page of its own that
+// shows the same (pagepreview.h), while the whole page is read. The page's
+// document never changes threads, so nothing the engine keeps of a layout
+// (the fonts it shaped the text with among it) is used on a thread other
+// than its own. The pictures are what a text browser draws of the same
+// page, pixel for pixel.
 //
 // Printing and the preview take document(): the same page read on the
 // window's thread when first asked for, set up as the shown one.
@@ -24,6 +26,13 @@
 class QTextDocument;
 class QThread;
 
+// A page as every view of pages reads it into a document (on any thread):
+// set up as the program's text browser sets up the pages it shows, with the
+// default font and the rules added to the default style sheet, its pictures
+// only from the picture folder below baseDir.
+std::unique_ptr<QTextDocument> ReadPage(const QStringList& lines, const QString& baseDir, const QString& fontFamily,
+                                        const QString& extraRules, QObject* parent = nullptr);
+
 class TPageView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -34,6 +43,10 @@ public:
     // style sheet every viewer of pages uses; for pages loaded from now on.
     void SetLook(const QString& fontFamily, const QString& extraRules);
 
+    QString FontFamily() const { return m_fontFamily; }
+    QString ExtraRules() const { return m_extraRules; }
+    QString BaseDir() const { return m_baseDir; }
+
     // The width the page is laid out for to be shown as it is (also before
     // the view is shown the first time).
     int LayoutWidth() const;
@@ -43,17 +56,22 @@ public:
     void LoadLines(const QStringList& lines, const QString& baseDir);
     QStringList Lines() const { return m_lines; }
 
-    // Work for a thread that may wait: reads and lays out lines on the view's
-    // thread, for the view's present width, and draws the top of the page,
-    // returning when that is done or cancelled() says so (asked now and
-    // then). A LoadLines of the same lines afterwards shows the page at once.
+    // Work for a thread that may wait: has the view's thread draw the top of
+    // the page for the view's present width, returning when that is done or
+    // cancelled() says so (asked now and then). The top of a long page comes
+    // from its preview (pagepreview.h) and the page follows on the view's
+    // thread. A LoadLines of the same lines afterwards shows the top at once.
     // Made on the window's thread; the returned function may run anywhere.
     std::function<void(const QStringList& lines, const std::function<bool()>& cancelled)>
     Preparer(const QString& baseDir);
 
     // Whether the view shows the page last loaded as it should be now, all
-    // of the part it shows drawn for its present width.
+    // of the part it shows drawn for its present width from the page.
     bool IsPageShown() const { return m_complete; }
+    // Whether the part of the page in view is on the screen as it will
+    // stay, drawn from the page or, while the page is still read, from its
+    // preview (the scroll bars may then still grow).
+    bool IsViewDrawn() const { return m_drawn; }
 
     // The page as a document on this thread, for printing and the preview;
     // read when first asked for.
@@ -109,5 +127,11 @@ private:
     QImage m_picture;
     QRect m_pictureArea;
     int m_pictureWidth = -1;
+    // whether the picture is of the page last loaded, and made from the
+    // page itself rather than its preview
+    bool m_ownPicture = false;
+    bool m_wholePicture = false;
+    // whether the part in view was drawn when it was last painted
+    bool m_drawn = false;
     mutable std::unique_ptr<QTextDocument> m_copy;
 };

@@ -1,5 +1,6 @@
 #include "worker.h"
 
+#include "memory.h"
 #include "mysqlobj.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,8 @@ void RunInWorker(const std::function<void()>& work)
         TMysqlObj::ThreadInit();
         work();
         TMysqlObj::ThreadEnd();
+        // what the work took (a report's page, a print-out) goes back
+        ReturnFreeMemory();
     }));
     const QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() == app->thread()) {

@@ -554,8 +554,7 @@ void TGruppenanalyseReport::runTables(const QVector<TGroupTable*>& tables, bool 
         m_maz.OpenMaz(mazid, QStringLiteral("0"), QStringLiteral("S"), mazid, wkwo);
         TFrameworkWeeks weeks;
         weeks.Count = m_maz.WeekCount(TWeekCount::ges);
-        m_maz.FirstValue(TSeries::wo, QString(), 0);
-        weeks.Wo = m_maz.Werteliste();
+        weeks.Wo = WeekLabels(m_maz);
         m_maz.FirstValue(TSeries::wklg, QString(), 0);
         weeks.Wklg = m_maz.Werteliste();
         m_maz.FirstValue(TSeries::bel, QString(), 0);

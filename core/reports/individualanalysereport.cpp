@@ -227,7 +227,12 @@ void TIndividualanalyseReport::weekTable()
         Border = sfRight;
         cell(r == 0 ? QStringLiteral("Wo.") : QString());
         Border = 0;
-        ownSeriesCells(heads[r], QString(), 0);
+        if (r == 0) {
+            for (const QString& week : WeekLabels(m_maz))
+                cell(week);
+        } else {
+            ownSeriesCells(heads[r], QString(), 0);
+        }
         Border = sfLeft;
         if (r == 2) {
             cell(QStringLiteral("1)"), QStringLiteral("k"));

@@ -97,9 +97,10 @@ void weekTable(TMazObj& maz, QStringList& page, const QString& liste)
         const QString border = bodyBorder(j, last);
         page << QStringLiteral("<TD class=\"b_bottom\">");
         page << QStringLiteral("<TABLE border=0 cellspacing=0 cellpadding=4 width=100%>");
-        while (maz.NextValue(key, param)) {
+        const QStringList labels = j == 3 ? WeekLabels(maz) : QStringList();
+        for (int w = 0; maz.NextValue(key, param); ++w) {
             // a mark is typed text: "<b>WK" shows as typed
-            QString text = HtmlText(maz.ValueText(0));
+            QString text = j == 3 ? labels.value(w) : HtmlText(maz.ValueText(0));
             if (text.isEmpty())
                 text = QStringLiteral("&nbsp;");
             if (j == 5) {

@@ -77,7 +77,12 @@ void TIndividualanalyseReport::LoadLevelAnalysis()
         Border = top | sfLeft | sfRight;
         cell(QString::fromLatin1(heads[r].label), QString(), QStringLiteral("colspan=2"));
         Border = top;
-        ownSeriesCells(heads[r].key, QString(), 0);
+        if (r == 0) {
+            for (const QString& week : WeekLabels(m_maz))
+                cell(week);
+        } else {
+            ownSeriesCells(heads[r].key, QString(), 0);
+        }
         trailing(top, none, none);
         endRow();
     }

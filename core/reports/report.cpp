@@ -1,11 +1,14 @@
 #include "report.h"
 
+#include "dates.h"
 #include "html.h"
 #include "konst.h"
 #include "makrozyklus.h"
 #include "mazobj.h"
 #include "mysqlobj.h"
 #include "numbers.h"
+
+#include <QDate>
 
 quint8 ReportKind(const TReportParams& params)
 {
@@ -43,6 +46,18 @@ TMysqlObj& TReportSession::Db2()
 std::unique_ptr<TMazObj> TReportSession::NewEngine()
 {
     return std::make_unique<TMazObj>(m_like);
+}
+
+QStringList WeekLabels(TMazObj& maz)
+{
+    QStringList weeks;
+    while (maz.NextValue(TSeries::wodate, QString()))
+        weeks << WeekOfDate(QDate::fromString(maz.ValueText(0), Qt::ISODate));
+    // "ww/yyyy": the year from the fourth character on
+    if (!weeks.isEmpty() && weeks.first().mid(3) == weeks.last().mid(3))
+        for (QString& w : weeks)
+            w = w.left(2) + QLatin1Char('.');
+    return weeks;
 }
 
 void BuildReport(const TReportParams& params, const TPageSettings& settings, TReportSession& session,

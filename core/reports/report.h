@@ -175,6 +175,12 @@ void BuildReport(const TReportParams& params, const TPageSettings& settings, TRe
 QStringList ReportPage(const TReportParams& params, const TMysqlObj& like, const TPageSettings& settings);
 QStringList ReportPage(const TReportParams& params, const TMysqlObj& like);
 
+// The weeks of the engine's period as a page heads its columns or rows with
+// them: "05." each, or "05/2008" each when the weeks run over more than one
+// year, so that a week is known on any part of the page (a sheet printed
+// beside the first) without the period's first week.
+QStringList WeekLabels(TMazObj& maz);
+
 // A run of weeks as week texts.
 struct TWeekPeriod {
     QString from;

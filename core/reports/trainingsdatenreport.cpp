@@ -93,8 +93,7 @@ void TTrainingsdatenReport::Build()
     // no athlete and no exercise: only the weeks of the period
     m_maz.Open(QString(), QString(), QStringLiteral("I"), from, to);
     m_page << QStringLiteral("<CENTER><TABLE bgColor=#000000 cellspacing=1 cellpadding=1>");
-    m_maz.FirstValue(TSeries::wo, QString(), 0);
-    m_page << THtmlRow(QStringLiteral("n_fett")).Cell(QStringLiteral("Name")).Cells(m_maz.Werteliste()).Line();
+    m_page << THtmlRow(QStringLiteral("n_fett")).Cell(QStringLiteral("Name")).Cells(WeekLabels(m_maz)).Line();
 
     const TSeries key = competitions ? TSeries::wkreistozk : TSeries::k_wh;
     const QString param = competitions ? QString() : QStringLiteral("117");

@@ -87,8 +87,7 @@ void TTrainingsstandReport::Build()
     m_page << QStringLiteral("</TABLE></CENTER>") << QStringLiteral("<BR>");
 
     // the volume of the period's last three weeks
-    actual.FirstValue(TSeries::wo, QString(), 0);
-    const QStringList weeks = lastThree(actual.Werteliste());
+    const QStringList weeks = lastThree(WeekLabels(actual));
     actual.FirstValue(TSeries::k_wh, QStringLiteral("117"), 0);
     const QStringList k17 = lastThree(actual.Werteliste());
     actual.FirstValue(TSeries::k_wh, QStringLiteral("115"), 0);

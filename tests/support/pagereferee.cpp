@@ -1,6 +1,7 @@
 #include "pagereferee.h"
 
 #include "pageview.h"
+#include "pagepreview.h"
 
 #include <QDebug>
 #include <QDir>
@@ -8,6 +9,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
 
 TPageReferee::TPageReferee(TPageView* view, const QString& baseDir) : m_view(view)
 {
@@ -64,6 +67,51 @@ int TPageReferee::Differing(const QPoint& at)
     if (n) {
         drawn.save(QDir::temp().filePath(QStringLiteral("pageview-drawn.png")));
         expected.save(QDir::temp().filePath(QStringLiteral("pageview-expected.png")));
+    }
+    return n;
+}
+
+namespace {
+
+QImage drawnTop(QTextDocument& doc, const QSize& view)
+{
+    QImage picture(view, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter p(&picture);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.clip = QRectF(QPointF(0, 0), QSizeF(view));
+    p.setClipRect(ctx.clip);
+    doc.documentLayout()->draw(&p, ctx);
+    return picture;
+}
+
+}  // namespace
+
+int PreviewDiffers(const QStringList& page, const QString& baseDir, const QSize& view, TPagePreview& preview)
+{
+    preview = PagePreview(page, view);
+    if (preview.lines.isEmpty())
+        return 0;
+    const QString font = QStringLiteral("Times New Roman"), rules = QStringLiteral("pre { font-family: \"Courier New\"; }");
+    const auto first = ReadPage(preview.lines, baseDir, font, rules);
+    const auto whole = ReadPage(page, baseDir, font, rules);
+    first->setPageSize(QSizeF(view.width(), -1));
+    whole->setPageSize(QSizeF(view.width(), -1));
+    const QRectF own = PreviewArea(*first, preview);
+    // the screen as far as the page reaches down
+    const QRectF screen = QRectF(QPointF(0, 0), QSizeF(view)) & QRectF(0, 0, view.width(), whole->size().height());
+    if (!own.contains(screen)) {
+        qWarning() << "the preview shows" << own << "of" << screen;
+        return -1;
+    }
+    const QImage drawn = drawnTop(*first, view), expected = drawnTop(*whole, view);
+    int n = 0;
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = 0; x < view.width(); ++x)
+            n += drawn.pixel(x, y) != expected.pixel(x, y);
+    if (n) {
+        drawn.save(QDir::temp().filePath(QStringLiteral("preview-drawn.png")));
+        expected.save(QDir::temp().filePath(QStringLiteral("preview-expected.png")));
     }
     return n;
 }

@@ -6,8 +6,10 @@
 #include "htmlviewer.h"
 
 #include <QPoint>
+#include <QSize>
 
 class TPageView;
+struct TPagePreview;
 
 class TPageReferee {
 public:
@@ -27,3 +29,12 @@ private:
     TPageView* m_view;
     THtmlViewer m_browser;
 };
+
+// The first screen of a long page as the view shows it while the page is
+// read (its preview) against the same screen of the page itself, both read
+// and laid out as the report window reads them, for a view of the given
+// size at the top of the page: the pixels in which they differ (both
+// pictures are saved to the temporary folder when any do); -1 when the
+// preview leaves part of the screen out. The preview is left in preview
+// (none for a short page: it is shown whole at once).
+int PreviewDiffers(const QStringList& page, const QString& baseDir, const QSize& view, TPagePreview& preview);

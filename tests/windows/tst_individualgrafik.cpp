@@ -533,7 +533,7 @@ private slots:
         const auto size = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+) pts").match(info);
         QVERIFY2(size.hasMatch(), qPrintable(info));
         QVERIFY2(size.captured(1).toDouble() > size.captured(2).toDouble(), qPrintable(info));
-        QVERIFY(QRegularExpression("Pages:\\s+1\\b").match(info).hasMatch());
+        QVERIFY2(QRegularExpression("Pages:\\s+1\\b").match(info).hasMatch(), qPrintable(info));
         const QStringList images = run("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(images.size(), 3);  // two heading lines, one image
     }

@@ -26,6 +26,7 @@
 #include "ezusatzinfo2.h"
 #include "haupt.h"
 #include "htmlviewer.h"
+#include "pagepreview.h"
 #include "pagereferee.h"
 #include "pageview.h"
 #include "individualanalyse.h"
@@ -72,6 +73,9 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -565,6 +569,12 @@ struct TReportCase {
     const char* name;
     TReportParams params;
     QStringList shown;  // stored texts with markup the page shows as typed
+    // What every printed sheet shows to be read on its own: the table's
+    // header rows and its label columns, and, where the weeks run over more
+    // than one year, weeks with their year (none without).
+    QString header;
+    QString labels;
+    bool years = false;
 };
 
 TIndividualanalyseParams individual(bool summary = false)
@@ -597,6 +607,18 @@ TGruppenanalyseParams group(const QString& kind, const QString& exercise = QStri
     return p;
 }
 
+// The analysis of a period of weeks over three years.
+TIndividualanalyseParams overYears()
+{
+    TIndividualanalyseParams p;
+    p.Spid = kAthlete;
+    p.From = "40/2005";
+    p.To = "20/2007";
+    p.Spi = "I";
+    p.Reference = "kg";
+    return p;
+}
+
 // The squad over two years of weeks.
 TTrainingsdatenParams squad(bool competitions)
 {
@@ -619,32 +641,39 @@ const QList<TReportCase>& reportCases()
         levels.LoadLevels = true;
         levels.LoadLevelExercise = "1";
         const QString monday = planMonday();
+        const QString section = QStringLiteral("TÜ\\s+Wo\\.");
+        const QString measures = QStringLiteral("\\b(Wh|Mhg|BW|SG/Anz|MHG|K 1-5|K 1-7)\\b");
+        const QString athletes = QStringLiteral("Athlet");
+        const QString summary = QStringLiteral("(?m)^\\s*(\\d+|Reissen|Stossen|K \\d)\\s");
         return QList<TReportCase>{
-            {"Wochenplan Plan", TWochenplanParams{kAthlete, monday, "P"}, {kMark}},
-            {"Wochenplan Ist", TWochenplanParams{kAthlete, monday, "I"}, {kMark}},
-            {"Abschnittsanalyse", individual(), {kName, kTitle, kMark}},
-            {"Abschnittsanalyse mit Vergleich", compared(individual(), BenchMazId(2005), "I"), {kName, kTitle, kMark}},
-            {"Abschnittsanalyse gegen ITP", compared(individual(), kMaz, "S"), {kName, kTitle, kMark}},
-            {"Zusammenfassung pro TÜ", individual(true), {kName, kTitle}},
+            {"Wochenplan Plan", TWochenplanParams{kAthlete, monday, "P"}, {kMark}, "WOCHENPLAN", "Woche:"},
+            {"Wochenplan Ist", TWochenplanParams{kAthlete, monday, "I"}, {kMark}, "WOCHENPLAN", "Woche:"},
+            {"Abschnittsanalyse", individual(), {kName, kTitle, kMark}, section, measures},
+            {"Abschnittsanalyse mit Vergleich", compared(individual(), BenchMazId(2005), "I"), {kName, kTitle, kMark},
+             section, measures},
+            {"Abschnittsanalyse gegen ITP", compared(individual(), kMaz, "S"), {kName, kTitle, kMark}, section,
+             measures},
+            {"Abschnittsanalyse über Jahre", overYears(), {kName}, section, measures, true},
+            {"Zusammenfassung pro TÜ", individual(true), {kName, kTitle}, "Anw", summary},
             {"Zusammenfassung pro TÜ mit Vergleich", compared(individual(true), BenchMazId(2005), "I"),
-             {kName, kTitle}},
-            {"Alle Makrozyklen TÜ", allMaz, {kName}},
-            {"Alle Makrozyklen Komplexe", allComplexes, {kName}},
-            {"Zusammenfassung alle Makrozyklen", allSummary, {kName}},
-            {"Laststufenanalyse", levels, {kName, kTitle, kMark}},
-            {"Gruppenanalyse Komplexe", group("gesamt", QString(), true), {kName}},
-            {"Gruppenanalyse Übung", group("gesamt", "1"), {kName}},
-            {"Gruppenanalyse Umfang", group("umfang"), {kName}},
-            {"Gruppenanalyse Intensität", group("intensitaet", "1;3"), {kName}},
-            {"Trainingsdaten", squad(false), {kName}},
-            {"Wettkämpfe", squad(true), {kName}},
-            {"ITP Übungen", TItpParams{kAthlete, kMaz, "1;3;5;26;13;14;19;20"}, {kName, kTitle, kMark}},
-            {"ITP Komplexe", TItpParams{kAthlete, kMaz, "K1;K2;K3;K4;K5;K6;K7"}, {kName, kTitle, kMark}},
-            {"Rahmenorientierung", TItpParams{kMaz, kMaz, "1;3"}, {kTitle}},
+             {kName, kTitle}, "Anw", summary},
+            {"Alle Makrozyklen TÜ", allMaz, {kName}, "Wo->WK", "\\bM\\d+\\b"},
+            {"Alle Makrozyklen Komplexe", allComplexes, {kName}, "Wo->WK", "\\bM\\d+\\b"},
+            {"Zusammenfassung alle Makrozyklen", allSummary, {kName}, "MAZ", "\\bWH\\b"},
+            {"Laststufenanalyse", levels, {kName, kTitle, kMark}, "Woche", "\\d+kg"},
+            {"Gruppenanalyse Komplexe", group("gesamt", QString(), true), {kName}, "Sportler", athletes},
+            {"Gruppenanalyse Übung", group("gesamt", "1"), {kName}, "Sportler", athletes},
+            {"Gruppenanalyse Umfang", group("umfang"), {kName}, "Name", athletes},
+            {"Gruppenanalyse Intensität", group("intensitaet", "1;3"), {kName}, "Name", athletes},
+            {"Trainingsdaten", squad(false), {kName}, "Name", athletes, true},
+            {"Wettkämpfe", squad(true), {kName}, "Name", athletes, true},
+            {"ITP Übungen", TItpParams{kAthlete, kMaz, "1;3;5;26;13;14;19;20"}, {kName, kTitle, kMark}, "Tr\\.-", "Datum"},
+            {"ITP Komplexe", TItpParams{kAthlete, kMaz, "K1;K2;K3;K4;K5;K6;K7"}, {kName, kTitle, kMark}, "Tr\\.-", "Datum"},
+            {"Rahmenorientierung", TItpParams{kMaz, kMaz, "1;3"}, {kTitle}, "Tr\\.-", "Datum"},
             {"Trainingsstand",
              TTrainingsstandParams{kAthlete, kMaz, Week1Monday(2006).toString(Qt::ISODate),
                                  Week1Monday(2006).addDays(51 * 7).toString(Qt::ISODate)},
-             {kName, kTitle}},
+             {kName, kTitle}, "IST", "Woche"},
         };
     }();
     return cases;
@@ -888,8 +917,6 @@ private slots:
     {
         if (qEnvironmentVariableIsSet("LOM_LAYOUT_COLD"))
             QSKIP("inside a cold start");
-        if (qEnvironmentVariableIsSet("LOM_LAYOUT_COLD_ENTRY"))
-            QSKIP("the ctest entry layout_cold runs the cold starts");
         QStringList names;
         for (const TWindowCase& c : windows())
             names << QString::fromUtf8(c.name);
@@ -1191,6 +1218,12 @@ private slots:
             w.VHtml->horizontalScrollBar()->setValue(0);
             w.VHtml->verticalScrollBar()->setValue(0);
         }
+        // a long page's first screen, drawn from its preview while the page
+        // is read, is the page's own, in this window and on a large screen
+        for (const QSize& view : {w.VHtml->viewport()->size(), QSize(1900, 950)}) {
+            TPagePreview preview;
+            QCOMPARE(PreviewDiffers(w.VHtml->Lines(), WorkDir(), view, preview), 0);
+        }
         QTextDocument* doc = w.VHtml->document();
         const QString shown = doc->toPlainText();
         QVERIFY2(shown.count(QRegularExpression(QStringLiteral("\\d"))) > 20, qPrintable(shown));
@@ -1226,6 +1259,49 @@ private slots:
             QVERIFY(pages.Print());
             qInfo("%s: %d pages, %d across, scale %.2f, %s", qPrintable(name), pages.PageCount(), pages.Columns(),
                   pages.Scale(), Printer()->pageLayout().orientation() == QPageLayout::Landscape ? "landscape" : "portrait");
+        }
+    }
+
+    // Every report kind printed: each sheet, beside the first or below it,
+    // shows the header rows and the label columns of its table, and weeks
+    // with their year where the weeks run over more than one year (read
+    // back from the PDF file by pdftotext).
+    void reportSheets_data() { reportCells_data(); }
+    void reportSheets()
+    {
+        QFETCH(QString, name);
+        const TReportCase* c = findReport(name);
+        QVERIFY(c);
+        TFWndHtml w(nullptr);
+        w.resize(800, 800);
+        QVERIFY(w.Build(c->params));
+        const QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("sheets.pdf"));
+        Printer()->setOutputFormat(QPrinter::PdfFormat);
+        Printer()->setOutputFileName(file);
+        ApplyPrintSettings(Printer());
+        const THtmlPaginator pages(w.VHtml->document(), Printer());
+        QVERIFY(pages.Print());
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        QStringList sheets = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
+        if (sheets.size() > 1 && sheets.last().trimmed().isEmpty())
+            sheets.removeLast();
+        QCOMPARE(sheets.size(), pages.PageCount());
+        const QRegularExpression header(c->header), labels(c->labels);
+        static const QRegularExpression withYear(QStringLiteral("\\b\\d\\d/20\\d\\d\\b"));
+        static const QRegularExpression bareWeek(QStringLiteral("(^|\\s)\\d\\d\\.(\\s|$)"));
+        for (int i = 0; i < sheets.size(); ++i) {
+            const QString& sheet = sheets[i];
+            const QString where = QStringLiteral("sheet %1 of %2 (%3 across):\n").arg(i + 1).arg(sheets.size())
+                                      .arg(pages.Columns()) + sheet.left(600);
+            QVERIFY2(sheet.contains(header), qPrintable(QStringLiteral("no header rows on ") + where));
+            QVERIFY2(sheet.contains(labels), qPrintable(QStringLiteral("no label columns on ") + where));
+            if (c->years) {
+                QVERIFY2(sheet.contains(withYear), qPrintable(QStringLiteral("no week with its year on ") + where));
+                QVERIFY2(!sheet.contains(bareWeek), qPrintable(QStringLiteral("a week without its year on ") + where));
+            }
         }
     }
 };

@@ -1,6 +1,7 @@
 #include "windowtestsupport.h"
 
 #include "html.h"
+#include "pagepreview.h"
 #include "pagereferee.h"
 #include "pageview.h"
 #include "wndhtml.h"
@@ -20,19 +21,20 @@ namespace {
 
 // A report-like page: the report style sheet, a table of rows x columns of
 // figures and names (signed differences among them), a cell of prose that
-// wraps, preformatted text, umlauts and a picture from the picture folder.
-QStringList reportPage(int rows, int columns)
+// wraps (unless asked not to), preformatted text, umlauts and a picture from
+// the picture folder.
+QStringList reportPage(int rows, int columns, bool prose = true)
 {
     QStringList page;
     HtmlHead(page);
     page << "<div class=g_fett>Übersicht Müller &#216</div><img src=\"Grafik/bild.png\">";
     page << "<table bgcolor=\"#000000\" cellspacing=1 cellpadding=1>";
     for (int r = 0; r < rows; ++r) {
-        QString row = "<tr bgcolor=\"#FFFFFF\"><td class=n_fett_left>Übung " + QString::number(r) + "</td>";
+        QString row = "<tr class=n bgcolor=\"#FFFFFF\"><td class=n_fett_left>Übung " + QString::number(r) + "</td>";
         for (int c = 0; c < columns; ++c)
             row += c % 5 == 4 ? "<td>" + SignedHtml(1, (r - c) * 1.5) + "</td>"
                               : QString("<td class=n>%1</td>").arg((r + 1) * 1000 + c);
-        if (r % 7 == 0)
+        if (prose && r % 7 == 0)
             row += "<td class=\"" + HtmlProse + "\">Bemerkung zu Zeile " + QString::number(r)
                    + ": locker, Technik sauber, Knie schmerzt etwas nach dem Reißen</td>";
         page << row + "</tr>";
@@ -90,6 +92,38 @@ private slots:
             QCOMPARE(referee.Differing(at), 0);
         // and what is printed is the same page
         QCOMPARE(view->toPlainText(), referee.Browser().toPlainText());
+    }
+
+    // A long page's first screen, drawn from its preview while the page is
+    // read, is that of the page itself: the rows that fill the screen, of
+    // the columns that fill it when the table is many screens wide, each
+    // column as wide as in the whole page.
+    void previewIsThePage_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("prose");
+        QTest::addColumn<QSize>("view");
+        QTest::addColumn<bool>("cut");  // fewer columns than the page's
+        QTest::newRow("long") << 2000 << 6 << true << QSize(900, 700) << false;
+        QTest::newRow("long and wide") << 300 << 40 << true << QSize(900, 700) << false;
+        QTest::newRow("many screens wide") << 100 << 400 << false << QSize(800, 500) << true;
+        // a high cell far right keeps every column
+        QTest::newRow("many screens wide, prose far right") << 100 << 400 << true << QSize(800, 500) << false;
+        QTest::newRow("high screen") << 400 << 40 << true << QSize(1900, 1050) << false;
+    }
+    void previewIsThePage()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(bool, prose);
+        QFETCH(QSize, view);
+        QFETCH(bool, cut);
+        const auto dir = pictureFolder();
+        TPagePreview preview;
+        QCOMPARE(PreviewDiffers(reportPage(rows, columns, prose), dir->path(), view, preview), 0);
+        QVERIFY(!preview.lines.isEmpty());
+        QCOMPARE(preview.columns > 0, cut);
     }
 
     // While the view's thread reads and lays out a page, the window's thread

@@ -69,6 +69,16 @@ private slots:
     void init() { Messages().Clear(); }
     void cleanup() { QVERIFY2(Messages().Texts.isEmpty(), qPrintable(Messages().Texts.join(" | "))); }
 
+    // A period over the turn of the year heads its weeks with their year,
+    // so that a sheet printed beside the first shows which week is which.
+    void weeksOverTheTurnOfTheYear()
+    {
+        const QStringList p = page(kTrainingData, "A-Kader;Kad", "", "51/2007", "02/2008");
+        QVERIFY2(p.contains("<TR class=n_fett bgColor=#FFFFFF><TD>Name</TD><TD>51/2007</TD><TD>52/2007</TD>"
+                            "<TD>01/2008</TD><TD>02/2008</TD></TR>"),
+                 qPrintable(p.join('\n')));
+    }
+
     // The weekly K 1-7 repetitions and the competition results of a squad.
     void reports()
     {

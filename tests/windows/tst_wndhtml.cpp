@@ -586,6 +586,49 @@ private slots:
         QCOMPARE(next, m_tmp.filePath("Wochenplan " + QDate::currentDate().toString("yyyy-MM-dd") + ".pdf"));
     }
 
+    // A long print-out is made on a worker: the window goes on (its timers
+    // fire), the waiting window tells how far it is, and Esc gives the
+    // print-out up, leaving no file and no message.
+    void longPrintShowsProgressAndEscCancels()
+    {
+        TFInfo info;
+        SetFInfo(&info);
+        const auto restore = qScopeGuard([] { SetFInfo(nullptr); });
+        TFWndHtml w(nullptr);
+        w.ShowPage(testPage(4000, 3000));
+        w.show();
+        QStringList told;
+        bool escape = true;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, [&] {
+            if (!info.isVisible())
+                return;
+            told << info.LInfo2()->text();
+            if (escape && told.last().contains("Esc bricht ab")) {
+                escape = false;
+                QTest::keyClick(&w, Qt::Key_Escape);
+            }
+        });
+        timer.start();
+        const QString file = printTo("lang.pdf");
+        QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
+        QVERIFY2(!escape, qPrintable(told.join(" | ")));
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(Messages().Texts, QStringList());
+        QVERIFY(info.isHidden());
+        // printed to the end, the page counted on the way
+        told.clear();
+        const QString again = printTo("lang.pdf");
+        QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
+        timer.stop();
+        QCOMPARE(Messages().Texts, QStringList("Der Ausdruck steht in der PDF-Datei\r" + again));
+        const int pages = pdfInfo(again).pages;
+        QVERIFY(pages > 2);
+        QVERIFY2(told.contains(QString("Seite 1 von %1 \u2013 Esc bricht ab").arg(pages)), qPrintable(told.join(" | ")));
+        QVERIFY(info.isHidden());
+    }
+
     void proposedNameIsNeverAnExistingFile()
     {
         IniFile()->WriteString("Ausdruck", "Verzeichnis", m_tmp.path());

@@ -1,0 +1,43 @@
+#pragma once
+// The first screen of a long page as a page of its own. Reading and laying
+// out a report of ten thousand table cells takes the rich-text engine a
+// second, one of twenty years of weeks half a minute; the first screen holds
+// a few hundred of them. The preview is the page down to the rows that fill
+// the screen, cut in its table that goes on below (and to the right, when
+// that table is many screens wide), followed by a few rows that hold the
+// widest cells of the rest of the table: so its columns have the widths they
+// have in the whole page, and what the screen shows of the preview is what
+// it shows of the page. The rows below the cut are no part of the page and
+// are never shown; the page itself replaces the preview once it is laid out.
+
+#include <QRectF>
+#include <QSize>
+#include <QStringList>
+
+class QTextDocument;
+
+struct TPagePreview {
+    // The preview's lines; empty when the page is short enough to be read
+    // whole at once (or has no table that can be cut).
+    QStringList lines;
+    // The cut table: the how-manieth table of the page not inside another
+    // table (from 0), the rows of the page it keeps (the rows after them
+    // only give the columns their widths), and the columns it keeps (all
+    // when -1). No table is cut when rows is -1: all of the preview is the
+    // page's own, the page down to the end of a table or line.
+    int table = -1;
+    int rows = 0;
+    int columns = -1;
+    // The share of the page's table rows the preview keeps, to guess the
+    // page's height from the preview's.
+    double share = 1;
+};
+
+// The preview of page for a view of the given size (in pixels, at the top
+// of the page).
+TPagePreview PagePreview(const QStringList& page, const QSize& view);
+
+// The part of the preview's document, laid out, that is the page's own:
+// above the rows that only give the cut table's columns their widths, and
+// left of the columns it leaves out (in the document's units).
+QRectF PreviewArea(QTextDocument& doc, const TPagePreview& preview);
