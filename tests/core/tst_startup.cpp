@@ -50,7 +50,11 @@ public:
         }
         return false;
     }
-    QString Stderr() const { return m_stderr; }
+    QString Stderr()
+    {
+        m_stderr += QString::fromLocal8Bit(m_proc.readAllStandardError());
+        return m_stderr;
+    }
     QProcess& Process() { return m_proc; }
 
 private:
@@ -117,6 +121,41 @@ private slots:
         TProgram next(folder);
         QVERIFY(!next.WaitForText(QString::fromUtf8("läuft bereits"), 3000));
         QCOMPARE(next.Process().state(), QProcess::Running);
+    }
+
+    // Whatever a lock file without a living holder contains, the next start
+    // takes it over: a power loss can leave it empty or half written.
+    void leftLockIsTakenOver_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("half a number") << QByteArray("12");
+        QTest::newRow("other bytes") << QByteArray("\x00\xff\xfe garbage\n\n\x01", 14);
+        // the number of a process that runs, but holds no lock: a number
+        // used again after a restart
+        QTest::newRow("a living process that holds nothing") << QByteArray("1\nlomviraxp\nhost\n");
+    }
+    void leftLockIsTakenOver()
+    {
+        QFETCH(QByteArray, contents);
+        const QString folder = makeFolder("leftlock-" + QString(QTest::currentDataTag()).replace(' ', '_'), "localhost");
+        QDir().mkpath(folder + "/data");
+        QFile lock(folder + "/data/lomviraxp.lock");
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(contents);
+        lock.close();
+        TProgram p(folder);
+        // the lock names its new holder once the program holds it
+        const QByteArray pid = QByteArray::number(p.Process().processId()) + '\n';
+        auto holder = [&] {
+            QFile f(lock.fileName());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QString refused = QString::fromUtf8("läuft bereits");
+        QTRY_VERIFY_WITH_TIMEOUT(holder().startsWith(pid) || p.Process().state() == QProcess::NotRunning
+                                     || p.Stderr().contains(refused),
+                                 60000);
+        QVERIFY2(p.Process().state() == QProcess::Running && !p.Stderr().contains(refused), qPrintable(p.Stderr()));
     }
 
     // The look for rows without user at the start leaves its mark in the
