@@ -1,5 +1,6 @@
 #include "worker.h"
 
+#include "damage.h"
 #include "mysqlobj.h"
 
 #include <QCoreApplication>
@@ -8,11 +9,15 @@
 
 #include <memory>
 
-void RunInWorker(const std::function<void()>& work)
+bool RunInWorker(const std::function<void()>& work)
 {
-    std::unique_ptr<QThread> thread(QThread::create([&work] {
+    // the repair of a table the work met waits until the work has ended
+    TDamageHold hold;
+    bool damaged = false;
+    std::unique_ptr<QThread> thread(QThread::create([&work, &damaged] {
         TMysqlObj::ThreadInit();
         work();
+        damaged = DamageStopsThisThread();
         TMysqlObj::ThreadEnd();
     }));
     const QCoreApplication* app = QCoreApplication::instance();
@@ -25,4 +30,5 @@ void RunInWorker(const std::function<void()>& work)
         thread->start();
     }
     thread->wait();
+    return !damaged;
 }

@@ -83,3 +83,23 @@ void QueueKey(QWindow* window, int key, const QString& text, Qt::KeyboardModifie
     W::handleKeyEvent<W::AsynchronousDelivery>(window, QEvent::KeyPress, key, modifiers, text);
     W::handleKeyEvent<W::AsynchronousDelivery>(window, QEvent::KeyRelease, key, modifiers, text);
 }
+
+void FlipPages(const QString& file, int first)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadWrite))
+        qFatal("cannot damage %s", qPrintable(file));
+    const qint64 pages = f.size() / 8192;
+    const qint64 from = first < 0 ? pages / 2 : first, to = first < 0 ? pages / 2 + 1 : pages;
+    for (qint64 page = from; page < to; ++page) {
+        f.seek(page * 8192 + 100);
+        f.write(QByteArray(16, '\xAA'));
+    }
+}
+
+void CutFile(const QString& file, double share)
+{
+    QFile f(file);
+    if (!f.resize(qint64(double(f.size()) * share)))
+        qFatal("cannot cut %s", qPrintable(file));
+}

@@ -64,6 +64,13 @@ void CloseTestConnections();
 void QueueKey(QWindow* window, int key, const QString& text = QString(),
               Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+// Damage to a table or log file as a failing disk or a careless copy leaves
+// it: 16 bytes of 0xAA at offset 100 of every page (8 KB) from page first
+// on, or of the middle page only (first < 0); the file cut to a share of
+// its size.
+void FlipPages(const QString& file, int first);
+void CutFile(const QString& file, double share);
+
 // Sets up the scratch folder, the recorder and the embedded server.
 bool InitTestEnvironment();
 void DoneTestEnvironment();
