@@ -168,7 +168,8 @@ int main(int argc, char** argv)
     {
         // What the main window does when a window closes after a save: the
         // activation run right after one written entry. The anchor is the
-        // count over all of te_ueb the run made after every write before.
+        // count over all of te_ueb without the index, which the run made
+        // after every write before the table had it.
         std::vector<double> activation, count;
         for (int r = 0; r < std::max(1, runs); ++r) {
             db.Query(QString("REPLACE te_ueb SET spid=\"bench\",wodate=\"2005-01-03\",tag=1,te=1,pos=%1,spi=\"I\","
@@ -180,11 +181,11 @@ int main(int argc, char** argv)
             FillUserTags(db);
             activation.push_back(ms(t));
             t.start();
-            db.QueryInt("SELECT COUNT(*) FROM te_ueb WHERE user is NULL or user=\"\"");
+            db.QueryInt("SELECT COUNT(*) FROM te_ueb IGNORE INDEX (`user`) WHERE user is NULL or user=\"\"");
             count.push_back(ms(t));
         }
-        std::printf("activation after a write: %.1f ms median of %d (goal < 50 ms); anchor, the count over te_ueb: "
-                    "%.1f ms\n",
+        std::printf("activation after a write: %.1f ms median of %d (goal < 50 ms); anchor, the count over te_ueb "
+                    "without its index: %.1f ms\n",
                     BenchMedian(activation), int(activation.size()), BenchMedian(count));
     }
     db.Query("DELETE FROM te_ueb WHERE spid=\"bench\"");
