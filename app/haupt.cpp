@@ -33,7 +33,6 @@
 #include "ui_haupt.h"
 
 #include <QAction>
-#include <QDir>
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
@@ -220,7 +219,10 @@ bool TFHaupt::FormCreate()
     ApplyFormFX(this);
     SetMainMessages(true);
     OpenIniFile(ConfigFileName());
-    SetWorkDir(IniFile()->ReadString(QStringLiteral("Arbeitsverzeichnis"), QStringLiteral("Verz"), QDir::currentPath()));
+    // the program's own folder, however it was started: the files it keeps
+    // (the daily information's items, the pictures of its pages) are found
+    // again after every start
+    SetWorkDir(IniFile()->ReadString(QStringLiteral("Arbeitsverzeichnis"), QStringLiteral("Verz"), ProgramDir()));
     // the start may try the server in a child process first and ask before
     // it sets a damaged log aside, and a table found damaged in use is
     // repaired: the waiting window says what the program waits for

@@ -11,6 +11,7 @@
 #include "printer.h"
 #include "teunit.h"
 #include "files.h"
+#include "forms.h"
 #include "textguard.h"
 
 #include <QApplication>
@@ -71,6 +72,7 @@ int RunProgram(int argc, char** argv)
     SetMessageService(&BoxMessages());
     InstallTextGuard();
     endOnSignals(&app);
+    InstallWindowSizeGuard();
 
     // Only one program may work on the local database; with a remote host
     // several may run side by side.

@@ -8,10 +8,11 @@
 #include "mysqlobj.h"
 #include "files.h"
 #include "ui_datexport.h"
+#include "tedatefield.h"
+#include "filedialog.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
 #include <QStyle>
 
 namespace {
@@ -83,7 +84,7 @@ void TFDatExport::ChkomplettClick()
 void TFDatExport::ELWButtonClick()
 {
     const QString start = DirExists(ui->ELW->text()) ? ui->ELW->text() : QDir::homePath();
-    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Verzeichnis"), start);
+    const QString dir = ChooseFolder(this, QStringLiteral("Verzeichnis"), start);
     if (!dir.isEmpty())
         ui->ELW->setText(dir);
 }
@@ -95,6 +96,8 @@ void TFDatExport::BSchliessenClick()
 
 void TFDatExport::BExportClick()
 {
+    if (!AcceptDateFields(this))
+        return;
     ui->BExport->setEnabled(false);
     ui->BSchliessen->setEnabled(false);
     ProgressMemo().Clear();

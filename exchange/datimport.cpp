@@ -6,10 +6,10 @@
 #include "message.h"
 #include "mysqlobj.h"
 #include "ui_datimport.h"
+#include "filedialog.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QStyle>
 
@@ -55,8 +55,8 @@ void TFDatImport::ELWButtonClick()
 {
     const QFileInfo current(ui->ELW->text());
     const QString start = current.isDir() ? current.filePath() : current.path();
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Datei"), start,
-                                                      QStringLiteral("Trainingsdaten/MAZ/RO (*.bak *.maz)"));
+    const QString file = ChooseFileToOpen(this, QStringLiteral("Datei"), start,
+                                         QStringLiteral("Trainingsdaten/MAZ/RO (*.bak *.maz)"));
     if (!file.isEmpty())
         ui->ELW->setText(file);
 }

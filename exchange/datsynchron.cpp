@@ -7,6 +7,7 @@
 #include "files.h"
 #include "synchron.h"
 #include "ui_datsynchron.h"
+#include "tedatefield.h"
 
 #include <QDate>
 
@@ -51,6 +52,8 @@ void TFDatSynchron::BSchliessenClick()
 
 void TFDatSynchron::BExportClick()
 {
+    if (!AcceptDateFields(this))
+        return;
     ui->BExport->setEnabled(false);
     ProgressMemo().Clear();
     // dialling in is the operating system's business on this platform; the

@@ -7,6 +7,7 @@
 #include "transfer.h"
 #include "files.h"
 #include "ui_dattransfer.h"
+#include "tedatefield.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -48,6 +49,8 @@ void TFTransfer::FormActivate()
 
 void TFTransfer::BTransferClick()
 {
+    if (!AcceptDateFields(this))
+        return;
     ui->BTransfer->setEnabled(false);
     ui->BClose->setEnabled(false);
     ui->AWListe->clear();

@@ -8,6 +8,7 @@
 #include "teidlistbox.h"
 #include "tewoedit.h"
 #include "ui_edattransfer.h"
+#include "tedatefield.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,6 +99,8 @@ void TFETransfer::AWListeDblClick()
 
 void TFETransfer::BSichernClick()
 {
+    if (!AcceptDateFields(this))
+        return;
     const QString group = ui->CGruppe->currentText().trimmed();
     if (group.isEmpty() || ui->spid->GetID().isEmpty() || !m_db.Connected()) {
         ShowMsg(QStringLiteral("Daten unvollständig!!!"));

@@ -11,10 +11,11 @@
 #include "sportlerdaten.h"
 #include "tmythread.h"
 #include "ui_importlomvira.h"
+#include "tedatefield.h"
+#include "filedialog.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QPointer>
 
 namespace {
@@ -87,13 +88,15 @@ void TFImportLomvira::ChkomplettClick()
 void TFImportLomvira::Verz_LomviraButtonClick()
 {
     const QString start = ui->Verz_Lomvira->text().isEmpty() ? QDir::homePath() : ui->Verz_Lomvira->text();
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Verzeichnis Lomvira"), start);
+    const QString folder = ChooseFolder(this, QStringLiteral("Verzeichnis Lomvira"), start);
     if (!folder.isEmpty())
         ui->Verz_Lomvira->setText(QDir::toNativeSeparators(folder));
 }
 
 void TFImportLomvira::BImportClick()
 {
+    if (!AcceptDateFields(this))
+        return;
     if (Busy() || !Mysql())
         return;
     ui->BImport->setEnabled(false);

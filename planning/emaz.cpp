@@ -18,6 +18,7 @@
 #include "teidlistbox.h"
 #include "ui_emaz.h"
 #include "ui_emaz_sp.h"
+#include "tedatefield.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -100,6 +101,8 @@ void TFEMaz::AWListeDblClick()
 
 bool TFEMaz::saveCycle()
 {
+    if (!AcceptDateFields(this))
+        return false;
     if (ui->bez->text().isEmpty() || ui->kbez->text().isEmpty() || ui->von->text().isEmpty()
         || ui->bis->text().isEmpty()) {
         ShowMsg(kUnvollstaendig);

@@ -14,6 +14,7 @@
 #include "teidlistbox.h"
 #include "ui_ewettkampf.h"
 #include "wettkampf.h"
+#include "tedatefield.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -129,6 +130,8 @@ void TFEWettkampf::AWListeDblClick()
 
 void TFEWettkampf::BSichernClick()
 {
+    if (!AcceptDateFields(this))
+        return;
     const QString spid = ui->spid->GetID();
     const QString datum = sqlDate();
     if (spid.isEmpty() || datum.isEmpty() || ui->wkart->GetID().isEmpty()) {

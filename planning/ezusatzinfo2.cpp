@@ -13,21 +13,12 @@
 #include <QDate>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpression>
 
 namespace {
 
 const QColor kFixedColour(251, 204, 64);
 const QColor kOddRowColour(251, 254, 129);
 const QColor kEvenRowColour(254, 255, 193);
-
-// Only a complete week text names a week; the texts typed on the way to it
-// ("1", "12/", "12/20") do not.
-bool completeWeek(const QString& text)
-{
-    static const QRegularExpression re(QStringLiteral("^\\d{1,2}/\\d{4}$"));
-    return re.match(text).hasMatch();
-}
 
 }  // namespace
 
@@ -92,7 +83,7 @@ bool TFEZusatzinfo2::FormActivate()
 
 void TFEZusatzinfo2::EwodateChange()
 {
-    if (!m_activated || !completeWeek(Ewodate->text()))
+    if (!m_activated || !Ewodate->HoldsAllowedValue())
         return;
     SaveWeek();
     Grid->CloseEditor();

@@ -6,9 +6,9 @@
 #include "teunit.h"
 #include "makrozyklus.h"
 #include "ui_maz_export.h"
+#include "filedialog.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -53,7 +53,7 @@ void TFMaz_Export::FormActivate()
 void TFMaz_Export::ELWButtonClick()
 {
     const QString start = ui->ELW->text().isEmpty() ? QDir::homePath() : ui->ELW->text();
-    const QString dir = QFileDialog::getExistingDirectory(this, QString(), start);
+    const QString dir = ChooseFolder(this, QString(), start);
     if (!dir.isEmpty())
         ui->ELW->setText(QDir::toNativeSeparators(dir));
 }

@@ -10,6 +10,7 @@
 #include "teidlistbox.h"
 #include "ui_esportler.h"
 #include "ui_esportlerinfo.h"
+#include "tedatefield.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -97,6 +98,8 @@ void TFESportler::SpInfo_Laden()
 
 bool TFESportler::saveAthlete()
 {
+    if (!AcceptDateFields(this))
+        return false;
     const QString newId = MakeSpid(ui->name->text(), ui->vorname->text());
     const QString oldId = ui->spid->text();
     // REPLACE would put a new athlete in the place of a stored one whose id
@@ -168,17 +171,12 @@ void TFESportler::BSpInfoClick(const QString& kind)
 
 void TFESportler::gebChange()
 {
-    const QString geb = ui->geb->text();
-    if (geb.size() != 10) {
+    // a date on its way, or one refused for its year, has no age
+    if (!ui->geb->HoldsAllowedValue()) {
         ui->CAlter->clear();
         return;
     }
-    bool ok = false;
-    const int year = geb.mid(6, 4).toInt(&ok);
-    if (!ok) {
-        ui->CAlter->clear();
-        return;
-    }
+    const int year = ui->geb->Value().year();
     const int now = Mysql2() && Mysql2()->Connected()
         ? ServerYear(*Mysql2())
         : QDate::currentDate().year();
@@ -261,6 +259,8 @@ void TFESportlerInfo::AWListeDblClick()
 
 void TFESportlerInfo::BSichernClick()
 {
+    if (!AcceptDateFields(this))
+        return;
     // a record is keyed by its start date: without a real date the server
     // would file it under 0000-00-00
     if (ui->spid->text().isEmpty() || ui->art->text().isEmpty() || !StrToDate(ui->von->text()).isValid()) {

@@ -10,6 +10,7 @@
 #include "ui_wndinfo2.h"
 
 #include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -57,7 +58,12 @@ TFWndInfo2::TFWndInfo2(TLaststufenFenster* owner) : QWidget(owner, kCompanion), 
     QPalette p = ui->Kopf->palette();
     p.setColor(QPalette::Base, p.color(QPalette::Window));
     ui->Kopf->setPalette(p);
+    ui->Kopf->FollowScrolling(ui->AWListe);
     connect(ui->AWListe, &QListWidget::itemDoubleClicked, this, &TFWndInfo2::AWListeDblClick);
+    // wide enough for the columns in the font in use (a longer list of
+    // steps scrolls), until the person sizes it himself
+    const int frame = 2 * ui->AWListe->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    resize(qMax(width(), ui->AWListe->ColumnsWidth() + frame), height());
     RestoreFormPos(this, true);
 }
 

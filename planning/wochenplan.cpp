@@ -42,13 +42,6 @@ namespace {
 const QString kSection = QStringLiteral("wochenplan");
 
 
-// The field holds a week the board may work on: typed to its end, and of a
-// year its kind allows (a typo such as 01/9999 is no week to plan).
-bool wholeWeek(const TTeWoEdit* field)
-{
-    return IsWeekText(field->text()) && YearRefusal(field->Kind(), field->Value()).isEmpty();
-}
-
 QRect workArea(const QWidget* w)
 {
     const QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
@@ -237,7 +230,7 @@ void TFWochenplan::FormClose()
 void TFWochenplan::Woche_Laden()
 {
     const QString spid = Espid->GetID();
-    if (spid.isEmpty() || !wholeWeek(Ewodate) || !Mysql()) {
+    if (spid.isEmpty() || !Ewodate->HoldsAllowedValue() || !Mysql()) {
         unloadWeek();
         return;
     }

@@ -6,6 +6,7 @@
 #include "teunit.h"
 #include "ui_anaaktuell.h"
 #include "wndhtml.h"
+#include "tedatefield.h"
 
 TFAnaAktuell::TFAnaAktuell(QWidget* owner)
     : TReportDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), ui(new Ui::FAnaAktuell)
@@ -57,6 +58,8 @@ void TFAnaAktuell::WriteSection()
 
 void TFAnaAktuell::BTabelleClick()
 {
+    if (!AcceptDateFields(this))
+        return;
     const TCurrentStateParams params = Params();
     WriteCurrentStateParams(params);
     RunReport(params);

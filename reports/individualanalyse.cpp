@@ -12,6 +12,7 @@
 #include "teunit.h"
 #include "ui_individualanalyse.h"
 #include "wndhtml.h"
+#include "tedatefield.h"
 
 
 namespace {
@@ -218,6 +219,8 @@ void TFIndividualanalyse::WriteSection()
 
 void TFIndividualanalyse::BTabelleClick()
 {
+    if (!AcceptDateFields(this))
+        return;
     if (ui->alle_maz->isChecked() && ui->awmazid->count() > 1)
         ui->awmazid->setCurrentIndex(1);
     const TIndividualParams params = Params();

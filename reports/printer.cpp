@@ -4,11 +4,11 @@
 #include "message.h"
 #include "numbers.h"
 #include "files.h"
+#include "filedialog.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDate>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
@@ -88,14 +88,11 @@ bool PrintDocument(QWidget* parent, const QTextDocument* document, const QString
     QPrinter* printer = Printer();
     QString file;
     if (printer->outputFormat() == QPrinter::PdfFormat) {
-        QFileDialog dialog(parent, QStringLiteral("Ausdruck als PDF-Datei speichern"), ProposedPdfFile(name),
-                           QStringLiteral("PDF-Dateien (*.pdf)"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(QStringLiteral("pdf"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        file = ChooseFileToSave(parent, QStringLiteral("Ausdruck als PDF-Datei speichern"), ProposedPdfFile(name),
+                                QStringLiteral("PDF-Dateien (*.pdf)"), QStringLiteral("pdf"));
+        if (file.isEmpty())
             return false;
-        file = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+        file = QDir::toNativeSeparators(file);
         printer->setOutputFileName(file);
         if (IniFile())
             IniFile()->WriteString(kFileSection, kFolderKey, QFileInfo(file).absolutePath());

@@ -7,6 +7,7 @@
 #include "tmythread.h"
 #include "ui_trainingsdaten.h"
 #include "wndhtml.h"
+#include "tedatefield.h"
 
 TFTrainingsdaten::TFTrainingsdaten(QWidget* owner)
     : TReportDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(new Ui::FTrainingsdaten)
@@ -56,6 +57,8 @@ void TFTrainingsdaten::WriteSection()
 
 void TFTrainingsdaten::BTabelleClick()
 {
+    if (!AcceptDateFields(this))
+        return;
     if (ui->wovon->text().isEmpty() || ui->wobis->text().isEmpty())
         return;
     const TSquadParams params = Params();

@@ -1,5 +1,6 @@
 #include "message.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -22,6 +23,12 @@ TMessageService* service = &consoleMessages;
 namespace {
 // the main window's message component is in use
 bool mainMessages = false;
+// boxes open now, one inside another
+std::atomic<int> waiting{0};
+struct TWaiting {
+    TWaiting() { ++waiting; }
+    ~TWaiting() { --waiting; }
+};
 // the texts ShowMsg collects on this thread (TMessageDeferral)
 thread_local QStringList* deferred = nullptr;
 }  // namespace
@@ -57,20 +64,25 @@ void ShowMsg(const QString& text)
         deferred->append(text);
         return;
     }
-    if (mainMessages)
-        service->Message(text, false);
-    else
-        service->Message(text, true);
+    const TWaiting box;
+    service->Message(text, !mainMessages);
 }
 
 bool AskYesNo(TQuestion question, const QStringList& args)
 {
     if (!mainMessages)
         return false;
+    const TWaiting box;
     return service->Question(QuestionText(question, args), YesByDefault(QuestionEntry(question).Consequence));
 }
 
 void ShowSystemMsg(const QString& text)
 {
+    const TWaiting box;
     service->Message(text, true);
+}
+
+bool MessageWaiting()
+{
+    return waiting > 0;
 }

@@ -37,6 +37,9 @@ void ShowMsg(const QString& text);
 bool AskYesNo(TQuestion question, const QStringList& args = {});
 // The plain system message box, for start-up failures before any window.
 void ShowSystemMsg(const QString& text);
+// Whether a message or question waits for the person's answer now: time
+// spent there is not time of the work, and elapsed-time tickers stand still.
+bool MessageWaiting();
 
 // While one lives on a thread, ShowMsg on that thread adds its text to the
 // list instead of showing it: work on a worker thread, which may show no

@@ -1,10 +1,12 @@
 #include "forms.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include "inifile.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 void RestoreFormPos(QWidget* form, bool withSize)
@@ -41,4 +43,46 @@ void SaveFormPos(QWidget* form, bool withSize)
         IniFile()->WriteInteger(s, QStringLiteral("Width"), g.width());
         IniFile()->WriteInteger(s, QStringLiteral("Height"), g.height());
     }
+}
+
+namespace {
+
+class TWindowSizeGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // only the window system's sizes: the program's own follow the layout
+        if (event->type() != QEvent::Resize || !event->spontaneous() || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!w->isWindow() || w->size() == needed(w))
+            return false;
+        // asked once the window system's report has been handled
+        QTimer::singleShot(0, w, [w] {
+            const QSize size = needed(w);
+            if (size != w->size())
+                w->resize(size);
+        });
+        return false;
+    }
+
+private:
+    // The window's size grown to its layout's minimum, the size the window
+    // system should have held it to. A window system that refuses it
+    // reports no new size, so nothing goes back and forth.
+    static QSize needed(const QWidget* w) { return w->size().expandedTo(w->minimumSize()); }
+};
+
+}  // namespace
+
+void InstallWindowSizeGuard()
+{
+    static QPointer<TWindowSizeGuard> guard;
+    if (guard || !qApp)
+        return;
+    guard = new TWindowSizeGuard(qApp);
+    qApp->installEventFilter(guard);
 }

@@ -36,8 +36,6 @@ void TTeDateField::SetPeriodStart(TTeDateField* start)
 {
     m_start = start;
     m_startName = start ? start->objectName() : QString();
-    if (start)
-        start->m_end = this;
 }
 
 TTeDateField* TTeDateField::periodStart() const
@@ -50,14 +48,14 @@ TTeDateField* TTeDateField::periodStart() const
     return m_start;
 }
 
-TTeDateField* TTeDateField::periodEnd() const
+bool TTeDateField::HoldsAllowedValue() const
 {
-    if (!m_end)
-        // an end edit names its start only: found once any of them looks
-        for (TTeDateField* f : window()->findChildren<TTeDateField*>())
-            if (f != this && f->PeriodStartName() == objectName() && !objectName().isEmpty())
-                f->periodStart();
-    return m_end;
+    // typed to its end: a year of four digits ("12/20" is on its way to 2008,
+    // not week 12 of 1920)
+    const QString t = text().trimmed();
+    const qsizetype yearAt = qMax(t.lastIndexOf(QLatin1Char('/')), t.lastIndexOf(QLatin1Char('.'))) + 1;
+    const QDate value = Value();
+    return yearAt > 0 && t.size() - yearAt == 4 && value.isValid() && YearRefusal(m_kind, value).isEmpty();
 }
 
 bool TTeDateField::Check()
@@ -77,24 +75,67 @@ bool TTeDateField::Check()
         ShowMsg(year);
         return false;
     }
-    // the period this edit starts or ends
-    TTeDateField* start = periodStart();
-    TTeDateField* end = start ? this : periodEnd();
-    if (!start)
-        start = this;
-    if (!end || start == end)
+    return true;
+}
+
+namespace {
+
+bool inUse(const TTeDateField* f)
+{
+    return f->isVisible() && f->isEnabled() && !f->isReadOnly();
+}
+
+// The period an end edit closes, checked as a whole; false when refused.
+bool acceptPeriod(TTeDateField* start, TTeDateField* end)
+{
+    // what the window set is its own; only what the person typed is checked
+    if (!start->TypedOrder() && !end->TypedOrder())
         return true;
     const QDate from = start->Value(), to = end->Value();
     if (!from.isValid() || !to.isValid())
         return true;
+    // the end he typed last is the one to mend
+    TTeDateField* typed = end->TypedOrder() >= start->TypedOrder() ? end : start;
     if (to < from) {
         ShowMsg(QStringLiteral("Das Ende (%1) liegt vor dem Beginn (%2).").arg(end->text(), start->text()));
+        typed->FocusForCorrection();
         return false;
     }
     const int weeks = PeriodWeeks(from, to);
     const int bound = end->PeriodMaxWeeks();
-    if (bound > 0 && weeks > bound)
-        return AskYesNo(TQuestion::LongPeriod,
-                        {start->text(), end->text(), QString::number(weeks), QString::number(bound / 52)});
+    if (bound > 0 && weeks > bound) {
+        if (!AskYesNo(TQuestion::LongPeriod,
+                      {start->text(), end->text(), QString::number(weeks), QString::number(bound / 52)})) {
+            typed->FocusForCorrection();
+            return false;
+        }
+        // asked and answered: not again until he changes it
+        start->TakeAsSet();
+        end->TakeAsSet();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool AcceptDateFields(QWidget* window)
+{
+    const QList<TTeDateField*> fields = window->findChildren<TTeDateField*>();
+    for (TTeDateField* f : fields) {
+        if (!inUse(f))
+            continue;
+        if (f->Refused()) {
+            // its message was shown when it was refused
+            f->FocusForCorrection();
+            return false;
+        }
+        if (!f->Settle())
+            return false;
+    }
+    for (TTeDateField* end : fields) {
+        TTeDateField* start = end->PeriodStart();
+        if (start && inUse(end) && inUse(start) && !acceptPeriod(start, end))
+            return false;
+    }
     return true;
 }

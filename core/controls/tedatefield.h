@@ -1,10 +1,12 @@
 #pragma once
 // What the date and the week edit share: the years their kind allows and the
 // period two of them may form. A typed date or week outside its kind's years
-// is refused with a message (dates.h names the spans); the end of a period
-// may not lie before its start, and a period longer than its bound asks
-// first. The end edit names its start edit (PeriodStart, set in the form);
-// either of the two is checked against the other when it is typed.
+// is refused with a message when the edit is left (dates.h names the spans).
+// The period is checked as a whole when its window uses it (a report, a
+// table, a save: AcceptDateFields): its end may not lie before its start, and
+// a period longer than its bound asks first. So moving both ends, in either
+// order, never asks about the state in between. The end edit names its start
+// edit (PeriodStart, set in the form).
 
 #include "dates.h"
 #include "testepedit.h"
@@ -35,9 +37,16 @@ public:
     int PeriodMaxWeeks() const { return m_maxWeeks; }
     void SetPeriodMaxWeeks(int weeks) { m_maxWeeks = weeks; }
 
+    // The start edit of the period this edit ends; nullptr for none.
+    TTeDateField* PeriodStart() const { return periodStart(); }
+
     // The date the text stands for (a week: its Monday); invalid when it is
     // empty or no date.
     virtual QDate Value() const = 0;
+    // Whether the text is a whole date (week, with its year of four digits)
+    // of a year the edit's kind allows: what a window that follows the edit
+    // as it is typed may use.
+    bool HoldsAllowedValue() const;
 
 protected:
     bool Check() override;
@@ -48,11 +57,19 @@ protected:
 
 private:
     TTeDateField* periodStart() const;
-    TTeDateField* periodEnd() const;
 
     TDateKind m_kind = TDateKind::Training;
     QString m_startName;
     int m_maxWeeks = MaxPeriodWeeks;
     mutable QPointer<TTeDateField> m_start;
-    QPointer<TTeDateField> m_end;
 };
+
+// Before a window uses its dates and weeks (a report, a table, a save, an
+// export): every visible date and week field the person changed is checked
+// (a refused one shows its message, or has shown it and keeps it), and every
+// period one of whose ends he typed is checked as a whole: an end before the
+// start is refused with a message, a period longer than its bound asks
+// first (No keeps the window as it is, Yes takes the period as it stands).
+// The field to correct gets the focus, its text selected. False when the
+// window must not go on.
+bool AcceptDateFields(QWidget* window);

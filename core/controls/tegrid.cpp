@@ -521,6 +521,8 @@ void TTeGrid::OpenEditor(QWidget* editor, int col, int row)
     editor->show();
     editor->raise();
     editor->setFocus(Qt::OtherFocusReason);
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        line->selectAll();
 }
 
 void TTeGrid::placeEditor()
@@ -575,8 +577,13 @@ bool TTeGrid::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(e);
         if (ke->key() == Qt::Key_Escape && !(ke->modifiers() & ~Qt::KeypadModifier)) {
-            // Esc takes back what was typed into the cell; it neither
-            // empties the cell nor reaches the window, which would close
+            // Esc takes back what was typed into the cell and empties
+            // nothing; with nothing to take back, it goes past the editor
+            // (which would empty itself) on to the window, which closes
+            if (editorValue(m_editor) == m_editorValue) {
+                ke->ignore();
+                return true;
+            }
             setEditorValue(m_editor, m_editorValue);
             if (auto* line = qobject_cast<QLineEdit*>(m_editor.data()))
                 line->selectAll();

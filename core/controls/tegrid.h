@@ -9,13 +9,15 @@
 //   cell (fixed corner, fixed row, fixed column or scrolled part).
 // - Choosing a cell (mouse, arrow keys, Enter) makes it current and calls
 //   OnSelectCell; fixed cells are never current.
-// - In-place editing: OpenEditor lays any editor widget over a cell. Leaving
+// - In-place editing: OpenEditor lays any editor widget over a cell, its
+//   text selected as spreadsheets do, so that typing replaces it. Leaving
 //   the editor (focus elsewhere, CloseEditor) calls OnEditorExit once, after
 //   the editor's own leaving handling has run, and hides it. Enter and the
 //   arrow keys in the editor close it and move to the next cell (NextCell, or
 //   OnNavigate when set), whose selection usually opens the editor again.
-//   Esc in the editor puts back the value it was opened with and goes no
-//   further: typing is taken back, nothing is emptied, the window stays.
+//   Esc in the editor puts back the value it was opened with: typing is
+//   taken back, nothing is emptied. With nothing to take back, Esc goes on
+//   to the window, which closes as Esc always does.
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -88,7 +90,8 @@ public:
     // --- in-place editor -----------------------------------------------------------------
     // Puts editor (reparented to the viewport) over the cell, one pixel in from
     // its left and top edge and as wide as the cell, shows it and gives it the
-    // focus. An editor open on another cell is closed first.
+    // focus, its text selected. An editor open on another cell is closed
+    // first.
     void OpenEditor(QWidget* editor, int col, int row);
     // Leaves the open editor (OnEditorExit runs) and hides it.
     void CloseEditor();

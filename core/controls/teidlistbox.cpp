@@ -5,9 +5,17 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace {
+
+// The font a selected row is drawn in.
+QFont boldOf(QFont f)
+{
+    f.setBold(true);
+    return f;
+}
 
 class TIDItemDelegate : public QStyledItemDelegate {
 public:
@@ -23,7 +31,7 @@ public:
         if (selected) {
             p->fillRect(r, option.palette.brush(QPalette::Highlight));
             textColour = option.palette.color(QPalette::HighlightedText);
-            f.setBold(true);
+            f = boldOf(f);
         } else {
             p->fillRect(r, option.palette.brush(QPalette::Base));
         }
@@ -33,12 +41,9 @@ public:
         const QString item = index.data(Qt::DisplayRole).toString();
         const auto segs = TTeIDListBox::LayoutItem(item, m_list->TabStops(), m_list->width() / a);
         const QFontMetrics fmDraw(f);
-        for (const TIDSegmentLayout& s : segs) {
-            if (s.Code == QLatin1Char('I'))
-                continue;  // lies beyond the right edge, never seen
-            p->setPen(s.Colour.isValid() ? s.Colour : textColour);
-            const TIDSegmentDraw d = TTeIDListBox::DrawSegment(s, fmDraw, a);
-            p->drawText(r.left() + d.Left, r.top() + fmDraw.ascent(), d.Text);
+        for (const TIDSegmentDraw& d : TTeIDListBox::DrawItem(segs, fmDraw, a)) {
+            p->setPen(d.Colour.isValid() ? d.Colour : textColour);
+            p->drawText(r.left() + d.Left - m_list->ScrolledBy(), r.top() + fmDraw.ascent(), d.Text);
         }
         p->restore();
     }
@@ -46,7 +51,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
         const QFontMetrics fm(option.font);
-        return QSize(m_list->width(), fm.height() + 2);
+        return QSize(qMax(m_list->viewport()->width(), m_list->ContentWidth()), fm.height() + 2);
     }
 
 private:
@@ -64,7 +69,79 @@ TTeIDListBox::TTeIDListBox(QWidget* parent) : QListWidget(parent)
 void TTeIDListBox::SetTabStops(const QString& t)
 {
     m_tabStops = t;
+    measure(0, count() - 1, true);
     viewport()->update();
+}
+
+int TTeIDListBox::ColumnsWidth() const
+{
+    int chars = 1;
+    if (!m_tabStops.isEmpty())
+        for (const QString& field : m_tabStops.split(QLatin1Char(';'))) {
+            bool ok = false;
+            const int w = field.trimmed().toInt(&ok);
+            chars += ok ? w : 20;  // as the columns are laid out
+        }
+    return chars * qMax(1, QFontMetrics(font()).averageCharWidth());
+}
+
+void TTeIDListBox::measure(int first, int last, bool fromScratch)
+{
+    const QFontMetrics fm(font());
+    const int a = qMax(1, fm.averageCharWidth());
+    const QFontMetrics bold(boldOf(font()));
+    int widest = fromScratch ? 0 : m_contentWidth;
+    for (int row = qMax(0, first); row <= last && row < count(); ++row)
+        for (const TIDSegmentDraw& d : DrawItem(LayoutItem(item(row)->text(), m_tabStops, width() / a), bold, a))
+            widest = qMax(widest, d.Left + d.Width + a);
+    if (widest == m_contentWidth)
+        return;
+    m_contentWidth = widest;
+    // the rows' common size is taken again
+    scheduleDelayedItemsLayout();
+}
+
+void TTeIDListBox::FollowScrolling(TTeIDListBox* other)
+{
+    m_followed = other;
+    connect(other->horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), [this] { viewport()->update(); });
+}
+
+int TTeIDListBox::ScrolledBy() const
+{
+    return m_followed ? m_followed->horizontalScrollBar()->value() : 0;
+}
+
+void TTeIDListBox::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    QListWidget::rowsInserted(parent, start, end);
+    measure(start, end, false);
+}
+
+void TTeIDListBox::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    QListWidget::dataChanged(topLeft, bottomRight, roles);
+    measure(0, count() - 1, true);
+}
+
+void TTeIDListBox::reset()
+{
+    QListWidget::reset();
+    measure(0, count() - 1, true);
+}
+
+void TTeIDListBox::resizeEvent(QResizeEvent* e)
+{
+    QListWidget::resizeEvent(e);
+    // the rows are as wide as the view at least
+    scheduleDelayedItemsLayout();
+}
+
+void TTeIDListBox::changeEvent(QEvent* e)
+{
+    QListWidget::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        measure(0, count() - 1, true);
 }
 
 QString TTeIDListBox::ItemID(const QString& item)
@@ -94,20 +171,35 @@ QColor TTeIDListBox::SegmentColour(const QString& name)
     return QColor(255, 0, 0);
 }
 
-TIDSegmentDraw TTeIDListBox::DrawSegment(const TIDSegmentLayout& s, const QFontMetrics& fm, int charWidth)
+QVector<TIDSegmentDraw> TTeIDListBox::DrawItem(const QVector<TIDSegmentLayout>& segments, const QFontMetrics& fm,
+                                                int charWidth)
 {
-    // the column's room, one character width short of the next column (the
-    // id lies beyond the edge and is never drawn)
-    const int room = qMax(charWidth, (s.Width - 1) * charWidth);
-    const QString text = fm.horizontalAdvance(s.Text) > room ? fm.elidedText(s.Text, Qt::ElideRight, room) : s.Text;
-    const int w = fm.horizontalAdvance(text);
-    const int x = charWidth * s.X;
-    int left = x;
-    if (s.Align == sfRight)
-        left = x - w;
-    else if (s.Align == sfCenter)
-        left = x - w / 2;
-    return {text, left, w};
+    // where each text stands whole; the id lies beyond the edge, never
+    // seen, and an empty column leaves its room to its left neighbour
+    QVector<TIDSegmentDraw> out;
+    for (const TIDSegmentLayout& s : segments) {
+        if (s.Code == QLatin1Char('I') || s.Text.isEmpty())
+            continue;
+        const int w = fm.horizontalAdvance(s.Text);
+        const int x = charWidth * s.X;
+        const int left = s.Align == sfRight ? x - w : (s.Align == sfCenter ? x - w / 2 : x);
+        out.append({s.Text, left, w, s.Colour});
+    }
+    // from the last back, each text ends half a character short of the
+    // next one as that is finally drawn
+    const int gap = qMax(1, charWidth / 2);
+    for (qsizetype i = out.size() - 2; i >= 0; --i) {
+        TIDSegmentDraw& d = out[i];
+        const int limit = out[i + 1].Left - gap;
+        if (d.Left + d.Width <= limit)
+            continue;
+        const int room = qMax(0, limit - d.Left);
+        d.Text = fm.elidedText(d.Text, Qt::ElideRight, room);
+        if (d.Text.isEmpty())
+            d.Text = QString(QChar(0x2026));
+        d.Width = fm.horizontalAdvance(d.Text);
+    }
+    return out;
 }
 
 QVector<TIDSegmentLayout> TTeIDListBox::LayoutItem(const QString& item, const QString& tabStops,

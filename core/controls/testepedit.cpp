@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -28,17 +29,24 @@ void TTeStepEdit::setAutoSeparator(QChar sep, const QString& pattern)
     m_autoSepPattern = pattern;
 }
 
+namespace {
+// the order of the person's changes over every edit
+quint64 typedChanges = 0;
+}  // namespace
+
 void TTeStepEdit::noteChange(const QString& t)
 {
     const QString before = m_lastText;
     m_lastText = t;
     if (m_userChange) {
-        if (!m_dirty)
-            m_before = before;
         m_dirty = true;
+        m_refused = false;
+        m_typedOrder = ++typedChanges;
     } else if (!m_settling) {
         // a text the window sets is its own, checked or not
         m_dirty = false;
+        m_refused = false;
+        m_typedOrder = 0;
     }
     // the separator goes behind a text that grew into its place; only where
     // the form has its separator: a short form typed with separators of its
@@ -63,21 +71,33 @@ bool TTeStepEdit::Settle()
         return true;
     m_settling = true;
     const bool ok = Check();
-    if (!ok) {
-        setText(m_before);
-        selectAll();
-        // back to the field whose text was refused, once the message is gone
-        // (its window made active again: the box may have left none active)
-        QTimer::singleShot(0, this, [this] {
-            if (!isVisible())
-                return;
-            window()->activateWindow();
-            setFocus(Qt::OtherFocusReason);
-        });
-    }
-    m_dirty = false;
     m_settling = false;
-    return ok;
+    if (ok) {
+        m_dirty = false;
+        return true;
+    }
+    // the person corrects what he typed: a typo of one digit is mended by
+    // one key, and the text before his change may be no better
+    m_refused = true;
+    FocusForCorrection();
+    return false;
+}
+
+void TTeStepEdit::FocusForCorrection()
+{
+    selectAll();
+    // not while the focus is on its way elsewhere: it comes back below
+    if (!m_leaving)
+        setFocus(Qt::OtherFocusReason);
+    // once more when the message is gone (its window made active again: the
+    // box may have left none active)
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            return;
+        window()->activateWindow();
+        setFocus(Qt::OtherFocusReason);
+        selectAll();
+    });
 }
 
 bool TTeStepEdit::AcceptChar(QChar) const
@@ -163,7 +183,7 @@ void TTeStepEdit::typedKey(QKeyEvent* e)
             e->accept();
             return;
         }
-        Leaving();
+        Leaving();  // inside the person's key: a tidied text stays his
         if (m_enterPassed)
             QLineEdit::keyPressEvent(e);
         else
@@ -274,10 +294,11 @@ void TTeStepEdit::focusInEvent(QFocusEvent* e)
 
 void TTeStepEdit::focusOutEvent(QFocusEvent* e)
 {
+    const QScopedValueRollback<bool> leaving(m_leaving, true);
     QLineEdit::focusOutEvent(e);
     // switching to another program or opening a pop-up is not leaving
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason && Settle())
-        Leaving();
+        asTyped([&] { Leaving(); });  // the tidied text stays the person's
 }
 
 QIcon KalenderIcon(bool week)

@@ -6,11 +6,12 @@
 // never open a context menu. Edits with a button (calendars, pickers) get it
 // as a trailing action inside the field.
 //
-// What a person typed or stepped is checked once, where it was typed: when
-// the edit is left and on Enter (before a window's default button sees it).
-// A refused text gives way to the value the edit had before the person
-// changed it, and the edit keeps the focus. Texts a window sets are not
-// checked: they come from the database or the configuration.
+// What a person typed or stepped is checked where it was typed: when the
+// edit is left and on Enter (before a window's default button sees it). A
+// refused text stays for correction, selected, and the edit keeps the focus;
+// it stays unchecked, so leaving the edit again checks it again, and a
+// window that uses it refuses it (AcceptDateFields). Texts a window sets are
+// not checked: they come from the database or the configuration.
 //
 // Qt hands the focus to a clicked widget before the press reaches it, so the
 // press that brought the focus is recognised by the focus reason and only
@@ -34,11 +35,23 @@ public:
     QAction* ButtonAction() const { return m_button; }
 
     // Checks what the person changed since the last check (Check); a refused
-    // text is replaced by the value before his change. True when the text
-    // stands. Leaving the edit and Enter call it.
+    // text stays, selected, and the edit takes the focus back. True when the
+    // text stands. Leaving the edit and Enter call it.
     bool Settle();
-    // Whether the text holds changes of the person not yet checked.
+    // Whether the text holds changes of the person not yet checked, or
+    // refused and not changed since.
     bool Unsettled() const { return m_dirty; }
+    // Whether the check refused the text and the person has not changed it
+    // since (its message was shown).
+    bool Refused() const { return m_refused; }
+    // When the person last changed the text: a later change gives a larger
+    // number; 0 when the text is the window's own (set by it, or taken as
+    // its own by TakeAsSet since).
+    quint64 TypedOrder() const { return m_typedOrder; }
+    void TakeAsSet() { m_typedOrder = 0; }
+    // Selects the whole text and gives the edit the focus, again once a
+    // message box that is still open has gone: the person corrects it.
+    void FocusForCorrection();
     // Sets the text as the person's own input (a pick from a pop-up): it is
     // checked like typing.
     void SetTextAsTyped(const QString& text);
@@ -109,10 +122,12 @@ private:
     QString m_autoSepPattern;
     bool m_focusByClick = false;
     bool m_userChange = false;  // inside a change of the person
-    bool m_dirty = false;       // changed by the person, not yet checked
+    bool m_dirty = false;       // changed by the person, not yet checked (or refused)
+    bool m_refused = false;     // refused, unchanged since
     bool m_settling = false;
+    bool m_leaving = false;     // inside the focus-out
+    quint64 m_typedOrder = 0;
     QString m_lastText;         // the text before the latest change
-    QString m_before;           // the text before the person changed it
     QAction* m_button = nullptr;
 };
 

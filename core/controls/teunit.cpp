@@ -60,6 +60,17 @@ protected:
     }
 };
 
+// The window a box belongs to, so that it opens over it: the active one,
+// or while none is (a box has just closed and the window system has not
+// given the activation back yet, as between two questions) the window that
+// waits modally.
+QWidget* boxOwner()
+{
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    return QApplication::activeModalWidget();
+}
+
 // the question's text with carriage returns shown as line breaks
 QString boxText(const QString& text)
 {
@@ -96,7 +107,7 @@ void TBoxMessages::Message(const QString& text, bool plain)
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     QMessageBox box(QMessageBox::NoIcon, plain ? QApplication::applicationName() : QString(), QString(),
-                    QMessageBox::Ok, QApplication::activeWindow());
+                    QMessageBox::Ok, boxOwner());
     box.setTextFormat(Qt::PlainText);
     box.setText(boxText(text));
     box.exec();
@@ -111,7 +122,7 @@ bool TBoxMessages::Question(const QString& text, bool yesByDefault)
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return false;
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Warnung"), QString(), QMessageBox::Yes | QMessageBox::No,
-                    QApplication::activeWindow());
+                    boxOwner());
     box.setTextFormat(Qt::PlainText);
     box.setText(boxText(text));
     box.setDefaultButton(yesByDefault ? QMessageBox::Yes : QMessageBox::No);

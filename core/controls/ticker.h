@@ -20,7 +20,8 @@ public:
     void StartTicking();
     void StopTicking();
     bool Ticking() const { return m_timer.isActive(); }
-    // Seconds since StartTicking; 0 before.
+    // Seconds since StartTicking, without the time a message box waited
+    // for the person meanwhile (the ticker stands still then); 0 before.
     double ElapsedSeconds() const;
 
 protected:
@@ -28,6 +29,10 @@ protected:
     virtual void Tick() = 0;
 
 private:
+    void timeout();
+
     QTimer m_timer;
     QElapsedTimer m_clock;
+    qint64 m_waited = 0;        // nanoseconds boxes waited, ended waits
+    qint64 m_waitingSince = -1;  // the clock when the open box was seen first
 };

@@ -115,6 +115,13 @@ bool ReadZusatzinfoDefs(QVector<TZusatzinfoDef>& defs, QString* error)
 {
     defs.clear();
     QFile f(ZusatzinfoFileName());
+    if (!f.exists()) {
+        // the items the daily information window lays the file down with:
+        // what it shows, every other reader shows
+        for (const QString& line : ZusatzinfoDefaultLines())
+            defs << TZusatzinfoDef::FromLine(line);
+        return true;
+    }
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
             *error = f.errorString();

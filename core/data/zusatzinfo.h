@@ -51,7 +51,9 @@ QString ZusatzinfoFileName();
 // exist. False (with the reason in error) when it cannot be written.
 bool EnsureZusatzinfoFile(QString* error = nullptr);
 // The items of the file: every line after the header, in file order (an
-// empty line too). False (with the reason in error) when it cannot be read.
+// empty line too); without a file the default items, which the daily
+// information window writes into a new one. False (with the reason in
+// error) when the file cannot be read.
 bool ReadZusatzinfoDefs(QVector<TZusatzinfoDef>& defs, QString* error = nullptr);
 
 // The SQL aggregate of an item's week value: "MAX", "MIN" or "SUM" in any

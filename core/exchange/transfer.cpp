@@ -10,6 +10,7 @@
 #include <QProcess>
 
 #include <iterator>
+#include <tuple>
 
 namespace {
 
@@ -121,7 +122,8 @@ bool ConnectCentral(TMysqlObj& list, TMysqlObj& central, const QString& host, co
 QString TTransferDirection::Text() const
 {
     QString t = QStringLiteral("%1/%2/%3").arg(Lines).arg(Net).arg(Deleted);
-    if (Ran && !Complete)
+    // a due direction the lost server kept from starting did not go through either
+    if (!Complete)
         t += QStringLiteral(" unvollständig");
     return t;
 }
@@ -430,8 +432,10 @@ TTransferItemResult TTransferRun::TransferItem(const TTransferItem& item)
         return false;
     };
     const auto replay = [&](TMysqlObj& into, const QString& file, const TPrepared& p, TTransferDirection& d) {
-        if (centralLost())
+        if (centralLost()) {
+            d.Problem = QStringLiteral("nicht begonnen, die Verbindung zum zentralen Server ging vorher verloren.");
             return;
+        }
         d.Ran = true;
         d.Lines = p.Rows;
         if (!p.Written) {
@@ -463,9 +467,10 @@ TTransferItemResult TTransferRun::TransferItem(const TTransferItem& item)
         if (OnStage)
             OnStage(TTransferStage::SendReplayed, item);
     }
-    for (const auto& [name, d] : {std::pair<QString, const TTransferDirection*>{QStringLiteral("Empfangen"), &r.Receive},
-                                  {QStringLiteral("Senden"), &r.Send}})
-        if (d->Ran && !d->Complete)
+    for (const auto& [name, due, d] :
+         {std::tuple<QString, bool, const TTransferDirection*>{QStringLiteral("Empfangen"), item.Empfangen, &r.Receive},
+          {QStringLiteral("Senden"), item.Senden, &r.Send}})
+        if (due && !d->Complete)
             Problems << item.ListText + QStringLiteral(" (") + name + QStringLiteral(") unvollständig: ") + d->Problem;
     // a failed central statement may be one refused row or a lost server;
     // only a lost server ends the run

@@ -67,7 +67,8 @@ struct TTransferDirection {
     qint64 Net = 0;         // rows that were new, less those cleaned up
     qint64 Deleted = 0;     // older copies replaced and rows cleaned up
     QString Problem;        // why it is not complete
-    // "<lines>/<net>/<deleted>", with a note when incomplete.
+    // "<lines>/<net>/<deleted>" of a direction that was due, with a note
+    // when it did not go through (incomplete, or never started).
     QString Text() const;
 };
 

@@ -10,7 +10,6 @@
 #include "laststufen.h"
 #include "zusatzinfo.h"
 
-#include <QFile>
 #include <functional>
 #include <memory>
 
@@ -97,8 +96,6 @@ void itemRow(QStringList& p, TMazObj& week, const TZusatzinfoDef& d, const QStri
 
 void dailyInfo(QStringList& p, TMazObj& week, TMysqlObj& db, const QString& spid, const QString& monday)
 {
-    if (!QFile::exists(ZusatzinfoFileName()))
-        return;
     const QString count = QStringLiteral("SELECT COUNT(*) FROM spinfo WHERE spid=") + TMysqlObj::Quote(spid);
     if (db.QueryInt(count + weekCondition(monday)) <= 0)
         return;

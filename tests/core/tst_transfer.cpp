@@ -7,6 +7,8 @@
 
 #include "testsupport.h"
 
+#include <QRegularExpression>
+
 #include "exchange.h"
 #include "inifile.h"
 #include "mysqlobj.h"
@@ -300,8 +302,12 @@ private slots:
     void failedReplayConverges_data()
     {
         QTest::addColumn<bool>("stopServer");
-        QTest::addColumn<int>("midReplay");  // statements of the send's replay before the stop; 0: before it
+        // statements of the send's replay before the stop; 0: before it;
+        // -1: before the receive's replay, so that the receive's bookkeeping
+        // finds the server gone and the send never starts
+        QTest::addColumn<int>("midReplay");
         QTest::newRow("a table missing on the central server") << false << 0;
+        QTest::newRow("central server lost before the send started") << true << -1;
         QTest::newRow("central server stopped before the send") << true << 0;
         QTest::newRow("central server stopped during the send's replay") << true << 2;
     }
@@ -323,7 +329,9 @@ private slots:
             QString message;
             lines = transfer(c1, QString(),
                              [&](TTransferStage s, const TTransferItem&) {
-                                 if (s == TTransferStage::ReceiveReplayed) {
+                                 if (s == TTransferStage::ScriptsWritten && midReplay < 0) {
+                                     server.Stop();
+                                 } else if (s == TTransferStage::ReceiveReplayed) {
                                      sending = true;
                                      if (midReplay == 0)
                                          server.Stop();
@@ -336,7 +344,9 @@ private slots:
             // the run stopped at the first athlete, with one message that
             // says what happened, that nothing was lost, and what to do
             QCOMPARE(lines.size(), 1);
-            QVERIFY(lines[0].contains("unvollständig"));
+            // the send did not go through, whether it started or not
+            QVERIFY2(QRegularExpression("#LSenden \\(\\d+/\\d+/\\d+ unvollständig\\)#L").match(lines[0]).hasMatch(),
+                     qPrintable(lines[0]));
             QVERIFY2(message.contains("Verbindung zum Datenbankserver") && message.contains("nichts verloren")
                          && message.contains("Übertragung noch einmal"),
                      qPrintable(message));

@@ -103,3 +103,9 @@ void CutFile(const QString& file, double share)
     if (!f.resize(qint64(double(f.size()) * share)))
         qFatal("cannot cut %s", qPrintable(file));
 }
+
+void ReportWindowGeometry(QWindow* window, const QRect& geometry)
+{
+    using W = QWindowSystemInterface;
+    W::handleGeometryChange<W::SynchronousDelivery>(window, geometry);
+}

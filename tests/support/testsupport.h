@@ -71,6 +71,10 @@ void QueueKey(QWindow* window, int key, const QString& text = QString(),
 void FlipPages(const QString& file, int first);
 void CutFile(const QString& file, double share);
 
+// The window system reports the window's geometry, as X does for the size a
+// window was made at, delivered at once.
+void ReportWindowGeometry(QWindow* window, const QRect& geometry);
+
 // Sets up the scratch folder, the recorder and the embedded server.
 bool InitTestEnvironment();
 void DoneTestEnvironment();

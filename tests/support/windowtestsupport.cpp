@@ -1,5 +1,6 @@
 #include "windowtestsupport.h"
 
+#include "forms.h"
 #include "mysqlobj.h"
 #include "textguard.h"
 
@@ -45,6 +46,7 @@ bool InitWindowTestEnvironment()
     if (!InitTestEnvironment())
         return false;
     InstallTextGuard();
+    InstallWindowSizeGuard();
     static TReachableInput reachable;
     qApp->installEventFilter(&reachable);
     return true;

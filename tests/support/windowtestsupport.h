@@ -12,7 +12,8 @@
 
 class QListWidget;
 
-// testsupport's environment plus the text guard and the reachability check:
+// testsupport's environment plus the text and window-size guards the
+// program installs, and the reachability check:
 // a key press or click that a test sends to a control nobody can see or use
 // fails the test.
 bool InitWindowTestEnvironment();

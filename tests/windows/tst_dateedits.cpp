@@ -372,7 +372,8 @@ private slots:
 
     // Typed dates and weeks are checked where they are typed: a text that
     // is no date, or a year outside its kind's span, is refused with a
-    // message and the edit shows what it held before.
+    // message and stays, selected, for correction; leaving it again says so
+    // again.
     void typedYearsChecked_data()
     {
         const int now = QDate::currentDate().year();
@@ -380,27 +381,28 @@ private slots:
         QTest::addColumn<bool>("week");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("shown");    // empty: refused
+        QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("message");  // a part of the message; empty: none
-        QTest::newRow("week 99/9999 is no week") << true << "Training" << "999999" << "" << "„99/9999“ ist keine Woche";
-        QTest::newRow("week 01/9999") << true << "Training" << "019999" << "" << "Das Jahr 9999 ist hier nicht möglich";
-        QTest::newRow("week 50/4020") << true << "Training" << "504020" << "" << "Das Jahr 4020";
-        QTest::newRow("week 12/2207") << true << "Training" << "122207" << "" << "Das Jahr 2207";
+        QTest::newRow("week 99/9999 is no week") << true << "Training" << "999999" << "99/9999" << "„99/9999“ ist keine Woche";
+        QTest::newRow("week 01/9999") << true << "Training" << "019999" << "01/9999" << "Das Jahr 9999 ist hier nicht möglich";
+        QTest::newRow("week 50/4020") << true << "Training" << "504020" << "50/4020" << "Das Jahr 4020";
+        QTest::newRow("week 12/2207") << true << "Training" << "122207" << "12/2207" << "Das Jahr 2207";
         QTest::newRow("week ten years ahead") << true << "Training" << "10" + later << "10/" + later << "";
-        QTest::newRow("week eleven years ahead") << true << "Training" << "10" + tooLate << "" << "bis " + later;
+        QTest::newRow("week eleven years ahead") << true << "Training" << "10" + tooLate << "10/" + tooLate << "bis " + later;
         QTest::newRow("week of 1980") << true << "Training" << "021980" << "02/1980" << "";
-        QTest::newRow("week 27/79 is of 1979") << true << "Training" << "27/79" << "" << "Das Jahr 1979";
+        QTest::newRow("week 27/79 is of 1979") << true << "Training" << "27/79" << "27/1979" << "Das Jahr 1979";
         QTest::newRow("week 1/2009 in full") << true << "Training" << "1/2009" << "01/2009" << "";
         QTest::newRow("week 53 of a 52-week year") << true << "Training" << "532005" << "01/2006" << "";
-        QTest::newRow("date 31.02. is no date") << false << "Training" << "31022007" << "" << "„31.02.2007“ ist kein Datum";
-        QTest::newRow("birth 1085") << false << "Birth" << "12051085" << "" << "Das Jahr 1085";
+        QTest::newRow("date 31.02. is no date") << false << "Training" << "31022007" << "31.02.2007" << "„31.02.2007“ ist kein Datum";
+        QTest::newRow("birth 1085") << false << "Birth" << "12051085" << "12.05.1085" << "Das Jahr 1085";
         QTest::newRow("birth 1985") << false << "Birth" << "12051985" << "12.05.1985" << "";
-        QTest::newRow("birth next year") << false << "Birth" << "0101" + QString::number(now + 1) << ""
+        QTest::newRow("birth next year") << false << "Birth" << "0101" + QString::number(now + 1)
+                                         << "01.01." + QString::number(now + 1)
                                          << "für Geburtsdaten gelten die Jahre 1900 bis " + QString::number(now);
-        QTest::newRow("competition 1949") << false << "Competition" << "01011949" << "" << "für Wettkämpfe";
+        QTest::newRow("competition 1949") << false << "Competition" << "01011949" << "01.01.1949" << "für Wettkämpfe";
         QTest::newRow("competition next year") << false << "Competition" << "0101" + QString::number(now + 1)
                                                << "01.01." + QString::number(now + 1) << "";
-        QTest::newRow("training date 1975") << false << "Training" << "01011975" << "" << "Trainings- und Plandaten";
+        QTest::newRow("training date 1975") << false << "Training" << "01011975" << "01.01.1975" << "Trainings- und Plandaten";
         QTest::newRow("short date completed") << false << "Training" << "1.2.07" << "01.02.2007" << "";
     }
     void typedYearsChecked()
@@ -412,24 +414,37 @@ private slots:
         QFETCH(QString, message);
         TTeDateField* e = week ? static_cast<TTeDateField*>(w->week) : static_cast<TTeDateField*>(w->date);
         e->SetDateKindName(kind);
-        const QString before = week ? "07/2008" : "15.03.2008";
-        e->setText(before);
+        e->setText(week ? "07/2008" : "15.03.2008");
         e->setFocus();
         e->selectAll();
         Messages().Clear();
         QTest::keyClicks(e, typed);
         w->other->setFocus();
-        QCOMPARE(e->text(), shown.isEmpty() ? before : shown);
+        QCOMPARE(e->text(), shown);
         if (message.isEmpty()) {
             QCOMPARE(Messages().Texts, QStringList());
+            QVERIFY(!e->Unsettled());
         } else {
             QCOMPARE(Messages().Texts.size(), 1);
             QVERIFY2(Messages().Texts.first().contains(message), qPrintable(Messages().Texts.first()));
-            // the edit has the focus back, its old value chosen for typing over
+            // the edit has the focus back, the typed text chosen for typing over
             QTRY_VERIFY(e->hasFocus());
-            QCOMPARE(e->selectedText(), before);
+            QCOMPARE(e->selectedText(), shown);
+            // it stays refused: leaving it again says so again
+            w->other->setFocus();
+            QCOMPARE(Messages().Texts.size(), 2);
+            QTRY_VERIFY(e->hasFocus());
+            QCOMPARE(e->text(), shown);
+            // typed over, it stands
+            QCOMPARE(e->selectedText(), shown);
+            QTest::keyClicks(e, week ? "012009" : "01022007");
+            w->other->setFocus();
+            QCOMPARE(Messages().Texts.size(), 2);
+            QCOMPARE(e->text(), week ? QString("01/2009") : QString("01.02.2007"));
+            QVERIFY(!e->Unsettled());
         }
         e->SetKind(TDateKind::Training);
+        e->setText(QString());
     }
 
     // Enter with a refused text goes no further: no default button acts on it.
@@ -453,7 +468,7 @@ private slots:
         QTest::keyClicks(e, "99/9999");
         QTest::keyClick(e, Qt::Key_Return);
         QCOMPARE(pressed, 0);
-        QCOMPARE(e->text(), QString("20/2008"));
+        QCOMPARE(e->text(), QString("99/9999"));
         QCOMPARE(Messages().Texts.size(), 1);
         // a week that stands is passed on, in its full form
         e->selectAll();
@@ -487,57 +502,75 @@ private slots:
         QCOMPARE(e->text(), QString());
     }
 
-    // A period's end may not lie before its start; one longer than four
-    // years asks first, and No brings back what stood before.
+    // A period is checked as a whole when its window uses it: its ends may
+    // be moved in either order without a word on the way; an end before the
+    // start is refused, one longer than four years asks first (No keeps the
+    // window as it is), and what the window set itself is its own.
     void periods_data()
     {
-        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("from");   // as the window set them
         QTest::addColumn<QString>("to");
-        QTest::addColumn<bool>("typeEnd");  // false: the start is typed
+        QTest::addColumn<QStringList>("typed");  // "<edit>=<keys>", edit "von" or "bis", in order
         QTest::addColumn<QList<bool>>("answers");
-        QTest::addColumn<QString>("shown");  // the typed edit afterwards
+        QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("said");   // message or question
-        QTest::newRow("one year") << "01/2026" << "522026" << true << QList<bool>() << "52/2026" << "";
-        QTest::newRow("end before start") << "01/2027" << "502026" << true << QList<bool>() << "10/2027"
-                                          << "Das Ende (50/2026) liegt vor dem Beginn (01/2027).";
-        QTest::newRow("start after end") << "10/2027" << "012028" << false << QList<bool>() << "01/2027"
-                                         << "Das Ende (10/2027) liegt vor dem Beginn (01/2028).";
-        QTest::newRow("four years") << "01/2026" << "522029" << true << QList<bool>() << "52/2029" << "";
-        QTest::newRow("longer, answered No") << "01/2026" << "502030" << true << QList<bool>{false} << "10/2027"
-                                             << "Der Zeitraum von 01/2026 bis 50/2030 umfasst 259 Wochen";
-        QTest::newRow("longer, answered Yes") << "01/2026" << "502030" << true << QList<bool>{true} << "50/2030"
-                                              << "Der Zeitraum von 01/2026 bis 50/2030 umfasst 259 Wochen";
+        QTest::addColumn<QString>("mend");   // the edit to correct
+        const QString before = "Das Ende (52/2006) liegt vor dem Beginn (40/2026).";
+        const QString longer = "Der Zeitraum von 01/2026 bis 50/2030 umfasst 259 Wochen";
+        QTest::newRow("twenty years back, end first") << "40/2026" << "50/2026" << QStringList{"bis=522006", "von=012006"}
+                                                       << QList<bool>() << true << "" << "";
+        QTest::newRow("twenty years back, start first") << "40/2026" << "50/2026" << QStringList{"von=012006", "bis=522006"}
+                                                         << QList<bool>() << true << "" << "";
+        QTest::newRow("only the end moved back") << "40/2026" << "50/2026" << QStringList{"bis=522006"} << QList<bool>()
+                                                 << false << before << "bis";
+        QTest::newRow("start after end") << "01/2027" << "10/2027" << QStringList{"von=012028"} << QList<bool>() << false
+                                         << "Das Ende (10/2027) liegt vor dem Beginn (01/2028)." << "von";
+        QTest::newRow("four years") << "01/2026" << "10/2026" << QStringList{"bis=522029"} << QList<bool>() << true << ""
+                                    << "";
+        QTest::newRow("longer, answered No") << "01/2026" << "10/2027" << QStringList{"bis=502030"} << QList<bool>{false}
+                                             << false << longer << "bis";
+        QTest::newRow("longer, answered Yes") << "01/2026" << "10/2027" << QStringList{"bis=502030"} << QList<bool>{true}
+                                              << true << longer << "";
+        QTest::newRow("longer as the window set it") << "01/2000" << "50/2030" << QStringList() << QList<bool>() << true
+                                                     << "" << "";
     }
     void periods()
     {
         QFETCH(QString, from);
         QFETCH(QString, to);
-        QFETCH(bool, typeEnd);
+        QFETCH(QStringList, typed);
         QFETCH(QList<bool>, answers);
-        QFETCH(QString, shown);
+        QFETCH(bool, accepted);
         QFETCH(QString, said);
+        QFETCH(QString, mend);
         QWidget form;
         auto* l = new QVBoxLayout(&form);
         auto* start = new TTeWoEdit(&form);
-        start->setObjectName("wovon");
+        start->setObjectName("von");
         auto* end = new TTeWoEdit(&form);
-        end->SetPeriodStartName("wovon");
+        end->setObjectName("bis");
+        end->SetPeriodStartName("von");
         auto* other = new QLineEdit(&form);
         for (QWidget* x : {static_cast<QWidget*>(start), static_cast<QWidget*>(end), static_cast<QWidget*>(other)})
             l->addWidget(x);
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        start->setText(typeEnd ? from : "01/2027");
-        end->setText(typeEnd ? "10/2027" : from);
-        TTeWoEdit* typedInto = typeEnd ? end : start;
-        typedInto->setFocus();
-        typedInto->selectAll();
+        start->setText(from);
+        end->setText(to);
         Messages().Clear();
         Messages().Answers = answers;
-        QTest::keyClicks(typedInto, to);
+        for (const QString& t : typed) {
+            TTeWoEdit* e = t.startsWith("von=") ? start : end;
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClicks(e, t.mid(4));
+            other->setFocus();
+        }
+        // nothing is said while the ends are moved
+        QCOMPARE(Messages().Texts + Messages().Questions, QStringList());
         other->setFocus();
-        QCOMPARE(typedInto->text(), shown);
+        QCOMPARE(AcceptDateFields(&form), accepted);
         const QStringList saidAll = Messages().Texts + Messages().Questions;
         if (said.isEmpty()) {
             QCOMPARE(saidAll, QStringList());
@@ -547,6 +580,18 @@ private slots:
         }
         if (!answers.isEmpty())
             QCOMPARE(Messages().Defaults, QList<bool>{false});
+        if (!mend.isEmpty()) {
+            // what was typed stays, chosen for correction
+            TTeWoEdit* e = mend == "von" ? start : end;
+            QTRY_VERIFY(e->hasFocus());
+            QCOMPARE(e->selectedText(), e->text());
+        }
+        if (accepted) {
+            // asked once: the period stands until it is changed again
+            Messages().Clear();
+            QVERIFY(AcceptDateFields(&form));
+            QCOMPARE(Messages().Texts + Messages().Questions, QStringList());
+        }
     }
 
 private:

@@ -17,10 +17,13 @@
 
 #include <functional>
 
-// Every grid of the program edited in place, as a person types into it:
-// Esc takes back what was typed into the cell and goes no further -- the
-// cell keeps the value it had, nothing is stored empty, the window stays.
-// A new grid window is one more row.
+// Every grid of the program edited in place, as a person types into it: the
+// editor opens with the cell's text selected, so typing replaces it; Esc
+// takes back what was typed into the cell -- the cell keeps the value it
+// had, nothing is stored empty, the window stays -- and with nothing to take
+// back goes on to the window, which closes as Esc does everywhere (the ITP
+// plan keeps its own rule: Esc never closes it). A new grid window is one
+// more row.
 
 namespace {
 
@@ -32,6 +35,7 @@ struct TGridCase {
     int col, row;
     QString stored;  // what the cell shows
     QString typed;   // a person's new value
+    bool escCloses = true;  // Esc with nothing to take back closes the window
 };
 
 TTeGrid* itpGrid(QWidget* w)
@@ -91,9 +95,9 @@ QWidget* openInfo()
 const QList<QPair<const char*, TGridCase>>& cases()
 {
     static const QList<QPair<const char*, TGridCase>> list = {
-        {"ITP, week load", {openItp, itpGrid, 1, 2, "h", "m"}},
-        {"ITP, WK/LG", {openItp, itpGrid, 2, 2, "WK", "LG"}},
-        {"ITP, WH", {openItp, itpGrid, 5, 2, "20", "45"}},
+        {"ITP, week load", {openItp, itpGrid, 1, 2, "h", "m", false}},
+        {"ITP, WK/LG", {openItp, itpGrid, 2, 2, "WK", "LG", false}},
+        {"ITP, WH", {openItp, itpGrid, 5, 2, "20", "45", false}},
         {"load levels, kg", {openLevels, levelGrid, LsColKg, 4, "120", "90"}},
         {"load levels, SG", {openLevels, levelGrid, 5, 4, "3", "4"}},
         {"load levels, WH", {openLevels, levelGrid, 4, 4, "6", "9"}},
@@ -115,13 +119,13 @@ private slots:
     void cleanupTestCase() { CloseTestConnections(); }
     void init() { Messages().Clear(); }
 
-    void escTakesBackTheCell_data()
+    void typingAndEsc_data()
     {
         QTest::addColumn<int>("index");
         for (int i = 0; i < cases().size(); ++i)
             QTest::newRow(cases()[i].first) << i;
     }
-    void escTakesBackTheCell()
+    void typingAndEsc()
     {
         QFETCH(int, index);
         const TGridCase& c = cases()[index].second;
@@ -131,21 +135,19 @@ private slots:
         QStringList before;
         for (int col = 0; col < grid->ColCount(); ++col)
             before << grid->Cell(col, c.row);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->CellRect(c.col, c.row).center());
+        const QPoint cell = grid->CellRect(c.col, c.row).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
         auto* editor = qobject_cast<QLineEdit*>(grid->Editor());
         QVERIFY(editor);
         EnterEditor(editor);
         QCOMPARE(editor->text(), c.stored);
-        editor->selectAll();
+        QCOMPARE(editor->selectedText(), c.stored);
+        // typing replaces the cell's text
         QTest::keyClicks(editor, c.typed);
         QCOMPARE(editor->text(), c.typed);
         QTest::keyClick(editor, Qt::Key_Escape);
         QCOMPARE(editor->text(), c.stored);
-        // a second Esc neither empties nor closes
-        QTest::keyClick(editor, Qt::Key_Escape);
         QVERIFY(w && w->isVisible());
-        QVERIFY(editor->isVisible());
-        QCOMPARE(editor->text(), c.stored);
         // leaving the cell keeps its value, and its row's other values
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(grid->Cell(c.col, c.row), c.stored);
@@ -153,7 +155,21 @@ private slots:
         for (int col = 0; col < grid->ColCount(); ++col)
             after << grid->Cell(col, c.row);
         QCOMPARE(after, before);
-        QVERIFY(Messages().Texts.isEmpty());
+        // back in the cell, with nothing typed, Esc goes on to the window
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+        editor = qobject_cast<QLineEdit*>(grid->Editor());
+        QVERIFY(editor);
+        EnterEditor(editor);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        if (c.escCloses) {
+            QTRY_VERIFY(!w || !w->isVisible());
+        } else {
+            QVERIFY(w && w->isVisible());
+            QCOMPARE(editor->text(), c.stored);
+        }
+        QCOMPARE(grid->Cell(c.col, c.row), c.stored);
+        QVERIFY2(Messages().Texts.isEmpty() && Messages().Questions.isEmpty(),
+                 qPrintable((Messages().Texts + Messages().Questions).join('|')));
         delete w;
     }
 };

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QLabel>
 #include <QEventLoop>
@@ -21,7 +22,7 @@
 
 namespace {
 
-void writeConfig(const QString& host, const QString& user, const QString& password)
+void writeConfig(const QString& host, const QString& user, const QString& password, bool workDir = true)
 {
     const QString path = ConfigFileName();
     QFile::remove(path);
@@ -29,7 +30,8 @@ void writeConfig(const QString& host, const QString& user, const QString& passwo
     ini.WriteString("Login", "Host", host);
     ini.WriteString("Login", "User", user);
     ini.WriteString("Login", "Password", password);
-    ini.WriteString("Arbeitsverzeichnis", "Verz", TestProgramDir());
+    if (workDir)
+        ini.WriteString("Arbeitsverzeichnis", "Verz", TestProgramDir());
 }
 
 // Records what the waiting window shows while it is visible.
@@ -104,6 +106,23 @@ private slots:
         QVERIFY(h.ToolButton("BTransfer")->isEnabled());
         QCOMPARE(Mysql()->QueryInt("SELECT COUNT(*) FROM user_login WHERE user=\"\""), 1);
         QVERIFY(Messages().Texts.isEmpty());
+    }
+
+    // Without a working directory in the configuration, the program's own
+    // folder is it, wherever the program was started from.
+    void workDirIsTheProgramFolder()
+    {
+        writeConfig("localhost", "", "", false);
+        const QString started = QDir::currentPath();
+        QTemporaryDir elsewhere;
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        {
+            TFHaupt h;
+            QVERIFY(h.FormCreate());
+            QCOMPARE(WorkDir(), TestProgramDir() + "/");
+        }
+        QVERIFY(QDir::setCurrent(started));
+        writeConfig("localhost", "", "");
     }
 
     void rights()

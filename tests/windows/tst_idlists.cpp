@@ -8,6 +8,7 @@
 #include "teidcombobox.h"
 #include "teidlistbox.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -33,36 +34,65 @@ private slots:
         CloseIniFile();
     }
 
-    // A text as long as its column holds (a macrocycle's 30-character name
-    // of wide letters, in the bold of a selected row) ends before the next
-    // column starts; a short one is drawn whole.
-    void longTextsStayInTheirColumns_data()
+    // Texts in their columns, in the plain and the bold of a selected row:
+    // one that is too long for the room the next column's text leaves ends
+    // short of it with "…"; one that fits there is drawn whole (a week in
+    // its narrow column, a name alone before the id); the last column's
+    // text is drawn whole and the list scrolls to its end.
+    void textsInTheirColumns_data()
     {
-        QTest::addColumn<bool>("bold");
-        QTest::newRow("plain") << false;
-        QTest::newRow("selected, bold") << true;
-    }
-    void longTextsStayInTheirColumns()
-    {
-        QFETCH(bool, bold);
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("tabStops");
+        QTest::addColumn<QStringList>("shown");  // "…" at the end: shortened there
         const QString name = QString(30, QChar('W'));
-        const QString item = "#L50/2026#L" + name + "#LWMWMWM#LMänner#Iid";
-        const auto segs = TTeIDListBox::LayoutItem(item, "12;35;15;15", 120);
+        for (const bool bold : {false, true}) {
+            const char* kind = bold ? ", selected" : "";
+            QTest::newRow(qPrintable(QString("macrocycle name%1").arg(kind)))
+                << "#L50/2026#L" + name + "#LWMWMWM#LMänner#Iid" << "12;35;15;15"
+                << QStringList{"50/2026", name.left(1) + "…", "WMWMWM", "Männer"};
+            QTest::newRow(qPrintable(QString("exercise history%1").arg(kind)))
+                << "#L52/2008#ZMo#Z120#Z105#Z18#L#L100/3/2 110/3/2 120/2/2 125/1/2 130/1/1 135/1/1 140/1/1 "
+                   "145/1/1#I100/3/2"
+                << "8;6;4;6;4;2;50"
+                << QStringList{"52/2008", "Mo", "120", "105", "18",
+                               "100/3/2 110/3/2 120/2/2 125/1/2 130/1/1 135/1/1 140/1/1 145/1/1"};
+            QTest::newRow(qPrintable(QString("name before the id%1").arg(kind)))
+                << "Athlet002, Bench#Ibench_athlet002" << "" << QStringList{"Athlet002, Bench"};
+        }
+    }
+    void textsInTheirColumns()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, tabStops);
+        QFETCH(QStringList, shown);
+        const bool bold = QString(QTest::currentDataTag()).endsWith("selected");
+        const auto segs = TTeIDListBox::LayoutItem(item, tabStops, 60);
         QFont f = list->font();
         const int a = QFontMetrics(f).averageCharWidth();
         f.setBold(bold);
         const QFontMetrics fm(f);
-        QVector<TIDSegmentDraw> drawn;
-        for (const TIDSegmentLayout& seg : segs)
-            if (seg.Code != 'I')
-                drawn << TTeIDListBox::DrawSegment(seg, fm, a);
-        QCOMPARE(drawn.size(), 4);
-        for (int i = 0; i + 1 < drawn.size(); ++i)
-            QVERIFY2(drawn[i].Left + drawn[i].Width < drawn[i + 1].Left,
-                     qPrintable(drawn[i].Text + " runs into " + drawn[i + 1].Text));
-        QVERIFY(drawn[1].Text.endsWith(QChar(0x2026)));
-        QCOMPARE(drawn[0].Text, QString("50/2026"));
-        QCOMPARE(drawn[3].Text, QString("Männer"));
+        const QVector<TIDSegmentDraw> drawn = TTeIDListBox::DrawItem(segs, fm, a);
+        QCOMPARE(drawn.size(), shown.size());
+        for (int i = 0; i < drawn.size(); ++i) {
+            if (shown[i].endsWith("…"))
+                QVERIFY2(drawn[i].Text.endsWith("…") && drawn[i].Text.size() > 1, qPrintable(drawn[i].Text));
+            else
+                QCOMPARE(drawn[i].Text, shown[i]);
+            QCOMPARE(drawn[i].Width, fm.horizontalAdvance(drawn[i].Text));
+            if (i + 1 < drawn.size())
+                QVERIFY2(drawn[i].Left + drawn[i].Width < drawn[i + 1].Left,
+                         qPrintable(drawn[i].Text + " runs into " + drawn[i + 1].Text));
+        }
+        // the list scrolls over its widest item's text, bold as selected
+        list->clear();
+        list->SetTabStops(tabStops);
+        list->addItem(item);
+        QVERIFY(list->ContentWidth() >= drawn.last().Left + drawn.last().Width);
+        list->resize(list->ContentWidth() / 2, list->height());
+        QTRY_VERIFY2(list->horizontalScrollBar()->maximum() + list->viewport()->width() >= list->ContentWidth(),
+                     qPrintable(QString("%1 + %2 for %3").arg(list->horizontalScrollBar()->maximum())
+                                    .arg(list->viewport()->width()).arg(list->ContentWidth())));
+        list->clear();
     }
 
     void listLayout()

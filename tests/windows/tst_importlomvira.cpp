@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +52,15 @@ class TestImportLomvira : public QObject {
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return file.fileName();
+    }
+    // The window shown, the folder typed into its field.
+    void typeFolder(TFImportLomvira& w)
+    {
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* folder = w.findChild<QLineEdit*>("Verz_Lomvira");
+        folder->setFocus();
+        QTest::keyClicks(folder, m_folder);
     }
     TLomviraImportResult run(const QString& spid = QString(), const QDate& von = QDate(1980, 1, 1))
     {
@@ -256,11 +266,7 @@ private slots:
         const QString program = TParadoxTable::ReaderProgram();
         TParadoxTable::SetReaderProgram(readerScript("slow.sh", "sleep 1\nexec \"" + program + "\" \"$@\""));
         TFImportLomvira w(nullptr);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto* folder = w.findChild<QLineEdit*>("Verz_Lomvira");
-        folder->setFocus();
-        QTest::keyClicks(folder, m_folder);
+        typeFolder(w);
         auto* button = w.findChild<QPushButton*>("BImport");
         QStringList seen;
         QTimer tick;
@@ -272,6 +278,40 @@ private slots:
         QCOMPARE(w.findChild<QLabel*>("LSportler")->text(), QString("Import beendet"));
         QVERIFY2(seen.contains("importing"), qPrintable(seen.join(',')));
         QVERIFY(Messages().Texts.isEmpty());
+    }
+
+    // A message that stops the import waits for the person: the elapsed
+    // time stands while it is open (it counted on to 300 s).
+    void timeStandsWhileAMessageWaits()
+    {
+        addAthlete("mueller_joerg", "Müller", "Jörg");
+        QFile te(TParadoxTable::FindFile(m_folder, "te.db"));
+        QVERIFY(te.resize(te.size() - 1000));
+        TFImportLomvira w(nullptr);
+        typeFolder(w);
+        // a box a person reads for a while: the program's loop runs meanwhile
+        struct TReadingMessages : TMessageService {
+            QLabel* time = nullptr;
+            QStringList texts, shownBefore, shownAfter;
+            void Message(const QString& text, bool) override
+            {
+                texts << text;
+                shownBefore << time->text();
+                QEventLoop reading;
+                QTimer::singleShot(400, &reading, &QEventLoop::quit);
+                reading.exec();
+                shownAfter << time->text();
+            }
+            bool Question(const QString&, bool) override { return false; }
+        } person;
+        person.time = w.findChild<QLabel*>("LZeit");
+        SetMessageService(&person);
+        QTest::mouseClick(w.findChild<QPushButton*>("BImport"), Qt::LeftButton);
+        SetMessageService(&Messages());
+        QCOMPARE(person.texts.size(), 1);
+        QVERIFY2(person.texts[0].startsWith("Tabelle "), qPrintable(person.texts[0]));
+        QCOMPARE(person.shownAfter, person.shownBefore);
+        QCOMPARE(w.findChild<QLabel*>("LSportler")->text(), QString("Import abgebrochen"));
     }
 
     void mergesAnAthlete()

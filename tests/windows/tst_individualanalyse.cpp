@@ -568,7 +568,7 @@ private slots:
     }
 
     // A week typed wrong and Return: the week field refuses it with a
-    // message, and "Tabelle" is not pressed.
+    // message and keeps it for correction, and "Tabelle" is not pressed.
     void typoWeekAndReturnBuildsNothing()
     {
         TFIndividualanalyse w(nullptr);
@@ -576,7 +576,6 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&w));
         w.findChild<TTeIDComboBox*>("awspid")->SelectID(A);
         auto* wobis = w.findChild<QLineEdit*>("wobis");
-        const QString before = wobis->text();
         wobis->setFocus();
         wobis->selectAll();
         Messages().Clear();
@@ -589,7 +588,8 @@ private slots:
         QTest::keyClicks(wobis, "99/9999");
         QTest::keyClick(wobis, Qt::Key_Return);
         QVERIFY(!*built);
-        QCOMPARE(wobis->text(), before);
+        QCOMPARE(wobis->text(), QString("99/9999"));
+        QCOMPARE(wobis->selectedText(), QString("99/9999"));
         QCOMPARE(Messages().Texts, QStringList({"„99/9999“ ist keine Woche. Bitte Woche und Jahr eingeben, zum "
                                                 "Beispiel " + WeekOfDate(QDate::currentDate()) + "."}));
         Messages().Clear();

@@ -178,8 +178,10 @@ private slots:
         QTest::mouseClick(allWeeksBox(&*w), Qt::LeftButton);
         QVERIFY(allWeeksBox(&*w)->isChecked());
         QVERIFY(!w->Changed());
-        // Esc in the mark editor keeps the window open
+        // Esc in the mark editor takes back what was typed and keeps the
+        // window open
         click(*w, 2, 3);
+        QTest::keyClicks(markEditor(&*w), "LG");
         QTest::keyClick(markEditor(&*w), Qt::Key_Escape);
         QVERIFY(w->isVisible());
         click(*w, 5, 2);

@@ -4,6 +4,7 @@
 // the benchmarks' squad generator: years of realistic training data
 #include "../../bench/bench_support.h"
 
+#include "dates.h"
 #include "datexport.h"
 #include "datimport.h"
 #include "datsynchron.h"
@@ -69,8 +70,12 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QTextBlock>
@@ -78,10 +83,13 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextTable>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 // Every window of the program, opened offscreen at its designed size and
 // filled with a fixture, is checked as a person would look at it: each
@@ -252,6 +260,15 @@ QStringList layoutFaults(QWidget* window)
         const int excess = textExcess(w);
         if (excess > 0)
             faults << nameOf(w) + QStringLiteral(": text cut by %1 px").arg(excess);
+        // an id list's rows are read to their ends, by scrolling if need be
+        if (auto* list = qobject_cast<TTeIDListBox*>(w)) {
+            static_cast<void>(QTest::qWaitFor([list] {
+                return list->viewport()->width() + list->horizontalScrollBar()->maximum() >= list->ContentWidth();
+            }));
+            const int beyond = list->ContentWidth() - list->viewport()->width() - list->horizontalScrollBar()->maximum();
+            if (beyond > 0)
+                faults << nameOf(w) + QStringLiteral(": rows reach %1 px beyond the list").arg(beyond);
+        }
     }
     return faults;
 }
@@ -477,6 +494,27 @@ const QList<TWindowCase>& windows()
         {"Synchronisieren", [] { return new TFDatSynchron(nullptr); }, {}},
         {"Transfer", [] { return new TFTransfer(nullptr); }, {}},
         {"Transferplan", [] { return new TFETransfer(nullptr); }, {}},
+        {"Anwendung einer Übung",
+         [] {
+             // a use of eight steps besides the week's shorter ones
+             run("REPLACE te_ueb VALUES(" + TMysqlObj::Quote(kSpid) + ",\"2007-12-24\",5,1,1,\"I\",\"N\",NOW(),NOW(),"
+                 "\"t\",1,\"100003020;110003020;120002020;125001020;130001010;135001010;140001010;145001010\",0,0)");
+             auto* ete = new TFETE(nullptr);
+             ete->SetUnit({kSpid, kWeek, QStringLiteral("I"), 4, 1});
+             TFWndInfo2* history = ete->VerlaufFenster();
+             history->Historie_Laden(kSpid, 1, 1);
+             return static_cast<QWidget*>(history);
+         },
+         {}},
+        {"Infofenster",
+         [] {
+             auto* ete = new TFETE(nullptr);
+             ete->SetUnit({kSpid, kWeek, QStringLiteral("I"), 4, 1});
+             TFWndInfo* chart = ete->InfoFenster();
+             chart->Info_Laden(kWeek, kSpid, 1);
+             return static_cast<QWidget*>(chart);
+         },
+         {}},
         {"Tageskalender", popupOf("29.02.2008", &TTeDateEdit::OpenKalender), {}},
         {"Wochenkalender", popupOf("52/2008", &TTeWoEdit::OpenKalender), {}},
         {"Übungskatalog", popupOf("23", &TTeUebEdit::OpenKatalog), {}},
@@ -612,24 +650,46 @@ const QList<TReportCase>& reportCases()
     return cases;
 }
 
+// The row of a table whose name (the member key) is name; nullptr for none.
+template <class T>
+const T* findRow(const QList<T>& rows, const char* T::*key, const QString& name)
+{
+    for (const T& r : rows)
+        if (QString::fromUtf8(r.*key) == name)
+            return &r;
+    return nullptr;
+}
+
 const TReportCase* findReport(const QString& name)
 {
-    for (const TReportCase& c : reportCases())
-        if (QString::fromUtf8(c.name) == name)
-            return &c;
-    return nullptr;
+    return findRow(reportCases(), &TReportCase::name, name);
 }
 
 // A window of the table, shown and filled as a person finds it; it goes,
 // with the host of a popup, when this does.
+// The window is at least as large as its layout needs.
+bool fitsLayout(const QWidget* w)
+{
+    return w->width() >= w->minimumWidth() && w->height() >= w->minimumHeight();
+}
+
 struct TShownWindow {
     explicit TShownWindow(const TWindowCase& c) : w(c.make())
     {
         w->setAttribute(Qt::WA_DeleteOnClose, false);
+        // the size the native window is made at, before the layout grows it
+        const QSize made = w->size();
         w->show();
         exposed = QTest::qWaitForWindowExposed(w);
         if (exposed && c.fill)
             c.fill(w);
+        // as X does: the made size reported back after the layout's growth,
+        // taken in while the window loads its records
+        if (exposed && w->windowHandle()) {
+            ReportWindowGeometry(w->windowHandle(), QRect(w->windowHandle()->geometry().topLeft(), made));
+            // (whether it fits is the window test's to say)
+            static_cast<void>(QTest::qWaitFor([this] { return !w || fitsLayout(w); }));
+        }
         QCoreApplication::processEvents();
     }
     ~TShownWindow()
@@ -647,11 +707,85 @@ struct TShownWindow {
 
 const TWindowCase* findCase(const QString& name)
 {
-    for (const TWindowCase& c : windows())
-        if (QString::fromUtf8(c.name) == name)
-            return &c;
-    return nullptr;
+    return findRow(windows(), &TWindowCase::name, name);
 }
+
+bool inUse(const TTeDateField* f)
+{
+    return f->isVisible() && f->isEnabled() && !f->isReadOnly();
+}
+
+// Where a window uses its dates and weeks: the button that takes them (a
+// report, a table, a save, an export), after prepare has shown them; no
+// button where the window follows the field as it is typed (it takes only a
+// whole week of a year its kind allows: HoldsAllowedValue).
+struct TDateUse {
+    const char* window;
+    const char* button;
+    std::function<void(QWidget*)> prepare = {};
+    const char* login = "tester";  // some fields show only to privileged users
+};
+
+// A person's click on the tab of that page.
+void showTab(QWidget* w, const char* tabs, const char* page)
+{
+    auto* t = w->findChild<QTabWidget*>(QLatin1String(tabs));
+    QVERIFY(t);
+    const int i = t->indexOf(w->findChild<QWidget*>(QLatin1String(page)));
+    QVERIFY(i >= 0);
+    QTest::mouseClick(t->tabBar(), Qt::LeftButton, {}, t->tabBar()->tabRect(i).center());
+    QCOMPARE(t->currentIndex(), i);
+}
+
+const QList<TDateUse>& dateUses()
+{
+    static const QList<TDateUse> uses = {
+        {"Sportler", "BSichern"},
+        {"Sportlerinformation", "BSichern"},
+        {"Wochenplan", ""},
+        {"Zusatzinformationen", ""},
+        {"Individualanalyse", "BTabelle"},
+        {"Makrozyklen", "BSichern"},
+        {"Wettkämpfe", "BSichern"},
+        {"Import", "BImport", {}, "admin"},
+        {"Trainingsdaten", "BTabelle"},
+        {"Trainingsstand", "BTabelle"},
+        {"Datenexport", "BExport"},
+        {"Datenexport", "BExport", [](QWidget* w) { showTab(w, "PageControl", "TabZeitstempel"); }},
+        {"Synchronisieren", "BExport"},
+        {"Transfer", "BTransfer"},
+        {"Transferplan", "BSichern"},
+    };
+    return uses;
+}
+
+const TDateUse* findUse(const QString& window)
+{
+    return findRow(dateUses(), &TDateUse::window, window);
+}
+
+// While one lives, every window that another opens modally is closed again
+// and its title noted: what a use that should not happen would show.
+class TOtherWindows : public QObject {
+public:
+    explicit TOtherWindows(QWidget* own) : m_own(own)
+    {
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (m && m != m_own && m->isVisible()) {
+                Opened << m->windowTitle();
+                m->close();
+            }
+        });
+        m_timer.start();
+    }
+    QStringList Opened;
+
+private:
+    QWidget* m_own;
+    QTimer m_timer;
+};
 
 }  // namespace
 
@@ -724,17 +858,71 @@ private slots:
         for (const TWindowCase& c : windows())
             QTest::newRow(c.name) << QString::fromUtf8(c.name);
     }
+    // Each window opened twice: first (in a fresh process, see windowCold:
+    // the first window after a start) and again, as a coach opens it later.
     void window()
     {
         QFETCH(QString, name);
         const TWindowCase* c = findCase(name);
         QVERIFY(c);
-        Messages().Clear();
-        const TShownWindow shown(*c);
-        QVERIFY(shown.exposed);
-        const QStringList faults = layoutFaults(shown.w);
-        QVERIFY2(faults.isEmpty(), qPrintable(name + QStringLiteral(":\n  ") + faults.join(QStringLiteral("\n  "))));
-        QVERIFY2(Messages().Texts.isEmpty(), qPrintable(Messages().Texts.join('|')));
+        for (const char* opening : {"first", "again"}) {
+            Messages().Clear();
+            const TShownWindow shown(*c);
+            QVERIFY(shown.exposed);
+            QVERIFY2(fitsLayout(shown.w), qPrintable(QStringLiteral("%1 (%2): %3 x %4, its layout needs %5 x %6")
+                                                          .arg(name, QLatin1String(opening))
+                                                          .arg(shown.w->width())
+                                                          .arg(shown.w->height())
+                                                          .arg(shown.w->minimumWidth())
+                                                          .arg(shown.w->minimumHeight())));
+            const QStringList faults = layoutFaults(shown.w);
+            QVERIFY2(faults.isEmpty(), qPrintable(name + QStringLiteral(" (") + QLatin1String(opening)
+                                                  + QStringLiteral("):\n  ") + faults.join(QStringLiteral("\n  "))));
+            QVERIFY2(Messages().Texts.isEmpty(), qPrintable(Messages().Texts.join('|')));
+        }
+    }
+
+    // Every window as it opens first after a start: each in a process of
+    // its own with fresh settings and a fresh database, as window does it.
+    void windowCold()
+    {
+        if (qEnvironmentVariableIsSet("LOM_LAYOUT_COLD"))
+            QSKIP("inside a cold start");
+        if (qEnvironmentVariableIsSet("LOM_LAYOUT_COLD_ENTRY"))
+            QSKIP("the ctest entry layout_cold runs the cold starts");
+        QStringList names;
+        for (const TWindowCase& c : windows())
+            names << QString::fromUtf8(c.name);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LOM_LAYOUT_COLD"), QStringLiteral("1"));
+        const int atOnce = qMax(2, QThread::idealThreadCount() / 2);
+        QStringList failed;
+        std::vector<std::unique_ptr<QProcess>> running;
+        auto finish = [&](QProcess& p) {
+            QVERIFY(p.waitForFinished(-1));
+            if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+                const QStringList lines = QString::fromLocal8Bit(p.readAll()).split(QLatin1Char('\n'));
+                QStringList faults;
+                for (const QString& l : lines)
+                    if (l.startsWith(QLatin1String("FAIL")) || l.startsWith(QLatin1String("   Loc")) || l.startsWith(QLatin1String("  ")))
+                        faults << l;
+                failed << p.arguments().join(QLatin1Char(' ')) + QStringLiteral(":\n") + faults.join(QLatin1Char('\n'));
+            }
+        };
+        for (const QString& name : names) {
+            if (int(running.size()) >= atOnce) {
+                finish(*running.front());
+                running.erase(running.begin());
+            }
+            auto p = std::make_unique<QProcess>();
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::MergedChannels);
+            p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("window:") + name});
+            running.push_back(std::move(p));
+        }
+        for (auto& p : running)
+            finish(*p);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QStringLiteral("\n"))));
     }
 
     // Stored text is shown as it stands in every window: a name that looks
@@ -782,8 +970,9 @@ private slots:
     }
 
     // Every date and week field of every window refuses a typed year far
-    // off its kind, says so and shows what it held; every period's end
-    // names a start edit of its window.
+    // off its kind, says so and keeps what was typed for correction; every
+    // period's end names a start edit of its window; every window with
+    // such fields names where it uses them (dateUses).
     void dateFields_data() { window_data(); }
     void dateFields()
     {
@@ -792,22 +981,138 @@ private slots:
         QVERIFY(c);
         const TShownWindow shown(*c);
         QVERIFY(shown.exposed);
-        for (TTeDateField* f : shown.w->findChildren<TTeDateField*>()) {
+        const QList<TTeDateField*> fields = shown.w->findChildren<TTeDateField*>();
+        for (TTeDateField* f : fields) {
             if (!f->PeriodStartName().isEmpty())
                 QVERIFY2(shown.w->findChild<TTeDateField*>(f->PeriodStartName()),
                          qPrintable(f->objectName() + ": no start " + f->PeriodStartName()));
-            if (!f->isVisible() || !f->isEnabled() || f->isReadOnly())
+            if (!inUse(f))
                 continue;
+            QVERIFY2(findUse(name), qPrintable(name + ": its dates are used nowhere in dateUses"));
             const QString before = f->text();
+            const bool week = qobject_cast<TTeWoEdit*>(f);
             Messages().Clear();
             f->setFocus();
             f->selectAll();
-            QTest::keyClicks(f, qobject_cast<TTeWoEdit*>(f) ? "019999" : "01019999");
+            QTest::keyClicks(f, week ? "019999" : "01019999");
             f->clearFocus();
-            QCOMPARE(f->text(), before);
             QCOMPARE(Messages().Texts.size(), 1);
             QVERIFY2(Messages().Texts.first().startsWith("Das Jahr 9999 ist hier nicht möglich"),
                      qPrintable(f->objectName() + ": " + Messages().Texts.first()));
+            QTRY_VERIFY2(f->hasFocus(), qPrintable(f->objectName()));
+            QCOMPARE(f->selectedText(), week ? QString("01/9999") : QString("01.01.9999"));
+            f->setText(before);
+        }
+    }
+
+    // Where a window uses its dates (a report, a table, a save, an export),
+    // a year typo is not taken, and a period is checked as a whole: its
+    // ends moved by twenty years in either order without a word, an end
+    // before the start refused, a period longer than its bound asked about
+    // (No keeps the window as it is). Nothing is used in between: no other
+    // message, no window opened.
+    void datesAtUse_data()
+    {
+        QTest::addColumn<int>("use");
+        for (int i = 0; i < dateUses().size(); ++i)
+            if (*dateUses()[i].button)
+                QTest::newRow(qPrintable(QString::fromUtf8(dateUses()[i].window) + QLatin1Char(' ')
+                                         + QString::fromUtf8(dateUses()[i].button) + QLatin1Char(' ')
+                                         + QString::number(i)))
+                    << i;
+    }
+    void datesAtUse()
+    {
+        QFETCH(int, use);
+        const TDateUse& u = dateUses()[use];
+        const TWindowCase* c = findCase(QString::fromUtf8(u.window));
+        QVERIFY(c);
+        struct TAsUser {
+            explicit TAsUser(const char* user) : before(Mysql()->User()) { Mysql()->SetUser(QString::fromUtf8(user)); }
+            ~TAsUser() { Mysql()->SetUser(before); }
+            const QString before;
+        } login(u.login);
+        const TShownWindow shown(*c);
+        QVERIFY(shown.exposed);
+        if (u.prepare)
+            u.prepare(shown.w);
+        auto* button = Child<QPushButton>(shown.w, u.button);
+        QVERIFY(button && button->isVisible() && button->isEnabled());
+        QList<TTeDateField*> fields;
+        for (TTeDateField* f : shown.w->findChildren<TTeDateField*>())
+            if (inUse(f))
+                fields << f;
+        QVERIFY(!fields.isEmpty());
+        TOtherWindows others(shown.w);
+        // a person's click: the focus goes to the button, then it is pressed
+        auto click = [&] {
+            button->setFocus(Qt::MouseFocusReason);
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        auto type = [](TTeDateField* f, const QString& keys) {
+            f->setFocus();
+            f->selectAll();
+            QTest::keyClicks(f, keys);
+        };
+        for (TTeDateField* f : fields) {
+            const bool week = qobject_cast<TTeWoEdit*>(f);
+            const QString before = f->text();
+            Messages().Clear();
+            type(f, week ? "019999" : "01019999");
+            click();
+            QCOMPARE(Messages().Texts.size(), 1);
+            QVERIFY2(Messages().Texts.first().startsWith("Das Jahr 9999"), qPrintable(Messages().Texts.join('|')));
+            QVERIFY2(others.Opened.isEmpty(), qPrintable(others.Opened.join('|')));
+            QTRY_VERIFY2(f->hasFocus(), qPrintable(f->objectName()));
+            QCOMPARE(f->selectedText(), week ? QString("01/9999") : QString("01.01.9999"));
+            f->setText(before);
+        }
+        for (TTeDateField* end : fields) {
+            TTeDateField* start = end->PeriodStart();
+            if (!start || !fields.contains(start))
+                continue;
+            const bool week = qobject_cast<TTeWoEdit*>(end);
+            auto text = [week](int day, int month, int year) {
+                return week ? WeekOfDate(QDate(year, month, day)) : DateToStr(QDate(year, month, day));
+            };
+            auto keys = [&](int day, int month, int year) { return text(day, month, year).remove('/').remove('.'); };
+            // as the window shows it: autumn 2026
+            start->setText(text(1, 10, 2026));
+            end->setText(text(10, 12, 2026));
+            Messages().Clear();
+            // twenty years back, the end first, then forward, the start first
+            type(end, keys(27, 12, 2006));
+            type(start, keys(2, 1, 2006));
+            type(start, keys(1, 10, 2026));
+            type(end, keys(10, 12, 2026));
+            end->clearFocus();
+            QCOMPARE(Messages().Texts + Messages().Questions, QStringList());
+            // the start moved behind the end
+            type(start, keys(2, 1, 2030));
+            click();
+            QCOMPARE(Messages().Texts, QStringList{QStringLiteral("Das Ende (%1) liegt vor dem Beginn (%2).")
+                                                       .arg(text(10, 12, 2026), text(2, 1, 2030))});
+            QCOMPARE(Messages().Questions, QStringList());
+            QVERIFY2(others.Opened.isEmpty(), qPrintable(others.Opened.join('|')));
+            QTRY_VERIFY(start->hasFocus());
+            QCOMPARE(start->selectedText(), text(2, 1, 2030));
+            if (end->PeriodMaxWeeks() > 0) {
+                // twenty years: asked, and No keeps the window
+                Messages().Clear();
+                type(start, keys(2, 1, 2006));
+                type(end, keys(27, 12, 2026));
+                click();
+                QCOMPARE(Messages().Texts, QStringList());
+                QCOMPARE(Messages().Questions.size(), 1);
+                QVERIFY2(Messages().Questions.first().startsWith(QStringLiteral("Der Zeitraum von %1 bis %2 umfasst")
+                                                                     .arg(text(2, 1, 2006), text(27, 12, 2026))),
+                         qPrintable(Messages().Questions.first()));
+                QCOMPARE(Messages().Defaults, QList<bool>{false});
+                QVERIFY2(others.Opened.isEmpty(), qPrintable(others.Opened.join('|')));
+                QTRY_VERIFY(end->hasFocus());
+            }
+            start->setText(text(1, 10, 2026));
+            end->setText(text(10, 12, 2026));
         }
     }
 

@@ -86,8 +86,12 @@ private slots:
         QCOMPARE(w.findChild<QPushButton*>("BSichern")->text(), QString::fromUtf8("Hinzufügen"));
         QVERIFY(!w.findChild<QPushButton*>("BLoeschen")->isEnabled());
         enter(w, "Abc", "Def");
+        auto* age = w.findChild<QLabel*>("CAlter");
+        // a birth year typed wrong shows no age while it waits for correction
+        w.findChild<TTeDateEdit*>("geb")->setText("12.01.2099");
+        QCOMPARE(age->text(), QString());
         w.findChild<TTeDateEdit*>("geb")->setText("12.01.1985");
-        QCOMPARE(w.findChild<QLabel*>("CAlter")->text(), "AK: " + QString::number(QDate::currentDate().year() - 1985));
+        QCOMPARE(age->text(), "AK: " + QString::number(QDate::currentDate().year() - 1985));
         w.findChild<TTeRadioGroup*>("sex")->SetItemIndex(1);
         w.findChild<QPlainTextEdit*>("adresse")->setPlainText("Hauptstr. 1\n04109 Leipzig");
         QTest::mouseClick(w.findChild<QPushButton*>("BSichern"), Qt::LeftButton);

@@ -3,6 +3,7 @@
 #include "questions.h"
 #include "teunit.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,6 +16,7 @@ namespace {
 // What the box showed while it was open.
 struct TShownBox {
     QString title, text, yes, no, ok;
+    QWidget* owner = nullptr;
     Qt::TextFormat format = Qt::AutoText;
     QString defaultButton;
 };
@@ -28,6 +30,7 @@ auto answerBox(int key, TShownBox& shown, TAsk ask)
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QVERIFY(box);
         shown.title = box->windowTitle();
+        shown.owner = box->parentWidget();
         shown.text = box->text();
         shown.format = box->textFormat();
         auto label = [box](QMessageBox::StandardButton b) {
@@ -99,6 +102,36 @@ private slots:
         });
         QCOMPARE(shown.ok, QStringLiteral("OK"));
         QCOMPARE(QLocale().language(), QLocale::German);
+    }
+
+    // A box opens over the window it asks for, also while no window is
+    // active: a box has just closed and the window system has not given
+    // the activation back (the second of two questions came mid-screen).
+    void boxOverItsWindow_data()
+    {
+        QTest::addColumn<bool>("active");
+        QTest::newRow("the window active") << true;
+        QTest::newRow("no window active yet") << false;
+    }
+    void boxOverItsWindow()
+    {
+        QFETCH(bool, active);
+        QDialog window;
+        window.resize(400, 300);
+        window.setWindowModality(Qt::ApplicationModal);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        if (!active)
+            QApplication::setActiveWindow(nullptr);
+        QCOMPARE(QApplication::activeWindow() == &window, active);
+        TShownBox shown;
+        answerBox(Qt::Key_Escape, shown, [] { return BoxMessages().Question(QStringLiteral("Frage?"), false); });
+        QCOMPARE(shown.owner, &window);
+        answerBox(Qt::Key_Return, shown, [] {
+            BoxMessages().Message(QStringLiteral("Hinweis"), false);
+            return true;
+        });
+        QCOMPARE(shown.owner, &window);
     }
 
     // Every question the program can ask, through the real box: Enter

@@ -12,6 +12,7 @@
 #include "wndinfo.h"
 
 #include <QPushButton>
+#include <QScrollBar>
 #include "chart.h"
 
 #include <memory>
@@ -322,6 +323,45 @@ private slots:
                                     + "\" AND tag=3 AND pos=2"),
                  QString("102003020;110001010"));
         QCOMPARE(row2->StufenAnzahl(), 3);
+        w->close();
+    }
+
+    // The history at the size it opens with: every week whole in its
+    // column, the columns in view, and a long list of steps whole, reached
+    // by scrolling.
+    void historyShowsWeeksAndStepsWhole()
+    {
+        IniFile()->EraseSection("FWndInfo2");
+        const QString steps = "100003020;110003020;120002020;125001020;130001010;135001010;140001010;145001010";
+        entry(kSpid, "2008-12-22", 5, 1, 1, "I", 1, steps);
+        entry(kSpid, "2008-01-21", 1, 1, 1, "I", 1, "102503020");
+        auto w = std::make_unique<TFETE>(nullptr);
+        w->SetUnit({kSpid, kWeek, "I", 3, 1});
+        ShowActive(w.get());
+        TFWndInfo2* history = w->VerlaufFenster();
+        history->Historie_Laden(kSpid, 1, 1);
+        click(w.get(), "BInfo");
+        QVERIFY(QTest::qWaitForWindowExposed(history));
+        TTeIDListBox* list = history->AWListe();
+        QCOMPARE(list->count(), 2);
+        QVERIFY2(list->ColumnsWidth() <= list->viewport()->width(),
+                 qPrintable(QString("%1 > %2").arg(list->ColumnsWidth()).arg(list->viewport()->width())));
+        const QFontMetrics fm(list->font());
+        QFont bold = list->font();
+        bold.setBold(true);
+        for (int row = 0; row < list->count(); ++row)
+            for (const TIDSegmentDraw& d : TTeIDListBox::DrawItem(
+                     TTeIDListBox::LayoutItem(list->item(row)->text(), list->TabStops(), 60), QFontMetrics(bold),
+                     fm.averageCharWidth()))
+                QVERIFY2(!d.Text.endsWith(QChar(0x2026)), qPrintable(d.Text));
+        QVERIFY(list->item(0)->text().contains("100/3/2 110/3/2 120/2/2 125/1/2 130/1/1 135/1/1 140/1/1 145/1/1#I"));
+        QTRY_VERIFY(list->viewport()->width() + list->horizontalScrollBar()->maximum() >= list->ContentWidth());
+        // narrowed, the list scrolls to the steps' end and its heads with it
+        history->resize(history->width() / 2, history->height());
+        QTRY_VERIFY(list->horizontalScrollBar()->maximum() > 0);
+        list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+        auto* heads = history->findChild<TTeIDListBox*>("Kopf");
+        QCOMPARE(heads->ScrolledBy(), list->horizontalScrollBar()->value());
         w->close();
     }
 };

@@ -4,12 +4,14 @@
 
 #include "dates.h"
 #include "ete.h"
+#include "ezusatzinfo2.h"
 #include "files.h"
 #include "htmlviewer.h"
 #include "inifile.h"
 #include "intent.h"
 #include "mazobj.h"
 #include "mysqlobj.h"
+#include "tegrid.h"
 #include "teidcombobox.h"
 #include "tewoedit.h"
 #include "wochenplan.h"
@@ -20,6 +22,7 @@
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
+#include <QFile>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -415,6 +418,30 @@ private slots:
         QVERIFY(Messages().Texts.isEmpty());
     }
 
+    // A start that finds no definitions file (a restart from elsewhere, a
+    // folder copied without it): the summary shows the week's stored daily
+    // values with the items the daily information window shows them with,
+    // and leaves laying the file down to that window.
+    void summaryWithoutDefinitionsFile()
+    {
+        QFile::remove(ZusatzinfoFileName());
+        run("DELETE FROM spinfo");
+        run("INSERT spinfo SET spid=\"bauer_anna\",art=\"KG\",von=\"2008-01-29\",del=\"N\",info_zahl=8150");
+        TMazObj week, target;
+        const QString page = WeekSummaryHtml(week, target, *Mysql(), kSpid, kWeek, "P").join("\n");
+        QVERIFY2(page.contains(">KG:</TD>") && page.contains(">81,50kg</TD>"), qPrintable(page));
+        QVERIFY(!QFile::exists(ZusatzinfoFileName()));
+        TFEZusatzinfo2 info;
+        info.SetWeek(kWeekText);
+        info.SetAthlete(kSpid);
+        ShowActive(&info);
+        const auto* grid = Child<TTeGrid>(&info, "Grid");
+        QCOMPARE(grid->Cell(0, 2), QString("Körpergewicht"));
+        QCOMPARE(grid->Cell(2, 2), QString("81,50"));
+        info.close();
+        QVERIFY(Messages().Texts.isEmpty());
+    }
+
     // The daily information of the week with the decimal comma, as the
     // window shows it: each weekday and value on one line however narrow
     // the view, each value under its day, each column with its rule.
@@ -601,13 +628,13 @@ private slots:
             QCOMPARE(field->text(), QString("01/9999"));
             QCOMPARE(w.LoadedWeek().wodate, QString());
             QVERIFY(!w.findChild<QWidget*>("Box")->isEnabled());
-            // left half typed: the field says why it is no week and goes back to
-            // the week it held when it was entered, which is loaded and kept
+            // left half typed: the field says why it is no week and keeps it
+            // for correction; the week loaded last is the one kept
             QTest::keyClick(field, Qt::Key_Backspace);
             QTest::mouseClick(w.findChild<QPushButton*>("BClose"), Qt::LeftButton);
             QCOMPARE(Messages().Texts.size(), 1);
             QVERIFY2(Messages().Texts[0].contains("ist keine Woche"), qPrintable(Messages().Texts[0]));
-            QCOMPARE(field->text(), kWeekText);
+            QCOMPARE(field->text(), QString("01/999"));
             QVERIFY(!w.isVisible());
         }
         // only the two weeks typed whole were ever written
@@ -616,7 +643,7 @@ private slots:
                      + db.QueryInt("SELECT COUNT(*) FROM wo"),
                  0);
         QCOMPARE(live("I", kSpid, "2008-11-24"), QString("1.1.1=5:050001010"));
-        QCOMPARE(IniFile()->ReadString("wochenplan", "wodate", ""), kWeekText);
+        QCOMPARE(IniFile()->ReadString("wochenplan", "wodate", ""), QString("48/2008"));
     }
 
     void mouseDragAndDoubleClick()

@@ -158,8 +158,8 @@ private slots:
     }
 
     // The close box keeps what was typed, even a value still in the editor;
-    // Esc in the editor takes back only what was typed into its cell and
-    // never closes the window.
+    // Esc in the editor takes back what was typed into its cell, and a
+    // second Esc closes the window, keeping what was typed before.
     void closedAnyWaySaves_data()
     {
         QTest::addColumn<bool>("escape");
@@ -176,11 +176,11 @@ private slots:
         if (escape) {
             QTest::keyClick(editor(&*w), Qt::Key_Escape);  // the cell as it was: empty
             QCOMPARE(editor(&*w)->text(), QString());
-            QTest::keyClick(editor(&*w), Qt::Key_Escape);
             QVERIFY(w->isVisible());
-            QVERIFY(editor(&*w)->isVisible());
+            QTest::keyClick(editor(&*w), Qt::Key_Escape);
+        } else {
+            w->close();
         }
-        w->close();
         QVERIFY(!w->isVisible());
         QCOMPARE(liveRows(), escape ? QStringList({"KG|2005-01-12|8150"})
                                     : QStringList({"KG|2005-01-12|8150", "KG|2005-01-13|8200"}));
