@@ -107,10 +107,23 @@ QString makeFolder(const QString& name, const QString& host)
     return folder;
 }
 
-bool waitForStart(const QString& folder)
+// The lock file names its holder (the process number on its first line)
+// once the program holds it.
+QByteArray lockHolder(const QString& folder)
 {
-    for (int i = 0; i < 200; ++i) {
-        if (QFile::exists(folder + "/data/zudevivid/sp.MAI") && QFile::exists(folder + "/data/lomviraxp.lock"))
+    QFile f(folder + "/data/lomviraxp.lock");
+    return f.open(QIODevice::ReadOnly) ? f.readLine().trimmed() : QByteArray();
+}
+
+// Waits until the program holds the lock and its tables are there; false
+// when it ended first. The bound only ends a start that hangs.
+bool waitForStart(const QString& folder, QProcess& program)
+{
+    const QByteArray pid = QByteArray::number(program.processId());
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300000 && program.state() == QProcess::Running) {
+        if (QFile::exists(folder + "/data/zudevivid/sp.MAI") && lockHolder(folder) == pid)
             return true;
         QThread::msleep(50);
     }
@@ -243,7 +256,7 @@ private slots:
         QFETCH(QString, host);
         const QString folder = makeFolder("twice-" + host, host);
         TProgram first(folder);
-        QVERIFY(waitForStart(folder));
+        QVERIFY(waitForStart(folder, first.Process()));
         TProgram second(folder);
         QVERIFY2(second.WaitForText(QString::fromUtf8("Programm läuft bereits ! ")), qPrintable(second.Stderr()));
         QCOMPARE(first.Process().state(), QProcess::Running);
@@ -254,13 +267,14 @@ private slots:
         const QString folder = makeFolder("crashed", "localhost");
         {
             TProgram first(folder);
-            QVERIFY(waitForStart(folder));
+            QVERIFY(waitForStart(folder, first.Process()));
             ::kill(pid_t(first.Process().processId()), SIGKILL);
-            first.Process().waitForFinished(5000);
+            QVERIFY(first.Process().waitForFinished(60000));
         }
+        // the next start holds the lock, however long it takes to get there
         TProgram next(folder);
-        QVERIFY(!next.WaitForText(QString::fromUtf8("läuft bereits"), 3000));
-        QCOMPARE(next.Process().state(), QProcess::Running);
+        QVERIFY2(waitForStart(folder, next.Process()), qPrintable(next.Stderr()));
+        QVERIFY2(!next.Stderr().contains(QString::fromUtf8("läuft bereits")), qPrintable(next.Stderr()));
     }
 
     // Whatever a lock file without a living holder contains, the next start
@@ -285,17 +299,8 @@ private slots:
         lock.write(contents);
         lock.close();
         TProgram p(folder);
-        // the lock names its new holder once the program holds it
-        const QByteArray pid = QByteArray::number(p.Process().processId()) + '\n';
-        auto holder = [&] {
-            QFile f(lock.fileName());
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        };
-        const QString refused = QString::fromUtf8("läuft bereits");
-        QTRY_VERIFY_WITH_TIMEOUT(holder().startsWith(pid) || p.Process().state() == QProcess::NotRunning
-                                     || p.Stderr().contains(refused),
-                                 60000);
-        QVERIFY2(p.Process().state() == QProcess::Running && !p.Stderr().contains(refused), qPrintable(p.Stderr()));
+        QVERIFY2(waitForStart(folder, p.Process()), qPrintable(p.Stderr()));
+        QVERIFY2(!p.Stderr().contains(QString::fromUtf8("läuft bereits")), qPrintable(p.Stderr()));
     }
 
     // Damage to a table's files while the program was not running is found
