@@ -72,13 +72,29 @@ int main(int argc, char** argv)
     QTemporaryDir scratch;
     const QString folder = line.positional.value(0, scratch.path());
     QDir().mkpath(folder);
-    // the first run lays the database down; the second is timed on it
-    for (int run = 0; run < 2; ++run) {
+    // The first run lays the database down (or converts and checks a
+    // folder of an older version, which takes minutes on a large one); the
+    // second is timed on it; the third starts as after a start that died in
+    // the server's own start, which tries the server in a child process
+    // first: the difference is what that trial costs.
+    for (int run = 0; run < 3; ++run) {
+        if (run == 2) {
+            QFile state(folder + "/data/lomviraxp.state");
+            state.open(QIODevice::ReadWrite);
+            QByteArray text = state.readAll();
+            text.replace("stopped 1", "stopped 0");
+            text.replace("started 1", "started 0");
+            state.resize(0);
+            state.write(text);
+            state.close();
+            std::printf("as after a start that died in the server's start: ");
+            std::fflush(stdout);
+        }
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         child.start(app.applicationFilePath(), {"--start-only", folder});
-        child.waitForFinished(120000);
-        if (child.exitCode() != 0) {
+        child.waitForFinished(-1);
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
             std::fprintf(stderr, "server start failed\n");
             return 1;
         }

@@ -116,13 +116,15 @@ QByteArray lockHolder(const QString& folder)
 }
 
 // Waits until the program holds the lock and its tables are there; false
-// when it ended first. The bound only ends a start that hangs.
-bool waitForStart(const QString& folder, QProcess& program)
+// when it ended or refused to run first. The bound only ends a start that
+// hangs.
+bool waitForStart(const QString& folder, TProgram& program)
 {
-    const QByteArray pid = QByteArray::number(program.processId());
+    const QByteArray pid = QByteArray::number(program.Process().processId());
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 300000 && program.state() == QProcess::Running) {
+    while (t.elapsed() < 240000 && program.Process().state() == QProcess::Running
+           && !program.Stderr().contains(QString::fromUtf8("läuft bereits"))) {
         if (QFile::exists(folder + "/data/zudevivid/sp.MAI") && lockHolder(folder) == pid)
             return true;
         QThread::msleep(50);
@@ -256,7 +258,7 @@ private slots:
         QFETCH(QString, host);
         const QString folder = makeFolder("twice-" + host, host);
         TProgram first(folder);
-        QVERIFY(waitForStart(folder, first.Process()));
+        QVERIFY(waitForStart(folder, first));
         TProgram second(folder);
         QVERIFY2(second.WaitForText(QString::fromUtf8("Programm läuft bereits ! ")), qPrintable(second.Stderr()));
         QCOMPARE(first.Process().state(), QProcess::Running);
@@ -267,13 +269,13 @@ private slots:
         const QString folder = makeFolder("crashed", "localhost");
         {
             TProgram first(folder);
-            QVERIFY(waitForStart(folder, first.Process()));
+            QVERIFY(waitForStart(folder, first));
             ::kill(pid_t(first.Process().processId()), SIGKILL);
             QVERIFY(first.Process().waitForFinished(60000));
         }
         // the next start holds the lock, however long it takes to get there
         TProgram next(folder);
-        QVERIFY2(waitForStart(folder, next.Process()), qPrintable(next.Stderr()));
+        QVERIFY2(waitForStart(folder, next), qPrintable(next.Stderr()));
         QVERIFY2(!next.Stderr().contains(QString::fromUtf8("läuft bereits")), qPrintable(next.Stderr()));
     }
 
@@ -299,7 +301,7 @@ private slots:
         lock.write(contents);
         lock.close();
         TProgram p(folder);
-        QVERIFY2(waitForStart(folder, p.Process()), qPrintable(p.Stderr()));
+        QVERIFY2(waitForStart(folder, p), qPrintable(p.Stderr()));
         QVERIFY2(!p.Stderr().contains(QString::fromUtf8("läuft bereits")), qPrintable(p.Stderr()));
     }
 
