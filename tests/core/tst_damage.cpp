@@ -11,9 +11,7 @@
 #include "repair.h"
 #include "worker.h"
 
-#include <QEventLoop>
 #include <QFile>
-#include <QTimer>
 
 #include <functional>
 
@@ -63,15 +61,7 @@ class TestDamage : public QObject {
     // an action is over; then the one message is there.
     void waitForRepair(QString* message = nullptr)
     {
-        QEventLoop loop;
-        QTimer look;
-        connect(&look, &QTimer::timeout, &loop, [&] {
-            if (!TableDamagePending())
-                loop.quit();
-        });
-        look.start(20);
-        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-        loop.exec();
+        WaitForTableRepair();
         QVERIFY(!TableDamagePending());
         QCOMPARE(Messages().Texts.size(), 1);
         if (message)

@@ -419,21 +419,21 @@ private slots:
     // old place, started again, still has the crashed run's last write.
     void folderCopiedAfterACrash()
     {
-        const QString original = seededCopy("crashed-original"), copy = TestProgramDir() + "/crashed-copy";
+        const QString oldPlace = seededCopy("crashed-old-place"), copy = TestProgramDir() + "/crashed-copy";
         int code = 0;
-        child({"die", original}, &code);
+        child({"die", oldPlace}, &code);
         QCOMPARE(code, -1);
-        QVERIFY(copyFolder(original, copy));
+        QVERIFY(copyFolder(oldPlace, copy));
         {
             TProgram p(copy);
             QVERIFY2(p.WaitForText(QString::fromUtf8("Ohne das Protokoll starten?")), qPrintable(p.Stderr()));
-            QVERIFY2(p.Stderr().contains(QString::fromUtf8("wurde nach einem Absturz des Programms von „") + original
+            QVERIFY2(p.Stderr().contains(QString::fromUtf8("wurde nach einem Absturz des Programms von „") + oldPlace
                                          + QString::fromUtf8("/data“ hierher kopiert oder verschoben")),
                      qPrintable(p.Stderr()));
             QCOMPARE(p.End(), 0);
         }
-        // the original recovers in place, its login row there
-        QCOMPARE(rowsOf(original, "user_login WHERE user=\"tester\""), 1);
+        // the folder at the old place recovers there, its login row in it
+        QCOMPARE(rowsOf(oldPlace, "user_login WHERE user=\"tester\""), 1);
         // the copy, started without the log, is whole but lacks that row
         Messages().Answers = {true};
         QVERIFY(PrepareDataFolder(copy + "/data").Ok);

@@ -1,12 +1,15 @@
 #include "testsupport.h"
 
+#include "damage.h"
 #include "inifile.h"
 #include "language.h"
 #include "mysqlobj.h"
 #include "paradoxtable.h"
 #include "files.h"
 
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -102,6 +105,19 @@ void CutFile(const QString& file, double share)
     QFile f(file);
     if (!f.resize(qint64(double(f.size()) * share)))
         qFatal("cannot cut %s", qPrintable(file));
+}
+
+void WaitForTableRepair()
+{
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (!TableDamagePending())
+            loop.quit();
+    });
+    look.start(20);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void ReportWindowGeometry(QWindow* window, const QRect& geometry)

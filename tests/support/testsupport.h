@@ -71,6 +71,11 @@ void QueueKey(QWindow* window, int key, const QString& text = QString(),
 void FlipPages(const QString& file, int first);
 void CutFile(const QString& file, double share);
 
+// Lets the program wait for the user in its event loop, as it does once an
+// action is over, until a damaged table it met is repaired. The bound only
+// ends a repair that hangs.
+void WaitForTableRepair();
+
 // The window system reports the window's geometry, as X does for the size a
 // window was made at, delivered at once.
 void ReportWindowGeometry(QWindow* window, const QRect& geometry);

@@ -16,8 +16,6 @@
 #include <QTemporaryDir>
 #include <QImage>
 #include <QLabel>
-#include <QEventLoop>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -225,14 +223,8 @@ private slots:
         QVERIFY2(Messages().Texts.isEmpty(), qPrintable(Messages().Texts.join('|')));
         QVERIFY(TableDamagePending());
         // the program waits for the user
-        QEventLoop loop;
-        QTimer look;
-        connect(&look, &QTimer::timeout, &loop, [&] {
-            if (!TableDamagePending())
-                loop.quit();
-        });
-        look.start(20);
-        loop.exec();
+        WaitForTableRepair();
+        QVERIFY(!TableDamagePending());
         QCOMPARE(watch.Shown,
                  QStringList{QString::fromUtf8("Bitte Geduld!|Die Tabelle „te_ueb“ wird geprüft und repariert.")});
         QVERIFY(FInfo()->isHidden());
