@@ -21,6 +21,7 @@
 #include "forms.h"
 #include "inifile.h"
 #include "message.h"
+#include "damage.h"
 #include "mysqlobj.h"
 #include "start.h"
 #include "teunit.h"
@@ -222,7 +223,20 @@ bool TFHaupt::FormCreate()
     // (the daily information's items, the pictures of its pages) are found
     // again after every start
     SetWorkDir(IniFile()->ReadString(QStringLiteral("Arbeitsverzeichnis"), QStringLiteral("Verz"), ProgramDir()));
-    if (!StartServer())
+    // the start may try the server in a child process first and ask before
+    // it sets a damaged log aside, and a table found damaged in use is
+    // repaired: the waiting window says what the program waits for
+    const auto notice = [](const QString& line1, const QString& line2) {
+        if (!FInfo())
+            return;
+        if (line1.isEmpty())
+            FInfo()->HideInfo();
+        else
+            FInfo()->ShowInfo(line1, line2);
+    };
+    SetTableRepairNotice(notice);
+    const bool started = StartServer(notice);
+    if (!started)
         return false;
     m_created = true;
     const TLogin login = ReadLogin(IniFile());
@@ -233,15 +247,13 @@ bool TFHaupt::FormCreate()
     // after a crash: tables left open are checked and repaired, the tables
     // of an older folder converted, then writes that were under way are
     // completed, before anything reads them
-    PrepareTables(*Mysql2(), [](const QString& table, qint64 done, qint64 total) {
+    PrepareTables(*Mysql2(), [](const QString& line, int percent) {
         if (!FInfo())
             return;
-        if (table.isEmpty())
+        if (line.isEmpty())
             FInfo()->HideInfo();
         else
-            FInfo()->ShowProgress(QStringLiteral("Bitte Geduld!"),
-                                  QStringLiteral("Datenbank wird umgestellt: Tabelle %1").arg(table),
-                                  total > 0 ? int(done * 100 / total) : 0);
+            FInfo()->ShowProgress(QStringLiteral("Bitte Geduld!"), line, percent);
     });
     setWindowTitle(MainCaption());
     // rights tests and every later user stamp see this name
@@ -268,7 +280,7 @@ void TFHaupt::FormActivate()
         else
             FInfo()->HideInfo();
     });
-    FillUserTags(*Mysql(), IniFile());
+    FillUserTags(*Mysql());
     ui->VHtml->LoadLines(StartPageLines(), WorkDir());
     m_inActivation = false;
 }

@@ -16,7 +16,51 @@
 #include "textguard.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
 #include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// The system asks the program to end (logout, shutdown, kill): it ends as
+// by "Beenden", so the server stops in order and the login row is closed.
+// The handler only writes a byte; the event loop does the rest.
+int signalPipe[2] = {-1, -1};
+// asked before the event loop ran: the start's own boxes took the quit
+bool endAsked = false;
+
+void onEndSignal(int)
+{
+    const char byte = 1;
+    (void)!::write(signalPipe[1], &byte, 1);
+}
+
+void endOnSignals(QObject* owner)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [notifier] {
+        char byte;
+        (void)!::read(signalPipe[0], &byte, 1);
+        notifier->setEnabled(false);
+        endAsked = true;
+        // every event loop of the thread ends, the modal windows' and the
+        // boxes' too, also before the program's own loop runs
+        QCoreApplication::exit(0);
+    });
+    struct sigaction action = {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &action, nullptr);
+}
+
+}  // namespace
 
 int RunProgram(int argc, char** argv)
 {
@@ -29,6 +73,7 @@ int RunProgram(int argc, char** argv)
     KeepConsole();
     SetMessageService(&BoxMessages());
     InstallTextGuard();
+    endOnSignals(&app);
     InstallWindowSizeGuard();
 
     // Only one program may work on the local database; with a remote host
@@ -50,7 +95,10 @@ int RunProgram(int argc, char** argv)
     SetFInfo(new TFInfo(haupt.get()));
     FInfo()->hide();
     int rc = 1;
-    if (haupt->FormCreate()) {
+    const bool created = haupt->FormCreate();
+    if (endAsked) {
+        rc = 0;
+    } else if (created) {
         haupt->show();
         haupt->FormActivate();
         rc = app.exec();

@@ -279,7 +279,7 @@ int main(int argc, char** argv)
         for (int r = 0; r < runs; ++r) {
             QElapsedTimer t;
             t.start();
-            FillUserTags(*Mysql(), IniFile());
+            FillUserTags(*Mysql());
             activation.push_back(t.nsecsElapsed() / 1e6);
         }
         std::printf("  %-38s %8.1f ms median of %d (first %.1f ms)  (goal < 20 ms)\n", "activation run (user tags)",

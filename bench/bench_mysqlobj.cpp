@@ -1,9 +1,10 @@
 // Times the connection object on the embedded server: the program's start on
 // an existing data directory (server start, first connect, the preparation
-// of the tables and the first activation's check, twice: the second start
-// finds the first one's mark), Query plus Next over 100,000 rows (stored and
-// streamed) and single-row REPLACE statements. Give a copy of a large
-// generated folder to time the start on it.
+// of the tables and the first activation's check, twice: the first start
+// after the folder was prepared and a start after an orderly stop), Query
+// plus Next over 100,000 rows (stored and streamed), single-row REPLACE
+// statements and the main window's activation run right after a write. Give
+// a copy of a large generated folder to time the start on it.
 //
 //   bench_mysqlobj [folder] [--runs R]   (default: a scratch folder that is removed; 7 runs)
 
@@ -47,14 +48,10 @@ int startOnly(const QString& folder)
     PrepareTables(db);
     const double prepared = ms(t);
     // and what its first activation does once the window shows
-    bool read = false;
-    TMysqlObj::AfterStatement = [&] { read = read || db.LastSql().contains("FROM te_ueb WHERE user"); };
     UpgradeIndex(db, {});
-    FillUserTags(db, IniFile());
-    TMysqlObj::AfterStatement = nullptr;
-    std::printf("server start %.1f ms, first connect %.1f ms, tables prepared %.1f ms, activation check %.1f ms (%s)\n",
-                started, connected - started, prepared - connected, ms(t) - prepared,
-                read ? "te_ueb read whole" : "te_ueb not read");
+    FillUserTags(db);
+    std::printf("server start %.1f ms, first connect %.1f ms, tables prepared %.1f ms, activation check %.1f ms\n",
+                started, connected - started, prepared - connected, ms(t) - prepared);
     db.Disconnect();
     StopServer();
     CloseIniFile();
@@ -75,13 +72,29 @@ int main(int argc, char** argv)
     QTemporaryDir scratch;
     const QString folder = line.positional.value(0, scratch.path());
     QDir().mkpath(folder);
-    // the first run lays the database down; the second is timed on it
-    for (int run = 0; run < 2; ++run) {
+    // The first run lays the database down (or converts and checks a
+    // folder of an older version, which takes minutes on a large one); the
+    // second is timed on it; the third starts as after a start that died in
+    // the server's own start, which tries the server in a child process
+    // first: the difference is what that trial costs.
+    for (int run = 0; run < 3; ++run) {
+        if (run == 2) {
+            QFile state(folder + "/data/lomviraxp.state");
+            state.open(QIODevice::ReadWrite);
+            QByteArray text = state.readAll();
+            text.replace("stopped 1", "stopped 0");
+            text.replace("started 1", "started 0");
+            state.resize(0);
+            state.write(text);
+            state.close();
+            std::printf("as after a start that died in the server's start: ");
+            std::fflush(stdout);
+        }
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         child.start(app.applicationFilePath(), {"--start-only", folder});
-        child.waitForFinished(120000);
-        if (child.exitCode() != 0) {
+        child.waitForFinished(-1);
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
             std::fprintf(stderr, "server start failed\n");
             return 1;
         }
@@ -167,6 +180,29 @@ int main(int argc, char** argv)
                          .arg(i % 3 + 1)
                          .arg(TMysqlObj::Escape(QString("Bemerkung %1").arg(i))));
         std::printf("single-row REPLACE: %d statements in %.1f ms = %.0f rows/s\n", n, ms(t), n / (ms(t) / 1000.0));
+    }
+    {
+        // What the main window does when a window closes after a save: the
+        // activation run right after one written entry. The anchor is the
+        // count over all of te_ueb without the index, which the run made
+        // after every write before the table had it.
+        std::vector<double> activation, count;
+        for (int r = 0; r < std::max(1, runs); ++r) {
+            db.Query(QString("REPLACE te_ueb SET spid=\"bench\",wodate=\"2005-01-03\",tag=1,te=1,pos=%1,spi=\"I\","
+                             "korrektur=NOW(),korrektur2=NOW(),user=\"b\",ueb=1,lststbem=\"070003050\"")
+                         .arg(r + 1));
+            QElapsedTimer t;
+            t.start();
+            UpgradeIndex(db, {});
+            FillUserTags(db);
+            activation.push_back(ms(t));
+            t.start();
+            db.QueryInt("SELECT COUNT(*) FROM te_ueb IGNORE INDEX (`user`) WHERE user is NULL or user=\"\"");
+            count.push_back(ms(t));
+        }
+        std::printf("activation after a write: %.1f ms median of %d (goal < 50 ms); anchor, the count over te_ueb "
+                    "without its index: %.1f ms\n",
+                    BenchMedian(activation), int(activation.size()), BenchMedian(count));
     }
     db.Query("DELETE FROM te_ueb WHERE spid=\"bench\"");
     db.Query("DELETE FROM te WHERE spid=\"bench\"");

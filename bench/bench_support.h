@@ -63,10 +63,9 @@ inline bool BenchPrepareTables()
     TMysqlObj db;
     if (!db.Connect(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid"), false))
         return true;  // a folder without a database yet: the generator lays it down
-    PrepareTables(db, [](const QString& table, qint64 done, qint64 total) {
-        if (!table.isEmpty())
-            std::fprintf(stderr, "converting %s (%lld of %lld MB done)\n", qPrintable(table), (long long)(done >> 20),
-                         (long long)(total >> 20));
+    PrepareTables(db, [](const QString& line, int percent) {
+        if (!line.isEmpty())
+            std::fprintf(stderr, "%s (%d %%)\n", qPrintable(line), percent);
     });
     return true;
 }

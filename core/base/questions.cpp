@@ -41,6 +41,12 @@ const QList<TQuestionEntry> kTable = {
      "Der Zeitraum von %1 bis %2 umfasst %3 Wochen, mehr als %4 Jahre.\rPläne und Auswertungen über einen so langen "
      "Zeitraum können sehr lange dauern.\r\rSoll der Zeitraum trotzdem verwendet werden?",
      C::YesCostly},
+    // the changes that only the log holds are given up
+    {Q::StartWithoutLog,
+     "%1\r\rMit „Ja“ startet das Programm ohne das Protokoll: Es legt es beiseite und prüft und repariert die "
+     "Tabellen; Änderungen kurz vor dem letzten Ende des Programms können dann fehlen.\rMit „Nein“ wird das Programm "
+     "beendet; %2\r\rOhne das Protokoll starten?",
+     C::YesRemoves},
 };
 
 }  // namespace

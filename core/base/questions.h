@@ -44,6 +44,8 @@ enum class TQuestion {
     OpenLoadLevels,
     // typed periods
     LongPeriod,
+    // a start on a folder whose server log cannot be used
+    StartWithoutLog,
     End  // no question: the count of those above
 };
 

@@ -71,15 +71,17 @@ bool RunCancellable(const std::function<void()>& work)
 {
     std::atomic<bool> cancel{false};
     QStringList messages;
+    bool whole = true;
     {
         TInputBlocker blocker(cancel);
-        RunInWorker([&] {
+        whole = RunInWorker([&] {
             TMessageDeferral deferral(messages);
             TMysqlCancelScope scope(cancel);
             work();
         });
     }
-    if (cancel)
+    // a damaged table stopped the work: its repair says so
+    if (cancel || !whole)
         return false;
     for (const QString& text : std::as_const(messages))
         ShowMsg(text);

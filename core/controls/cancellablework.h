@@ -13,7 +13,8 @@
 
 #include <functional>
 
-// Runs work on a worker thread and waits for it; false when it was cancelled.
+// Runs work on a worker thread and waits for it; false when it was cancelled
+// or stopped at a damaged table (whose repair shows its own message).
 bool RunCancellable(const std::function<void()>& work);
 
 // On the worker of RunCancellable: whether the run was cancelled, for work

@@ -115,6 +115,10 @@ void TBoxMessages::Message(const QString& text, bool plain)
 
 bool TBoxMessages::Question(const QString& text, bool yesByDefault)
 {
+    const QByteArray line = boxText(text).toLocal8Bit() + '\n';
+    if (write(consoleFd >= 0 ? consoleFd : 2, line.constData(), size_t(line.size())) < 0) {
+        // nowhere to report it; the box below still asks it
+    }
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return false;
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Warnung"), QString(), QMessageBox::Yes | QMessageBox::No,

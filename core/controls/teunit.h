@@ -18,8 +18,8 @@ void ApplyFormFX(QWidget* form);
 // Message and question boxes as QMessageBox with Qt's stock buttons (in
 // German once UseGermanLanguage ran) and the question title "Warnung". The
 // text is always plain: stored names and file names may hold markup. Every
-// text is also written to standard error, which helps when the program runs
-// without a desktop.
+// text (questions too) is also written to standard error, which helps when
+// the program runs without a desktop.
 class TBoxMessages : public TMessageService {
 public:
     void Message(const QString& text, bool plain) override;

@@ -1,5 +1,7 @@
 #include "mysqlobj.h"
 
+#include "damage.h"
+#include "datafolder.h"
 #include "dbthread.h"
 #include "intent.h"
 #include "storage.h"
@@ -19,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QUuid>
 
 #include <errmsg.h>
@@ -30,6 +33,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <thread>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -93,6 +97,7 @@ bool cancelled()
 }
 
 const QString kCancelled = QStringLiteral("0 - abgebrochen");
+const QString kDamageStopped = QStringLiteral("0 - abgebrochen: eine Tabelle ist beschädigt");
 
 // Session options every connection needs, embedded or remote: the program's
 // statements rely on MySQL's old forgiving behaviour (quoted numbers, empty
@@ -161,6 +166,11 @@ qint64 coarseMs()
 
 }  // namespace
 
+namespace {
+// PumpMessages is dispatching: work is in the middle of a statement or a row loop
+bool pumping = false;
+}  // namespace
+
 void PumpMessages()
 {
     static qint64 last = -1;
@@ -171,14 +181,21 @@ void PumpMessages()
     if (last >= 0 && now - last < 20)
         return;
     last = now;
+    pumping = true;
     // Qt keeps the excluded events queued and delivers them, in order, at
     // the next full turn of the event loop: nothing typed is lost. That turn
     // looks at the queue only when the loop has been woken, and this pass
     // took the wake-up of the keys that came meanwhile: without a new one
     // they would wait for the next mouse move.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    pumping = false;
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
         dispatcher->wakeUp();
+}
+
+bool PumpingMessages()
+{
+    return pumping;
 }
 
 namespace {
@@ -247,6 +264,16 @@ bool changesTables(const QString& sql)
     return ddl.match(sql).hasMatch();
 }
 
+// REPAIR, OPTIMIZE and ANALYZE rebuild a table's files without changing a
+// row: they need no recorded write completed before them, and a repair of
+// the table that such a record failed on must not wait for it.
+bool maintenanceStatement(const QString& sql)
+{
+    static const QRegularExpression kMaintenance(QStringLiteral("^\\s*(REPAIR|OPTIMIZE|ANALYZE)\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    return kMaintenance.match(sql).hasMatch();
+}
+
 // Free space of the data folder, looked at no more than every 50 ms (and
 // whenever the threshold changed or the last look found too little): a bulk
 // write of thousands of statements asks the file system a few times. The
@@ -287,7 +314,7 @@ bool TMysqlObj::HasRoom(const QString& refused)
 
 // Before a statement is sent: refuses it (true) when it cannot change
 // anything sound now, after completing the recorded writes left before it.
-bool TMysqlObj::refuseWrite(bool write)
+bool TMysqlObj::refuseWrite(bool write, bool completeLeft)
 {
     m_refused = false;
     m_ranLeftWrites = false;
@@ -297,6 +324,8 @@ bool TMysqlObj::refuseWrite(bool write)
     // full, with the window frozen: a write is refused beforehand instead.
     if (!m_roomChecked && !HasRoom(m_lastSql))
         return true;
+    if (!completeLeft)
+        return false;
     // A write left unfinished goes first: nothing newer may come before it.
     // Its statements run on this connection (and set these members anew).
     const bool left = WritesLeft();
@@ -464,6 +493,61 @@ void TMysqlObj::QueryInDestructor(const QString& sql)
     query(sql, false);
 }
 
+void TMysqlObj::QueryWithProgress(const QString& sql, const std::function<void(double)>& progress)
+{
+    // a remote server's statements are not the program's to wait for at start
+    const QString id = m_handle && m_embedded && progress ? QueryValue(QStringLiteral("SELECT CONNECTION_ID()"))
+                                                          : QString();
+    if (id.isEmpty()) {
+        Query(sql);
+        return;
+    }
+    // The statement occupies this connection (and, embedded, the database
+    // thread): the server's count is read on a connection of its own, by a
+    // thread that calls the server directly.
+    std::atomic<double> fraction{-1};
+    std::atomic<bool> done{false};
+    const QByteArray look = "SELECT STAGE,MAX_STAGE,PROGRESS FROM information_schema.PROCESSLIST WHERE ID=" + id.toLatin1();
+    const QByteArray user = toDb(m_loginUser), password = toDb(m_password);
+    std::thread reader([&] {
+        mysql_thread_init();
+        MYSQL* h = mysql_init(nullptr);
+        if (h) {
+            mysql_options(h, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
+            if (mysql_real_connect(h, nullptr, user.constData(), password.constData(), nullptr, 0, nullptr, 0)) {
+                while (!done.load()) {
+                    if (mysql_query(h, look.constData()) == 0) {
+                        if (MYSQL_RES* r = mysql_store_result(h)) {
+                            // stage s of m, p per cent of it done
+                            if (MYSQL_ROW row = mysql_fetch_row(r)) {
+                                const double stage = row[0] ? std::atof(row[0]) : 0, stages = row[1] ? std::atof(row[1]) : 0,
+                                             percent = row[2] ? std::atof(row[2]) : 0;
+                                if (stages > 0 && stage > 0)
+                                    fraction.store(qBound(0.0, (stage - 1 + percent / 100.0) / stages, 1.0));
+                            }
+                            mysql_free_result(r);
+                        }
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                }
+            }
+            mysql_close(h);
+        }
+        mysql_thread_end();
+    });
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const double f = fraction.load();
+        if (f >= 0)
+            progress(f);
+    });
+    timer.start(250);
+    Query(sql);
+    timer.stop();
+    done.store(true);
+    reader.join();
+}
+
 void TMysqlObj::query(const QString& sql, bool letEventsRun)
 {
     m_lastSql = sql;
@@ -488,6 +572,12 @@ void TMysqlObj::query(const QString& sql, bool letEventsRun)
         m_lastError = kCancelled;
         return;
     }
+    if (DamageStopsThisThread()) {
+        // the action met a damaged table: the rest of it does not run
+        m_refused = true;
+        m_lastError = kDamageStopped;
+        return;
+    }
     if (m_capture) {
         // recorded to be run later as one write (see intent)
         m_capture->append(sql);
@@ -499,7 +589,7 @@ void TMysqlObj::query(const QString& sql, bool letEventsRun)
         return;
     }
     const bool write = IsWriteStatement(sql);
-    if (refuseWrite(write))
+    if (refuseWrite(write, !maintenanceStatement(sql)))
         return;
     if (write)
         ++m_writesSent;
@@ -546,7 +636,8 @@ void TMysqlObj::query(const QString& sql, bool letEventsRun)
     if (write && AfterWrite)
         AfterWrite();
     if (outcome == failed) {
-        ReportError(QString());
+        if (!stopOnDamage())
+            ReportError(QString());
         return;
     }
     if (!hasRows)
@@ -555,7 +646,8 @@ void TMysqlObj::query(const QString& sql, bool letEventsRun)
     freeResult();
     m_result = result;
     if (!m_result) {
-        ReportError(QString());
+        if (!stopOnDamage())
+            ReportError(QString());
         return;
     }
     const unsigned n = mysql_num_fields(m_result);
@@ -792,6 +884,29 @@ bool lostConnectionCode(unsigned code)
 }
 }  // namespace
 
+// A failed statement that met a damaged table of the program stops the
+// action instead of showing the server's error (damage.h). True when it did.
+bool TMysqlObj::stopOnDamage()
+{
+    if (!m_handle)
+        return false;
+    const unsigned code = mysql_errno(m_handle);
+    const QString text = QString::fromLatin1(mysql_error(m_handle));
+    // a check or repair reports damage as its result; so may the error
+    if (!IsTableDamageError(code, text) || maintenanceStatement(m_lastSql)
+        || m_lastSql.trimmed().startsWith(QLatin1String("CHECK"), Qt::CaseInsensitive))
+        return false;
+    const QStringList tables = DamagedTables(text, m_lastSql, ProgramTables());
+    if (tables.isEmpty())
+        return false;
+    NoteTableDamage(m_embedded ? QString() : m_host, m_database, tables, text);
+    m_lastError = QStringLiteral("%1 - Die Tabelle „%2“ ist beschädigt.").arg(code).arg(tables.join(QStringLiteral("“, „")));
+    // a build under a gate counts it as its failure: nothing it read is written
+    if (gateDepth > 0)
+        gateTripped = true;
+    return true;
+}
+
 void TMysqlObj::ReportError(const QString& message)
 {
     QString msg = message;
@@ -801,8 +916,10 @@ void TMysqlObj::ReportError(const QString& message)
             m_lost = true;
     }
     m_lastError = msg;
-    // a connection that expects errors (m_showErrors off) does not end a build
-    const bool silent = gateTripped;
+    // a connection that expects errors (m_showErrors off) does not end a
+    // build; after a build's first failure, or once a damaged table stopped
+    // the action, the rest of it fails without a word
+    const bool silent = gateTripped || DamageStopsThisThread();
     if (gateDepth > 0 && m_showErrors)
         gateTripped = true;
     if (m_showErrors && !silent)
@@ -849,13 +966,18 @@ bool TMysqlObj::Execute(const QByteArray& sql, qint64* affected, qint64* duplica
         m_lastError = kCancelled;
         return false;
     }
+    if (DamageStopsThisThread()) {
+        m_refused = true;
+        m_lastError = kDamageStopped;
+        return false;
+    }
     if (!m_handle) {
         m_refused = true;
         ReportError(QStringLiteral("0 - keine Verbindung zur Datenbank"));
         return false;
     }
     const bool write = isWrite(sql);
-    if (refuseWrite(write))
+    if (refuseWrite(write, !maintenanceStatement(m_lastSql)))
         return false;
     if (write)
         ++m_writesSent;
@@ -877,7 +999,8 @@ bool TMysqlObj::Execute(const QByteArray& sql, qint64* affected, qint64* duplica
     if (AfterStatement)
         AfterStatement();
     if (!ran) {
-        ReportError(QString());
+        if (!stopOnDamage())
+            ReportError(QString());
         return false;
     }
     if (write && changesTables(m_lastSql))
@@ -1120,6 +1243,21 @@ QStringList SchemaStatements()
     return out;
 }
 
+QStringList ProgramTables()
+{
+    static const QStringList tables = [] {
+        QStringList out;
+        static const QRegularExpression kCreate(QStringLiteral("^CREATE TABLE `(\\w+)`"));
+        for (const QString& statement : SchemaStatements()) {
+            const QRegularExpressionMatch m = kCreate.match(statement);
+            if (m.hasMatch())
+                out << m.captured(1);
+        }
+        return out;
+    }();
+    return tables;
+}
+
 namespace {
 
 // Lays down the database from the shipped schema; on any failure the half-made
@@ -1181,62 +1319,120 @@ void keepResultMemory()
 
 }  // namespace
 
-bool StartServer()
+namespace {
+
+// The server's options for the program folder d, the same for the program's
+// own start and for a trial start in a child process.
+QList<QByteArray> serverArguments(const QString& d)
+{
+    const QString dataDir = d + QStringLiteral("/data");
+    // The server's temporary table files live in the program folder: a
+    // folder of its own (each server empties it at start, and the lock on
+    // the data folder keeps a second server away), and one the system's
+    // temp cleaners leave alone while the program runs.
+    const QString tmpDir = d + QStringLiteral("/tmp");
+    return {
+        QByteArray(""),
+        ("--basedir=" + d).toLocal8Bit(),
+        ("--datadir=" + dataDir).toLocal8Bit(),
+        ("--lc-messages-dir=" + messageDir()).toLocal8Bit(),
+        QByteArray("--skip-innodb"),
+        ("--log-error=" + d + "/mysql.err").toLocal8Bit(),
+        // InnoDB is off: permanent tables are crash-safe Aria (storage.h),
+        // temporary ones MyISAM, which a crash takes away anyway
+        QByteArray("--default-storage-engine=Aria"),
+        QByteArray("--default-tmp-storage-engine=MyISAM"),
+        QByteArray("--character-set-server=latin1"),
+        QByteArray("--collation-server=latin1_swedish_ci"),
+        QByteArray("--sql-mode="),
+        QByteArray("--explicit-defaults-for-timestamp=OFF"),
+        // The engine's log starts a new file at this size (its least) and
+        // removes the older ones at its next checkpoint (every 30 seconds
+        // of activity): the log stays around this size instead of growing
+        // with every save up to its default of 1 GB, and the recovery after
+        // a crash has no more to read.
+        QByteArray("--aria-log-file-size=8M"),
+        ("--tmpdir=" + tmpDir).toLocal8Bit(),
+    };
+}
+
+bool initServer(const QString& d)
+{
+    // the server keeps pointers into its arguments
+    static std::vector<QByteArray> keep;
+    const QList<QByteArray> args = serverArguments(d);
+    keep.assign(args.begin(), args.end());
+    std::vector<char*> argv;
+    for (QByteArray& a : keep)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // an option group of our own keeps the system's server option files out
+    static char group[] = "lomviraxp_embedded";
+    static char* groups[] = {group, nullptr};
+    return mysql_server_init(int(argv.size() - 1), argv.data(), groups) == 0;
+}
+
+// The trial start of the data folder (datafolder.h) in a child process: any
+// program of the project that is started with the trial's arguments starts
+// and ends the server on the given program folder and exits, before its
+// main() runs. The server's log receives the reasons of a failure.
+__attribute__((constructor)) void serverProbe(int argc, char** argv, char**)
+{
+    if (argc != 3 || std::strcmp(argv[1], ServerProbeArgument) != 0)
+        return;
+    const QString programDir = QFile::decodeName(argv[2]);
+    if (!initServer(programDir))
+        std::_Exit(1);
+    mysql_server_end();
+    std::_Exit(0);
+}
+
+const QString kCannotStart = QStringLiteral("Can not initiate mysql-server");
+
+}  // namespace
+
+bool StartServer(const TStartNotice& notice)
 {
     const QString d = ProgramDir();
     const QString dataDir = d + QStringLiteral("/data");
     if (!serverStarted) {
         keepResultMemory();
-        if (!QDir().mkpath(dataDir)) {
-            ShowSystemMsg(QStringLiteral("Can not initiate mysql-server"));
+        for (const QString& folder : {dataDir, d + QStringLiteral("/tmp")})
+            if (!QDir().mkpath(folder)) {
+                ShowSystemMsg(kCannotStart + QStringLiteral("\rDer Ordner „") + QDir::toNativeSeparators(folder)
+                              + QStringLiteral("“ lässt sich nicht anlegen."));
+                return false;
+            }
+        const TDataFolderStart folder = PrepareDataFolder(dataDir, notice);
+        if (!folder.Ok) {
+            if (!folder.Message.isEmpty())
+                ShowSystemMsg(folder.Message);
             return false;
         }
-        // The server's temporary table files live in the program folder: a
-        // folder of its own (each server empties it at start, and the lock
-        // on the data folder keeps a second server away), and one the
-        // system's temp cleaners leave alone while the program runs.
-        const QString tmpDir = d + QStringLiteral("/tmp");
-        if (!QDir().mkpath(tmpDir)) {
-            ShowSystemMsg(QStringLiteral("Can not initiate mysql-server"));
+        const QString log = d + QStringLiteral("/mysql.err");
+        const qint64 logOffset = QFileInfo(log).size();
+        MarkServerRunning(dataDir, false);
+        if (!initServer(d)) {
+            const QString cause = ServerStartFailure(log, logOffset);
+            // the next start tries the log in a child first and offers to
+            // set it aside
+            const QString next = cause.contains(QLatin1String("aria"), Qt::CaseInsensitive)
+                ? QStringLiteral("\rBitte starten Sie das Programm noch einmal: Es prüft dann das Serverprotokoll und "
+                                 "bietet an, ohne es zu starten.")
+                : QString();
+            ShowSystemMsg(cause.isEmpty() ? kCannotStart : kCannotStart + QLatin1Char('\r') + cause + next);
             return false;
         }
-        QList<QByteArray> args = {
-            QByteArray(""),
-            ("--basedir=" + d).toLocal8Bit(),
-            ("--datadir=" + dataDir).toLocal8Bit(),
-            ("--lc-messages-dir=" + messageDir()).toLocal8Bit(),
-            QByteArray("--skip-innodb"),
-            ("--log-error=" + d + "/mysql.err").toLocal8Bit(),
-            // InnoDB is off: permanent tables are crash-safe Aria (storage.h),
-            // temporary ones MyISAM, which a crash takes away anyway
-            QByteArray("--default-storage-engine=Aria"),
-            QByteArray("--default-tmp-storage-engine=MyISAM"),
-            QByteArray("--character-set-server=latin1"),
-            QByteArray("--collation-server=latin1_swedish_ci"),
-            QByteArray("--sql-mode="),
-            QByteArray("--explicit-defaults-for-timestamp=OFF"),
-        };
-        args << ("--tmpdir=" + tmpDir).toLocal8Bit();
-        static std::vector<QByteArray> keep;
-        keep.assign(args.begin(), args.end());
-        std::vector<char*> argv;
-        for (QByteArray& a : keep)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        // an option group of our own keeps the system's server option files out
-        static char group[] = "lomviraxp_embedded";
-        static char* groups[] = {group, nullptr};
-        if (mysql_server_init(int(argv.size() - 1), argv.data(), groups) != 0) {
-            ShowSystemMsg(QStringLiteral("Can not initiate mysql-server"));
-            return false;
-        }
+        MarkServerRunning(dataDir, true);
         serverStarted = true;
         // the database thread is a thread of the server library like the one
         // that started it
         SetDbThreadHooks([] { mysql_thread_init(); }, [] { mysql_thread_end(); });
+        if (!folder.Message.isEmpty())
+            ShowSystemMsg(folder.Message);
     }
     if (!QFileInfo::exists(dataDir + QStringLiteral("/zudevivid")) && !createDatabase()) {
-        ShowSystemMsg(QStringLiteral("Can not initiate mysql-server"));
+        ShowSystemMsg(kCannotStart);
         return false;
     }
     return true;
@@ -1249,6 +1445,9 @@ void StopServer()
         StopDbThread();
         mysql_server_end();
         serverStarted = false;
+        // every table closed and the log at its checkpoint: what the next
+        // start compares the folder with
+        MarkServerStopped(ProgramDir() + QStringLiteral("/data"));
     }
 }
 

@@ -42,6 +42,11 @@ public:
     // Query for a destructor: not even a repaint or a timer runs while the
     // statement does, since the owner may be half torn down.
     void QueryInDestructor(const QString& sql);
+    // Query for one long statement (ALTER TABLE of a large table): while it
+    // runs, progress receives how far the server is with it (0 to 1), from
+    // the server's own count read on a connection of its own, a few times a
+    // second on this thread.
+    void QueryWithProgress(const QString& sql, const std::function<void(double)>& progress);
     bool Next();
     qint64 AffectedRows() const;
     QString FieldByName(const QString& name);
@@ -222,7 +227,8 @@ private:
     int columnIndex(const QString& name) const;
     void writeLoginRow(bool closing);
 
-    bool refuseWrite(bool write);
+    bool refuseWrite(bool write, bool completeLeft);
+    bool stopOnDamage();
 
     QStringList* m_capture = nullptr;
     bool m_roomChecked = false;
@@ -299,9 +305,14 @@ private:
 };
 
 // Starts the embedded server with its data below the program's folder and
-// lays down the database "zudevivid" when the data directory has none.
-// On failure shows "Can not initiate mysql-server" and yields false.
-bool StartServer();
+// lays down the database "zudevivid" when the data directory has none. The
+// folder is looked at first (datafolder.h): a damaged log, a read-only or
+// full folder and a folder moved after a crash end in a message that names
+// the file or the cause and what to do (or in the user's choice to start
+// without the log). notice shows what the start waits for meanwhile. On
+// failure shows its message (for the server's own failure "Can not initiate
+// mysql-server" and the reasons in its log) and yields false.
+bool StartServer(const std::function<void(const QString&, const QString&)>& notice = {});
 void StopServer();
 bool ServerStarted();
 
@@ -310,9 +321,14 @@ bool ServerStarted();
 // queue and reach the windows once the work is done, so no window sees input
 // in the middle of a statement. Throttled so that row loops are not slowed.
 void PumpMessages();
+// Whether PumpMessages is dispatching on this thread right now: some work
+// is in the middle of a statement or a row loop.
+bool PumpingMessages();
 
 // The statements of the shipped schema, one per element.
 QStringList SchemaStatements();
+// The names of the schema's tables.
+QStringList ProgramTables();
 
 // The two shared connections (opened by the main window): Mysql with a
 // login row, Mysql2 with the same credentials for side statements while

@@ -6,8 +6,11 @@
 // damaged, REPAIR ... USE_FRM rebuilds the index from the table definition
 // and keeps every row of the data file.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class TMysqlObj;
 
@@ -16,10 +19,33 @@ class TMysqlObj;
 // values joined by " | ".
 QStringList RepairTable(TMysqlObj& db, const QString& table);
 
+// What a repair of a damaged table kept.
+struct TTableRepair {
+    QString Table;
+    bool Repaired = false;   // the table is whole again
+    bool Busy = false;       // another connection held the table: not tried
+    qint64 RowsBefore = -1;  // as the table counted them before; -1: unknown
+    qint64 RowsAfter = -1;   // readable rows kept; -1: unknown
+    QString Error;           // the server's last words when the repair failed
+};
+// Repairs one table found damaged and says what it kept.
+TTableRepair RepairDamagedTable(TMysqlObj& db, const QString& table);
+// Whether a check finds the table whole: readRows reads every page (MEDIUM),
+// otherwise only a table not closed cleanly is read (FAST MEDIUM).
+bool TableIsWhole(TMysqlObj& db, const QString& table, bool readRows);
+
 // Checks every table of the current database that was not closed properly
-// (a crash, a killed process) as a MEDIUM check does, rows included, and
-// repairs those that are not OK. Returns the names of the tables repaired.
-QStringList RepairCrashedTables(TMysqlObj& db);
+// (a crash, a killed process) as a MEDIUM check does, rows included, and the
+// tables named in whole (or every table) the same way even when they were
+// closed properly; repairs those that are not OK. progress(table, done,
+// count) is called before each table. Returns the repairs.
+QList<TTableRepair> RepairCrashedTables(TMysqlObj& db, const QStringList& whole = {}, bool all = false,
+                                        const std::function<void(const QString&, int, int)>& progress = {});
+
+// One message about repaired tables for the user: which table, how many of
+// its rows were kept, what to do where a repair failed; empty for none.
+// context is the first sentence ("Beim Start wurden ...").
+QString RepairReport(const QList<TTableRepair>& repairs, const QString& context);
 
 // A table name as one identifier in a statement.
 QString QuotedTableName(const QString& table);

@@ -9,6 +9,9 @@
 -- The index spidkorr2 on (spid, korrektur2) serves the exchange, which asks
 -- for an athlete's rows changed since a time; a database laid down before it
 -- was part of the schema gets it from the main window's upgrade.
+-- The index user of te_ueb answers whether any entry has no user, which the
+-- main window asks after every closed window, without reading the table; an
+-- older folder gets it with the conversion at its start.
 -- Every table is Aria with TRANSACTIONAL=1, the crash-safe engine (see
 -- storage.h); tables of older folders are converted at their first start.
 
@@ -137,7 +140,8 @@ CREATE TABLE `te_ueb` (
   `art` int(11) DEFAULT NULL,
   `kombi` int(11) DEFAULT NULL,
   PRIMARY KEY (`spid`,`wodate`,`tag`,`te`,`pos`,`spi`),
-  KEY `spidkorr2` (`spid`,`korrektur2`)
+  KEY `spidkorr2` (`spid`,`korrektur2`),
+  KEY `user` (`user`)
 ) ENGINE=Aria TRANSACTIONAL=1 DEFAULT CHARSET=latin1;
 
 CREATE TABLE `maz` (

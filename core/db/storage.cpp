@@ -88,15 +88,44 @@ void ForgetTableEngines()
     knownEngines.clear();
 }
 
+const QList<TProgramIndex>& ProgramIndexes()
+{
+    // whether any entry has no user is asked after every closed window; the
+    // index answers it without reading the table
+    static const QList<TProgramIndex> kIndexes = {{"te_ueb", "user", "`user`"}};
+    return kIndexes;
+}
+
+namespace {
+// A table from this size on takes seconds to copy, long enough for the bar
+// to move while it is converted.
+constexpr qint64 kFollowedBytes = 16 * 1024 * 1024;
+}  // namespace
+
 QList<TTableToConvert> TablesToConvert(TMysqlObj& db)
 {
     db.Query(kTablesQuery);
     QList<TTableToConvert> out;
     while (db.LastError().isEmpty() && db.Next()) {
-        if (loggedRow(db))
-            continue;
-        out.append({db.Field(1), db.Field(4).toLongLong()});
+        out.append({db.Field(1), db.Field(4).toLongLong(), loggedRow(db) ? QString() : TableEngineOptions()});
     }
+    for (const TProgramIndex& index : ProgramIndexes()) {
+        const QString table = QString::fromLatin1(index.Table);
+        auto it = std::find_if(out.begin(), out.end(), [&](const TTableToConvert& t) { return t.Name == table; });
+        if (it == out.end())
+            continue;
+        const QString has = db.QueryValue(
+            QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA=DATABASE() AND "
+                           "TABLE_NAME=%1 AND INDEX_NAME=%2")
+                .arg(TMysqlObj::Quote(table), TMysqlObj::Quote(QString::fromLatin1(index.Name))));
+        if (!db.LastError().isEmpty() || has.toInt() > 0)
+            continue;
+        // one copy of the table does both
+        it->Changes += (it->Changes.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("ADD INDEX `")
+            + QString::fromLatin1(index.Name) + QStringLiteral("` (") + QString::fromLatin1(index.Columns) + QLatin1Char(')');
+    }
+    out.erase(std::remove_if(out.begin(), out.end(), [](const TTableToConvert& t) { return t.Changes.isEmpty(); }),
+              out.end());
     // the small tables first: most of them are done before the long wait
     std::stable_sort(out.begin(), out.end(),
                      [](const TTableToConvert& a, const TTableToConvert& b) { return a.Bytes < b.Bytes; });
@@ -114,7 +143,14 @@ QStringList ConvertTables(TMysqlObj& db, const std::function<void(const QString&
     for (const TTableToConvert& t : tables) {
         if (progress)
             progress(t.Name, done, total);
-        db.Query(QStringLiteral("ALTER TABLE ") + QuotedTableName(t.Name) + QLatin1Char(' ') + TableEngineOptions());
+        const QString alter = QStringLiteral("ALTER TABLE ") + QuotedTableName(t.Name) + QLatin1Char(' ') + t.Changes;
+        // a large table takes minutes: the bar follows the server's count
+        if (t.Bytes >= kFollowedBytes && progress)
+            db.QueryWithProgress(alter, [&](double fraction) {
+                progress(t.Name, done + qint64(double(t.Bytes) * fraction), total);
+            });
+        else
+            db.Query(alter);
         if (!db.LastError().isEmpty())
             failed << t.Name;
         done += t.Bytes;

@@ -31,10 +31,12 @@ QString TableEngine();
 QString TableEngineOptions();
 
 // A base table of the current database that is not yet in the crash-safe
-// engine, with its size in bytes (data and index).
+// engine or lacks an index the program looks things up by (ProgramIndexes),
+// with its size in bytes (data and index) and what its ALTER TABLE adds.
 struct TTableToConvert {
     QString Name;
     qint64 Bytes = 0;
+    QString Changes;  // "ENGINE=... , ADD INDEX ..."
 };
 QList<TTableToConvert> TablesToConvert(TMysqlObj& db);
 
@@ -47,10 +49,19 @@ bool TablesCrashSafe(TMysqlObj& db, const QStringList& tables);
 // Forgets what TablesCrashSafe remembered (TMysqlObj calls it after a
 // statement that may change what a table is).
 void ForgetTableEngines();
+// The indexes the program adds to a table of an older folder: table, index
+// name, columns.
+struct TProgramIndex {
+    const char* Table;
+    const char* Name;
+    const char* Columns;
+};
+const QList<TProgramIndex>& ProgramIndexes();
 
 // Converts every table of TablesToConvert, smallest first; progress(table,
-// bytes done before it, bytes in all) is called before each table and with
-// the empty name at the end. Returns the names of the tables that could not
-// be converted (their errors went to the connection's messages); they stay
-// as they were and are tried again at the next start.
+// bytes done, bytes in all) is called before each table, while it is
+// converted (from the server's own progress of the statement) and with the
+// empty name at the end. Returns the names of the tables that could not be
+// converted (their errors went to the connection's messages); they stay as
+// they were and are tried again at the next start.
 QStringList ConvertTables(TMysqlObj& db, const std::function<void(const QString&, qint64, qint64)>& progress = {});

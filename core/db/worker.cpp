@@ -1,5 +1,6 @@
 #include "worker.h"
 
+#include "damage.h"
 #include "memory.h"
 #include "mysqlobj.h"
 
@@ -9,11 +10,15 @@
 
 #include <memory>
 
-void RunInWorker(const std::function<void()>& work)
+bool RunInWorker(const std::function<void()>& work)
 {
-    std::unique_ptr<QThread> thread(QThread::create([&work] {
+    // the repair of a table the work met waits until the work has ended
+    TDamageHold hold;
+    bool damaged = false;
+    std::unique_ptr<QThread> thread(QThread::create([&work, &damaged] {
         TMysqlObj::ThreadInit();
         work();
+        damaged = DamageStopsThisThread();
         TMysqlObj::ThreadEnd();
         // what the work took (a report's page, a print-out) goes back
         ReturnFreeMemory();
@@ -28,4 +33,5 @@ void RunInWorker(const std::function<void()>& work)
         thread->start();
     }
     thread->wait();
+    return !damaged;
 }

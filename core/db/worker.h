@@ -12,5 +12,7 @@
 #include <functional>
 
 // Runs work on a thread of its own and returns when it has ended; a main
-// thread keeps dispatching its events meanwhile.
-void RunInWorker(const std::function<void()>& work);
+// thread keeps dispatching its events meanwhile. False when a statement of
+// the work met a damaged table (damage.h): the work was stopped there, and
+// the table is repaired once the program waits for the user again.
+bool RunInWorker(const std::function<void()>& work);

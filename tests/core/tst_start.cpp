@@ -1,13 +1,10 @@
-// The activation check of every start and every closed window: te_ueb is
-// read whole only when it may have changed since the last look that found
-// no row without user, and that look's mark outlives the program.
+// The activation check of every start and every closed window: whether any
+// entry of te_ueb has no user is answered by the index, without reading the
+// table, right after a write as well; every such row is then tagged.
 #include "testsupport.h"
 
-#include "inifile.h"
 #include "mysqlobj.h"
 #include "start.h"
-
-#include <memory>
 
 class TestStart : public QObject {
     Q_OBJECT
@@ -19,131 +16,92 @@ class TestStart : public QObject {
         db.Query(sql);
         QVERIFY2(db.LastError().isEmpty(), qPrintable(db.LastError() + " " + sql));
     }
-    QString markFile() const { return TestProgramDir() + "/marks.ini"; }
 
-    // The check as a new start runs it: its own connection and the
-    // configuration file read afresh, nothing kept in memory between two.
-    // Whether it read te_ueb.
-    bool startCheck(bool withMarks = true)
+    // The rows of tables the server read for the statements of work, on
+    // this connection (the count of the status statement itself taken off).
+    qint64 rowsRead(const std::function<void()>& work)
     {
-        TMysqlObj start;
-        if (!start.Connect("localhost", "", "", "zudevivid", false))
-            return false;
-        std::unique_ptr<TIniFile> ini(withMarks ? new TIniFile(markFile()) : nullptr);
-        bool counted = false;
-        TMysqlObj::AfterStatement = [&] {
-            if (start.LastSql().contains("FROM te_ueb WHERE user"))
-                counted = true;
+        auto reads = [&] {
+            qint64 n = 0;
+            db.Query("SHOW SESSION STATUS LIKE 'Handler_read%'");
+            while (db.Next())
+                n += db.Field(2).toLongLong();
+            return n;
         };
-        FillUserTags(start, ini.get());
-        TMysqlObj::AfterStatement = nullptr;
-        return counted;
+        const qint64 before = reads();
+        const qint64 idle = reads() - before;
+        const qint64 start = reads();
+        work();
+        return reads() - start - 2 * idle;
     }
 
-    // te_ueb holds tagged rows whose last change lies in an earlier second
-    // than any look to come.
-    void taggedRowsOfTheLastSecond()
+    // te_ueb with many tagged rows.
+    void taggedEntries(int count)
     {
         run("DELETE FROM te_ueb");
-        run("INSERT te_ueb (spid,wodate,tag,te,pos,spi,user) VALUES (\"a\",\"2005-07-04\",1,1,1,\"I\",\"Bob\"),"
-            "(\"a\",\"2005-07-04\",1,1,2,\"I\",\"Bob\")");
-        run("FLUSH TABLES te_ueb");
-        const qint64 written = db.QueryValue("SELECT UNIX_TIMESTAMP()").toLongLong();
-        QTRY_VERIFY(db.QueryValue("SELECT UNIX_TIMESTAMP()").toLongLong() > written);
+        QStringList rows;
+        for (int i = 1; i <= count; ++i)
+            rows << QString("(\"a\",\"2005-07-04\",1,1,%1,\"I\",\"Bob\")").arg(i);
+        run("INSERT te_ueb (spid,wodate,tag,te,pos,spi,user) VALUES " + rows.join(','));
     }
 
 private slots:
     void initTestCase() { QVERIFY(db.Connect("localhost", "", "", "zudevivid", false)); }
-    void init()
-    {
-        QFile::remove(markFile());
-        Messages().Clear();
-    }
+    void init() { Messages().Clear(); }
     void cleanup() { QVERIFY2(Messages().Texts.isEmpty(), qPrintable(Messages().Texts.join(" | "))); }
 
-    void cleanTableIsReadOnceAcrossStarts()
+    // After a write as after none: the look reads no entry, however many
+    // there are.
+    void lookReadsNoEntry()
     {
-        taggedRowsOfTheLastSecond();
-        QVERIFY(startCheck());
-        QVERIFY(TIniFile(markFile()).ValueExists("Aktivierung", "te_ueb_ohne_leeren_user"));
-        QVERIFY(!startCheck());
-        QVERIFY(!startCheck());
-        // without a place for the mark every look reads the table
-        QVERIFY(startCheck(false));
-        QVERIFY(startCheck(false));
+        taggedEntries(3000);
+        for (int round = 0; round < 3; ++round) {
+            run(QString("REPLACE te_ueb SET spid=\"a\",wodate=\"2005-07-04\",tag=1,te=1,pos=%1,spi=\"I\",user=\"Bob\"")
+                    .arg(round + 1));
+            bool ran = true;
+            const qint64 read = rowsRead([&] { ran = FillUserTags(db); });
+            QVERIFY(!ran);
+            QVERIFY2(read < 10, qPrintable(QString::number(read)));
+        }
     }
 
-    // Every change after the mark is seen at the next start, also one the
-    // server still holds in memory and one that keeps the table's row count
-    // and size; the empty user is then tagged.
-    void changesAfterTheMarkAreSeen_data()
+    // Every way a row comes to have no user is seen at the next look; the
+    // empty user is then tagged, in te_ueb and in the other tables.
+    void rowsWithoutUserAreTagged_data()
     {
         QTest::addColumn<QString>("change");
         QTest::newRow("row without user added") << "INSERT te_ueb (spid,wodate,tag,te,pos,spi,user) VALUES "
-                                                   "(\"a\",\"2005-07-04\",1,1,3,\"I\",\"\")";
+                                                   "(\"a\",\"2005-07-04\",1,1,9999,\"I\",\"\")";
         QTest::newRow("user emptied") << "UPDATE te_ueb SET user=\"\" WHERE pos=1";
         QTest::newRow("user set to NULL") << "UPDATE te_ueb SET user=NULL WHERE pos=2";
+        QTest::newRow("blanks only") << "UPDATE te_ueb SET user=\"  \" WHERE pos=3";
         QTest::newRow("table made anew") << "CREATE TABLE te_ueb_neu LIKE te_ueb;"
                                             "INSERT te_ueb_neu SELECT * FROM te_ueb;"
                                             "UPDATE te_ueb_neu SET user=\"\";"
                                             "DROP TABLE te_ueb;"
                                             "RENAME TABLE te_ueb_neu TO te_ueb";
+        // a server whose te_ueb lacks the index (a central one) is read
+        QTest::newRow("without the index") << "ALTER TABLE te_ueb DROP INDEX user;"
+                                              "UPDATE te_ueb SET user=\"\" WHERE pos=5";
     }
-    void changesAfterTheMarkAreSeen()
+    void rowsWithoutUserAreTagged()
     {
         QFETCH(QString, change);
-        taggedRowsOfTheLastSecond();
-        QVERIFY(startCheck());
-        QVERIFY(!startCheck());
+        taggedEntries(20);
+        run("DELETE FROM sp");
+        run("INSERT sp SET spid=\"a\",user=NULL");
+        QVERIFY(!FillUserTags(db));
         for (const QString& sql : change.split(';'))
             run(sql);
-        QVERIFY(startCheck());
+        QVERIFY(FillUserTags(db));
         QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM te_ueb WHERE user IS NULL OR user=\"\""), 0);
         QVERIFY(db.QueryInt("SELECT COUNT(*) FROM te_ueb WHERE user=\"Qez\"") > 0);
-        QVERIFY(!TIniFile(markFile()).ValueExists("Aktivierung", "te_ueb_ohne_leeren_user"));
-    }
-
-    // Another connection in the middle of a read of te_ueb (here one that
-    // never ends) neither holds up the look nor lets it trust the mark.
-    void busyTableIsCountedWithoutWaiting()
-    {
-        taggedRowsOfTheLastSecond();
-        QVERIFY(startCheck());
-        TMysqlObj other;
-        QVERIFY(other.ConnectLike(db, "localhost", false));
-        other.Query("LOCK TABLES te_ueb READ");
-        QVERIFY(other.LastError().isEmpty());
-        QVERIFY(startCheck());
-        QVERIFY(startCheck());
-        other.Query("UNLOCK TABLES");
-        QVERIFY(!startCheck());
-    }
-
-    // A mark of another table (another database, host or creation) or a
-    // damaged one is no mark.
-    void foreignMarksAreNotTrusted_data()
-    {
-        QTest::addColumn<QString>("edit");
-        QTest::newRow("other host") << "host";
-        QTest::newRow("other creation") << "created";
-        QTest::newRow("no time") << "time";
-    }
-    void foreignMarksAreNotTrusted()
-    {
-        QFETCH(QString, edit);
-        taggedRowsOfTheLastSecond();
-        QVERIFY(startCheck());
-        TIniFile ini(markFile());
-        QStringList mark = ini.ReadString("Aktivierung", "te_ueb_ohne_leeren_user", "").split('|');
-        QCOMPARE(mark.size(), 6);
-        if (edit == "host")
-            mark[0] = "server:3306";
-        else if (edit == "created")
-            mark[2] = QString::number(mark[2].toLongLong() - 1);
-        else
-            mark[5] = "x";
-        ini.WriteString("Aktivierung", "te_ueb_ohne_leeren_user", mark.join('|'));
-        QVERIFY(startCheck());
+        QCOMPARE(db.QueryValue("SELECT user FROM sp"), QString("Qez"));
+        QVERIFY(!FillUserTags(db));
+        if (db.QueryInt("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA=DATABASE() AND "
+                        "TABLE_NAME=\"te_ueb\" AND INDEX_NAME=\"user\"")
+            == 0)
+            run("ALTER TABLE te_ueb ADD INDEX `user` (`user`)");
     }
 };
 

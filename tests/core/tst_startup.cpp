@@ -1,23 +1,46 @@
 // The real program started as a process from a scratch folder: what a user
-// sees when a second copy starts, when its database folder cannot be made,
-// and after a copy died without shutting down.
+// sees when a second copy starts, when its database folder cannot be made
+// or used (read-only, full), after a copy died without shutting down, and
+// when the files of its tables or of its server log were damaged or the
+// folder was copied after a crash.
+//
+// The folders it starts on are laid down by this test program itself as a
+// child process ("--child"), which runs the server on a program folder as
+// the program does: with entries, ended in order ("seed"), killed right
+// after its login row ("die"), or counting a table's rows ("count").
 #include "testsupport.h"
+
+#include "datafolder.h"
+#include "files.h"
+#include "mysqlobj.h"
+#include "start.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <signal.h>
+#include <unistd.h>
 
 namespace {
 
 class TProgram {
 public:
-    explicit TProgram(const QString& folder)
+    // shell: commands of a private mount namespace (unshare) run before the
+    // program, as root; none starts the program itself
+    explicit TProgram(const QString& folder, const QString& shell = QString())
     {
-        m_proc.setProgram(folder + "/lomviraxp");
+        if (shell.isEmpty()) {
+            m_proc.setProgram(folder + "/lomviraxp");
+        } else {
+            m_proc.setProgram("unshare");
+            m_proc.setArguments({"-m", "sh", "-c", shell + " && exec ./lomviraxp"});
+        }
         m_proc.setWorkingDirectory(folder);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -36,7 +59,7 @@ public:
     }
     // Waits until the program wrote the text to standard error (message boxes
     // also go there) or ended.
-    bool WaitForText(const QString& text, int ms = 20000)
+    bool WaitForText(const QString& text, int ms = 120000)
     {
         QElapsedTimer t;
         t.start();
@@ -50,8 +73,22 @@ public:
         }
         return false;
     }
-    QString Stderr() const { return m_stderr; }
+    QString Stderr()
+    {
+        m_stderr += QString::fromLocal8Bit(m_proc.readAllStandardError());
+        return m_stderr;
+    }
     QProcess& Process() { return m_proc; }
+    // Asks the program to end as the system does at a logout; its exit code,
+    // -1 when it did not end.
+    int End()
+    {
+        m_proc.terminate();
+        if (!m_proc.waitForFinished(120000) || m_proc.exitStatus() != QProcess::NormalExit)
+            return -1;
+        Stderr();
+        return m_proc.exitCode();
+    }
 
 private:
     QProcess m_proc;
@@ -70,22 +107,144 @@ QString makeFolder(const QString& name, const QString& host)
     return folder;
 }
 
-bool waitForStart(const QString& folder)
+// The lock file names its holder (the process number on its first line)
+// once the program holds it.
+QByteArray lockHolder(const QString& folder)
 {
-    for (int i = 0; i < 200; ++i) {
-        if (QFile::exists(folder + "/data/zudevivid/sp.MAI") && QFile::exists(folder + "/data/lomviraxp.lock"))
+    QFile f(folder + "/data/lomviraxp.lock");
+    return f.open(QIODevice::ReadOnly) ? f.readLine().trimmed() : QByteArray();
+}
+
+// Waits until the program holds the lock and its tables are there; false
+// when it ended or refused to run first. The bound only ends a start that
+// hangs.
+bool waitForStart(const QString& folder, TProgram& program)
+{
+    const QByteArray pid = QByteArray::number(program.Process().processId());
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 240000 && program.Process().state() == QProcess::Running
+           && !program.Stderr().contains(QString::fromUtf8("läuft bereits"))) {
+        if (QFile::exists(folder + "/data/zudevivid/sp.MAI") && lockHolder(folder) == pid)
             return true;
         QThread::msleep(50);
     }
     return false;
 }
 
+const int kEntries = 3000;
+
+// Runs this test program as a child on a program folder; its standard output
+// (and what it said on standard error).
+QString child(const QStringList& args, int* exitCode = nullptr, QString* said = nullptr)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), QStringList{"--child"} + args);
+    p.waitForFinished(300000);
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    if (said)
+        *said = QString::fromLocal8Bit(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The rows of a table after a start on the folder as the program makes it.
+int rowsOf(const QString& folder, const QString& table, QString* said = nullptr)
+{
+    int code = 0;
+    const QString out = child({"count", folder, table}, &code, said);
+    return code == 0 ? out.toInt() : -1;
+}
+
+bool copyFolder(const QString& from, const QString& to)
+{
+    QDir(to).removeRecursively();
+    return QProcess::execute("cp", {"-a", from, to}) == 0;
+}
+
+QString lastLogFile(const QString& folder)
+{
+    const QStringList logs = QDir(folder + "/data").entryList({"aria_log.0*"}, QDir::Files, QDir::Name);
+    return logs.isEmpty() ? QString() : folder + "/data/" + logs.last();
+}
+
+// Whether this machine lets a process mount file systems of its own.
+bool privateMounts()
+{
+    return QProcess::execute("unshare", {"-m", "true"}) == 0;
+}
+
 }  // namespace
+
+// The child side: the server on a program folder as the program runs it.
+int childMain(const QStringList& args)
+{
+    class TConsole : public TMessageService {
+    public:
+        void Message(const QString& text, bool) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+        bool Question(const QString& text, bool) override
+        {
+            std::fprintf(stderr, "%s (no)\n", qPrintable(text));
+            return false;
+        }
+    };
+    static TConsole console;
+    const QString what = args.value(0), folder = args.value(1);
+    SetProgramPath(folder + "/lomviraxp");
+    SetMessageService(&console);
+    SetMainMessages(true);
+    if (!StartServer())
+        return 2;
+    TMysqlObj db;
+    if (!db.Connect("localhost", "tester", "", "zudevivid", what == "die"))
+        return 3;
+    PrepareTables(db);
+    if (what == "seed") {
+        for (int first = 0; first < kEntries; first += 500) {
+            QStringList rows;
+            for (int i = first; i < first + 500; ++i)
+                rows << QString("(\"d\",\"2005-01-03\"+INTERVAL %1 WEEK,%2,1,%3,\"I\",\"Bob\",%4,\"070003050\")")
+                            .arg(i / 35)
+                            .arg(i / 5 % 7 + 1)
+                            .arg(i % 5 + 1)
+                            .arg(i % 29 + 1);
+            db.Query("INSERT te_ueb (spid,wodate,tag,te,pos,spi,user,ueb,lststbem) VALUES " + rows.join(','));
+        }
+        db.Query("INSERT sp SET spid=\"d\",name=\"Döring\",user=\"Bob\"");
+    } else if (what == "die") {
+        // like a kill after the start: nothing closed, nothing flushed
+        ::kill(::getpid(), SIGKILL);
+    } else if (what == "count") {
+        std::printf("%d\n", db.QueryInt("SELECT COUNT(*) FROM " + args.value(2)));
+    }
+    const bool ok = db.LastError().isEmpty();
+    db.Disconnect();
+    StopServer();
+    return ok ? 0 : 4;
+}
 
 class TestStartup : public QObject {
     Q_OBJECT
+
+    // a program folder with entries whose server stopped in order
+    QString m_seeded;
+
+    QString seededCopy(const QString& name)
+    {
+        const QString folder = TestProgramDir() + "/" + QString(name).replace(' ', '_');
+        return copyFolder(m_seeded, folder) ? folder : QString();
+    }
+
 private slots:
-    void initTestCase() { QVERIFY(QFile::exists(qEnvironmentVariable("LOMVIRAXP_BINARY"))); }
+    void initTestCase()
+    {
+        QVERIFY(QFile::exists(qEnvironmentVariable("LOMVIRAXP_BINARY")));
+        m_seeded = makeFolder("seeded", "localhost");
+        int code = -1;
+        child({"seed", m_seeded}, &code);
+        QCOMPARE(code, 0);
+        QCOMPARE(rowsOf(m_seeded, "te_ueb"), kEntries);
+    }
 
     void secondInstance_data()
     {
@@ -99,7 +258,7 @@ private slots:
         QFETCH(QString, host);
         const QString folder = makeFolder("twice-" + host, host);
         TProgram first(folder);
-        QVERIFY(waitForStart(folder));
+        QVERIFY(waitForStart(folder, first));
         TProgram second(folder);
         QVERIFY2(second.WaitForText(QString::fromUtf8("Programm läuft bereits ! ")), qPrintable(second.Stderr()));
         QCOMPARE(first.Process().state(), QProcess::Running);
@@ -110,37 +269,202 @@ private slots:
         const QString folder = makeFolder("crashed", "localhost");
         {
             TProgram first(folder);
-            QVERIFY(waitForStart(folder));
+            QVERIFY(waitForStart(folder, first));
             ::kill(pid_t(first.Process().processId()), SIGKILL);
-            first.Process().waitForFinished(5000);
+            QVERIFY(first.Process().waitForFinished(60000));
         }
+        // the next start holds the lock, however long it takes to get there
         TProgram next(folder);
-        QVERIFY(!next.WaitForText(QString::fromUtf8("läuft bereits"), 3000));
-        QCOMPARE(next.Process().state(), QProcess::Running);
+        QVERIFY2(waitForStart(folder, next), qPrintable(next.Stderr()));
+        QVERIFY2(!next.Stderr().contains(QString::fromUtf8("läuft bereits")), qPrintable(next.Stderr()));
     }
 
-    // The look for rows without user at the start leaves its mark in the
-    // configuration file, where the next start finds it.
-    void cleanMarkOutlivesTheProgram()
+    // Whatever a lock file without a living holder contains, the next start
+    // takes it over: a power loss can leave it empty or half written.
+    void leftLockIsTakenOver_data()
     {
-        const QString folder = makeFolder("marked", "localhost");
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("half a number") << QByteArray("12");
+        QTest::newRow("other bytes") << QByteArray("\x00\xff\xfe garbage\n\n\x01", 14);
+        // the number of a process that runs, but holds no lock: a number
+        // used again after a restart
+        QTest::newRow("a living process that holds nothing") << QByteArray("1\nlomviraxp\nhost\n");
+    }
+    void leftLockIsTakenOver()
+    {
+        QFETCH(QByteArray, contents);
+        const QString folder = makeFolder("leftlock-" + QString(QTest::currentDataTag()).replace(' ', '_'), "localhost");
+        QDir().mkpath(folder + "/data");
+        QFile lock(folder + "/data/lomviraxp.lock");
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(contents);
+        lock.close();
         TProgram p(folder);
-        QVERIFY(waitForStart(folder));
-        auto mark = [&] {
-            QFile ini(folder + "/lomviraxp.ini");
-            if (!ini.open(QIODevice::ReadOnly))
-                return QString();
-            for (const QString& line : QString::fromLatin1(ini.readAll()).split('\n'))
-                if (line.startsWith("te_ueb_ohne_leeren_user="))
-                    return line.mid(24).trimmed();
-            return QString();
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(!mark().isEmpty(), 30000);
-        const QStringList parts = mark().split('|');
-        QCOMPARE(parts.size(), 6);
-        QCOMPARE(parts.value(0), QString("localhost"));
-        QCOMPARE(parts.value(1), QString("zudevivid"));
-        QVERIFY(parts.value(5).toLongLong() > 0);
+        QVERIFY2(waitForStart(folder, p), qPrintable(p.Stderr()));
+        QVERIFY2(!p.Stderr().contains(QString::fromUtf8("läuft bereits")), qPrintable(p.Stderr()));
+    }
+
+    // Damage to a table's files while the program was not running is found
+    // by the start: the table is repaired, one message names it and the
+    // rows it kept, never the server's raw error.
+    void damagedTableAtStart_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("bytes overwritten in a data page") << "page";
+        QTest::newRow("data file cut to half") << "half";
+        QTest::newRow("data file emptied") << "empty";
+        QTest::newRow("bytes overwritten in the index pages") << "index";
+    }
+    void damagedTableAtStart()
+    {
+        QFETCH(QString, kind);
+        const QString folder = seededCopy(QString("table-") + QTest::currentDataTag());
+        const QString file = folder + "/data/zudevivid/te_ueb." + (kind == "index" ? "MAI" : "MAD");
+        if (kind == "page")
+            FlipPages(file, -1);
+        else if (kind == "index")
+            FlipPages(file, 2);
+        else
+            CutFile(file, kind == "half" ? 0.5 : 0);
+        int kept = -1;
+        {
+            TProgram p(folder);
+            QVERIFY2(p.WaitForText(QString::fromUtf8("Bitte prüfen Sie die zuletzt eingegebenen Daten dieser Tabellen.")),
+                     qPrintable(p.Stderr()));
+            const QString said = p.Stderr();
+            QVERIFY2(said.contains(QString::fromUtf8("Beim Start wurden beschädigte Tabellen gefunden und repariert:\n"
+                                                     "Tabelle „te_ueb“: repariert; ")),
+                     qPrintable(said));
+            QVERIFY2(!said.contains("Got error") && !said.contains("1030"), qPrintable(said));
+            static const QRegularExpression kKept(QString::fromUtf8("(alle )?([\\d.]+) (von [\\d.]+ )?Zeilen sind erhalten"));
+            const QRegularExpressionMatch m = kKept.match(said);
+            QVERIFY(m.hasMatch());
+            kept = m.captured(2).remove('.').toInt();
+            QCOMPARE(!m.captured(1).isEmpty(), kind == "index");
+            QCOMPARE(p.End(), 0);
+        }
+        // the repair stands: the next start finds the table whole
+        QString said;
+        QCOMPARE(rowsOf(folder, "te_ueb", &said), kept);
+        QVERIFY2(!said.contains(QString::fromUtf8("beschädigt")), qPrintable(said));
+    }
+
+    // A damaged server log of a folder whose tables were closed in order is
+    // set aside with one message, and nothing is lost; the start neither
+    // hangs nor crashes.
+    void damagedLogOfAClosedFolder_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("log file cut to 100 bytes") << "cut" << "ist zu kurz (100 Bytes)";
+        QTest::newRow("log file emptied") << "empty" << "ist zu kurz (0 Bytes)";
+        QTest::newRow("control file zeroed") << "control" << "aria_log_control“ ist keine mehr";
+        // the server names the file, or stops or hangs on it
+        QTest::newRow("bytes overwritten in the log's last page") << "last page" << "aria_log";
+    }
+    void damagedLogOfAClosedFolder()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, named);
+        const QString folder = seededCopy(QString("log-") + QTest::currentDataTag());
+        const QString log = lastLogFile(folder);
+        if (kind == "cut")
+            QVERIFY(QFile(log).resize(100));
+        else if (kind == "empty")
+            CutFile(log, 0);
+        else if (kind == "control") {
+            QFile control(folder + "/data/aria_log_control");
+            QVERIFY(control.open(QIODevice::WriteOnly));
+            control.write(QByteArray(52, '\0'));
+        } else
+            FlipPages(log, int(QFileInfo(log).size() / 8192) - 1);
+        TProgram p(folder);
+        QVERIFY2(p.WaitForText(QString::fromUtf8("und wird nicht mehr gebraucht.")), qPrintable(p.Stderr()));
+        const QString said = p.Stderr();
+        QVERIFY2(said.contains(QString::fromUtf8("Das Serverprotokoll war beschädigt: ")) && said.contains(named),
+                 qPrintable(said));
+        QVERIFY(said.contains(QString::fromUtf8("Die Tabellen waren ordentlich geschlossen, es fehlt nichts.")));
+        QCOMPARE(p.End(), 0);
+        QCOMPARE(QDir(folder).entryList({"serverprotokoll-*"}, QDir::Dirs).size(), 1);
+        QCOMPARE(rowsOf(folder, "te_ueb"), kEntries);
+    }
+
+    // A damaged log that holds the last changes of a crashed run: the user
+    // decides (Enter ends the program), nothing is set aside unasked.
+    void damagedLogAfterACrash()
+    {
+        const QString folder = seededCopy("log-after-crash");
+        int code = 0;
+        child({"die", folder}, &code);
+        QCOMPARE(code, -1);
+        QVERIFY(QFile(lastLogFile(folder)).resize(100));
+        TProgram p(folder);
+        QVERIFY2(p.WaitForText(QString::fromUtf8("Ohne das Protokoll starten?")), qPrintable(p.Stderr()));
+        QVERIFY(p.Stderr().contains(QString::fromUtf8("Die Tabellen wurden beim letzten Mal nicht ordentlich geschlossen")));
+        // the question's No, as a logout gives it
+        QCOMPARE(p.End(), 0);
+        QVERIFY(QDir(folder).entryList({"serverprotokoll-*"}, QDir::Dirs).isEmpty());
+        // Yes: the log goes aside, the tables are checked and repaired
+        Messages().Answers = {true};
+        const TDataFolderStart start = PrepareDataFolder(folder + "/data");
+        QVERIFY(start.Ok);
+        QCOMPARE(Messages().Questions.size(), 1);
+        Messages().Clear();
+        QCOMPARE(rowsOf(folder, "te_ueb"), kEntries);
+    }
+
+    // A folder copied after a crash: its log names the tables at the old
+    // place. The start on the copy writes nothing there and asks first; the
+    // old place, started again, still has the crashed run's last write.
+    void folderCopiedAfterACrash()
+    {
+        const QString oldPlace = seededCopy("crashed-old-place"), copy = TestProgramDir() + "/crashed-copy";
+        int code = 0;
+        child({"die", oldPlace}, &code);
+        QCOMPARE(code, -1);
+        QVERIFY(copyFolder(oldPlace, copy));
+        {
+            TProgram p(copy);
+            QVERIFY2(p.WaitForText(QString::fromUtf8("Ohne das Protokoll starten?")), qPrintable(p.Stderr()));
+            QVERIFY2(p.Stderr().contains(QString::fromUtf8("wurde nach einem Absturz des Programms von „") + oldPlace
+                                         + QString::fromUtf8("/data“ hierher kopiert oder verschoben")),
+                     qPrintable(p.Stderr()));
+            QCOMPARE(p.End(), 0);
+        }
+        // the folder at the old place recovers there, its login row in it
+        QCOMPARE(rowsOf(oldPlace, "user_login WHERE user=\"tester\""), 1);
+        // the copy, started without the log, is whole but lacks that row
+        Messages().Answers = {true};
+        QVERIFY(PrepareDataFolder(copy + "/data").Ok);
+        Messages().Clear();
+        QCOMPARE(rowsOf(copy, "user_login WHERE user=\"tester\""), 0);
+        QCOMPARE(rowsOf(copy, "te_ueb"), kEntries);
+    }
+
+    // A read-only or full data folder ends the start at once with a message
+    // that names the folder and what to do.
+    void unusableFolder_data()
+    {
+        QTest::addColumn<QString>("shell");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("read-only") << "mount --bind data data && mount -o remount,ro,bind data"
+                                   << "“ ist schreibgeschützt: „";
+        QTest::newRow("full") << "mkdir full && cp -a data/. full/ && mount -t tmpfs -o size=20m tmpfs data && "
+                                 "cp -a full/. data/ && (dd if=/dev/zero of=data/fill bs=64k 2>/dev/null || true)"
+                              << "“ ist voll: Frei sind noch 0,0 MB, das Programm braucht mindestens 16,0 MB.";
+    }
+    void unusableFolder()
+    {
+        QFETCH(QString, shell);
+        QFETCH(QString, said);
+        if (::geteuid() != 0 || !privateMounts())
+            QSKIP("no private mounts on this machine");
+        const QString folder = seededCopy(QString("unusable-") + QTest::currentDataTag());
+        TProgram p(folder, shell);
+        QVERIFY2(p.WaitForText(QString::fromUtf8("Programm wird beendet!")), qPrintable(p.Stderr()));
+        QVERIFY2(p.Stderr().contains(said), qPrintable(p.Stderr()));
+        QCOMPARE(p.End(), 0);
     }
 
     void dataFolderCannotBeMade()
@@ -163,5 +487,21 @@ private slots:
     }
 };
 
-LOM_TEST_MAIN(TestStartup)
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--child") == 0) {
+        QCoreApplication app(argc, argv);
+        return childMain(app.arguments().mid(2));
+    }
+    QGuiApplication app(argc, argv);
+    if (!InitTestEnvironment())
+        return 1;
+    int rc;
+    {
+        TestStartup tc;
+        rc = QTest::qExec(&tc, argc, argv);
+    }
+    DoneTestEnvironment();
+    return rc;
+}
 #include "tst_startup.moc"

@@ -65,6 +65,8 @@ private slots:
         const QStringList tables = enginesOf(db).keys();
         for (const QString& table : tables)
             db.Query("ALTER TABLE " + table + " ENGINE=MyISAM" + (table == "te_ueb" ? " ROW_FORMAT=DYNAMIC" : ""));
+        // an older folder's te_ueb has no index of its users
+        db.Query("ALTER TABLE te_ueb DROP INDEX user");
         // and one table Aria already, but outside the log
         db.Query("ALTER TABLE wk ENGINE=Aria TRANSACTIONAL=0");
         QVERIFY(db.LastError().isEmpty());
@@ -83,19 +85,26 @@ private slots:
             qint64 done, total;
         };
         QList<TStep> steps;
-        PrepareTables(db, [&](const QString& table, qint64 done, qint64 total) { steps.append({table, done, total}); });
+        QCOMPARE(ConvertTables(db, [&](const QString& table, qint64 done, qint64 total) {
+                     steps.append({table, done, total});
+                 }),
+                 QStringList());
 
-        // one step per table, smallest first, then the end
-        QCOMPARE(steps.size(), tables.size() + 1);
+        // every table, smallest first (a long one may report more than once
+        // while it is converted), the bar never going back, then the end
         QVERIFY(steps.last().table.isEmpty());
         QCOMPARE(steps.last().done, steps.last().total);
         QStringList converted;
         for (int i = 0; i + 1 < steps.size(); ++i) {
-            converted << steps[i].table;
+            if (!converted.contains(steps[i].table))
+                converted << steps[i].table;
             QVERIFY(steps[i].done <= steps[i + 1].done);
         }
         converted.sort();
         QCOMPARE(converted, tables);
+        QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA=DATABASE() AND "
+                             "TABLE_NAME=\"te_ueb\" AND INDEX_NAME=\"user\""),
+                 1);
 
         const QMap<QString, QString> engines = enginesOf(db);
         for (auto it = engines.cbegin(); it != engines.cend(); ++it)
@@ -107,8 +116,7 @@ private slots:
 
         // the next start has nothing left to do
         steps.clear();
-        PrepareTables(db, [&](const QString& table, qint64 done, qint64 total) { steps.append({table, done, total}); });
-        QCOMPARE(steps.size(), 1);
+        PrepareTables(db);
         QVERIFY(TablesToConvert(db).isEmpty());
     }
 
@@ -134,7 +142,10 @@ private slots:
         QVERIFY(data.open(QIODevice::Append));
         data.write(QByteArray("\x03\x00\x14", 3) + QByteArray(37, 'z'));
         data.close();
-        QCOMPARE(RepairCrashedTables(db), QStringList{"wk"});
+        const QList<TTableRepair> repairs = RepairCrashedTables(db);
+        QCOMPARE(repairs.size(), 1);
+        QCOMPARE(repairs[0].Table, QString("wk"));
+        QVERIFY(repairs[0].Repaired);
         db.Query("CHECK TABLE wk MEDIUM");
         QString status;
         while (db.Next())

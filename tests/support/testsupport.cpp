@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "damage.h"
 #include "inifile.h"
 #include "language.h"
 #include "mysqlobj.h"
@@ -7,8 +8,10 @@
 #include "files.h"
 #include "worker.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -105,6 +108,39 @@ void QueueKey(QWindow* window, int key, const QString& text, Qt::KeyboardModifie
     using W = QWindowSystemInterface;
     W::handleKeyEvent<W::AsynchronousDelivery>(window, QEvent::KeyPress, key, modifiers, text);
     W::handleKeyEvent<W::AsynchronousDelivery>(window, QEvent::KeyRelease, key, modifiers, text);
+}
+
+void FlipPages(const QString& file, int first)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadWrite))
+        qFatal("cannot damage %s", qPrintable(file));
+    const qint64 pages = f.size() / 8192;
+    const qint64 from = first < 0 ? pages / 2 : first, to = first < 0 ? pages / 2 + 1 : pages;
+    for (qint64 page = from; page < to; ++page) {
+        f.seek(page * 8192 + 100);
+        f.write(QByteArray(16, '\xAA'));
+    }
+}
+
+void CutFile(const QString& file, double share)
+{
+    QFile f(file);
+    if (!f.resize(qint64(double(f.size()) * share)))
+        qFatal("cannot cut %s", qPrintable(file));
+}
+
+void WaitForTableRepair()
+{
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (!TableDamagePending())
+            loop.quit();
+    });
+    look.start(20);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void ReportWindowGeometry(QWindow* window, const QRect& geometry)

@@ -74,6 +74,18 @@ QString RunOnOwnConnection(const std::function<void(TMysqlObj&)>& work);
 void QueueKey(QWindow* window, int key, const QString& text = QString(),
               Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+// Damage to a table or log file as a failing disk or a careless copy leaves
+// it: 16 bytes of 0xAA at offset 100 of every page (8 KB) from page first
+// on, or of the middle page only (first < 0); the file cut to a share of
+// its size.
+void FlipPages(const QString& file, int first);
+void CutFile(const QString& file, double share);
+
+// Lets the program wait for the user in its event loop, as it does once an
+// action is over, until a damaged table it met is repaired. The bound only
+// ends a repair that hangs.
+void WaitForTableRepair();
+
 // The window system reports the window's geometry, as X does for the size a
 // window was made at, delivered at once.
 void ReportWindowGeometry(QWindow* window, const QRect& geometry);

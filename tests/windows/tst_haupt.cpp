@@ -4,6 +4,7 @@
 #include "htmlviewer.h"
 #include "info.h"
 #include "inifile.h"
+#include "damage.h"
 #include "mysqlobj.h"
 #include "start.h"
 #include "files.h"
@@ -200,6 +201,44 @@ private slots:
         }
     }
 
+
+    // The start's look into te_ueb on a table whose index pages were
+    // damaged: no raw server error; once the window waits for the user the
+    // table is repaired, the waiting window says so, and one message names
+    // the table and the rows it kept.
+    void activationMeetsADamagedTable()
+    {
+        writeConfig("localhost", "", "");
+        TFHaupt h;
+        QVERIFY(h.FormCreate());
+        Mysql()->Query("DELETE FROM te_ueb");
+        QStringList rows;
+        for (int pos = 1; pos <= 2000; ++pos)
+            rows << QString("(\"a\",\"2005-07-04\",%1,1,%2,\"I\",\"Bob\")").arg(pos / 100 + 1).arg(pos);
+        Mysql()->Query("INSERT te_ueb (spid,wodate,tag,te,pos,spi,user) VALUES " + rows.join(','));
+        Mysql()->Query("FLUSH TABLES te_ueb");
+        FlipPages(TestProgramDir() + "/data/zudevivid/te_ueb.MAI", 2);
+        watch.Shown.clear();
+        h.FormActivate();
+        QVERIFY2(Messages().Texts.isEmpty(), qPrintable(Messages().Texts.join('|')));
+        QVERIFY(TableDamagePending());
+        // the program waits for the user
+        WaitForTableRepair();
+        QVERIFY(!TableDamagePending());
+        QCOMPARE(watch.Shown,
+                 QStringList{QString::fromUtf8("Bitte Geduld!|Die Tabelle „te_ueb“ wird geprüft und repariert.")});
+        QVERIFY(FInfo()->isHidden());
+        QCOMPARE(Messages().Texts,
+                 QStringList{QString::fromUtf8("Eine Tabelle der Datenbank ist beschädigt; die letzte Aktion wurde deshalb "
+                                               "abgebrochen.\rTabelle „te_ueb“: repariert; alle 2.000 Zeilen sind "
+                                               "erhalten.\rBitte prüfen Sie die zuletzt eingegebenen Daten dieser "
+                                               "Tabellen.")});
+        Messages().Clear();
+        // the next activation runs as ever
+        h.FormActivate();
+        QVERIFY(Messages().Texts.isEmpty());
+        QCOMPARE(Mysql()->QueryInt("SELECT COUNT(*) FROM te_ueb"), 2000);
+    }
 
     void startPageBackground()
     {

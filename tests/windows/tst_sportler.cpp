@@ -513,7 +513,13 @@ private slots:
         index.write(QByteArray(int(index.size()), '\xAB'));
         index.close();
         if (atStart) {
-            QCOMPARE(RepairCrashedTables(*Mysql2()), QStringList{"te_ueb"});
+            const QList<TTableRepair> repairs = RepairCrashedTables(*Mysql2());
+            QCOMPARE(repairs.size(), 1);
+            QCOMPARE(repairs[0].Table, QString("te_ueb"));
+            // the data file was whole: every row is kept (the damaged index
+            // also lost the table's own count of them)
+            QVERIFY(repairs[0].Repaired);
+            QCOMPARE(repairs[0].RowsAfter, Mysql2()->QueryInt("SELECT COUNT(*) FROM te_ueb"));
         } else {
             TFVerwalten v;
             v.show();

@@ -1,0 +1,77 @@
+#pragma once
+// The embedded server's data folder between two runs: what the start looks
+// at before the server opens the folder, and what an orderly stop records.
+//
+// The server's own start cannot be trusted with every folder. A log file cut
+// short makes it spin for ever, random bytes in the log's last page crash the
+// process, a read-only or full folder ends the start with a line in the
+// server's log only. And its log names the tables by their absolute path: a
+// folder copied or moved after a crash would have its last changes applied
+// to the tables at the old place (which may still be in use), or not at all.
+// So before the server starts in this process:
+//  - the folder must be writable and have room (the message names the file
+//    or the disk and says what to do);
+//  - the log is looked at: a control file that is none and a last log file
+//    shorter than its first two pages are damaged for sure; a log left by a
+//    run that did not stop in order (a crash, a kill), one that changed since
+//    the last orderly stop and one without any record are tried first by a
+//    server started in a child process (which also does the recovery after a
+//    crash), bounded in the processor time it may spend;
+//  - a damaged log is set aside (moved beside the data folder) and the start
+//    goes on by itself when the tables were closed by an orderly stop, since
+//    then nothing in the log is needed; otherwise, and for a folder moved
+//    after a crash, the user decides (changes made shortly before the crash
+//    may be lost).
+//
+// The record ("lomviraxp.state" in the data folder) travels with the folder:
+// its place, whether the server stopped in order, and the size and time of
+// every table and log file at that stop. A table whose files changed since
+// (damage, a copy tool, a text editor) is checked whole at the start.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// What the start shows while it waits (two lines; both empty when done).
+using TStartNotice = std::function<void(const QString&, const QString&)>;
+
+struct TDataFolderStart {
+    bool Ok = false;  // the server may start on the folder
+    // Before a refused start: why, and what to do (empty when the user
+    // already chose to end). After an allowed one: what was done to the
+    // folder (a log set aside), for the user to read.
+    QString Message;
+};
+
+// Everything the start does before the server opens dataDir (an absolute
+// path). May ask the user (AskYesNo) and run a trial start.
+TDataFolderStart PrepareDataFolder(const QString& dataDir, const TStartNotice& notice = {});
+
+// Records that a server now starts on the folder (before its start, started
+// false), that its start got through (started true), and that it stopped in
+// order (after it ended), with the files as they are then.
+void MarkServerRunning(const QString& dataDir, bool started);
+void MarkServerStopped(const QString& dataDir);
+
+// The tables of the database the start checks whole: every table (All) when
+// the folder has no record of an orderly stop or its log was set aside,
+// otherwise those whose files changed since that stop.
+struct TTablesToCheck {
+    bool All = false;
+    QStringList Tables;
+};
+TTablesToCheck TablesChangedSinceStop(const QString& database);
+
+// The cause of a failed server start in the lines its log gained after
+// offset: the server's error lines, with the damaged file named when the
+// server names one. Empty when the log says nothing.
+QString ServerStartFailure(const QString& logFile, qint64 offset);
+
+// The processor seconds a trial start may spend before it counts as hanging.
+extern int ServerProbeCpuSeconds;
+
+// The trial start runs in a child process of whichever program of this
+// project is running (each links the server): its first argument is this,
+// the second the program folder. The child is caught before main() runs.
+extern const char* const ServerProbeArgument;
