@@ -668,7 +668,7 @@ TMysqlObj::TUnitEnd TMysqlObj::RunUnit(const QString& locks, const QStringList& 
     m_refused = false;
     if (!m_handle || !m_embedded || m_capture || gateTripped || cancelled() || locks.isEmpty() || statements.isEmpty())
         return TUnitEnd::NotRun;
-    if (refuseWrite(true))
+    if (refuseWrite(true, true))
         return TUnitEnd::NotRun;
     const QByteArray database = m_reselect ? toDb(m_database) : QByteArray();
     const QByteArray lock = toDb(QStringLiteral("LOCK TABLES ") + locks + QStringLiteral(" NOWAIT"));
@@ -685,13 +685,15 @@ TMysqlObj::TUnitEnd TMysqlObj::RunUnit(const QString& locks, const QStringList& 
     int failedAt = -1;  // in the list that ran last
     const QStringList* failedList = &statements;
     QString error;
+    unsigned errorCode = 0;
     // Runs a list until its first failure; false then.
     const auto runList = [&](const std::vector<QByteArray>& list, const QStringList& texts) {
         for (size_t i = 0; i < list.size(); ++i) {
             if (mysql_real_query(m_handle, list[i].constData(), (unsigned long)list[i].size()) != 0) {
                 failedAt = int(i);
                 failedList = &texts;
-                error = QStringLiteral("%1 - %2").arg(mysql_errno(m_handle)).arg(QString::fromLatin1(mysql_error(m_handle)));
+                errorCode = mysql_errno(m_handle);
+                error = QString::fromLatin1(mysql_error(m_handle));
                 return false;
             }
             if (mysql_field_count(m_handle) != 0) {
@@ -732,7 +734,10 @@ TMysqlObj::TUnitEnd TMysqlObj::RunUnit(const QString& locks, const QStringList& 
     if (failedAt < 0)
         return TUnitEnd::Done;
     m_lastSql = failedList->at(failedAt);
-    ReportError(error);
+    // the unlock after it has cleared the server's error: a damaged table is
+    // told by what the failed statement left
+    if (!stopOnDamage(errorCode, error))
+        ReportError(QStringLiteral("%1 - %2").arg(errorCode).arg(error));
     return TUnitEnd::Failed;
 }
 
@@ -890,8 +895,11 @@ bool TMysqlObj::stopOnDamage()
 {
     if (!m_handle)
         return false;
-    const unsigned code = mysql_errno(m_handle);
-    const QString text = QString::fromLatin1(mysql_error(m_handle));
+    return stopOnDamage(mysql_errno(m_handle), QString::fromLatin1(mysql_error(m_handle)));
+}
+
+bool TMysqlObj::stopOnDamage(unsigned code, const QString& text)
+{
     // a check or repair reports damage as its result; so may the error
     if (!IsTableDamageError(code, text) || maintenanceStatement(m_lastSql)
         || m_lastSql.trimmed().startsWith(QLatin1String("CHECK"), Qt::CaseInsensitive))

@@ -229,6 +229,7 @@ private:
 
     bool refuseWrite(bool write, bool completeLeft);
     bool stopOnDamage();
+    bool stopOnDamage(unsigned code, const QString& text);
 
     QStringList* m_capture = nullptr;
     bool m_roomChecked = false;

@@ -201,7 +201,7 @@ private slots:
     void writeFromDamagedReadIsRefused()
     {
         damaged([] { FlipPages(tableFile("MAD"), -1); });
-        const bool written = RunPreparedAsOne(db, [&] {
+        const bool written = RunPreparedAsOne(db, TWrite::PlanCopy, [&] {
             QStringList statements;
             db.Query("SELECT pos,lststbem FROM te_ueb WHERE spid=\"d\"");
             while (db.FetchRow())
