@@ -1,5 +1,5 @@
 // Writes the seeds of fuzz_paradox into the folder given: the tables of the
-// predecessor import's test folder, written by the Paradox library's own
+// Paradox import's test folder, written by the Paradox library's own
 // writer, each with its memo file in the fuzz target's input form.
 //   fuzz_paradox_seeds <folder>
 

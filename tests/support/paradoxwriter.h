@@ -1,7 +1,7 @@
 #pragma once
 // Paradox tables written with the Paradox library's own writer, in the old
 // DOS code page, as the old program left them behind: the fixtures of the
-// predecessor import's tests and the seeds of its fuzz target (never files
+// Paradox import's tests and the seeds of its fuzz target (never files
 // from elsewhere).
 
 #include <QDate>
