@@ -90,11 +90,8 @@ public:
     ~THtmlPaginator();
 
     int PageCount() const { return m_pageCount; }
-    // Size of one page body (the area within the margins) in printer pixels.
-    QSizeF BodySize() const { return m_body; }
-    // The whole sheet and where the body starts on it, in printer pixels.
+    // The whole sheet, in printer pixels.
     QSizeF PaperSize() const { return m_paper; }
-    QPointF BodyOffset() const { return m_offset; }
     int ResolutionX() const { return m_dpiX; }
     int ResolutionY() const { return m_dpiY; }
     // Factor the document is drawn with: below 1 when it is wider than the
@@ -167,6 +164,8 @@ private:
 
     std::unique_ptr<QTextDocument> m_doc;
     QPrinter* m_printer;
+    // the page body (the area within the margins) and where it starts on
+    // the sheet, in printer pixels
     QSizeF m_body;
     QSizeF m_paper;
     QPointF m_offset;

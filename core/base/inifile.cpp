@@ -156,13 +156,6 @@ bool TIniFile::WriteBool(const QString& section, const QString& key, bool value)
     return WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool TIniFile::WriteFloat(const QString& section, const QString& key, double value)
-{
-    QString s = QString::number(value, 'g', 15);
-    s.replace(QLatin1Char('.'), QLatin1Char(','));
-    return WriteString(section, key, s);
-}
-
 bool TIniFile::SectionExists(const QString& section) const
 {
     return find(section) != nullptr;
