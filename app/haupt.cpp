@@ -239,8 +239,7 @@ bool TFHaupt::FormCreate()
     if (!started)
         return false;
     m_created = true;
-    const TLogin login = ReadLogin(IniFile());
-    if (!OpenSharedConnections(login.Host, login.User, login.Password, DatabaseName, true)) {
+    if (!OpenSharedConnections(ReadLogin(IniFile()), true)) {
         ShowMsg(QStringLiteral("Überprüfen Sie die Zugangsdaten!\rProgramm wird beendet!"));
         return false;
     }

@@ -81,7 +81,7 @@ int RunProgram(int argc, char** argv)
     TInstanceGuard guard;
     {
         const TIniFile ini(ConfigFileName());
-        const QString host = ReadLogin(&ini).Host;
+        const QString host = ReadLogin(&ini).Host();
         // every spelling of localhost and an empty host reach the embedded
         // server, whose data two processes must never share
         if (IsEmbeddedHost(host)

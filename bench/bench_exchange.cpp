@@ -216,7 +216,7 @@ void athleteReplay(TMysqlObj& db, const QString& spid, const QString& dir)
             t.start();
             RunInWorker([&] {
                 TMysqlObj conn;
-                if (ConnectLike(conn, db))
+                if (ConnectLike(conn, db.Login()))
                     in = ImportFile(conn, nullptr, name, false);
             });
             times->push_back(secs(t));
@@ -282,7 +282,7 @@ int main(int argc, char** argv)
         t.start();
         RunInWorker([&] {
             TMysqlObj conn;
-            if (ConnectLike(conn, db))
+            if (ConnectLike(conn, db.Login()))
                 out = ExportTables(conn, nullptr, script, QString(), excluded);
         });
         exportTimes.push_back(secs(t));
@@ -318,14 +318,14 @@ int main(int argc, char** argv)
         t.start();
         RunInWorker([&] {
             TMysqlObj conn;
-            if (ConnectLike(conn, db))
+            if (ConnectLike(conn, db.Login()))
                 athleteRows = ExportAthleteWeeks(conn, nullptr, scratch.path(), spid, week, week).Rows;
         });
         athleteTimes.push_back(secs(t));
         t.start();
         RunInWorker([&] {
             TMysqlObj conn;
-            if (!ConnectLike(conn, db))
+            if (!ConnectLike(conn, db.Login()))
                 return;
             const QString who = QStringLiteral("spid=") + TMysqlObj::Quote(spid);
             const QString f = TMysqlObj::Quote(monday);
@@ -397,7 +397,7 @@ int main(int argc, char** argv)
     t.start();
     RunInWorker([&] {
         TMysqlObj conn;
-        if (ConnectLike(conn, target))
+        if (ConnectLike(conn, target.Login()))
             in = ImportFile(conn, nullptr, script, false);
     });
     const double replaySecs = secs(t);

@@ -17,6 +17,7 @@
 // second run skips the generation.
 
 #include "bench_support.h"
+#include "testseam.h"
 #include "pageview.h"
 #include "individualanalyse.h"
 #include "memory.h"
@@ -206,7 +207,7 @@ int main(int argc, char** argv)
                                {"all macrocycles: summary", false, false, false, ovSummary}};
         // the statements a build sends, on every connection
         static std::atomic<int> statements{0};
-        TMysqlObj::AfterStatement = [] { ++statements; };
+        TTestSeam::Db().AfterStatement = [] { ++statements; };
         for (const TCase& c : cases) {
             writeKeys(spid, maz, c.comparison ? prev : QString(), c.summary, c.levels, c.overview);
             std::vector<double> times;
@@ -229,7 +230,7 @@ int main(int argc, char** argv)
             std::printf("  %-38s %8.1f ms median of %d (first %.1f ms), %lld lines, %d statements%s\n", c.name,
                         BenchMedian(times), runs, times.front(), lines, sent, goal);
         }
-        TMysqlObj::AfterStatement = nullptr;
+        TTestSeam::Db().AfterStatement = nullptr;
 
         // the anchors: the bare SELECT of the entries of the macrocycle and
         // of its comparison, and the one SELECT of the athlete's entries of

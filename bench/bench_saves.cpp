@@ -15,6 +15,7 @@
 // a copy, the embedded server locks its data folder.
 
 #include "bench_support.h"
+#include "testseam.h"
 
 #include "intent.h"
 #include "itpplanung.h"
@@ -46,14 +47,14 @@ qint64 logSyncs(TMysqlObj& db)
 void timeSave(TMysqlObj& db, TTiming& t, const std::function<void()>& save)
 {
     QString way = QStringLiteral("one statement");
-    WriteWent = [&way](TWrite, TWriteWay w) { way = w == TWriteWay::Unit ? QStringLiteral("unit") : QStringLiteral("recorded"); };
+    TTestSeam::Db().WriteWent = [&way](TWrite, TWriteWay w) { way = w == TWriteWay::Unit ? QStringLiteral("unit") : QStringLiteral("recorded"); };
     const qint64 before = logSyncs(db);
     QElapsedTimer e;
     e.start();
     save();
     t.ms.push_back(e.nsecsElapsed() / 1e6);
     t.syncs.push_back(double(logSyncs(db) - before));
-    WriteWent = nullptr;
+    TTestSeam::Db().WriteWent = nullptr;
     t.way = way;
 }
 

@@ -180,7 +180,7 @@ inline TBenchArgs BenchArguments(const QCoreApplication& app, const TBenchComman
 // window opens them, for benchmarks of code that uses Mysql and Mysql2.
 inline void BenchOpenShared()
 {
-    OpenSharedConnections(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid"), false);
+    OpenSharedConnections(TLogin(QStringLiteral("localhost"), QString(), QString(), QStringLiteral("zudevivid")), false);
 }
 
 inline QString BenchAthleteId(int i)

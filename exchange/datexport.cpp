@@ -109,6 +109,8 @@ void TFDatExport::BExportClick()
         ui->BarWait->Start();
         TExchangeResult result;
         bool connected = true;
+        // the worker logs in like the shared connection and never touches it
+        const TLogin like = Mysql()->Login();
         if (ui->PageControl->currentWidget() == ui->TabZeitstempel) {
             ui->FName->setText(ExchangeFileName(folder, Mysql()->Database()));
             NoteExport(*Mysql());
@@ -118,7 +120,7 @@ void TFDatExport::BExportClick()
             const TExchangeCancel cancel = CancelCheck();
             runWorker([&] {
                 TMysqlObj conn;
-                if (!(connected = ConnectLike(conn, *Mysql())))
+                if (!(connected = ConnectLike(conn, like)))
                     return;
                 result = ExportTables(conn, &ProgressMemo(), folder, since, kNotExported, cancel);
             });
@@ -129,7 +131,7 @@ void TFDatExport::BExportClick()
                 ui->FName->setText(AthleteWeeksFileName(folder, spid, from, to));
                 runWorker([&] {
                     TMysqlObj conn;
-                    if (!(connected = ConnectLike(conn, *Mysql())))
+                    if (!(connected = ConnectLike(conn, like)))
                         return;
                     result = ExportAthleteWeeks(conn, &ProgressMemo(), folder, spid, from, to);
                 });

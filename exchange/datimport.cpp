@@ -78,9 +78,11 @@ void TFDatImport::BImportClick()
         TExchangeResult result;
         bool connected = true;
         const TExchangeCancel cancel = CancelCheck();
+        // the worker logs in like the shared connection and never touches it
+        const TLogin like = Mysql()->Login();
         runWorker([&] {
             TMysqlObj conn;
-            if (!(connected = ConnectLike(conn, *Mysql())))
+            if (!(connected = ConnectLike(conn, like)))
                 return;
             result = ImportFile(conn, &ProgressMemo(), file, force, cancel);
         });

@@ -62,7 +62,8 @@ void TFDatSynchron::BExportClick()
     const QString since = ui->EKorrvon->text();
     const TExchangeCancel cancel = CancelCheck();
     TSyncResult result;
-    runWorker([&] { result = Synchronise(*Mysql(), host, WorkDir(), since, &ProgressMemo(), cancel); });
+    const TLogin like = Mysql()->Login();
+    runWorker([&] { result = Synchronise(like, host, WorkDir(), since, &ProgressMemo(), cancel); });
     if (!result.Message.isEmpty())
         ShowMsg(result.Message);
     // the next synchronisation starts two weeks before this one, but only

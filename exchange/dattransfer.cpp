@@ -73,15 +73,17 @@ void TFTransfer::BTransferClick()
             },
             Qt::QueuedConnection);
     };
+    // the worker logs in like the shared connection and never touches it
+    const TLogin like = Mysql()->Login();
     runWorker([&] {
         TMysqlObj local, list, central;
-        if (!ConnectLike(local, *Mysql()))
+        if (!ConnectLike(local, like))
             return;
         // the run's local side must be this folder's own database: another
         // host may be the central server itself
         if (!(embedded = local.Embedded()))
             return;
-        if (!(connected = ConnectCentral(list, central, server, *Mysql())))
+        if (!(connected = ConnectCentral(list, central, server, like)))
             return;
         TTransferRun run(local, list, central, WorkDir());
         run.ForcedMonday = forced;

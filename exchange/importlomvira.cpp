@@ -125,7 +125,8 @@ void TFImportLomvira::BImportClick()
     };
     hooks.Cancel = CancelCheck();
     TLomviraImportResult result = TLomviraImportResult::Unreadable;
-    const TMysqlObj& like = *Mysql();
+    // the worker logs in like the shared connection and never touches it
+    const TLogin like = Mysql()->Login();
     runWorker([&] { result = ImportLomvira(job, like, hooks); });
     // the athletes posted by the worker come before the closing text
     QCoreApplication::processEvents();

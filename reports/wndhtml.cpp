@@ -84,7 +84,8 @@ bool TFWndHtml::Build(const TReportParams& params)
 {
     if (!Mysql())
         return false;
-    const TMysqlObj& like = *Mysql();
+    // the build's connections log in like the shared one, which the worker never touches
+    const TLogin like = Mysql()->Login();
     const TPageSettings settings = ReadPageSettings();
     // the page is laid out for the view as the window will show it
     if (layout())

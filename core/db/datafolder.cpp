@@ -2,6 +2,7 @@
 
 #include "message.h"
 #include "mysqlobj.h"
+#include "seam.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -26,7 +27,6 @@
 #include <unistd.h>
 
 const char* const ServerProbeArgument = "--lomviraxp-server-probe";
-int ServerProbeCpuSeconds = 120;
 
 namespace {
 
@@ -252,7 +252,7 @@ TProbeResult probeServer(const QString& programDir, const TStartNotice& notice)
     child.setArguments({QString::fromLatin1(ServerProbeArgument), programDir});
     child.setStandardOutputFile(QProcess::nullDevice());
     child.setStandardErrorFile(QProcess::nullDevice());
-    const int cpu = ServerProbeCpuSeconds;
+    const int cpu = TDbSeams::Get().ServerProbeCpuSeconds;
     child.setChildProcessModifier([cpu] {
         // a start that spins ends with SIGXCPU, without a core file
         const struct rlimit processor = {rlim_t(cpu), rlim_t(cpu) + 1};
@@ -336,13 +336,13 @@ TDataFolderStart PrepareDataFolder(const QString& dataDir, const TStartNotice& n
                                             "Sie ihn auf einen beschreibbaren Datenträger.")
                            + stop};
     struct statvfs disk;
-    if (TMysqlObj::MinFreeBytes > 0 && ::statvfs(QFile::encodeName(dataDir).constData(), &disk) == 0) {
+    if (TDbSeams::Get().MinFreeBytes > 0 && ::statvfs(QFile::encodeName(dataDir).constData(), &disk) == 0) {
         const qint64 room = qint64(disk.f_bavail) * qint64(disk.f_frsize);
-        if (room < TMysqlObj::MinFreeBytes)
+        if (room < TDbSeams::Get().MinFreeBytes)
             return {false, QStringLiteral("Der Datenträger des Datenordners ") + quoted(folder)
                                + QStringLiteral(" ist voll: Frei sind noch %1, das Programm braucht mindestens %2.\r"
                                                 "Bitte schaffen Sie Platz und starten Sie das Programm dann neu.")
-                                     .arg(megabytes(room), megabytes(TMysqlObj::MinFreeBytes))
+                                     .arg(megabytes(room), megabytes(TDbSeams::Get().MinFreeBytes))
                                + stop};
     }
 

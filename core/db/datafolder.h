@@ -68,9 +68,6 @@ TTablesToCheck TablesChangedSinceStop(const QString& database);
 // server names one. Empty when the log says nothing.
 QString ServerStartFailure(const QString& logFile, qint64 offset);
 
-// The processor seconds a trial start may spend before it counts as hanging.
-extern int ServerProbeCpuSeconds;
-
 // The trial start runs in a child process of whichever program of this
 // project is running (each links the server): its first argument is this,
 // the second the program folder. The child is caught before main() runs.

@@ -2,6 +2,7 @@
 
 #include "message.h"
 #include "mysqlobj.h"
+#include "seam.h"
 #include "files.h"
 #include "storage.h"
 
@@ -131,8 +132,6 @@ QString PendingWritesDir()
     return ProgramDir() + QStringLiteral("/pending");
 }
 
-std::function<void(TWrite, TWriteWay)> WriteWent;
-
 const QList<TWrite>& RecordedWrites()
 {
     static const QList<TWrite> all = {
@@ -159,8 +158,8 @@ namespace {
 
 void went(TWrite write, TWriteWay way)
 {
-    if (WriteWent)
-        WriteWent(write, way);
+    if (TDbSeams::Get().WriteWent)
+        TDbSeams::Get().WriteWent(write, way);
 }
 
 // A record of completion, then the statements that make it; the record is

@@ -75,10 +75,8 @@ enum class TWriteWay {
     Unit,    // one unit of the engine: no record, one sync of its log
     Record,  // through a record file
 };
-// Called with the way a recorded write of more than one statement went,
-// once that is known: the crash test checks that each of its rows runs the
-// write it names, and how.
-extern std::function<void(TWrite, TWriteWay)> WriteWent;
+// The crash test checks that each of its rows runs the write it names, and
+// how: seam.h tells it the way each went.
 
 // Runs the statements as one write: a unit where the engine gives one,
 // otherwise recorded. The room on the disk is checked once beforehand: a

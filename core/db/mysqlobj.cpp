@@ -11,6 +11,7 @@
 #include "windows1252.h"
 #include "files.h"
 #include "schema_sql.h"
+#include "seam.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -41,11 +42,7 @@
 
 #include <sys/statvfs.h>
 
-std::function<void()> TMysqlObj::AfterStatement;
-std::function<void()> TMysqlObj::AfterWrite;
-qint64 TMysqlObj::MinFreeBytes = 16 * 1024 * 1024;
-int TMysqlObj::ConnectTimeout = 15;
-int TMysqlObj::ReadTimeout = 60;
+TDbSeam TDbSeams::s_seam;
 
 namespace {
 std::unique_ptr<TMysqlObj> sharedFirst;
@@ -62,15 +59,14 @@ TMysqlObj* Mysql2()
     return sharedSecond.get();
 }
 
-bool OpenSharedConnections(const QString& host, const QString& user, const QString& password,
-                           const QString& database, bool logLogin)
+bool OpenSharedConnections(const TLogin& login, bool logLogin)
 {
     CloseSharedConnections();
     sharedFirst = std::make_unique<TMysqlObj>();
     sharedSecond = std::make_unique<TMysqlObj>();
-    if (!sharedFirst->Connect(host, user, password, database, logLogin))
+    if (!sharedFirst->Connect(login, logLogin))
         return false;
-    sharedSecond->Connect(host, user, password, database, false);
+    sharedSecond->Connect(login, false);
     return true;
 }
 
@@ -286,9 +282,9 @@ bool dataDiskHasRoom()
     static bool room = true;
     static qint64 threshold = -1;
     std::lock_guard<std::mutex> lock(mutex);
-    if (!last.isValid() || last.elapsed() >= 50 || !room || threshold != TMysqlObj::MinFreeBytes) {
+    if (!last.isValid() || last.elapsed() >= 50 || !room || threshold != TDbSeams::Get().MinFreeBytes) {
         last.start();
-        threshold = TMysqlObj::MinFreeBytes;
+        threshold = TDbSeams::Get().MinFreeBytes;
         struct statvfs disk;
         const QByteArray folder = QFile::encodeName(ProgramDir() + QStringLiteral("/data"));
         // a folder that cannot be asked leaves the server to fail by itself
@@ -304,7 +300,7 @@ const QString kDiskFull = QStringLiteral("0 - Der Datenträger ist voll. Es wurd
 
 bool TMysqlObj::HasRoom(const QString& refused)
 {
-    if (!m_embedded || MinFreeBytes <= 0 || dataDiskHasRoom())
+    if (!m_embedded || TDbSeams::Get().MinFreeBytes <= 0 || dataDiskHasRoom())
         return true;
     m_refused = true;
     m_lastSql = refused;
@@ -350,6 +346,17 @@ TMysqlObj::~TMysqlObj()
 bool TMysqlObj::Connect(const QString& host, const QString& user, const QString& password,
                         const QString& database, bool logLogin)
 {
+    return Connect(TLogin(host, user, password, database), logLogin);
+}
+
+bool TMysqlObj::Connect(const TLogin& given, bool logLogin)
+{
+    // a copy: the login given may be this connection's own, which the
+    // disconnect below clears
+    const TLogin login = given;
+    const QString& host = login.m_host;
+    const QString& user = login.m_user;
+    const QString& database = login.m_database;
     if (!m_database.isEmpty() || m_handle)
         Disconnect();
     MYSQL* h = mysql_init(nullptr);
@@ -367,8 +374,8 @@ bool TMysqlObj::Connect(const QString& host, const QString& user, const QString&
         // A host that takes the connection and never answers, or stops
         // answering, must end in an error the user sees instead of a window
         // that waits for ever.
-        const unsigned connectSecs = unsigned(qMax(1, ConnectTimeout));
-        const unsigned readSecs = unsigned(qMax(1, ReadTimeout));
+        const unsigned connectSecs = unsigned(qMax(1, TDbSeams::Get().ConnectTimeout));
+        const unsigned readSecs = unsigned(qMax(1, TDbSeams::Get().ReadTimeout));
         mysql_options(h, MYSQL_OPT_CONNECT_TIMEOUT, &connectSecs);
         mysql_options(h, MYSQL_OPT_READ_TIMEOUT, &readSecs);
         mysql_options(h, MYSQL_OPT_WRITE_TIMEOUT, &readSecs);
@@ -384,7 +391,7 @@ bool TMysqlObj::Connect(const QString& host, const QString& user, const QString&
         }
         hostBytes = toDb(name);
     }
-    const QByteArray u = toDb(user), pw = toDb(password), db = toDb(database);
+    const QByteArray u = toDb(user), pw = toDb(login.m_password), db = toDb(database);
     bool connected = false;
     onServer(IsEmbeddedHost(host), [&] {
         connected = mysql_real_connect(h, hostBytes.isEmpty() ? nullptr : hostBytes.constData(), u.constData(),
@@ -401,8 +408,7 @@ bool TMysqlObj::Connect(const QString& host, const QString& user, const QString&
     m_embedded = IsEmbeddedHost(host);
     m_host = host;
     m_user = user;
-    m_loginUser = user;
-    m_password = password;
+    m_login = login;
     m_database = database;
     m_startTime = QDateTime::currentDateTime();
     m_loginId = NewID();
@@ -413,9 +419,11 @@ bool TMysqlObj::Connect(const QString& host, const QString& user, const QString&
     return true;
 }
 
-bool TMysqlObj::ConnectLike(const TMysqlObj& like, const QString& host, bool logLogin)
+bool TMysqlObj::ConnectLike(const TLogin& like, const QString& host, bool logLogin)
 {
-    return Connect(host, like.m_loginUser, like.m_password, like.m_database, logLogin);
+    TLogin login = like;
+    login.m_host = host;
+    return Connect(login, logLogin);
 }
 
 void TMysqlObj::writeLoginRow(bool closing)
@@ -447,8 +455,7 @@ void TMysqlObj::Disconnect()
         m_database.clear();
         m_host.clear();
         m_user.clear();
-        m_loginUser.clear();
-        m_password.clear();
+        m_login = TLogin();
         m_logLogin = false;
         // an embedded connection dies with its server; closing it afterwards
         // would reach into the stopped server
@@ -508,7 +515,7 @@ void TMysqlObj::QueryWithProgress(const QString& sql, const std::function<void(d
     std::atomic<double> fraction{-1};
     std::atomic<bool> done{false};
     const QByteArray look = "SELECT STAGE,MAX_STAGE,PROGRESS FROM information_schema.PROCESSLIST WHERE ID=" + id.toLatin1();
-    const QByteArray user = toDb(m_loginUser), password = toDb(m_password);
+    const QByteArray user = toDb(m_login.m_user), password = toDb(m_login.m_password);
     std::thread reader([&] {
         mysql_thread_init();
         MYSQL* h = mysql_init(nullptr);
@@ -631,10 +638,10 @@ void TMysqlObj::query(const QString& sql, bool letEventsRun)
     if (write && changesTables(sql))
         ForgetTableEngines();
     // the crash tests end the process here, once the server has run it
-    if (AfterStatement)
-        AfterStatement();
-    if (write && AfterWrite)
-        AfterWrite();
+    if (TDbSeams::Get().AfterStatement)
+        TDbSeams::Get().AfterStatement();
+    if (write && TDbSeams::Get().AfterWrite)
+        TDbSeams::Get().AfterWrite();
     if (outcome == failed) {
         if (!stopOnDamage())
             ReportError(QString());
@@ -700,8 +707,8 @@ TMysqlObj::TUnitEnd TMysqlObj::RunUnit(const QString& locks, const QStringList& 
                 if (MYSQL_RES* r = mysql_store_result(m_handle))
                     mysql_free_result(r);
             }
-            if (AfterWrite)
-                AfterWrite();
+            if (TDbSeams::Get().AfterWrite)
+                TDbSeams::Get().AfterWrite();
         }
         failedAt = -1;
         return true;
@@ -713,16 +720,16 @@ TMysqlObj::TUnitEnd TMysqlObj::RunUnit(const QString& locks, const QStringList& 
         if (mysql_real_query(m_handle, lock.constData(), (unsigned long)lock.size()) != 0)
             return;
         locked = true;
-        if (AfterWrite)
-            AfterWrite();
+        if (TDbSeams::Get().AfterWrite)
+            TDbSeams::Get().AfterWrite();
         // the completion in place of statements that failed
         const bool whole = runList(first, statements) || (!second.empty() && runList(second, completion));
         if (!whole && record)
             record();
         static const char unlock[] = "UNLOCK TABLES";
         mysql_real_query(m_handle, unlock, sizeof unlock - 1);
-        if (AfterWrite)
-            AfterWrite();
+        if (TDbSeams::Get().AfterWrite)
+            TDbSeams::Get().AfterWrite();
     });
     if (!locked) {
         // neither selected nor locked: the caller goes another way
@@ -1004,8 +1011,8 @@ bool TMysqlObj::Execute(const QByteArray& sql, qint64* affected, qint64* duplica
     }
     const bool ran = mysql_real_query(m_handle, sql.constData(), (unsigned long)sql.size()) == 0;
     // the crash tests end the process here, once the server has run it
-    if (AfterStatement)
-        AfterStatement();
+    if (TDbSeams::Get().AfterStatement)
+        TDbSeams::Get().AfterStatement();
     if (!ran) {
         if (!stopOnDamage())
             ReportError(QString());

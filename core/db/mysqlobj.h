@@ -21,6 +21,28 @@ bool IsEmbeddedHost(const QString& host);
 bool IsWriteStatement(const QString& sql);
 struct st_mysql_res;
 
+// Whom a connection logs in as, where and to which database: read from the
+// configuration file (start.h) or taken from a connection, and handed on to
+// open another connection like it (a worker's, another installation's
+// server). Anyone may keep, copy and pass one, across threads too; only a
+// connection reads the password, so it never leaves the connections.
+class TLogin {
+public:
+    TLogin() = default;
+    TLogin(const QString& host, const QString& user, const QString& password, const QString& database)
+        : m_host(host), m_user(user), m_password(password), m_database(database)
+    {
+    }
+    const QString& Host() const { return m_host; }
+    const QString& User() const { return m_user; }
+    const QString& Database() const { return m_database; }
+
+private:
+    friend class TMysqlObj;
+    QString m_host = QStringLiteral("localhost");
+    QString m_user, m_password, m_database;
+};
+
 class TMysqlObj {
 public:
     TMysqlObj();
@@ -32,6 +54,7 @@ public:
     // any other host is reached over TCP, "host:port" naming a port.
     bool Connect(const QString& host, const QString& user, const QString& password,
                  const QString& database, bool logLogin);
+    bool Connect(const TLogin& login, bool logLogin);
     void Disconnect();
     bool Connected() const { return m_handle != nullptr; }
     // The connection goes to the embedded server of this program folder:
@@ -117,15 +140,6 @@ public:
     void StopCapture();
     bool Capturing() const { return m_capture != nullptr; }
 
-    // Called after every statement the server ran, on any connection, on
-    // the thread that sent it: the crash tests end the process there.
-    static std::function<void()> AfterStatement;
-    // Called after every statement that may change stored data, and after
-    // every statement of a unit (RunUnit: its lock and unlock included, on
-    // the database thread, between them): the crash tests end the process
-    // there, after each step that can change what a crash leaves.
-    static std::function<void()> AfterWrite;
-
     // How a unit of statements ended (RunUnit).
     enum class TUnitEnd {
         Done,    // the statements ran (or their completion), and the unit is committed
@@ -150,13 +164,10 @@ public:
     // refused).
     TUnitEnd RunUnit(const QString& locks, const QStringList& statements, const QStringList& completion,
                      const std::function<void()>& record);
-    // A write on the embedded server is refused with a message when the data
-    // folder's disk has less room than this (0: no check): the server would
-    // wait for space without a word.
-    static qint64 MinFreeBytes;
     // False, with the full-disk message shown and in LastError, when this
     // connection writes to the embedded server and its disk has less room
-    // than MinFreeBytes. refused is the statement the message names (the
+    // than its limit (seam.h: the server would wait for space without a
+    // word). refused is the statement the message names (the
     // first of a write looked at before it runs).
     bool HasRoom(const QString& refused);
     // While on, statements skip the free-space check: for a write of a few
@@ -171,16 +182,19 @@ public:
     // How many writing statements this connection has sent to its server.
     qint64 WritesSent() const { return m_writesSent; }
 
-    // Seconds a remote connection waits for its server: to connect, and for
-    // each answer while a statement runs (the client library tries a read
-    // three times). The embedded server needs none.
-    static int ConnectTimeout;
-    static int ReadTimeout;
-
+    // The login this connection was made with (the host as it was given;
+    // the login name as it logged in, whatever SetUser made of it). Taken
+    // on the thread that uses this connection, and handed to a worker,
+    // which then never touches this connection.
+    TLogin Login() const { return m_login; }
     // Connects to host with the login of like (another installation's
     // server, a connection of its own for a worker); no login row unless
-    // logLogin. The password never leaves the connections.
-    bool ConnectLike(const TMysqlObj& like, const QString& host, bool logLogin);
+    // logLogin.
+    bool ConnectLike(const TLogin& like, const QString& host, bool logLogin);
+    bool ConnectLike(const TMysqlObj& like, const QString& host, bool logLogin)
+    {
+        return ConnectLike(like.m_login, host, logLogin);
+    }
 
     // The statement sent last and the column names of its result (lower case).
     const QString& LastSql() const { return m_lastSql; }
@@ -212,7 +226,8 @@ public:
 private:
     QString m_lastSql;
     QStringList m_columns;
-    QString m_database, m_host, m_user, m_loginUser, m_password;
+    QString m_database, m_host, m_user;
+    TLogin m_login;
     QString m_loginId;
     QDateTime m_startTime;
     bool m_streaming = false;
@@ -339,6 +354,5 @@ TMysqlObj* Mysql2();
 // Opens both with one login; only the first writes a login row when logLogin
 // is set. False when the first cannot connect (both stay open, the first
 // unconnected, as the main window reports and ends).
-bool OpenSharedConnections(const QString& host, const QString& user, const QString& password,
-                           const QString& database, bool logLogin = true);
+bool OpenSharedConnections(const TLogin& login, bool logLogin = true);
 void CloseSharedConnections();

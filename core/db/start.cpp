@@ -18,14 +18,13 @@ const QString InstituteTown = QStringLiteral("Leipzig");
 
 TLogin ReadLogin(const TIniFile* ini)
 {
-    TLogin login;
-    if (ini) {
-        const QString section = QStringLiteral("Login");
-        login.Host = ini->ReadString(section, QStringLiteral("Host"), login.Host);
-        login.User = ini->ReadString(section, QStringLiteral("User"), QString());
-        login.Password = ini->ReadString(section, QStringLiteral("Password"), QString());
-    }
-    return login;
+    const TLogin defaults;
+    if (!ini)
+        return TLogin(defaults.Host(), QString(), QString(), DatabaseName);
+    const QString section = QStringLiteral("Login");
+    return TLogin(ini->ReadString(section, QStringLiteral("Host"), defaults.Host()),
+                  ini->ReadString(section, QStringLiteral("User"), QString()),
+                  ini->ReadString(section, QStringLiteral("Password"), QString()), DatabaseName);
 }
 
 QString MainCaption()

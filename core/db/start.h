@@ -8,15 +8,12 @@
 #include <functional>
 
 class TIniFile;
+class TLogin;
 class TMysqlObj;
 
 // The login of section Login of the configuration file (Host defaults to
-// "localhost"); without a file, the embedded server with an empty user.
-struct TLogin {
-    QString Host = QStringLiteral("localhost");
-    QString User;
-    QString Password;
-};
+// "localhost") to the program's database; without a file, the embedded
+// server with an empty user. Only the connection reads its password.
 TLogin ReadLogin(const TIniFile* ini);
 
 // Login names that see the transfer-table editor.

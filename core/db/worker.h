@@ -1,7 +1,9 @@
 #pragma once
 // Database work off the window's thread: a report build and an exchange run
 // go through here. The worker is announced to the database library, so the
-// work may open connections of its own (it must not use the shared ones).
+// work may open connections of its own, with a login (TLogin) the caller
+// took from its connection before: it must not use the shared connections,
+// nor read them.
 // The caller waits in a full event loop: every window stays live unless the
 // caller holds input back. A report build does (RunCancellable: no click or
 // key reaches any window, Esc cancels); an exchange window only disables its

@@ -7,8 +7,6 @@
 #include "mazobj_p.h"
 
 #include "dates.h"
-#include "inifile.h"
-#include "start.h"
 
 #include <QDate>
 
@@ -91,15 +89,16 @@ struct TRawRow {
 
 TMazObj::TMazObj()
 {
-    // the engine connects like the program's shared connections
-    const TLogin login = ReadLogin(IniFile());
-    db1.Connect(login.Host, login.User, login.Password, DatabaseName, false);
+    if (Mysql())
+        db1.ConnectLike(*Mysql(), Mysql()->Host(), false);
 }
 
-TMazObj::TMazObj(const TMysqlObj& like) : m_program(false)
+TMazObj::TMazObj(const TLogin& like) : m_program(false)
 {
-    db1.ConnectLike(like, like.Host(), false);
+    db1.Connect(like, false);
 }
+
+TMazObj::TMazObj(const TMysqlObj& like) : TMazObj(like.Login()) {}
 
 TMazObj::~TMazObj()
 {

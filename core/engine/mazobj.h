@@ -61,13 +61,15 @@ enum class TWeekCount : quint8 { ges, glp, abp, lap, k17, bis_wk };
 
 class TMazObj {
 public:
-    // An engine of the program: connects with the login of the configuration
-    // file, and at its end sends "SELECT NOW()" on the shared connection
-    // Mysql (with no window events let through), which discards that
-    // connection's current result.
+    // An engine of the program, on the main thread: connects like the shared
+    // connection Mysql (unconnected while there is none), and at its end
+    // sends "SELECT NOW()" on it (with no window events let through), which
+    // discards that connection's current result.
     TMazObj();
-    // An engine of its own, for a build on any thread: connects like the
-    // connection given and never uses the shared connections.
+    // An engine of its own, for a build on any thread: connects with the
+    // login given, or like the connection given (on that connection's
+    // thread), and never uses the shared connections.
+    explicit TMazObj(const TLogin& like);
     explicit TMazObj(const TMysqlObj& like);
     ~TMazObj();
     TMazObj(const TMazObj&) = delete;

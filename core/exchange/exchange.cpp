@@ -175,10 +175,10 @@ void NoteImport(TMysqlObj& db)
 
 // --- threads and connections ------------------------------------------------------------
 
-bool ConnectLike(TMysqlObj& conn, const TMysqlObj& like)
+bool ConnectLike(TMysqlObj& conn, const TLogin& like)
 {
     conn.SetShowErrors(false);
-    return conn.ConnectLike(like, like.Host(), false);
+    return conn.Connect(like, false);
 }
 
 QString CentralServerHost(bool internet)

@@ -40,6 +40,7 @@
 
 #include <functional>
 
+class TLogin;
 class TMysqlObj;
 class TRowSet;
 
@@ -185,9 +186,9 @@ QString AthleteWeeksFileName(const QString& folder, const QString& spid, const Q
 TExchangeResult ExportAthleteWeeks(TMysqlObj& db, TExchangeMemo* memo, const QString& folder,
                                    const QString& spid, const QString& fromWeek, const QString& toWeek);
 
-// Opens conn with the server, credentials and database of like, without a
+// Opens conn with the login of like (its server and database), without a
 // login row and without message boxes (errors stay in LastError).
-bool ConnectLike(TMysqlObj& conn, const TMysqlObj& like);
+bool ConnectLike(TMysqlObj& conn, const TLogin& like);
 
 // The central server's address for the synchronisation: the one in the
 // local network or the one on the internet.

@@ -45,11 +45,13 @@ bool exportByHandler(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape
     std::deque<std::unique_ptr<TRowSet>> ready;
     bool finished = false, opened = false, stop = false;
     QString readError;
+    // taken here: the reader never touches this thread's connection
+    const TLogin like = db.Login();
     std::thread reader([&] {
         TMysqlObj::ThreadInit();
         {
             TMysqlObj conn;
-            bool ok = ConnectLike(conn, db);
+            bool ok = ConnectLike(conn, like);
             if (ok) {
                 conn.Query(handler + QStringLiteral(" OPEN"));
                 ok = conn.LastError().isEmpty();

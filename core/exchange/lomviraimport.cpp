@@ -123,7 +123,7 @@ QString contents(const QString& table)
 
 class TImport {
 public:
-    TImport(const TLomviraImportJob& job, const TMysqlObj& like, const TLomviraImportHooks& hooks)
+    TImport(const TLomviraImportJob& job, const TLogin& like, const TLomviraImportHooks& hooks)
         : m_job(job), m_like(like), m_hooks(hooks)
     {
         m_von = QDateTime(job.Von.isValid() ? job.Von : QDate(1980, 1, 1), QTime(0, 0));
@@ -149,7 +149,7 @@ private:
     void mergeUnits(const QString& localId, const QString& oldId);
 
     const TLomviraImportJob& m_job;
-    const TMysqlObj& m_like;
+    const TLogin& m_like;
     const TLomviraImportHooks& m_hooks;
     TMysqlObj m_db;    // reads and writes
     TMysqlObj m_side;  // chains the information records while m_db holds them
@@ -284,7 +284,7 @@ TLomviraImportResult TImport::run()
     }
     m_db.SetShowErrors(false);
     m_side.SetShowErrors(false);
-    if (!m_db.ConnectLike(m_like, m_like.Host(), false) || !m_side.ConnectLike(m_like, m_like.Host(), false)) {
+    if (!m_db.Connect(m_like, false) || !m_side.Connect(m_like, false)) {
         message(QStringLiteral("Keine Verbindung zur eigenen Datenbank. Es wurde nichts importiert. Bitte starten Sie "
                                "das Programm neu und importieren Sie dann noch einmal."));
         return TLomviraImportResult::Unreadable;
@@ -520,7 +520,7 @@ QStringList LomviraTables()
             QStringLiteral("wo"), QStringLiteral("ueb"),    QStringLiteral("te")};
 }
 
-TLomviraImportResult ImportLomvira(const TLomviraImportJob& job, const TMysqlObj& like, const TLomviraImportHooks& hooks)
+TLomviraImportResult ImportLomvira(const TLomviraImportJob& job, const TLogin& like, const TLomviraImportHooks& hooks)
 {
     TImport import(job, like, hooks);
     return import.run();

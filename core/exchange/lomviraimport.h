@@ -19,7 +19,7 @@
 
 #include <functional>
 
-class TMysqlObj;
+class TLogin;
 
 struct TLomviraImportJob {
     QString Folder;
@@ -52,6 +52,6 @@ QStringList LomviraTables();
 
 // Runs the import on connections of its own, opened with the login of like
 // to its host; on any thread, when the hooks' Message may be called there.
-TLomviraImportResult ImportLomvira(const TLomviraImportJob& job, const TMysqlObj& like,
+TLomviraImportResult ImportLomvira(const TLomviraImportJob& job, const TLogin& like,
                                    const TLomviraImportHooks& hooks = {});
 

@@ -23,9 +23,7 @@ extern "C" {
 #include <sys/resource.h>
 
 const char* const ParadoxReaderArgument = "--paradox-reader";
-int TParadoxTable::CpuSeconds = 5;
-int TParadoxTable::SilentSeconds = 60;
-qint64 TParadoxTable::MemoryLimitBytes = qint64(1) << 30;
+TParadoxSeam TParadoxTable::s_seam;
 
 namespace {
 
@@ -472,12 +470,6 @@ private:
     qint64 m_pos;
 };
 
-QString& readerProgram()
-{
-    static QString program;
-    return program;
-}
-
 }  // namespace
 
 int ParadoxReaderMain(const QString& fileName)
@@ -521,16 +513,6 @@ QString TParadoxTable::FindFile(const QString& folder, const QString& fileName)
     return findFile(folder, fileName);
 }
 
-void TParadoxTable::SetReaderProgram(const QString& program)
-{
-    readerProgram() = program;
-}
-
-QString TParadoxTable::ReaderProgram()
-{
-    return readerProgram();
-}
-
 void TParadoxTable::Close()
 {
     m_names.clear();
@@ -549,10 +531,11 @@ bool TParadoxTable::Open(const QString& folder, const QString& name)
         return false;
     }
     QProcess reader;
-    reader.setProgram(readerProgram().isEmpty() ? QCoreApplication::applicationFilePath() : readerProgram());
+    const TParadoxSeam& seam = Seam();
+    reader.setProgram(seam.ReaderProgram.isEmpty() ? QCoreApplication::applicationFilePath() : seam.ReaderProgram);
     reader.setArguments({QString::fromLatin1(ParadoxReaderArgument), m_fileName});
-    const qint64 memory = MemoryLimitBytes;
-    const int cpu = CpuSeconds;
+    const qint64 memory = seam.MemoryLimitBytes;
+    const int cpu = seam.CpuSeconds;
     reader.setChildProcessModifier([memory, cpu] {
         // a damaged length that asks for gigabytes ends the reader, not the machine
         const struct rlimit limit = {rlim_t(memory), rlim_t(memory)};
@@ -570,7 +553,7 @@ bool TParadoxTable::Open(const QString& folder, const QString& name)
     }
     QByteArray out;
     for (;;) {
-        if (reader.waitForReadyRead(SilentSeconds * 1000)) {
+        if (reader.waitForReadyRead(seam.SilentSeconds * 1000)) {
             out += reader.readAllStandardOutput();
             continue;
         }

@@ -57,6 +57,26 @@ private:
 int ParadoxReaderMain(const QString& fileName);
 extern const char* const ParadoxReaderArgument;
 
+// What the reader process of a table runs as and may take. The program
+// reads these and never changes them: the values below are its own. Tests
+// turn them (a reader script, limits small enough to reach) through
+// TTestSeam, which only tests/support defines (the source rules test
+// refuses it anywhere else).
+struct TParadoxSeam {
+    // The executable started as the reader; empty: the program itself (a
+    // test names the program's binary).
+    QString ReaderProgram;
+    // The processor seconds the reader may spend (a damaged table that
+    // makes it loop), the seconds it may stay silent without them (a file
+    // that stops answering), and the address space it may take. A busy
+    // machine slows a sound reader down in wall time, not in processor time.
+    int CpuSeconds = 5;
+    int SilentSeconds = 60;
+    qint64 MemoryLimitBytes = qint64(1) << 30;
+};
+
+class TTestSeam;
+
 class TParadoxTable {
 public:
     TParadoxTable();
@@ -85,19 +105,13 @@ public:
     // empty when there is none.
     static QString FindFile(const QString& folder, const QString& fileName);
 
-    // The executable started as the reader (the program itself unless set:
-    // a test names the program's binary); empty while unset. The processor
-    // seconds the reader may spend (a damaged table that makes it loop),
-    // the seconds it may stay silent without them (a file that stops
-    // answering), and the address space it may take. A busy machine slows a
-    // sound reader down in wall time, not in processor time.
-    static void SetReaderProgram(const QString& program);
-    static QString ReaderProgram();
-    static int CpuSeconds;
-    static int SilentSeconds;
-    static qint64 MemoryLimitBytes;
+    // What the reader process runs as and may take (TParadoxSeam).
+    static const TParadoxSeam& Seam() { return s_seam; }
 
 private:
+    friend class TTestSeam;
+    static TParadoxSeam s_seam;
+
     QStringList m_names;
     QByteArray m_data;           // the records as the reader wrote them
     QVector<qint64> m_records;   // where each record starts in m_data

@@ -16,7 +16,7 @@ QString withSeparator(const QString& folder)
 
 }  // namespace
 
-TSyncResult Synchronise(const TMysqlObj& like, const QString& host, const QString& workDir, const QString& since,
+TSyncResult Synchronise(const TLogin& like, const QString& host, const QString& workDir, const QString& since,
                         TExchangeMemo* memo, const TExchangeCancel& cancel)
 {
     TSyncResult result;

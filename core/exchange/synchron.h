@@ -13,6 +13,7 @@
 
 #include <QString>
 
+class TLogin;
 class TMysqlObj;
 
 struct TSyncResult {
@@ -28,5 +29,5 @@ struct TSyncResult {
 // Opens a connection to host and one to this installation's database, both
 // with the login of like and without login rows, and synchronises the
 // changes since since ("dd.mm.yyyy"; empty: everything). Runs on any thread.
-TSyncResult Synchronise(const TMysqlObj& like, const QString& host, const QString& workDir, const QString& since,
+TSyncResult Synchronise(const TLogin& like, const QString& host, const QString& workDir, const QString& since,
                         TExchangeMemo* memo, const TExchangeCancel& cancel = {});

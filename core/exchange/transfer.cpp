@@ -110,7 +110,7 @@ bool DialUpFor(const QString& host, QString* why)
     return true;
 }
 
-bool ConnectCentral(TMysqlObj& list, TMysqlObj& central, const QString& host, const TMysqlObj& like)
+bool ConnectCentral(TMysqlObj& list, TMysqlObj& central, const QString& host, const TLogin& like)
 {
     DialUpFor(host);
     list.SetShowErrors(false);

@@ -27,6 +27,7 @@
 
 #include <functional>
 
+class TLogin;
 class TMysqlObj;
 
 // --- central server and dial-up ---------------------------------------------------------
@@ -45,7 +46,7 @@ bool DialUpFor(const QString& host, QString* why = nullptr);
 // Opens the two connections to the central server with the login of like:
 // list (with a login row in the central user_login) and central (without).
 // Dials first when the host asks for it. Errors stay in LastError.
-bool ConnectCentral(TMysqlObj& list, TMysqlObj& central, const QString& host, const TMysqlObj& like);
+bool ConnectCentral(TMysqlObj& list, TMysqlObj& central, const QString& host, const TLogin& like);
 
 // --- the run ------------------------------------------------------------------------
 

@@ -20,7 +20,7 @@ QString ReportPrintName(const TReportParams& params)
     return std::visit([](const auto& p) { return p.PrintName(); }, params);
 }
 
-TReportSession::TReportSession(const TMysqlObj& like) : m_like(like) {}
+TReportSession::TReportSession(const TLogin& like) : m_like(like) {}
 
 TReportSession::~TReportSession() = default;
 
@@ -28,7 +28,7 @@ TMysqlObj& TReportSession::connected(std::unique_ptr<TMysqlObj>& db)
 {
     if (!db) {
         db = std::make_unique<TMysqlObj>();
-        db->ConnectLike(m_like, m_like.Host(), false);
+        db->Connect(m_like, false);
     }
     return *db;
 }
@@ -71,7 +71,7 @@ void BuildReport(const TReportParams& params, const TPageSettings& settings, TRe
 QStringList ReportPage(const TReportParams& params, const TMysqlObj& like, const TPageSettings& settings)
 {
     QStringList page;
-    TReportSession session(like);
+    TReportSession session(like.Login());
     BuildReport(params, settings, session, page);
     return page;
 }

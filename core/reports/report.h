@@ -13,6 +13,7 @@
 // body of its page (BuildReportBody, defined beside its builder; a kind
 // without one does not link).
 
+#include "mysqlobj.h"
 #include "settings.h"
 
 #include <QString>
@@ -23,7 +24,6 @@
 #include <variant>
 
 class TMazObj;
-class TMysqlObj;
 
 // The report window's kind numbers, in the order of TReportParams.
 enum TReportKind : quint8 {
@@ -128,12 +128,12 @@ quint8 ReportKind(const TReportParams& params);
 QString ReportPrintName(const TReportParams& params);
 
 // The connections of one build: two of its own, opened (when first used) on
-// the build's thread like the connection given, and every analysis engine
-// of the build connects the same way. Everything the build leaves on them,
+// the build's thread with the login given, and every analysis engine of the
+// build connects the same way. Everything the build leaves on them,
 // temporary tables included, goes with the session.
 class TReportSession {
 public:
-    explicit TReportSession(const TMysqlObj& like);
+    explicit TReportSession(const TLogin& like);
     ~TReportSession();
     TReportSession(const TReportSession&) = delete;
     TReportSession& operator=(const TReportSession&) = delete;
@@ -147,7 +147,7 @@ public:
 
 private:
     TMysqlObj& connected(std::unique_ptr<TMysqlObj>& db);
-    const TMysqlObj& m_like;
+    const TLogin m_like;
     std::unique_ptr<TMysqlObj> m_db, m_db2;
 };
 

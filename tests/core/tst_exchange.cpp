@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "testseam.h"
 
 #include "exchange.h"
 #include "mysqlobj.h"
@@ -189,7 +190,7 @@ private slots:
         TExchangeResult in;
         RunInWorker([&] {
             TMysqlObj conn;
-            if (ConnectLike(conn, remote))
+            if (ConnectLike(conn, remote.Login()))
                 in = ImportFile(conn, nullptr, out.FileName, false);
         });
         QVERIFY2(in.Ok && in.FailedStatements == 0, qPrintable(in.Summary()));
@@ -208,7 +209,7 @@ private slots:
         TExchangeResult in2;
         RunInWorker([&] {
             TMysqlObj conn;
-            if (ConnectLike(conn, db2))
+            if (ConnectLike(conn, db2.Login()))
                 in2 = ImportFile(conn, nullptr, back.FileName, false);
         });
         QVERIFY2(in2.Ok && in2.FailedStatements == 0, qPrintable(in2.Summary()));
@@ -388,15 +389,15 @@ private slots:
         writeFile(path("zwei.bak"), "INSERT IGNORE INTO sp VALUES (\"a\",\"N\",\"2020-01-01 00:00:00\",NOW(),NULL,"
                                     "NULL,NULL,NULL,NULL,NULL,NULL)\r\nINSERT IGNORE INTO sp VALUES (\"b\",\"N\","
                                     "\"2020-01-01 00:00:00\",NOW(),NULL,NULL,NULL,NULL,NULL,NULL,NULL)\r\n");
-        const qint64 minFree = TMysqlObj::MinFreeBytes;
-        TMysqlObj::MinFreeBytes = std::numeric_limits<qint64>::max();
+        const qint64 minFree = TTestSeam::Db().MinFreeBytes;
+        TTestSeam::Db().MinFreeBytes = std::numeric_limits<qint64>::max();
         TExchangeResult in;
         RunInWorker([&] {
             TMysqlObj conn;
-            if (ConnectLike(conn, db))
+            if (ConnectLike(conn, db.Login()))
                 in = ImportFile(conn, nullptr, path("zwei.bak"), false);
         });
-        TMysqlObj::MinFreeBytes = minFree;
+        TTestSeam::Db().MinFreeBytes = minFree;
         QVERIFY(!in.Ok);
         QCOMPARE(in.RefusedLine, 1);
         QVERIFY2(in.Summary().contains("Datenträger ist voll"), qPrintable(in.Summary()));
@@ -774,7 +775,7 @@ private slots:
         TExchangeResult in;
         {
             TMysqlObj conn;
-            QVERIFY(ConnectLike(conn, remote));
+            QVERIFY(ConnectLike(conn, remote.Login()));
             int statements = 0;
             in = ImportFile(conn, nullptr, out.FileName, false, [&] {
                 if (++statements == 2)
@@ -801,7 +802,7 @@ private slots:
         TExchangeResult again;
         RunInWorker([&] {
             TMysqlObj conn;
-            if (ConnectLike(conn, remote))
+            if (ConnectLike(conn, remote.Login()))
                 again = ImportFile(conn, nullptr, out.FileName, false);
         });
         QVERIFY2(again.Ok && again.FailedStatements == 0, qPrintable(again.Summary()));

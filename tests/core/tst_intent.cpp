@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "testseam.h"
 
 #include "intent.h"
 #include "mysqlobj.h"
@@ -66,9 +67,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(db.Connect("localhost", "tester", "", "zudevivid", false));
-        WriteWent = [this](TWrite, TWriteWay way) { ways << way; };
+        TTestSeam::Db().WriteWent = [this](TWrite, TWriteWay way) { ways << way; };
     }
-    void cleanupTestCase() { WriteWent = nullptr; }
+    void cleanupTestCase() { TTestSeam::Db().WriteWent = nullptr; }
     void init()
     {
         QDir(PendingWritesDir()).removeRecursively();
@@ -251,10 +252,10 @@ private slots:
     void refusedWriteLeavesNoRecord()
     {
         db.Query("SELECT COUNT(*) FROM wo");
-        const qint64 before = TMysqlObj::MinFreeBytes;
-        TMysqlObj::MinFreeBytes = std::numeric_limits<qint64>::max();
+        const qint64 before = TTestSeam::Db().MinFreeBytes;
+        TTestSeam::Db().MinFreeBytes = std::numeric_limits<qint64>::max();
         const bool ran = runAsOne({row(1), row(2), row(3)});
-        TMysqlObj::MinFreeBytes = before;
+        TTestSeam::Db().MinFreeBytes = before;
         QVERIFY(!ran);
         QCOMPARE(Messages().Texts.size(), 1);
         QVERIFY(Messages().Texts[0].contains("Datenträger ist voll"));
@@ -275,12 +276,12 @@ private slots:
         QVERIFY(!runAsOne({row(1), "REPLACE wk_neu SELECT * FROM wk", row(2)}));
         fromOutside("CREATE TABLE zudevivid.wk_neu LIKE zudevivid.wk");
         Messages().Clear();
-        const qint64 before = TMysqlObj::MinFreeBytes;
-        TMysqlObj::MinFreeBytes = std::numeric_limits<qint64>::max();
+        const qint64 before = TTestSeam::Db().MinFreeBytes;
+        TTestSeam::Db().MinFreeBytes = std::numeric_limits<qint64>::max();
         const int done = CompletePendingWrites(db);
         db.Query("REPLACE wk SET spid=\"x\",datum=\"2008-01-09\",del=\"N\"");
         const QString refused = db.LastError();
-        TMysqlObj::MinFreeBytes = before;
+        TTestSeam::Db().MinFreeBytes = before;
         QCOMPARE(done, 0);
         QVERIFY(!refused.isEmpty());
         QCOMPARE(records().size(), 1);
@@ -339,13 +340,13 @@ private slots:
 
     void fullDiskRefusesWritesWithAMessage()
     {
-        const qint64 before = TMysqlObj::MinFreeBytes;
-        TMysqlObj::MinFreeBytes = std::numeric_limits<qint64>::max();
+        const qint64 before = TTestSeam::Db().MinFreeBytes;
+        TTestSeam::Db().MinFreeBytes = std::numeric_limits<qint64>::max();
         QTest::qWait(60);  // past the interval the free space is remembered for
         db.Query(row(1));
         const QString error = db.LastError();
         const int count = db.QueryInt("SELECT COUNT(*) FROM wk");  // reading goes on
-        TMysqlObj::MinFreeBytes = before;
+        TTestSeam::Db().MinFreeBytes = before;
         QTest::qWait(60);
         QVERIFY(!error.isEmpty());
         QCOMPARE(Messages().Texts.size(), 1);

@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "testseam.h"
 
 #include "mazobj.h"
 #include "mazreference.h"
@@ -755,14 +756,14 @@ private slots:
         TMazObj plain, ahead;
         ahead.ReadAhead("kf_a", "I");
         int statements = 0;
-        TMysqlObj::AfterStatement = [&] { ++statements; };
+        TTestSeam::Db().AfterStatement = [&] { ++statements; };
         for (const char* m : {"KF", "KF0"}) {
             statements = 0;
             const QStringList read = figures(ahead, "kf_a", "I", m);
             QVERIFY(statements <= 3);  // the macrocycle, the athlete's targets, the competitions
             QCOMPARE(read, figures(plain, "kf_a", "I", m));
         }
-        TMysqlObj::AfterStatement = nullptr;
+        TTestSeam::Db().AfterStatement = nullptr;
         QCOMPARE(figures(ahead, "kf_b", "I", "KF"), figures(plain, "kf_b", "I", "KF"));
         QCOMPARE(figures(ahead, "kf_a", "P", "KF"), figures(plain, "kf_a", "P", "KF"));
         entry("kf_a", W7, 3, 1, 1, "I", 1, "300001010");

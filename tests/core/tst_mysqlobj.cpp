@@ -1,6 +1,8 @@
 #include "testsupport.h"
+#include "testseam.h"
 
 #include "mysqlobj.h"
+#include "worker.h"
 #include "windows1252.h"
 #include "mariadbserver.h"
 
@@ -379,14 +381,14 @@ private slots:
         // a host that takes the connection and never says a word
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        const int before = TMysqlObj::ConnectTimeout;
-        TMysqlObj::ConnectTimeout = 1;
+        const int before = TTestSeam::Db().ConnectTimeout;
+        TTestSeam::Db().ConnectTimeout = 1;
         TMysqlObj remote;
         QElapsedTimer t;
         t.start();
         const bool connected = remote.Connect("127.0.0.1:" + QString::number(silent.serverPort()), "coach", "x",
                                               "zudevivid", false);
-        TMysqlObj::ConnectTimeout = before;
+        TTestSeam::Db().ConnectTimeout = before;
         QVERIFY(!connected);
         QVERIFY2(t.elapsed() < 20000, qPrintable(QString::number(t.elapsed())));
     }
@@ -395,11 +397,11 @@ private slots:
     {
         TMariaDbServer server;
         QVERIFY2(server.Start(), qPrintable(server.Error));
-        const int before = TMysqlObj::ReadTimeout;
-        TMysqlObj::ReadTimeout = 1;
+        const int before = TTestSeam::Db().ReadTimeout;
+        TTestSeam::Db().ReadTimeout = 1;
         TMysqlObj remote;
         const bool connected = remote.Connect(server.Host(), server.User, server.Password, "zudevivid", false);
-        TMysqlObj::ReadTimeout = before;
+        TTestSeam::Db().ReadTimeout = before;
         QVERIFY(connected);
         Messages().Clear();
         QElapsedTimer t;
@@ -435,7 +437,21 @@ private slots:
         like.SetShowErrors(false);
         QVERIFY(like.ConnectLike(remote, server.Host(), false));
         QCOMPARE(like.QueryValue("SELECT SUBSTRING_INDEX(CURRENT_USER(), '@', 1)"), server.User);
+        // the login taken from a connection stands on its own: a worker that
+        // never sees the connection opens one with it, after it has closed
+        const TLogin login = remote.Login();
         remote.Disconnect();
+        QCOMPARE(login.Host(), server.Host());
+        QCOMPARE(login.User(), server.User);
+        QCOMPARE(login.Database(), QString("zudevivid"));
+        QString user;
+        RunInWorker([&] {
+            TMysqlObj own;
+            own.SetShowErrors(false);
+            if (own.Connect(login, false))
+                user = own.QueryValue("SELECT SUBSTRING_INDEX(CURRENT_USER(), '@', 1)");
+        });
+        QCOMPARE(user, server.User);
     }
 };
 

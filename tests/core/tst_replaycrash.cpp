@@ -13,6 +13,7 @@
 // receiver is newer than the file's and stays; one table is empty there.
 
 #include "testsupport.h"
+#include "testseam.h"
 
 #include "childprocess.h"
 
@@ -151,7 +152,7 @@ int childMain(const QStringList& args)
         left = args.value(3).toInt();
         const qint64 killAtMicros = args.value(4, "-1").toLongLong();
         // like a kill: no cleanup, nothing flushed by the program
-        TMysqlObj::AfterStatement = [] {
+        TTestSeam::Db().AfterStatement = [] {
             ++count;
             if (left > 0 && --left == 0)
                 _exit(kChildKilled);
@@ -164,7 +165,7 @@ int childMain(const QStringList& args)
         QElapsedTimer t;
         t.start();
         rc = replay(args.value(2));
-        TMysqlObj::AfterStatement = nullptr;
+        TTestSeam::Db().AfterStatement = nullptr;
         std::printf("statements: %d\nmicros: %lld\n", count, static_cast<long long>(t.nsecsElapsed() / 1000));
     }
     std::fflush(stdout);

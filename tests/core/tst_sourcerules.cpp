@@ -127,6 +127,48 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
+    // The password goes into a connection and never comes out: read from the
+    // configuration file by the start (start.cpp) into a login only a
+    // connection reads (mysqlobj), and handed on as that login. No other
+    // file of the program names it, so none can copy it out, log it or
+    // show it.
+    void passwordStaysInTheConnection()
+    {
+        static const QRegularExpression password(QStringLiteral("\\bPassword\\b|\\bm_password\\b"));
+        QStringList found;
+        for (const char* folder : {"core", "app", "planning", "reports", "exchange"})
+            found << matchingLines(QString::fromLatin1(folder), password, true,
+                                   {QStringLiteral("mysqlobj.h"), QStringLiteral("mysqlobj.cpp"), QStringLiteral("start.cpp")});
+        // the start only reads the key, and the connection offers no accessor
+        for (const QString& line : matchingLines(QStringLiteral("core/db"), password))
+            if (line.startsWith(QLatin1String("core/db/start.cpp:")) && !line.contains(QLatin1String("\"Password\"")))
+                found << line;
+        static const QRegularExpression accessor(QStringLiteral("\\bPassword\\s*\\(|return\\s+m_password\\b"));
+        found << matchingLines(QStringLiteral("core/db"), accessor);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // The limits and watch points tests turn are each layer's seam, private
+    // and read through a const accessor; the one class that writes them is
+    // defined in tests/support alone. A public static or global that a test
+    // could set would be a second way in, which the program could use too.
+    void testsTurnTheProgramOnlyThroughTheSeam()
+    {
+        static const QRegularExpression seamClass(QStringLiteral("\\bclass\\s+TTestSeam\\s*(final\\s*)?[{:]"));
+        QStringList found;
+        for (const char* folder : {"core", "app", "planning", "reports", "exchange", "bench", "tests"})
+            found << matchingLines(QString::fromLatin1(folder), seamClass, true, {QStringLiteral("testseam.h")});
+        QVERIFY2(matchingLines(QStringLiteral("tests/support"), seamClass).size() == 1, "tests/support/testseam.h");
+        // a header's variable that is neither const nor a layer's seam
+        static const QRegularExpression mutableStatic(QStringLiteral(
+            "^\\s*(static|extern)\\s+(?!.*\\bconst(expr)?\\b)(?:[\\w:<>,\\s*&]|\\([^()]*\\))*\\s\\w+\\s*(=[^;]*)?;\\s*$"));
+        for (const char* folder : {"core", "app", "planning", "reports", "exchange"})
+            for (const QString& line : matchingLines(QString::fromLatin1(folder), mutableStatic, true))
+                if (line.contains(QLatin1String(".h:")) && !line.endsWith(QLatin1String("Seam s_seam;")))
+                    found << line;
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
     // Each name of the recorded writes stands for one write: it is named at
     // one place of the program, so that the crash test's row for it runs
     // the only write it can mean. A new write takes a name of its own.

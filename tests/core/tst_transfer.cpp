@@ -402,7 +402,7 @@ private slots:
                                                        "IFNULL(zeit_local,'-')) FROM transfer");
 
         TExchangeMemo memo;
-        const TSyncResult sync = Synchronise(c1.Local, server.Host(), c1.Work.path(),
+        const TSyncResult sync = Synchronise(c1.Local.Login(), server.Host(), c1.Work.path(),
                                              QDate::currentDate().addDays(-14).toString("dd.MM.yyyy"), &memo);
         QVERIFY2(sync.Ok, qPrintable(sync.Message));
         QCOMPARE(central.QueryValue("SELECT CONCAT_WS('|',korrektur,IFNULL(zeit_ip,'-'),IFNULL(zeit_local,'-')) "
@@ -439,7 +439,7 @@ private slots:
             server.Stop();
         int asked = 0;
         TExchangeMemo memo;
-        const TSyncResult sync = Synchronise(c1.Local, server.Host(), c1.Work.path(), since, &memo, [&] {
+        const TSyncResult sync = Synchronise(c1.Local.Login(), server.Host(), c1.Work.path(), since, &memo, [&] {
             if (++asked == stopAt)
                 server.Stop();
             return false;
@@ -459,7 +459,7 @@ private slots:
         QVERIFY(central.Connect(server.Host(), server.User, password, "zudevivid", false));
         if (stopAt == 0)
             QCOMPARE(athlete(central, "müller_anna"), before);
-        const TSyncResult again = Synchronise(c1.Local, server.Host(), c1.Work.path(), since, &memo);
+        const TSyncResult again = Synchronise(c1.Local.Login(), server.Host(), c1.Work.path(), since, &memo);
         QVERIFY2(again.Ok, qPrintable(again.Message));
         QCOMPARE(athlete(central, "müller_anna"), athlete(c1.Local, "müller_anna"));
     }
@@ -508,7 +508,7 @@ private slots:
 
         plan(c1.Login, "müller_anna", "Y", "Y");
         TMysqlObj list, remote;
-        QVERIFY(ConnectCentral(list, remote, server.Host(), c1.Local));
+        QVERIFY(ConnectCentral(list, remote, server.Host(), c1.Local.Login()));
         TTransferRun run(c1.Local, list, remote, c1.Work.path());
         run.Abort = [] { return true; };
         run.Run();

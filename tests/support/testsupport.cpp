@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "testseam.h"
 
 #include "damage.h"
 #include "inifile.h"
@@ -48,8 +49,8 @@ bool InitTestEnvironment()
     UseGermanLanguage();
     // the reader of old tables is the program's own binary, not the test's
     // (ctest names it; a test started by hand finds it in the build folder)
-    TParadoxTable::SetReaderProgram(qEnvironmentVariable(
-        "LOMVIRAXP_BINARY", QCoreApplication::applicationDirPath() + QStringLiteral("/../lomviraxp")));
+    TTestSeam::Paradox().ReaderProgram = qEnvironmentVariable(
+        "LOMVIRAXP_BINARY", QCoreApplication::applicationDirPath() + QStringLiteral("/../lomviraxp"));
     if (!StartServer()) {
         qWarning("embedded server did not start: %s", qPrintable(Messages().Texts.join(QLatin1Char('|'))));
         return false;
@@ -72,7 +73,7 @@ bool OpenTestConnections()
 bool OpenTestConnections(const QString& user, const QString& password)
 {
     OpenIniFile(ConfigFileName());
-    return OpenSharedConnections(QStringLiteral("localhost"), user, password, QStringLiteral("zudevivid"), true)
+    return OpenSharedConnections(TLogin(QStringLiteral("localhost"), user, password, QStringLiteral("zudevivid")), true)
         && Mysql2()->Connected();
 }
 
@@ -91,9 +92,10 @@ QString RunOnOwnConnection(const std::function<void(TMysqlObj&)>& work)
     Mysql()->Query(QStringLiteral("SELECT 1"));
     Mysql2()->Query(QStringLiteral("SELECT 2"));
     bool connected = false;
+    const TLogin like = Mysql()->Login();
     RunInWorker([&] {
         TMysqlObj own;
-        connected = own.ConnectLike(*Mysql(), Mysql()->Host(), false);
+        connected = own.Connect(like, false);
         if (connected)
             work(own);
     });

@@ -1,4 +1,5 @@
 #include "windowtestsupport.h"
+#include "testseam.h"
 
 #include "forms.h"
 #include "mysqlobj.h"
@@ -52,9 +53,9 @@ bool InitWindowTestEnvironment()
     return true;
 }
 
-THeldBuilds::THeldBuilds() : m_previous(TMysqlObj::AfterStatement)
+THeldBuilds::THeldBuilds() : m_previous(TTestSeam::Db().AfterStatement)
 {
-    TMysqlObj::AfterStatement = [this] {
+    TTestSeam::Db().AfterStatement = [this] {
         if (QThread::currentThread() == qApp->thread())
             return;
         ++m_statements;
@@ -68,7 +69,7 @@ THeldBuilds::THeldBuilds() : m_previous(TMysqlObj::AfterStatement)
 THeldBuilds::~THeldBuilds()
 {
     m_release = true;
-    TMysqlObj::AfterStatement = m_previous;
+    TTestSeam::Db().AfterStatement = m_previous;
 }
 
 bool QueueKey(QWidget* w, int key, Qt::KeyboardModifiers modifiers)

@@ -21,6 +21,7 @@
 // prints the tables.
 
 #include "windowtestsupport.h"
+#include "testseam.h"
 
 #include "inifile.h"
 #include "intent.h"
@@ -83,7 +84,7 @@ bool openFolder(const QString& folder)
     if (!StartServer())
         return false;
     OpenIniFile(ConfigFileName());
-    return OpenSharedConnections("localhost", "tester", "", "zudevivid", false) && Mysql2()->Connected();
+    return OpenSharedConnections(TLogin("localhost", "tester", "", "zudevivid"), false) && Mysql2()->Connected();
 }
 
 void closeFolder()
@@ -418,7 +419,7 @@ void runWrite(const QString& write, int killAfter, qint64 killAtMicros)
     const TWriteRun proper = w->prepare();
     // after every step that can change what a kill leaves (the statements
     // of a unit run on the database thread)
-    TMysqlObj::AfterWrite = [] {
+    TTestSeam::Db().AfterWrite = [] {
         ++count;
         // like a kill: no cleanup, nothing flushed by the program
         if (left > 0 && --left == 0) {
@@ -426,7 +427,7 @@ void runWrite(const QString& write, int killAfter, qint64 killAtMicros)
             _exit(kKilled);
         }
     };
-    WriteWent = [](TWrite went, TWriteWay way) {
+    TTestSeam::Db().WriteWent = [](TWrite went, TWriteWay way) {
         std::printf("way: %s %s\n", WriteName(went), way == TWriteWay::Unit ? "unit" : "record");
     };
     if (killAtMicros >= 0)
@@ -438,8 +439,8 @@ void runWrite(const QString& write, int killAfter, qint64 killAtMicros)
     t.start();
     proper();
     const qint64 micros = t.nsecsElapsed() / 1000;
-    TMysqlObj::AfterWrite = nullptr;
-    WriteWent = nullptr;
+    TTestSeam::Db().AfterWrite = nullptr;
+    TTestSeam::Db().WriteWent = nullptr;
     std::printf("statements: %d\nmicros: %lld\n", count.load(), (long long)micros);
 }
 

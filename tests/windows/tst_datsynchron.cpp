@@ -30,7 +30,7 @@ private slots:
         QVERIFY(remote.Connect(server.Host(), server.User, server.Password, "zudevivid", false));
         OpenIniFile(ConfigFileName());
         // the embedded server takes any credentials; the central one wants these
-        QVERIFY(OpenSharedConnections("localhost", server.User, server.Password, "zudevivid", true));
+        QVERIFY(OpenSharedConnections(TLogin("localhost", server.User, server.Password, "zudevivid"), true));
         QVERIFY(Mysql2()->Connected());
     }
 

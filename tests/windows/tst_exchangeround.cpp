@@ -57,7 +57,7 @@ class TestExchangeRound : public QObject {
             QVERIFY2(db.LastError().isEmpty(), qPrintable(db.LastError()));
             current = coach;
         }
-        QVERIFY(OpenSharedConnections("localhost", coach == 1 ? server.User : coach2, password, "zudevivid", true));
+        QVERIFY(OpenSharedConnections(TLogin("localhost", coach == 1 ? server.User : coach2, password, "zudevivid"), true));
     }
 
     // Every step of the test lies in a later second than the step before:

@@ -1,4 +1,5 @@
 #include "windowtestsupport.h"
+#include "testseam.h"
 
 #include "exchange.h"
 #include "importlomvira.h"
@@ -80,7 +81,7 @@ class TestImportLomvira : public QObject {
     }
     TLomviraImportResult run(const QString& spid = QString(), const QDate& von = QDate(1980, 1, 1))
     {
-        return ImportLomvira({m_folder, spid, von}, *Mysql());
+        return ImportLomvira({m_folder, spid, von}, Mysql()->Login());
     }
 
 private slots:
@@ -329,23 +330,23 @@ private slots:
         QFETCH(int, silentSeconds);
         QFETCH(qint64, memory);
         QFETCH(QString, reason);
-        const QString program = TParadoxTable::ReaderProgram();
-        const int cpu = TParadoxTable::CpuSeconds;
-        const int silent = TParadoxTable::SilentSeconds;
-        const qint64 limit = TParadoxTable::MemoryLimitBytes;
+        const QString program = TTestSeam::Paradox().ReaderProgram;
+        const int cpu = TTestSeam::Paradox().CpuSeconds;
+        const int silent = TTestSeam::Paradox().SilentSeconds;
+        const qint64 limit = TTestSeam::Paradox().MemoryLimitBytes;
         if (!script.isEmpty()) {
-            TParadoxTable::SetReaderProgram(readerScript("reader.sh", script));
+            TTestSeam::Paradox().ReaderProgram = readerScript("reader.sh", script);
         } else {
-            TParadoxTable::MemoryLimitBytes = memory;
+            TTestSeam::Paradox().MemoryLimitBytes = memory;
         }
-        TParadoxTable::CpuSeconds = cpuSeconds;
-        TParadoxTable::SilentSeconds = silentSeconds;
+        TTestSeam::Paradox().CpuSeconds = cpuSeconds;
+        TTestSeam::Paradox().SilentSeconds = silentSeconds;
         TParadoxTable t;
         const bool opened = t.Open(m_folder, "sp");
-        TParadoxTable::SetReaderProgram(program);
-        TParadoxTable::CpuSeconds = cpu;
-        TParadoxTable::SilentSeconds = silent;
-        TParadoxTable::MemoryLimitBytes = limit;
+        TTestSeam::Paradox().ReaderProgram = program;
+        TTestSeam::Paradox().CpuSeconds = cpu;
+        TTestSeam::Paradox().SilentSeconds = silent;
+        TTestSeam::Paradox().MemoryLimitBytes = limit;
         QVERIFY(!opened);
         if (!reason.isEmpty())
             QCOMPARE(t.Error(), reason);
@@ -359,8 +360,8 @@ private slots:
     void windowStaysAliveDuringTheImport()
     {
         addAthlete("mueller_joerg", "Müller", "Jörg");
-        const QString program = TParadoxTable::ReaderProgram();
-        TParadoxTable::SetReaderProgram(readerScript("slow.sh", "sleep 1\nexec \"" + program + "\" \"$@\""));
+        const QString program = TTestSeam::Paradox().ReaderProgram;
+        TTestSeam::Paradox().ReaderProgram = readerScript("slow.sh", "sleep 1\nexec \"" + program + "\" \"$@\"");
         TFImportLomvira w(nullptr);
         typeFolder(w);
         auto* button = w.findChild<QPushButton*>("BImport");
@@ -370,7 +371,7 @@ private slots:
         tick.start(100);
         QTest::mouseClick(button, Qt::LeftButton);
         tick.stop();
-        TParadoxTable::SetReaderProgram(program);
+        TTestSeam::Paradox().ReaderProgram = program;
         QCOMPARE(w.findChild<QLabel*>("LSportler")->text(), QString("Import beendet"));
         QVERIFY2(seen.contains("importing"), qPrintable(seen.join(',')));
         QVERIFY(Messages().Texts.isEmpty());
@@ -525,7 +526,7 @@ private slots:
         hooks.Athlete = [&](const QString& a) { athletes << a; };
         hooks.Message = [&](const QString& m) { messages << m; };
         hooks.Cancel = [&] { return ++asked > 4; };  // two athletes, then two tables
-        QCOMPARE(ImportLomvira({m_folder, QString(), QDate(1980, 1, 1)}, *Mysql(), hooks),
+        QCOMPARE(ImportLomvira({m_folder, QString(), QDate(1980, 1, 1)}, Mysql()->Login(), hooks),
                  TLomviraImportResult::Cancelled);
         QCOMPARE(athletes, (QStringList{"A, Fehlt", "Müller, Jörg"}));
         QCOMPARE(messages, QStringList{"Sportler A, Fehlt in Lomvira-Datenbank nicht gefunden!"});
@@ -537,7 +538,7 @@ private slots:
         for (const char* t : {"wo", "ueb", "te", "te_ueb"})
             QCOMPARE(Mysql2()->QueryInt(QString("SELECT COUNT(*) FROM %1").arg(t)), 0);
         // run again, it completes
-        QCOMPARE(ImportLomvira({m_folder, "mueller_joerg", QDate(1980, 1, 1)}, *Mysql()), TLomviraImportResult::Done);
+        QCOMPARE(ImportLomvira({m_folder, "mueller_joerg", QDate(1980, 1, 1)}, Mysql()->Login()), TLomviraImportResult::Done);
         QCOMPARE(Mysql2()->QueryInt("SELECT COUNT(*) FROM te_ueb"), 3);
     }
 
@@ -555,9 +556,9 @@ private slots:
         QStringList seen;
         bool inside = false;
         struct TUnhook {
-            ~TUnhook() { TMysqlObj::AfterStatement = nullptr; }
+            ~TUnhook() { TTestSeam::Db().AfterStatement = nullptr; }
         } unhook;
-        TMysqlObj::AfterStatement = [&] {
+        TTestSeam::Db().AfterStatement = [&] {
             if (inside)
                 return;
             inside = true;
@@ -565,7 +566,7 @@ private slots:
             inside = false;
         };
         QCOMPARE(run(), TLomviraImportResult::Done);
-        TMysqlObj::AfterStatement = nullptr;
+        TTestSeam::Db().AfterStatement = nullptr;
         QVERIFY(seen.size() > 10);
         QCOMPARE(seen.filter("3/1").size(), seen.size());
         QCOMPARE(Mysql2()->QueryInt("SELECT COUNT(*) FROM te_ueb WHERE user=\"lomvira\""), 3);

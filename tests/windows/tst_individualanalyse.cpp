@@ -125,7 +125,7 @@ private slots:
     {
         OpenIniFile(ConfigFileName());
         QVERIFY(db.Connect("localhost", "", "", "zudevivid", false));
-        QVERIFY(OpenSharedConnections("localhost", "", "", "zudevivid", false));
+        QVERIFY(OpenSharedConnections(TLogin("localhost", "", "", "zudevivid"), false));
         QVERIFY(Mysql2()->Connected());
 
         for (const char* t : {"te_ueb", "ueb", "wo", "wk", "maz", "maz_sp", "sp"})

@@ -1,4 +1,5 @@
 #include "windowtestsupport.h"
+#include "testseam.h"
 
 #include "entrysupport.h"
 
@@ -382,16 +383,16 @@ private slots:
         const QString target = toActual ? "I" : "P";
         const QString before = live(target) + "|" + units(target);
         const QString tmp = TestProgramDir() + "/tmp";
-        const qint64 minFree = TMysqlObj::MinFreeBytes;
+        const qint64 minFree = TTestSeam::Db().MinFreeBytes;
         if (noTemporaryFolder)
             QVERIFY(QDir(tmp).rename(tmp, tmp + "-weg"));
         else
-            TMysqlObj::MinFreeBytes = std::numeric_limits<qint64>::max();
+            TTestSeam::Db().MinFreeBytes = std::numeric_limits<qint64>::max();
         if (toActual)
             TransferPlanToActual(*Mysql(), kSpid, kWeek);
         else
             InsertPlan(*Mysql(), TPlanSource{source, kWeek, "I"}, kSpid, kWeek, 10);
-        TMysqlObj::MinFreeBytes = minFree;
+        TTestSeam::Db().MinFreeBytes = minFree;
         if (noTemporaryFolder)
             QVERIFY(QDir(tmp).rename(tmp + "-weg", tmp));
         QCOMPARE(Messages().Texts.size(), fails ? 1 : 0);
@@ -584,9 +585,9 @@ private slots:
         // time (a slow statement beside it): the keys come in meanwhile.
         bool armed = true, typedDuringLoad = false;
         struct TUnhook {
-            ~TUnhook() { TMysqlObj::AfterStatement = nullptr; }
+            ~TUnhook() { TTestSeam::Db().AfterStatement = nullptr; }
         } unhook;
-        TMysqlObj::AfterStatement = [&] {
+        TTestSeam::Db().AfterStatement = [&] {
             if (!armed || !Mysql()->LastSql().contains("te_ueb") || !Mysql()->LastSql().contains("2008-02-04"))
                 return;
             armed = false;

@@ -60,7 +60,7 @@ void entry(const QString& spi, int tag, int te, int pos, int ueb, int art, const
 QStringList body(const QString& spi, const QString& spid = kSpid)
 {
     QStringList page;
-    TReportSession session(*Mysql());
+    TReportSession session(Mysql()->Login());
     WochenplanReport(TWochenplanParams{spid, kMonday, spi}, ReadWeeklyPlanLayout(), session, page);
     return page;
 }

@@ -1,0 +1,52 @@
+#pragma once
+// The limits and watch points of the database layer that tests turn: the
+// crash tests end the process after a chosen statement, other tests count
+// statements, see how a write went, or make a limit small enough to reach
+// (a full disk, a server that does not answer). The program reads them and
+// never changes them: the values below are its own. The one way to change
+// them is TTestSeam, which this layer names as its friend and which only
+// tests/support defines (the source rules test refuses it anywhere else).
+
+#include "intent.h"
+
+#include <QtGlobal>
+
+#include <functional>
+
+struct TDbSeam {
+    // Called after every statement the server ran, on any connection, on
+    // the thread that sent it.
+    std::function<void()> AfterStatement;
+    // Called after every statement that may change stored data, and after
+    // every statement of a unit (TMysqlObj::RunUnit: its lock and unlock
+    // included, on the database thread, between them): after each step that
+    // can change what a crash leaves.
+    std::function<void()> AfterWrite;
+    // Called with the way a recorded write of more than one statement went
+    // (intent.h), once that is known.
+    std::function<void(TWrite, TWriteWay)> WriteWent;
+    // A write on the embedded server is refused with a message when the data
+    // folder's disk has less room than this (0: no check): the server would
+    // wait for space without a word.
+    qint64 MinFreeBytes = 16 * 1024 * 1024;
+    // Seconds a remote connection waits for its server: to connect, and for
+    // each answer while a statement runs (the client library tries a read
+    // three times). The embedded server needs none.
+    int ConnectTimeout = 15;
+    int ReadTimeout = 60;
+    // The processor seconds a trial start of the server (datafolder.h) may
+    // spend before it counts as hanging.
+    int ServerProbeCpuSeconds = 120;
+};
+
+class TTestSeam;
+
+// The values the database layer runs with.
+class TDbSeams {
+public:
+    static const TDbSeam& Get() { return s_seam; }
+
+private:
+    friend class TTestSeam;
+    static TDbSeam s_seam;
+};
