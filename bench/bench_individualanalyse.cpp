@@ -311,7 +311,8 @@ int main(int argc, char** argv)
         // memory: twenty reports, each shown whole and closed, then at rest
         for (int r = runs; r < 20; ++r)
             tableToPage(window);
-        idle(3000);
+        // at rest: past the time the program waits before it walks its heaps
+        idle(RestBeforeTrimMs + 3000);
         std::printf("  %-38s %8.1f MB (%.1f MB before the first report)  (goal <= 150 MB)\n",
                     "memory after 20 reports, at rest", residentMb(), startMb);
 

@@ -6,6 +6,77 @@
 #include <malloc.h>
 #endif
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// The thread that walks the heaps once the program rests; started with the
+// first ask, ended with the program.
+class TRestTrimmer {
+public:
+    ~TRestTrimmer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+            m_changed.notify_all();
+        }
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void Ask()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_asked = std::chrono::steady_clock::now();
+        m_pending = true;
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+        m_changed.notify_all();
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_stop || m_pending; });
+            if (m_stop)
+                return;
+            // every new ask starts the rest anew
+            const auto due = m_asked + std::chrono::milliseconds(RestBeforeTrimMs);
+            if (m_changed.wait_until(lock, due, [this] { return m_stop; }))
+                return;
+            if (std::chrono::steady_clock::now() < m_asked + std::chrono::milliseconds(RestBeforeTrimMs))
+                continue;
+            m_pending = false;
+            lock.unlock();
+#if defined(__GLIBC__)
+            malloc_trim(0);
+#endif
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::chrono::steady_clock::time_point m_asked;
+    bool m_pending = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+TRestTrimmer& restTrimmer()
+{
+    static TRestTrimmer trimmer;
+    return trimmer;
+}
+
+}  // namespace
+
 void KeepHeapsLean()
 {
 #if defined(__GLIBC__)
@@ -19,11 +90,16 @@ void KeepHeapsLean()
 void ReturnFreeMemory()
 {
 #if defined(__GLIBC__)
-    // The library trims a thread's heap only when a block freed there joins
-    // its free top: one such block lets the calling thread's heap give its
-    // top back; the free space inside every heap goes back as well.
+    // The library gives a thread's heap its top back only when a block
+    // freed there joins that top: one such block does so now. A walk over
+    // the heaps leaves the tops of the threads' heaps alone.
     void* block = malloc(256 * 1024);
     free(block);
-    malloc_trim(0);
 #endif
+    TrimWhenAtRest();
+}
+
+void TrimWhenAtRest()
+{
+    restTrimmer().Ask();
 }

@@ -5,13 +5,26 @@
 // however large, and large blocks once it has seen several of them. After a
 // few long pages read on their own threads the program would hold a page's
 // worth of memory per heap it ever used, for the rest of its life.
+//
+// Walking every heap for its free pages is not cheap, and it holds each heap
+// while it walks it, the window's thread's too: it runs once the program
+// has rested a while after the last piece of work, on a thread of its own,
+// not at the end of every piece of work (the next report would only take
+// the same memory back, page by page).
 
 // Sets the C library up so that a heap gives back what it frees beyond a
 // few megabytes, and blocks of a megabyte and more are the system's own.
 // Once at the program's start, before any thread.
 void KeepHeapsLean();
 
-// Returns the free memory of the calling thread's heap, and what is free
-// inside every other, to the system; cheap when there is little to return.
-// A thread that did large work calls it when it is done.
+// A thread that did large work calls it when it is done: the free top of
+// its own heap goes back at once (cheap, and no other heap is held), what
+// is free inside every heap once the program rests (TrimWhenAtRest).
 void ReturnFreeMemory();
+
+// Asks for the free memory inside every heap to go back to the system once
+// nothing has asked for it for a while (RestBeforeTrimMs); returns at once.
+void TrimWhenAtRest();
+
+// How long the program rests after the last ask before the heaps are walked.
+constexpr int RestBeforeTrimMs = 2000;

@@ -14,8 +14,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
-#include <QThreadPool>
-#include <QTimer>
 #include <QtMath>
 
 #include <chrono>
@@ -318,10 +316,9 @@ TPageView::~TPageView()
         m_shared->changed.notify_all();
     }
     // What the window's thread drew and kept for the page (pictures, the
-    // window around the view) goes back once nothing of the window is left
-    // (the page itself when the view's thread has ended), from a helper
-    // thread: walking the heaps would hold the window's thread up.
-    QTimer::singleShot(0, QCoreApplication::instance(), [] { QThreadPool::globalInstance()->start(&ReturnFreeMemory); });
+    // window around the view) goes back once the program rests (the page
+    // itself when the view's thread has ended).
+    TrimWhenAtRest();
     // A page still being laid out is not waited for: the thread ends when
     // it is done, and the application waits for it before it ends.
     QThread* thread = m_thread;
