@@ -41,20 +41,9 @@ namespace {
 // the tables of the file and the columns of their keys
 const QList<QPair<QString, int>> kTables = {{"sp", 1}, {"wo", 2}, {"ueb", 4}, {"te_ueb", 6}};
 
-class TConsoleMessages : public TMessageService {
-public:
-    void Message(const QString& text, bool) override { std::printf("message: %s\n", qPrintable(text)); }
-    bool Question(const QString&, bool) override { return true; }
-};
-
 bool openFolder(const QString& folder)
 {
-    SetProgramPath(folder + QStringLiteral("/lomviraxp"));
-    SetWorkDir(folder);
-    static TConsoleMessages messages;
-    SetMessageService(&messages);
-    SetMainMessages(true);
-    return StartServer();
+    return StartChildServer(folder);
 }
 
 QByteArray pair(const QByteArray& table, const QByteArray& key, const QByteArray& korrektur, const QByteArray& values)

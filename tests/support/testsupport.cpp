@@ -4,6 +4,7 @@
 #include "damage.h"
 #include "inifile.h"
 #include "language.h"
+#include "message.h"
 #include "mysqlobj.h"
 #include "paradoxtable.h"
 #include "files.h"
@@ -16,6 +17,7 @@
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -149,4 +151,19 @@ void ReportWindowGeometry(QWindow* window, const QRect& geometry)
 {
     using W = QWindowSystemInterface;
     W::handleGeometryChange<W::SynchronousDelivery>(window, geometry);
+}
+
+bool StartChildServer(const QString& folder)
+{
+    class TConsoleMessages : public TMessageService {
+    public:
+        void Message(const QString& text, bool) override { std::printf("message: %s\n", qPrintable(text)); }
+        bool Question(const QString&, bool) override { return true; }
+    };
+    SetProgramPath(folder + QStringLiteral("/lomviraxp"));
+    SetWorkDir(folder);
+    static TConsoleMessages messages;
+    SetMessageService(&messages);
+    SetMainMessages(true);
+    return StartServer();
 }

@@ -112,3 +112,8 @@ void DoneTestEnvironment();
     }
 
 #define LOM_TEST_MAIN(TestObject) LOM_TEST_MAIN_OF(QGuiApplication, InitTestEnvironment, TestObject)
+
+// A test child's start on the program folder: the program's paths set to it,
+// messages and questions (answered Yes) written to standard output, where a
+// failed child's report shows them, and the embedded server started.
+bool StartChildServer(const QString& folder);

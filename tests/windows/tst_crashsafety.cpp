@@ -68,20 +68,9 @@ const int kKilled = 9;
 
 // --- the child side ----------------------------------------------------------------
 
-class TConsoleMessages : public TMessageService {
-public:
-    void Message(const QString& text, bool) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
-    bool Question(const QString&, bool) override { return true; }
-};
-
 bool openFolder(const QString& folder)
 {
-    SetProgramPath(folder + QStringLiteral("/lomviraxp"));
-    SetWorkDir(folder);
-    static TConsoleMessages messages;
-    SetMessageService(&messages);
-    SetMainMessages(true);
-    if (!StartServer())
+    if (!StartChildServer(folder))
         return false;
     OpenIniFile(ConfigFileName());
     return OpenSharedConnections(TLogin("localhost", "tester", "", "zudevivid"), false) && Mysql2()->Connected();
