@@ -1,0 +1,42 @@
+#pragma once
+// What the source files of the connection share: connecting and the database
+// thread (mysqlobj.cpp), statements and their rows (mysqlquery.cpp), the
+// writes of several statements, refusals and errors (mysqlunit.cpp), texts
+// and dates (mysqltext.cpp), the embedded server (mysqlserver.cpp); not part
+// of its interface.
+
+#include "windows1252.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace mysqlimpl {
+
+// The session options every connection sets (mysqlobj.cpp).
+extern const char* const kSessionSetup;
+
+// The connection's character set "latin1" is Windows-1252 on the server.
+inline QByteArray toDb(const QString& s)
+{
+    return ToWindows1252(s);
+}
+
+inline QString fromDb(const char* data, unsigned long length)
+{
+    return FromWindows1252(data, qsizetype(length));
+}
+
+// Calls into the embedded server run on the database thread; a connection
+// to another host works on the caller's thread.
+void onServer(bool embedded, const std::function<void()>& work, bool letEventsRun = true);
+
+// Set when the statements of this thread are to stop (TMysqlCancelScope).
+bool cancelled();
+
+// REPAIR, OPTIMIZE and ANALYZE: no recorded write waits to be completed
+// before them (mysqlquery.cpp).
+bool maintenanceStatement(const QString& sql);
+
+}  // namespace mysqlimpl

@@ -1,0 +1,271 @@
+// The embedded server: its start on the program folder (and the trial start
+// in a child process), the database laid down from the schema, its stop.
+
+#include "mysqlobj.h"
+#include "mysqlobj_p.h"
+
+#include "datafolder.h"
+#include "dbthread.h"
+#include "files.h"
+#include "message.h"
+#include "schema_sql.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <mysql.h>
+
+#include <cstdlib>
+#include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <vector>
+
+using namespace mysqlimpl;
+
+namespace {
+
+bool serverStarted = false;
+
+QString messageDir()
+{
+    for (const char* dir : {"/usr/share/mysql", "/usr/share/mariadb"})
+        if (QFile::exists(QString::fromLatin1(dir) + QStringLiteral("/english/errmsg.sys")))
+            return QString::fromLatin1(dir);
+    return QStringLiteral("/usr/share/mysql");
+}
+
+}  // namespace
+
+QStringList SchemaStatements()
+{
+    QStringList out;
+    QString current;
+    const QStringList lines = QString::fromLatin1(kSchemaSql).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        if (line.trimmed().startsWith(QLatin1String("--")))
+            continue;
+        current += line + QLatin1Char('\n');
+        if (line.trimmed().endsWith(QLatin1Char(';'))) {
+            out << current.trimmed().chopped(1);
+            current.clear();
+        }
+    }
+    return out;
+}
+
+QStringList ProgramTables()
+{
+    static const QStringList tables = [] {
+        QStringList out;
+        static const QRegularExpression kCreate(QStringLiteral("^CREATE TABLE `(\\w+)`"));
+        for (const QString& statement : SchemaStatements()) {
+            const QRegularExpressionMatch m = kCreate.match(statement);
+            if (m.hasMatch())
+                out << m.captured(1);
+        }
+        return out;
+    }();
+    return tables;
+}
+
+namespace {
+
+// Lays down the database from the shipped schema; on any failure the half-made
+// database is dropped again so the next start tries afresh.
+bool createDatabaseHere()
+{
+    MYSQL* h = mysql_init(nullptr);
+    if (!h)
+        return false;
+    mysql_options(h, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
+    mysql_options(h, MYSQL_SET_CHARSET_NAME, "latin1");
+    bool ok = mysql_real_connect(h, nullptr, "", "", nullptr, 0, nullptr, 0) != nullptr
+        && mysql_query(h, kSessionSetup) == 0
+        && mysql_query(h, "CREATE DATABASE `zudevivid` DEFAULT CHARACTER SET latin1") == 0
+        && mysql_select_db(h, "zudevivid") == 0;
+    if (ok) {
+        for (const QString& stmt : SchemaStatements()) {
+            const QByteArray b = toDb(stmt);
+            if (mysql_real_query(h, b.constData(), b.size()) != 0) {
+                ok = false;
+                break;
+            }
+        }
+        if (!ok)
+            mysql_query(h, "DROP DATABASE `zudevivid`");
+    }
+    mysql_close(h);
+    return ok;
+}
+
+bool createDatabase()
+{
+    bool ok = false;
+    RunOnDbThread([&ok] { ok = createDatabaseHere(); });
+    return ok;
+}
+
+}  // namespace
+
+namespace {
+
+// The embedded server builds every result in blocks of memory the size of
+// the result, which the C library maps from the system for each statement
+// and hands back when it is freed; touching the new pages costs a fault per
+// 4 KB, a third of the time of a statement that reads many rows. Blocks up
+// to 32 MB (the most the library allows) are kept in its heap and used again,
+// and up to 64 MB of freed memory stays there instead of going back.
+void keepResultMemory()
+{
+#ifdef __GLIBC__
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+}
+
+}  // namespace
+
+namespace {
+
+// The server's options for the program folder d, the same for the program's
+// own start and for a trial start in a child process.
+QList<QByteArray> serverArguments(const QString& d)
+{
+    const QString dataDir = d + QStringLiteral("/data");
+    // The server's temporary table files live in the program folder: a
+    // folder of its own (each server empties it at start, and the lock on
+    // the data folder keeps a second server away), and one the system's
+    // temp cleaners leave alone while the program runs.
+    const QString tmpDir = d + QStringLiteral("/tmp");
+    return {
+        QByteArray(""),
+        ("--basedir=" + d).toLocal8Bit(),
+        ("--datadir=" + dataDir).toLocal8Bit(),
+        ("--lc-messages-dir=" + messageDir()).toLocal8Bit(),
+        QByteArray("--skip-innodb"),
+        ("--log-error=" + d + "/mysql.err").toLocal8Bit(),
+        // InnoDB is off: permanent tables are crash-safe Aria (storage.h),
+        // temporary ones MyISAM, which a crash takes away anyway
+        QByteArray("--default-storage-engine=Aria"),
+        QByteArray("--default-tmp-storage-engine=MyISAM"),
+        QByteArray("--character-set-server=latin1"),
+        QByteArray("--collation-server=latin1_swedish_ci"),
+        QByteArray("--sql-mode="),
+        QByteArray("--explicit-defaults-for-timestamp=OFF"),
+        // The engine's log starts a new file at this size (its least) and
+        // removes the older ones at its next checkpoint (every 30 seconds
+        // of activity): the log stays around this size instead of growing
+        // with every save up to its default of 1 GB, and the recovery after
+        // a crash has no more to read.
+        QByteArray("--aria-log-file-size=8M"),
+        ("--tmpdir=" + tmpDir).toLocal8Bit(),
+    };
+}
+
+bool initServer(const QString& d)
+{
+    // the server keeps pointers into its arguments
+    static std::vector<QByteArray> keep;
+    const QList<QByteArray> args = serverArguments(d);
+    keep.assign(args.begin(), args.end());
+    std::vector<char*> argv;
+    for (QByteArray& a : keep)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // an option group of our own keeps the system's server option files out
+    static char group[] = "lomviraxp_embedded";
+    static char* groups[] = {group, nullptr};
+    return mysql_server_init(int(argv.size() - 1), argv.data(), groups) == 0;
+}
+
+// The trial start of the data folder (datafolder.h) in a child process: any
+// program of the project that is started with the trial's arguments starts
+// and ends the server on the given program folder and exits, before its
+// main() runs. The server's log receives the reasons of a failure.
+__attribute__((constructor)) void serverProbe(int argc, char** argv, char**)
+{
+    if (argc != 3 || std::strcmp(argv[1], ServerProbeArgument) != 0)
+        return;
+    const QString programDir = QFile::decodeName(argv[2]);
+    if (!initServer(programDir))
+        std::_Exit(1);
+    mysql_server_end();
+    std::_Exit(0);
+}
+
+const QString kCannotStart = QStringLiteral("Can not initiate mysql-server");
+
+}  // namespace
+
+bool StartServer(const TStartNotice& notice)
+{
+    const QString d = ProgramDir();
+    const QString dataDir = d + QStringLiteral("/data");
+    if (!serverStarted) {
+        keepResultMemory();
+        for (const QString& folder : {dataDir, d + QStringLiteral("/tmp")})
+            if (!QDir().mkpath(folder)) {
+                ShowSystemMsg(kCannotStart + QStringLiteral("\rDer Ordner „") + QDir::toNativeSeparators(folder)
+                              + QStringLiteral("“ lässt sich nicht anlegen."));
+                return false;
+            }
+        const TDataFolderStart folder = PrepareDataFolder(dataDir, notice);
+        if (!folder.Ok) {
+            if (!folder.Message.isEmpty())
+                ShowSystemMsg(folder.Message);
+            return false;
+        }
+        const QString log = d + QStringLiteral("/mysql.err");
+        const qint64 logOffset = QFileInfo(log).size();
+        MarkServerRunning(dataDir, false);
+        if (!initServer(d)) {
+            const QString cause = ServerStartFailure(log, logOffset);
+            // the next start tries the log in a child first and offers to
+            // set it aside
+            const QString next = cause.contains(QLatin1String("aria"), Qt::CaseInsensitive)
+                ? QStringLiteral("\rBitte starten Sie das Programm noch einmal: Es prüft dann das Serverprotokoll und "
+                                 "bietet an, ohne es zu starten.")
+                : QString();
+            ShowSystemMsg(cause.isEmpty() ? kCannotStart : kCannotStart + QLatin1Char('\r') + cause + next);
+            return false;
+        }
+        MarkServerRunning(dataDir, true);
+        serverStarted = true;
+        // the database thread is a thread of the server library like the one
+        // that started it
+        SetDbThreadHooks([] { mysql_thread_init(); }, [] { mysql_thread_end(); });
+        if (!folder.Message.isEmpty())
+            ShowSystemMsg(folder.Message);
+    }
+    if (!QFileInfo::exists(dataDir + QStringLiteral("/zudevivid")) && !createDatabase()) {
+        ShowSystemMsg(kCannotStart);
+        return false;
+    }
+    return true;
+}
+
+void StopServer()
+{
+    if (serverStarted) {
+        // the server waits at its end for the threads it knows to finish
+        StopDbThread();
+        mysql_server_end();
+        serverStarted = false;
+        // every table closed and the log at its checkpoint: what the next
+        // start compares the folder with
+        MarkServerStopped(ProgramDir() + QStringLiteral("/data"));
+    }
+}
+
+bool ServerStarted()
+{
+    return serverStarted;
+}

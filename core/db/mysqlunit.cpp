@@ -1,0 +1,286 @@
+// What keeps a write whole or stops it: the writes of several statements run
+// as one unit under a lock, the refusal of a write when the disk is full or an
+// earlier write is left unfinished, the report of a failed statement or a
+// damaged table, and the per-thread gate and cancel flag of a build.
+
+#include "mysqlobj.h"
+#include "mysqlobj_p.h"
+
+#include "damage.h"
+#include "files.h"
+#include "intent.h"
+#include "message.h"
+#include "seam.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <errmsg.h>
+#include <mysql.h>
+#include <mysqld_error.h>
+
+#include <mutex>
+#include <vector>
+
+#include <sys/statvfs.h>
+
+using namespace mysqlimpl;
+
+namespace {
+
+// Per thread: a build on a worker and the windows on the main thread do not
+// end each other's statements.
+thread_local int gateDepth = 0;
+thread_local bool gateTripped = false;
+thread_local const std::atomic<bool>* cancelFlag = nullptr;
+
+// Free space of the data folder, looked at no more than every 50 ms (and
+// whenever the threshold changed or the last look found too little): a bulk
+// write of thousands of statements asks the file system a few times. The
+// folder itself is asked (statvfs), not the mount table, which a container
+// or chroot may not list. Statements of worker threads ask too.
+bool dataDiskHasRoom()
+{
+    static std::mutex mutex;
+    static QElapsedTimer last;
+    static bool room = true;
+    static qint64 threshold = -1;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!last.isValid() || last.elapsed() >= 50 || !room || threshold != TDbSeams::Get().MinFreeBytes) {
+        last.start();
+        threshold = TDbSeams::Get().MinFreeBytes;
+        struct statvfs disk;
+        const QByteArray folder = QFile::encodeName(ProgramDir() + QStringLiteral("/data"));
+        // a folder that cannot be asked leaves the server to fail by itself
+        room = statvfs(folder.constData(), &disk) != 0
+            || qint64(disk.f_bavail) * qint64(disk.f_frsize) >= threshold;
+    }
+    return room;
+}
+
+const QString kDiskFull = QStringLiteral("0 - Der Datenträger ist voll. Es wurde nichts gespeichert; bitte Platz schaffen.");
+
+}  // namespace
+
+namespace mysqlimpl {
+
+// Set when the statements of this thread are to stop (TMysqlCancelScope).
+bool cancelled()
+{
+    return cancelFlag && cancelFlag->load(std::memory_order_relaxed);
+}
+
+}  // namespace mysqlimpl
+
+bool TMysqlObj::HasRoom(const QString& refused)
+{
+    if (!m_embedded || TDbSeams::Get().MinFreeBytes <= 0 || dataDiskHasRoom())
+        return true;
+    m_refused = true;
+    m_lastSql = refused;
+    ReportError(kDiskFull);
+    return false;
+}
+
+// Before a statement is sent: refuses it (true) when it cannot change
+// anything sound now, after completing the recorded writes left before it.
+bool TMysqlObj::refuseWrite(bool write, bool completeLeft)
+{
+    m_refused = false;
+    m_ranLeftWrites = false;
+    if (!write)
+        return false;
+    // The embedded server waits without a word for space when the disk is
+    // full, with the window frozen: a write is refused beforehand instead.
+    if (!m_roomChecked && !HasRoom(m_lastSql))
+        return true;
+    if (!completeLeft)
+        return false;
+    // A write left unfinished goes first: nothing newer may come before it.
+    // Its statements run on this connection (and set these members anew).
+    const bool left = WritesLeft();
+    const bool refused = left && !CompleteLeftWrites(*this);
+    m_ranLeftWrites = left;
+    m_refused = refused;
+    return refused;
+}
+
+TMysqlObj::TUnitEnd TMysqlObj::RunUnit(const QString& locks, const QStringList& statements,
+                                       const QStringList& completion, const std::function<void()>& record)
+{
+    m_lastSql = statements.value(0);
+    PumpMessages();
+    freeResult();
+    m_lastError.clear();
+    m_refused = false;
+    if (!m_handle || !m_embedded || m_capture || gateTripped || cancelled() || locks.isEmpty() || statements.isEmpty())
+        return TUnitEnd::NotRun;
+    if (refuseWrite(true, true))
+        return TUnitEnd::NotRun;
+    const QByteArray database = m_reselect ? toDb(m_database) : QByteArray();
+    const QByteArray lock = toDb(QStringLiteral("LOCK TABLES ") + locks + QStringLiteral(" NOWAIT"));
+    const auto encode = [](const QStringList& list) {
+        std::vector<QByteArray> out;
+        out.reserve(size_t(list.size()));
+        for (const QString& sql : list)
+            out.push_back(toDb(sql));
+        return out;
+    };
+    const std::vector<QByteArray> first = encode(statements);
+    const std::vector<QByteArray> second = completion == statements ? std::vector<QByteArray>() : encode(completion);
+    bool locked = false;
+    int failedAt = -1;  // in the list that ran last
+    const QStringList* failedList = &statements;
+    QString error;
+    unsigned errorCode = 0;
+    // Runs a list until its first failure; false then.
+    const auto runList = [&](const std::vector<QByteArray>& list, const QStringList& texts) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (mysql_real_query(m_handle, list[i].constData(), (unsigned long)list[i].size()) != 0) {
+                failedAt = int(i);
+                failedList = &texts;
+                errorCode = mysql_errno(m_handle);
+                error = QString::fromLatin1(mysql_error(m_handle));
+                return false;
+            }
+            if (mysql_field_count(m_handle) != 0) {
+                if (MYSQL_RES* r = mysql_store_result(m_handle))
+                    mysql_free_result(r);
+            }
+            if (TDbSeams::Get().AfterWrite)
+                TDbSeams::Get().AfterWrite();
+        }
+        failedAt = -1;
+        return true;
+    };
+    // one job of the database thread from the lock to the unlock
+    onServer(true, [&] {
+        if (!database.isNull() && mysql_select_db(m_handle, database.constData()) != 0)
+            return;
+        if (mysql_real_query(m_handle, lock.constData(), (unsigned long)lock.size()) != 0)
+            return;
+        locked = true;
+        if (TDbSeams::Get().AfterWrite)
+            TDbSeams::Get().AfterWrite();
+        // the completion in place of statements that failed
+        const bool whole = runList(first, statements) || (!second.empty() && runList(second, completion));
+        if (!whole && record)
+            record();
+        static const char unlock[] = "UNLOCK TABLES";
+        mysql_real_query(m_handle, unlock, sizeof unlock - 1);
+        if (TDbSeams::Get().AfterWrite)
+            TDbSeams::Get().AfterWrite();
+    });
+    if (!locked) {
+        // neither selected nor locked: the caller goes another way
+        m_reselect = true;
+        return TUnitEnd::NotRun;
+    }
+    m_reselect = false;
+    m_writesSent += statements.size();
+    if (failedAt < 0)
+        return TUnitEnd::Done;
+    m_lastSql = failedList->at(failedAt);
+    // the unlock after it has cleared the server's error: a damaged table is
+    // told by what the failed statement left
+    if (!stopOnDamage(errorCode, error))
+        ReportError(QStringLiteral("%1 - %2").arg(errorCode).arg(error));
+    return TUnitEnd::Failed;
+}
+
+namespace {
+// The client's and the server's codes for a connection that broke or a
+// server that went away while it was used.
+bool lostConnectionCode(unsigned code)
+{
+    switch (code) {
+    case CR_CONNECTION_ERROR:
+    case CR_CONN_HOST_ERROR:
+    case CR_SERVER_GONE_ERROR:
+    case CR_SERVER_LOST:
+    case CR_SERVER_LOST_EXTENDED:
+    case ER_SERVER_SHUTDOWN:
+    case ER_CONNECTION_KILLED:
+        return true;
+    default:
+        return false;
+    }
+}
+}  // namespace
+
+// A failed statement that met a damaged table of the program stops the
+// action instead of showing the server's error (damage.h). True when it did.
+bool TMysqlObj::stopOnDamage()
+{
+    if (!m_handle)
+        return false;
+    return stopOnDamage(mysql_errno(m_handle), QString::fromLatin1(mysql_error(m_handle)));
+}
+
+bool TMysqlObj::stopOnDamage(unsigned code, const QString& text)
+{
+    // a check or repair reports damage as its result; so may the error
+    if (!IsTableDamageError(code, text) || maintenanceStatement(m_lastSql)
+        || m_lastSql.trimmed().startsWith(QLatin1String("CHECK"), Qt::CaseInsensitive))
+        return false;
+    const QStringList tables = DamagedTables(text, m_lastSql, ProgramTables());
+    if (tables.isEmpty())
+        return false;
+    NoteTableDamage(m_embedded ? QString() : m_host, m_database, tables, text);
+    m_lastError = QStringLiteral("%1 - Die Tabelle „%2“ ist beschädigt.").arg(code).arg(tables.join(QStringLiteral("“, „")));
+    // a build under a gate counts it as its failure: nothing it read is written
+    if (gateDepth > 0)
+        gateTripped = true;
+    return true;
+}
+
+void TMysqlObj::ReportError(const QString& message)
+{
+    QString msg = message;
+    if (msg.isEmpty() && m_handle) {
+        msg = QStringLiteral("%1 - %2").arg(mysql_errno(m_handle)).arg(QString::fromLatin1(mysql_error(m_handle)));
+        if (lostConnectionCode(mysql_errno(m_handle)))
+            m_lost = true;
+    }
+    m_lastError = msg;
+    // a connection that expects errors (m_showErrors off) does not end a
+    // build; after a build's first failure, or once a damaged table stopped
+    // the action, the rest of it fails without a word
+    const bool silent = gateTripped || DamageStopsThisThread();
+    if (gateDepth > 0 && m_showErrors)
+        gateTripped = true;
+    if (m_showErrors && !silent)
+        ShowMsg(msg + QLatin1Char('\r') + m_lastSql);
+}
+
+TMysqlErrorGate::TMysqlErrorGate()
+{
+    if (gateDepth++ == 0)
+        gateTripped = false;
+}
+
+TMysqlErrorGate::~TMysqlErrorGate()
+{
+    if (--gateDepth == 0)
+        gateTripped = false;
+}
+
+bool TMysqlErrorGate::Tripped()
+{
+    return gateTripped;
+}
+
+TMysqlCancelScope::TMysqlCancelScope(const std::atomic<bool>& cancel) : m_previous(cancelFlag)
+{
+    cancelFlag = &cancel;
+}
+
+TMysqlCancelScope::~TMysqlCancelScope()
+{
+    cancelFlag = m_previous;
+}
+
+bool TMysqlCancelScope::Cancelled()
+{
+    return cancelled();
+}
