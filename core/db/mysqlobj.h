@@ -100,10 +100,9 @@ public:
     // of a multi-row INSERT that met an existing key (-1 when the server
     // reports none, as for a single row).
     bool Execute(const QByteArray& sql, qint64* affected = nullptr, qint64* duplicates = nullptr);
-    // Appends the escaped form of the bytes (NUL, quotes, backslash, CR, LF
-    // and Ctrl-Z as backslash sequences), so the value fits on one line.
-    static void AppendEscaped(QByteArray& out, const char* data, unsigned long length);
-    // The same into out, which has room for twice the length; the end.
+    // The escaped form of the bytes (NUL, quotes, backslash, CR, LF and
+    // Ctrl-Z as backslash sequences, so the value fits on one line) into
+    // out, which has room for twice the length; the end.
     static char* EscapeInto(char* out, const char* data, unsigned long length);
     // Runs a statement with rows and hands its whole result over: it stays
     // readable (on any thread) while this connection runs the next
@@ -138,7 +137,6 @@ public:
     // them as one (intent). Only for code that reads nothing it wrote.
     void StartCapture(QStringList* sink);
     void StopCapture();
-    bool Capturing() const { return m_capture != nullptr; }
 
     // How a unit of statements ended (RunUnit).
     enum class TUnitEnd {

@@ -15,14 +15,6 @@
 
 using namespace mysqlimpl;
 
-void TMysqlObj::AppendEscaped(QByteArray& out, const char* data, unsigned long length)
-{
-    const qsizetype start = out.size();
-    out.resize(start + qsizetype(length) * 2 + 1);
-    char* end = EscapeInto(out.data() + start, data, length);
-    out.resize(end - out.constData());
-}
-
 // The escapes of mysql_escape_string for a single-byte character set, done
 // here because exports run them on every byte of a database.
 char* TMysqlObj::EscapeInto(char* out, const char* data, unsigned long length)
