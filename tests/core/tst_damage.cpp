@@ -43,16 +43,8 @@ class TestDamage : public QObject {
     {
         run("DELETE FROM te_ueb");
         run("DELETE FROM wk WHERE spid IN (\"after\",\"copy\")");
-        for (int first = 0; first < kEntries; first += 500) {
-            QStringList rows;
-            for (int i = first; i < first + 500; ++i)
-                rows << QString("(\"d\",\"2005-01-03\"+INTERVAL %1 WEEK,%2,1,%3,\"I\",\"Bob\",%4,\"070003050;080002040\")")
-                            .arg(i / 35)
-                            .arg(i / 5 % 7 + 1)
-                            .arg(i % 5 + 1)
-                            .arg(i % 29 + 1);
-            run("INSERT te_ueb (spid,wodate,tag,te,pos,spi,user,ueb,lststbem) VALUES " + rows.join(','));
-        }
+        for (const QString& sql : SpreadEntries(kEntries, "070003050;080002040"))
+            run(sql);
         run("FLUSH TABLES te_ueb");
         damage();
     }

@@ -146,11 +146,7 @@ int childMain(const QStringList& args)
             if (left > 0 && --left == 0)
                 _exit(kChildKilled);
         };
-        if (killAtMicros >= 0)
-            std::thread([killAtMicros] {
-                std::this_thread::sleep_for(std::chrono::microseconds(killAtMicros));
-                ::kill(::getpid(), SIGKILL);
-            }).detach();
+        KillSelfAfter(killAtMicros);
         QElapsedTimer t;
         t.start();
         rc = replay(args.value(2));

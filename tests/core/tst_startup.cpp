@@ -200,16 +200,8 @@ int childMain(const QStringList& args)
         return 3;
     PrepareTables(db);
     if (what == "seed") {
-        for (int first = 0; first < kEntries; first += 500) {
-            QStringList rows;
-            for (int i = first; i < first + 500; ++i)
-                rows << QString("(\"d\",\"2005-01-03\"+INTERVAL %1 WEEK,%2,1,%3,\"I\",\"Bob\",%4,\"070003050\")")
-                            .arg(i / 35)
-                            .arg(i / 5 % 7 + 1)
-                            .arg(i % 5 + 1)
-                            .arg(i % 29 + 1);
-            db.Query("INSERT te_ueb (spid,wodate,tag,te,pos,spi,user,ueb,lststbem) VALUES " + rows.join(','));
-        }
+        for (const QString& sql : SpreadEntries(kEntries, "070003050"))
+            db.Query(sql);
         db.Query("INSERT sp SET spid=\"d\",name=\"Döring\",user=\"Bob\"");
     } else if (what == "die") {
         // like a kill after the start: nothing closed, nothing flushed

@@ -17,8 +17,12 @@
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <memory>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 std::unique_ptr<QTemporaryDir> scratch;
@@ -166,4 +170,32 @@ bool StartChildServer(const QString& folder)
     SetMessageService(&messages);
     SetMainMessages(true);
     return StartServer();
+}
+
+void KillSelfAfter(qint64 micros)
+{
+    if (micros < 0)
+        return;
+    std::thread([micros] {
+        std::this_thread::sleep_for(std::chrono::microseconds(micros));
+        ::kill(::getpid(), SIGKILL);
+    }).detach();
+}
+
+QStringList SpreadEntries(int count, const QString& steps)
+{
+    QStringList statements;
+    for (int first = 0; first < count; first += 500) {
+        QStringList rows;
+        for (int i = first; i < qMin(first + 500, count); ++i)
+            rows << QStringLiteral("(\"d\",\"2005-01-03\"+INTERVAL %1 WEEK,%2,1,%3,\"I\",\"Bob\",%4,\"%5\")")
+                        .arg(i / 35)
+                        .arg(i / 5 % 7 + 1)
+                        .arg(i % 5 + 1)
+                        .arg(i % 29 + 1)
+                        .arg(steps);
+        statements << QStringLiteral("INSERT te_ueb (spid,wodate,tag,te,pos,spi,user,ueb,lststbem) VALUES ")
+                + rows.join(QLatin1Char(','));
+    }
+    return statements;
 }

@@ -117,3 +117,12 @@ void DoneTestEnvironment();
 // messages and questions (answered Yes) written to standard output, where a
 // failed child's report shows them, and the embedded server started.
 bool StartChildServer(const QString& folder);
+
+// Ends this process as a power loss would (SIGKILL, nothing flushed) after
+// micros microseconds, from a thread of its own; nothing when micros < 0.
+void KillSelfAfter(qint64 micros);
+
+// The statements that fill te_ueb with count entries of athlete "d", five
+// to a unit, seven units to a week from 2005-01-03 on (many pages of the
+// table), each with the load steps steps; 500 rows to a statement.
+QStringList SpreadEntries(int count, const QString& steps);

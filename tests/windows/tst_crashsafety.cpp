@@ -419,11 +419,7 @@ void runWrite(const QString& write, int killAfter, qint64 killAtMicros)
     TTestSeam::Db().WriteWent = [](TWrite went, TWriteWay way) {
         std::printf("way: %s %s\n", WriteName(went), way == TWriteWay::Unit ? "unit" : "record");
     };
-    if (killAtMicros >= 0)
-        std::thread([killAtMicros] {
-            std::this_thread::sleep_for(std::chrono::microseconds(killAtMicros));
-            ::kill(::getpid(), SIGKILL);
-        }).detach();
+    KillSelfAfter(killAtMicros);
     QElapsedTimer t;
     t.start();
     proper();
