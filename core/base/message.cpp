@@ -31,6 +31,7 @@ struct TWaiting {
 };
 // the texts ShowMsg collects on this thread (TMessageDeferral)
 thread_local QStringList* deferred = nullptr;
+thread_local bool confirmed = true;
 }  // namespace
 
 TMessageDeferral::TMessageDeferral(QStringList& texts) : m_previous(deferred)
@@ -62,6 +63,7 @@ void ShowMsg(const QString& text)
         return;
     }
     const TWaiting box;
+    confirmed = true;
     service->Message(text, !mainMessages);
 }
 
@@ -76,7 +78,18 @@ bool AskYesNo(TQuestion question, const QStringList& args)
 void ShowSystemMsg(const QString& text)
 {
     const TWaiting box;
+    confirmed = true;
     service->Message(text, true);
+}
+
+bool MessageConfirmed()
+{
+    return confirmed;
+}
+
+void MessageNotConfirmed()
+{
+    confirmed = false;
 }
 
 bool MessageWaiting()

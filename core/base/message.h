@@ -41,6 +41,13 @@ void ShowSystemMsg(const QString& text);
 // spent there is not time of the work, and elapsed-time tickers stand still.
 bool MessageWaiting();
 
+// Whether the person confirmed the last message of this thread: not when the
+// program's end closed its box first (a signal, the display gone). What must
+// be read stays kept until then.
+bool MessageConfirmed();
+// The service's part: the box it showed was closed without the person.
+void MessageNotConfirmed();
+
 // While one lives on a thread, ShowMsg on that thread adds its text to the
 // list instead of showing it: work on a worker thread, which may show no
 // box, leaves its messages to the thread that waits for it.

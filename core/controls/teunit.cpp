@@ -110,7 +110,9 @@ void TBoxMessages::Message(const QString& text, bool plain)
                     QMessageBox::Ok, boxOwner());
     box.setTextFormat(Qt::PlainText);
     box.setText(boxText(text));
-    box.exec();
+    // the program's end takes every box away unanswered
+    if (box.exec() != QMessageBox::Ok)
+        MessageNotConfirmed();
 }
 
 bool TBoxMessages::Question(const QString& text, bool yesByDefault)

@@ -309,8 +309,11 @@ void HandleTableDamage()
                     + QStringLiteral("); die letzte Aktion wurde deshalb abgebrochen.\rDie Prüfung fand keinen Schaden "
                                      "mehr. Bitte wiederholen Sie die Aktion.");
     }
-    if (!messages.isEmpty())
+    if (!messages.isEmpty()) {
         ShowMsg(messages.join(QStringLiteral("\r\r")));
+        if (MessageConfirmed())
+            RepairsConfirmed();
+    }
 }
 
 TDamageHold::TDamageHold()

@@ -101,10 +101,14 @@ struct TState {
     bool stopped = false;
     bool started = true;  // the server's start got through (while it runs)
     QMap<QString, TStamp> files;
+    // the tables the start still has to read whole ("database/table"), or
+    // every one: kept until each was checked
+    bool checkAll = false;
+    QStringList check;
 };
 
-// Lines "folder <path>", "stopped <0|1>", "started <0|1>" and
-// "file <size> <mtime> <name>".
+// Lines "folder <path>", "stopped <0|1>", "started <0|1>",
+// "file <size> <mtime> <name>", "check <database/table>" and "check *".
 TState readState(const QString& dataDir)
 {
     TState s;
@@ -130,6 +134,10 @@ TState readState(const QString& dataDir)
             const TStamp st{size.toLongLong(&ok1), mtime.toLongLong(&ok2)};
             if (ok1 && ok2 && !name.isEmpty())
                 s.files.insert(name, st);
+        } else if (line == QLatin1String("check *")) {
+            s.checkAll = true;
+        } else if (line.startsWith(QLatin1String("check "))) {
+            s.check << line.mid(6);
         }
     }
     // a record cut short by a full disk or a crash is no record
@@ -144,6 +152,10 @@ void writeState(const QString& dataDir, const TState& s)
     for (auto it = s.files.cbegin(); it != s.files.cend(); ++it)
         text += "file " + QByteArray::number(it.value().size) + ' ' + QByteArray::number(it.value().mtime) + ' '
             + it.key().toUtf8() + '\n';
+    if (s.checkAll)
+        text += "check *\n";
+    for (const QString& table : s.check)
+        text += "check " + table.toUtf8() + '\n';
     // written whole or not at all: a crash while writing leaves the old record
     QSaveFile f(dataDir + QLatin1Char('/') + kStateFile);
     if (f.open(QIODevice::WriteOnly) && f.write(text) == text.size())
@@ -210,7 +222,8 @@ QString logDamageSeenFromOutside(const QString& dataDir)
         const QByteArray head = c.open(QIODevice::ReadOnly) ? c.read(3) : QByteArray();
         if (head != QByteArray("\xfe\xfe\x0c", 3))
             return QStringLiteral("die Steuerdatei ") + quoted(control)
-                + (c.size() == 0 ? QStringLiteral(" ist leer") : QStringLiteral(" ist keine mehr"));
+                + (c.size() == 0 ? QStringLiteral(" ist leer")
+                                 : QStringLiteral(" ist beschädigt (ihr Anfang ist unlesbar)"));
     }
     const QStringList logs = logFiles(dataDir);
     if (!logs.isEmpty()) {
@@ -315,11 +328,32 @@ QString setLogAside(const QString& dataDir, QString* error)
 
 QMutex changedMutex;
 TTablesToCheck changedAll{true, {}};  // "database/table"
+QString runningDataDir;               // the folder the record of the list is in
 
 void setChanged(bool all, const QStringList& tables = {})
 {
     QMutexLocker lock(&changedMutex);
     changedAll = {all, tables};
+}
+
+// The list as the record keeps it; under changedMutex.
+void recordChecks(TState& s)
+{
+    s.checkAll = changedAll.All;
+    s.check = changedAll.Tables;
+    s.check.removeDuplicates();
+    s.check.sort();
+}
+
+// Writes the list into the record of the running server's folder; under
+// changedMutex.
+void rewriteChecks()
+{
+    if (runningDataDir.isEmpty())
+        return;
+    TState s = readState(runningDataDir);
+    recordChecks(s);
+    writeState(runningDataDir, s);
 }
 
 }  // namespace
@@ -362,10 +396,14 @@ TDataFolderStart PrepareDataFolder(const QString& dataDir, const TStartNotice& n
         for (auto it = state.files.cbegin(); it != state.files.cend(); ++it)
             if (!isLogFile(it.key()) && !files.contains(it.key()))
                 changed.insert(tableOfFile(it.key()));
-        setChanged(false, changed.values());
+        // and what an earlier start did not get to check
+        for (const QString& table : state.check)
+            changed.insert(table);
+        setChanged(state.checkAll, changed.values());
     } else if (state.known) {
-        // after a crash: the tables left open are the engine's to find
-        setChanged(false);
+        // after a crash: the tables left open are the engine's to find, and
+        // those an earlier start had still to check are checked now
+        setChanged(state.checkAll, state.check);
     }
 
     // The log is tried in a child first when someone else may have touched
@@ -462,6 +500,9 @@ void MarkServerRunning(const QString& dataDir, bool started)
     s.folder = canonical(dataDir);
     s.stopped = false;
     s.started = started;
+    QMutexLocker lock(&changedMutex);
+    runningDataDir = dataDir;
+    recordChecks(s);
     writeState(dataDir, s);
 }
 
@@ -471,7 +512,85 @@ void MarkServerStopped(const QString& dataDir)
     s.folder = canonical(dataDir);
     s.stopped = true;
     s.files = serverFiles(dataDir);
+    QMutexLocker lock(&changedMutex);
+    // a start that ended before its check keeps the list for the next one
+    recordChecks(s);
+    runningDataDir.clear();
     writeState(dataDir, s);
+}
+
+void TablesToCheckAre(const QString& database, const QStringList& tables)
+{
+    QMutexLocker lock(&changedMutex);
+    if (!changedAll.All)
+        return;
+    changedAll.All = false;
+    for (const QString& table : tables)
+        changedAll.Tables << database + QLatin1Char('/') + table;
+    rewriteChecks();
+}
+
+void TableChecked(const QString& database, const QString& table)
+{
+    QMutexLocker lock(&changedMutex);
+    if (changedAll.Tables.removeAll(database + QLatin1Char('/') + table) > 0)
+        rewriteChecks();
+}
+
+QString SetTableFilesAside(const QString& dataDir, const QString& database, const QString& table, QString* error)
+{
+    const QDir dir(dataDir + QLatin1Char('/') + database);
+    QStringList names;
+    qint64 size = 0;
+    for (const char* suffix : {".MAD", ".MAI", ".MYD", ".MYI"}) {
+        const QString name = table + QLatin1String(suffix);
+        if (QFileInfo::exists(dir.filePath(name))) {
+            names << name;
+            size += QFileInfo(dir.filePath(name)).size();
+        }
+    }
+    if (names.isEmpty()) {
+        *error = QStringLiteral("die Dateien der Tabelle fehlen");
+        return QString();
+    }
+    // the copy may not take the room the program itself needs
+    struct statvfs disk;
+    const qint64 least = qMax<qint64>(0, TDbSeams::Get().MinFreeBytes);
+    if (::statvfs(QFile::encodeName(dataDir).constData(), &disk) == 0) {
+        const qint64 room = qint64(disk.f_bavail) * qint64(disk.f_frsize);
+        if (room < size + least) {
+            *error = QStringLiteral("auf dem Datenträger ist kein Platz dafür: Frei sind %1, nötig wären %2")
+                         .arg(megabytes(room), megabytes(size + least));
+            return QString();
+        }
+    }
+    const QString stem = QFileInfo(dataDir).absolutePath() + QStringLiteral("/tabelle-") + table + QLatin1Char('-')
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString aside = stem;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = stem + QLatin1Char('-') + QString::number(n);
+    if (!QDir().mkpath(aside)) {
+        *error = QStringLiteral("der Ordner ") + quoted(aside) + QStringLiteral(" lässt sich nicht anlegen");
+        return QString();
+    }
+    for (const QString& name : std::as_const(names)) {
+        // on the disk before the repair changes the originals
+        QFile from(dir.filePath(name)), to(aside + QLatin1Char('/') + name);
+        bool ok = from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly);
+        while (ok && !from.atEnd()) {
+            const QByteArray block = from.read(1 << 20);
+            ok = !block.isEmpty() && to.write(block) == block.size();
+        }
+        ok = ok && to.flush() && ::fsync(to.handle()) == 0;
+        if (!ok) {
+            *error = quoted(dir.filePath(name)) + QStringLiteral(" lässt sich nicht kopieren (")
+                + (from.error() != QFileDevice::NoError ? from.errorString() : to.errorString()) + QLatin1Char(')');
+            to.close();
+            QDir(aside).removeRecursively();
+            return QString();
+        }
+    }
+    return aside;
 }
 
 TTablesToCheck TablesChangedSinceStop(const QString& database)

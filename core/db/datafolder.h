@@ -24,9 +24,10 @@
 //    may be lost).
 //
 // The record ("lomviraxp.state" in the data folder) travels with the folder:
-// its place, whether the server stopped in order, and the size and time of
-// every table and log file at that stop. A table whose files changed since
-// (damage, a copy tool, a text editor) is checked whole at the start.
+// its place, whether the server stopped in order, the size and time of
+// every table and log file at that stop, and the tables a start still has to
+// check. A table whose files changed since (damage, a copy tool, a text
+// editor) is checked whole at the start.
 
 #include <QString>
 #include <QStringList>
@@ -56,12 +57,29 @@ void MarkServerStopped(const QString& dataDir);
 
 // The tables of the database the start checks whole: every table (All) when
 // the folder has no record of an orderly stop or its log was set aside,
-// otherwise those whose files changed since that stop.
+// otherwise those whose files changed since that stop, and those an earlier
+// start did not finish checking (a kill, an end before the check).
 struct TTablesToCheck {
     bool All = false;
     QStringList Tables;
 };
 TTablesToCheck TablesChangedSinceStop(const QString& database);
+
+// The record keeps the tables still to be checked from before the server
+// starts until each one is done, whatever ends the program meanwhile: the
+// check names every table of the database before it begins when all of
+// them are to be read (TablesToCheckAre, nothing when not), and crosses off
+// each once it was read and, where needed, repaired (TableChecked).
+void TablesToCheckAre(const QString& database, const QStringList& tables);
+void TableChecked(const QString& database, const QString& table);
+
+// Copies the data and index files of a table about to be repaired into a
+// folder of their own beside the data folder ("tabelle-<table>-<date>-
+// <time>"), on the disk before it returns: what the repair could not keep
+// may still be read from them. The folder; empty when they were not copied
+// (error says why: no room for them beside the least the program needs, a
+// file that cannot be read or written).
+QString SetTableFilesAside(const QString& dataDir, const QString& database, const QString& table, QString* error);
 
 // The cause of a failed server start in the lines its log gained after
 // offset: the server's error lines, with the damaged file named when the

@@ -319,7 +319,8 @@ private:
 };
 
 // Starts the embedded server with its data below the program's folder and
-// lays down the database "zudevivid" when the data directory has none. The
+// lays down what the database "zudevivid" lacks (the whole of it in a new
+// folder, a table whose files went with a message that says so). The
 // folder is looked at first (datafolder.h): a damaged log, a read-only or
 // full folder and a folder moved after a crash end in a message that names
 // the file or the cause and what to do (or in the user's choice to start

@@ -9,6 +9,7 @@
 #include "files.h"
 #include "message.h"
 #include "schema_sql.h"
+#include "seam.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,39 +75,83 @@ QStringList ProgramTables()
 
 namespace {
 
-// Lays down the database from the shipped schema; on any failure the half-made
-// database is dropped again so the next start tries afresh.
-bool createDatabaseHere()
+// What the database lacked at this start.
+struct TCompletion {
+    bool Ok = false;
+    QStringList Made;       // the tables laid down now
+    bool HeldRows = false;  // a table that was there held rows: it is no new database
+    QString Error;          // the server's words when a statement failed
+};
+
+// Lays down from the shipped schema what the database lacks: the database
+// itself on a new folder, and every table that is not there. A first start
+// killed half way leaves some of them, a table whose files were removed
+// leaves a gap; each statement is whole by itself (the server keeps a log of
+// its definitions), so whatever instant a kill hits, the next start finds
+// what is missing and makes it.
+TCompletion completeDatabaseHere()
 {
+    TCompletion out;
     MYSQL* h = mysql_init(nullptr);
     if (!h)
-        return false;
+        return out;
     mysql_options(h, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
     mysql_options(h, MYSQL_SET_CHARSET_NAME, "latin1");
-    bool ok = mysql_real_connect(h, nullptr, "", "", nullptr, 0, nullptr, 0) != nullptr
-        && mysql_query(h, kSessionSetup) == 0
-        && mysql_query(h, "CREATE DATABASE `zudevivid` DEFAULT CHARACTER SET latin1") == 0
-        && mysql_select_db(h, "zudevivid") == 0;
-    if (ok) {
-        for (const QString& stmt : SchemaStatements()) {
-            const QByteArray b = toDb(stmt);
+    const auto afterWrite = [] {
+        if (TDbSeams::Get().AfterWrite)
+            TDbSeams::Get().AfterWrite();
+    };
+    const auto fail = [&] {
+        out.Error = QString::number(mysql_errno(h)) + QStringLiteral(" - ") + QString::fromLocal8Bit(mysql_error(h));
+        mysql_close(h);
+        return out;
+    };
+    if (!mysql_real_connect(h, nullptr, "", "", nullptr, 0, nullptr, 0) || mysql_query(h, kSessionSetup) != 0
+        || mysql_query(h, "CREATE DATABASE IF NOT EXISTS `zudevivid` DEFAULT CHARACTER SET latin1") != 0)
+        return fail();
+    afterWrite();
+    if (mysql_select_db(h, "zudevivid") != 0 || mysql_query(h, "SHOW TABLES") != 0)
+        return fail();
+    QStringList present;
+    if (MYSQL_RES* res = mysql_store_result(h)) {
+        while (MYSQL_ROW row = mysql_fetch_row(res))
+            present << QString::fromLocal8Bit(row[0]).toLower();
+        mysql_free_result(res);
+    }
+    static const QRegularExpression kCreate(QStringLiteral("^CREATE TABLE `(\\w+)`"));
+    for (const QString& stmt : SchemaStatements()) {
+        const QString table = kCreate.match(stmt).captured(1);
+        if (table.isEmpty() || present.contains(table.toLower()))
+            continue;
+        const QByteArray b = toDb(stmt);
+        if (mysql_real_query(h, b.constData(), b.size()) != 0)
+            return fail();
+        afterWrite();
+        out.Made << table;
+    }
+    // only a database that held data can have lost some with a table
+    if (!out.Made.isEmpty())
+        for (const QString& table : std::as_const(present)) {
+            const QByteArray b = toDb(QStringLiteral("SELECT 1 FROM `") + table + QStringLiteral("` LIMIT 1"));
             if (mysql_real_query(h, b.constData(), b.size()) != 0) {
-                ok = false;
-                break;
+                out.HeldRows = true;  // a table that cannot be read may hold rows
+                continue;
+            }
+            if (MYSQL_RES* res = mysql_store_result(h)) {
+                out.HeldRows = out.HeldRows || mysql_num_rows(res) > 0;
+                mysql_free_result(res);
             }
         }
-        if (!ok)
-            mysql_query(h, "DROP DATABASE `zudevivid`");
-    }
     mysql_close(h);
-    return ok;
+    out.Ok = true;
+    return out;
 }
 
-bool createDatabase()
+TCompletion completeDatabase()
 {
-    bool ok = false;
-    RunOnDbThread([&ok] { ok = createDatabaseHere(); });
-    return ok;
+    TCompletion out;
+    RunOnDbThread([&out] { out = completeDatabaseHere(); });
+    return out;
 }
 
 }  // namespace
@@ -245,10 +290,22 @@ bool StartServer(const TStartNotice& notice)
         if (!folder.Message.isEmpty())
             ShowSystemMsg(folder.Message);
     }
-    if (!QFileInfo::exists(dataDir + QStringLiteral("/zudevivid")) && !createDatabase()) {
-        ShowSystemMsg(kCannotStart);
+    const TCompletion completion = completeDatabase();
+    if (!completion.Ok) {
+        ShowSystemMsg(completion.Error.isEmpty() ? kCannotStart : kCannotStart + QLatin1Char('\r') + completion.Error);
         return false;
     }
+    // a new database is laid down without a word; one that had data and lost
+    // tables says so
+    if (!completion.Made.isEmpty() && completion.HeldRows)
+        ShowSystemMsg((completion.Made.size() == 1 ? QStringLiteral("Der Datenbank fehlte die Tabelle „")
+                                                   : QStringLiteral("Der Datenbank fehlten die Tabellen „"))
+                      + completion.Made.join(QStringLiteral("“, „"))
+                      + (completion.Made.size() == 1 ? QStringLiteral("“; sie wurde leer neu angelegt.")
+                                                     : QStringLiteral("“; sie wurden leer neu angelegt."))
+                      + QStringLiteral("\rFalls darin Daten standen, beenden Sie bitte das Programm und spielen Sie "
+                                       "eine Sicherung des Ordners „")
+                      + QDir::toNativeSeparators(dataDir) + QStringLiteral("“ zurück."));
     return true;
 }
 

@@ -1,9 +1,14 @@
 #include "repair.h"
 
+#include "datafolder.h"
+#include "files.h"
 #include "mysqlobj.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 namespace {
 
@@ -50,7 +55,85 @@ bool tableStatement(TMysqlObj& db, const QString& sql, QStringList& lines)
         && (text == QLatin1String("OK") || text.startsWith(QLatin1String("Table is already up to date")));
 }
 
+// The record of repairs whose message was not confirmed yet, in the data
+// folder it concerns: a line per repair, its fields separated by tabs.
+QString unconfirmedFile()
+{
+    return ProgramDir() + QStringLiteral("/data/lomviraxp.repairs");
+}
+
+QString field(QString text)
+{
+    return text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '))
+        .replace(QLatin1Char('\r'), QLatin1Char(' '));
+}
+
+QByteArray lineOf(const TTableRepair& r)
+{
+    const QStringList fields{field(r.Table),
+                             r.Repaired ? QStringLiteral("1") : QStringLiteral("0"),
+                             r.Busy ? QStringLiteral("1") : QStringLiteral("0"),
+                             QString::number(r.RowsBefore),
+                             QString::number(r.RowsAfter),
+                             field(r.Error),
+                             field(r.Aside),
+                             field(r.AsideError),
+                             r.Interrupted ? QStringLiteral("1") : QStringLiteral("0")};
+    return fields.join(QLatin1Char('\t')).toUtf8() + '\n';
+}
+
+// Writes the record with r in place of the last line of its table that
+// was under way (or added), whole or not at all.
+void keepUnconfirmed(const TTableRepair& r)
+{
+    QList<TTableRepair> kept = UnconfirmedRepairs();
+    bool replaced = false;
+    for (int i = int(kept.size()) - 1; i >= 0 && !replaced; --i)
+        if (kept[i].Table == r.Table && kept[i].Interrupted && kept[i].Aside == r.Aside) {
+            kept[i] = r;
+            replaced = true;
+        }
+    if (!replaced)
+        kept << r;
+    QByteArray text;
+    for (const TTableRepair& k : std::as_const(kept))
+        text += lineOf(k);
+    QSaveFile f(unconfirmedFile());
+    if (f.open(QIODevice::WriteOnly) && f.write(text) == text.size())
+        f.commit();
+}
+
 }  // namespace
+
+QList<TTableRepair> UnconfirmedRepairs()
+{
+    QList<TTableRepair> out;
+    QFile f(unconfirmedFile());
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList v = line.split(QLatin1Char('\t'));
+        if (v.size() < 9 || v[0].isEmpty())
+            continue;
+        TTableRepair r;
+        r.Table = v[0];
+        r.Repaired = v[1] == QLatin1String("1");
+        r.Busy = v[2] == QLatin1String("1");
+        r.RowsBefore = v[3].toLongLong();
+        r.RowsAfter = v[4].toLongLong();
+        r.Error = v[5];
+        r.Aside = v[6];
+        r.AsideError = v[7];
+        r.Interrupted = v[8] == QLatin1String("1");
+        out << r;
+    }
+    return out;
+}
+
+void RepairsConfirmed()
+{
+    QFile::remove(unconfirmedFile());
+}
 
 QString QuotedTableName(const QString& table)
 {
@@ -73,6 +156,14 @@ TTableRepair RepairDamagedTable(TMysqlObj& db, const QString& table)
 {
     TTableRepair r;
     r.Table = table;
+    if (db.Embedded()) {
+        // the repair writes over the damaged files: what it cannot keep may
+        // still be read from a copy
+        r.Aside = SetTableFilesAside(ProgramDir() + QStringLiteral("/data"), db.Database(), table, &r.AsideError);
+        r.Interrupted = true;
+        keepUnconfirmed(r);
+        r.Interrupted = false;
+    }
     const QStringList lines = RepairTable(db, table);
     // "... | repair | warning | Number of rows changed from 31164 to 31090"
     static const QRegularExpression kRows(QStringLiteral("Number of rows changed from (\\d+) to (\\d+)"));
@@ -104,6 +195,8 @@ TTableRepair RepairDamagedTable(TMysqlObj& db, const QString& table)
         if (db.LastError().isEmpty() && !count.isEmpty())
             r.RowsBefore = r.RowsAfter = count.toLongLong();
     }
+    if (db.Embedded())
+        keepUnconfirmed(r);
     return r;
 }
 
@@ -119,7 +212,8 @@ bool TableIsWhole(TMysqlObj& db, const QString& table, bool readRows)
 }
 
 QList<TTableRepair> RepairCrashedTables(TMysqlObj& db, const QStringList& whole, bool all,
-                                        const std::function<void(const QString&, int, int)>& progress)
+                                        const std::function<void(const QString&, int, int)>& progress,
+                                        const std::function<void(const QString&)>& checked)
 {
     QList<TTableRepair> repairs;
     const QStringList tables = DatabaseTables(db);
@@ -131,6 +225,8 @@ QList<TTableRepair> RepairCrashedTables(TMysqlObj& db, const QStringList& whole,
         // its pages carry checksums that only a read of every page compares
         if (!TableIsWhole(db, table, all || whole.contains(table)))
             repairs << RepairDamagedTable(db, table);
+        if (checked)
+            checked(table);
     }
     return repairs;
 }
@@ -141,10 +237,12 @@ QString RepairReport(const QList<TTableRepair>& repairs, const QString& context)
         return QString();
     const QLocale german(QLocale::German);
     QStringList lines{context};
-    bool failed = false, busy = false;
+    bool failed = false, busy = false, lost = false;
     for (const TTableRepair& r : repairs) {
         QString line = QStringLiteral("Tabelle „") + r.Table + QStringLiteral("“: ");
-        if (r.Busy) {
+        if (r.Interrupted) {
+            line += QStringLiteral("ihre Reparatur wurde durch das Ende des Programms unterbrochen.");
+        } else if (r.Busy) {
             busy = true;
             line += QStringLiteral("sie ist gerade in Gebrauch und wurde noch nicht repariert.");
         } else if (!r.Repaired) {
@@ -156,21 +254,30 @@ QString RepairReport(const QList<TTableRepair>& repairs, const QString& context)
             line += QStringLiteral("repariert; %1 von %2 Zeilen sind erhalten, %3 waren nicht mehr lesbar.")
                         .arg(german.toString(r.RowsAfter), german.toString(r.RowsBefore),
                              german.toString(r.RowsBefore - r.RowsAfter));
+            // more than a few rows, or a share a coach would miss
+            const qint64 gone = r.RowsBefore - r.RowsAfter;
+            lost = lost || gone > 10 || gone * 10 > r.RowsBefore;
         } else if (r.RowsBefore == r.RowsAfter) {
             line += QStringLiteral("repariert; alle %1 Zeilen sind erhalten.").arg(german.toString(r.RowsAfter));
         } else {
             // the table's own count was damaged too
             line += QStringLiteral("repariert; %1 Zeilen sind erhalten.").arg(german.toString(r.RowsAfter));
         }
+        if (!r.Aside.isEmpty())
+            line += QStringLiteral(" Ihre Dateien vor der Reparatur liegen in „") + QDir::toNativeSeparators(r.Aside)
+                + QStringLiteral("“.");
+        else if (!r.AsideError.isEmpty())
+            line += QStringLiteral(" Ihre beschädigten Dateien ließen sich vorher nicht beiseitelegen (") + r.AsideError
+                + QStringLiteral(").");
         lines << line;
     }
-    if (failed)
+    if (failed || lost)
         lines << QStringLiteral("Bitte beenden Sie das Programm und spielen Sie eine Sicherung des Ordners „data“ "
                                 "zurück; bis dahin fehlen dem Programm Daten dieser Tabellen.");
     if (busy)
         lines << QStringLiteral("Bitte reparieren Sie sie, sobald keine andere Arbeit mehr läuft: Menü „Datei“, "
                                 "„Verwalten“, Aktion „Reparieren“.");
-    if (!failed && !busy)
+    if (!failed && !busy && !lost)
         lines << QStringLiteral("Bitte prüfen Sie die zuletzt eingegebenen Daten dieser Tabellen.");
     return lines.join(QLatin1Char('\r'));
 }

@@ -27,9 +27,22 @@ struct TTableRepair {
     qint64 RowsBefore = -1;  // as the table counted them before; -1: unknown
     qint64 RowsAfter = -1;   // readable rows kept; -1: unknown
     QString Error;           // the server's last words when the repair failed
+    QString Aside;           // the folder with the damaged files as they were before
+    QString AsideError;      // why they were not copied there
+    bool Interrupted = false;  // the program ended during the repair
 };
-// Repairs one table found damaged and says what it kept.
+// Repairs one table found damaged and says what it kept. On the embedded
+// server its damaged files are copied aside first (datafolder.h), and the
+// repair is recorded in the data folder until the user confirmed its message
+// (UnconfirmedRepairs).
 TTableRepair RepairDamagedTable(TMysqlObj& db, const QString& table);
+
+// The repairs of the embedded server whose message the user has not
+// confirmed: the program ended while it waited, or during the repair. The
+// start shows them again; RepairsConfirmed forgets them once a message that
+// named them was confirmed.
+QList<TTableRepair> UnconfirmedRepairs();
+void RepairsConfirmed();
 // Whether a check finds the table whole: readRows reads every page (MEDIUM),
 // otherwise only a table not closed cleanly is read (FAST MEDIUM).
 bool TableIsWhole(TMysqlObj& db, const QString& table, bool readRows);
@@ -38,12 +51,15 @@ bool TableIsWhole(TMysqlObj& db, const QString& table, bool readRows);
 // (a crash, a killed process) as a MEDIUM check does, rows included, and the
 // tables named in whole (or every table) the same way even when they were
 // closed properly; repairs those that are not OK. progress(table, done,
-// count) is called before each table. Returns the repairs.
+// count) is called before each table, checked(table) once it is checked and,
+// where needed, repaired. Returns the repairs.
 QList<TTableRepair> RepairCrashedTables(TMysqlObj& db, const QStringList& whole = {}, bool all = false,
-                                        const std::function<void(const QString&, int, int)>& progress = {});
+                                        const std::function<void(const QString&, int, int)>& progress = {},
+                                        const std::function<void(const QString&)>& checked = {});
 
 // One message about repaired tables for the user: which table, how many of
-// its rows were kept, what to do where a repair failed; empty for none.
+// its rows were kept, where its damaged files are, what to do where a repair
+// failed or lost many rows; empty for none.
 // context is the first sentence ("Beim Start wurden ...").
 QString RepairReport(const QList<TTableRepair>& repairs, const QString& context);
 

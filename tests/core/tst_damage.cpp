@@ -133,6 +133,41 @@ private slots:
         QCOMPARE(DamagedTables(text, sql, ProgramTables()), tables);
     }
 
+    // A repair that lost more than a few rows, or a sizeable share of
+    // them, says to restore a backup; one that lost a few or none, to look
+    // at the last entries.
+    void repairAdvice_data()
+    {
+        QTest::addColumn<qint64>("before");
+        QTest::addColumn<qint64>("after");
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("all kept") << qint64(3000) << qint64(3000) << false;
+        QTest::newRow("a few of many lost") << qint64(3000) << qint64(2992) << false;
+        QTest::newRow("many lost") << qint64(3000) << qint64(2900) << true;
+        QTest::newRow("a few, but a large share") << qint64(20) << qint64(17) << true;
+        QTest::newRow("all lost") << qint64(31167) << qint64(0) << true;
+    }
+    void repairAdvice()
+    {
+        QFETCH(qint64, before);
+        QFETCH(qint64, after);
+        QFETCH(bool, restore);
+        TTableRepair r;
+        r.Table = "te_ueb";
+        r.Repaired = true;
+        r.RowsBefore = before;
+        r.RowsAfter = after;
+        r.Aside = "/p/tabelle-te_ueb-20240102-030405";
+        const QString report = RepairReport({r}, "Kontext");
+        QVERIFY2(report.contains(QString::fromUtf8("Ihre Dateien vor der Reparatur liegen in "
+                                                   "„/p/tabelle-te_ueb-20240102-030405“.")),
+                 qPrintable(report));
+        QCOMPARE(report.contains(QString::fromUtf8("Bitte beenden Sie das Programm und spielen Sie eine Sicherung des "
+                                                   "Ordners „data“ zurück")),
+                 restore);
+        QCOMPARE(report.contains(QString::fromUtf8("Bitte prüfen Sie die zuletzt eingegebenen Daten")), !restore);
+    }
+
     // Each kind of damage, met by a read as a window makes it.
     void damageInUse_data()
     {
@@ -184,6 +219,15 @@ private slots:
                      qPrintable(message));
         }
         QVERIFY(!message.contains("1030") && !message.contains("Got error"));
+        // the files as they were before the repair are kept, and named
+        QVERIFY2(message.contains(QString::fromUtf8("Ihre Dateien vor der Reparatur liegen in „") + TestProgramDir()
+                                  + "/tabelle-te_ueb-"),
+                 qPrintable(message));
+        QVERIFY2(message.contains(allKept ? QString::fromUtf8("Bitte prüfen Sie die zuletzt eingegebenen Daten")
+                                          : QString::fromUtf8("spielen Sie eine Sicherung des Ordners „data“ zurück")),
+                 qPrintable(message));
+        // the message was confirmed: nothing is told again
+        QVERIFY(UnconfirmedRepairs().isEmpty());
         tableIsWhole();
         QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM wk WHERE spid=\"after\""), 0);
     }

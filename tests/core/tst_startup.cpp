@@ -7,8 +7,14 @@
 // The folders it starts on are laid down by this test program itself as a
 // child process ("--child"), which runs the server on a program folder as
 // the program does: with entries, ended in order ("seed"), killed right
-// after its login row ("die"), or counting a table's rows ("count").
+// after its login row ("die"), killed at a statement of the start's check
+// or while its message waits ("killcheck"), with tables dropped ("drop"),
+// as a database before the index and user upkeep ("older"), killed after a
+// write of that upkeep ("upkeep") or after it ran whole ("upkept"), or
+// counting a table's rows ("count").
 #include "testsupport.h"
+#include "childprocess.h"
+#include "testseam.h"
 
 #include "datafolder.h"
 #include "files.h"
@@ -133,6 +139,9 @@ bool waitForStart(const QString& folder, TProgram& program)
 }
 
 const int kEntries = 3000;
+// the tables of the index upkeep and of the user tags
+const QStringList kIndexed = {"sp", "spinfo", "te", "te_ueb", "ueb", "wk", "wo"};
+const QStringList kTagged = {"maz", "maz_sp", "sp", "spinfo", "te", "te_ueb", "ueb", "wk", "wo", "user_login"};
 
 // Runs this test program as a child on a program folder; its standard output
 // (and what it said on standard error).
@@ -148,12 +157,15 @@ QString child(const QStringList& args, int* exitCode = nullptr, QString* said = 
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-// The rows of a table after a start on the folder as the program makes it.
+// The rows of a table after a start on the folder as the program makes it,
+// and what the start said.
 int rowsOf(const QString& folder, const QString& table, QString* said = nullptr)
 {
     int code = 0;
-    const QString out = child({"count", folder, table}, &code, said);
-    return code == 0 ? out.toInt() : -1;
+    const QString out = child({"count", folder, table}, &code);
+    if (said)
+        *said = out.section('\n', 0, -2);
+    return code == 0 ? out.section('\n', -1).toInt() : -1;
 }
 
 bool copyFolder(const QString& from, const QString& to)
@@ -179,12 +191,22 @@ bool privateMounts()
 // The child side: the server on a program folder as the program runs it.
 int childMain(const QStringList& args)
 {
+    static bool killAtMessage = false;
     class TConsole : public TMessageService {
     public:
-        void Message(const QString& text, bool) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+        // on standard output: the server takes standard error for its log
+        void Message(const QString& text, bool) override
+        {
+            std::printf("%s\n", qPrintable(QString(text).replace('\r', '\n')));
+            std::fflush(stdout);
+            // the user never confirms it
+            if (killAtMessage)
+                ::kill(::getpid(), SIGKILL);
+        }
         bool Question(const QString& text, bool) override
         {
-            std::fprintf(stderr, "%s (no)\n", qPrintable(text));
+            std::printf("%s (no)\n", qPrintable(QString(text).replace('\r', '\n')));
+            std::fflush(stdout);
             return false;
         }
     };
@@ -198,7 +220,17 @@ int childMain(const QStringList& args)
     TMysqlObj db;
     if (!db.Connect("localhost", "tester", "", "zudevivid", what == "die"))
         return 3;
+    if (what == "killcheck") {
+        // like a kill at that instant of the start's check
+        const QString at = args.value(2);
+        killAtMessage = at == "message";
+        TTestSeam::Db().AfterStatement = [&db, at] {
+            if (!killAtMessage && db.LastSql().startsWith(at))
+                ::kill(::getpid(), SIGKILL);
+        };
+    }
     PrepareTables(db);
+    TTestSeam::Db().AfterStatement = nullptr;
     if (what == "seed") {
         for (const QString& sql : SpreadEntries(kEntries, "070003050"))
             db.Query(sql);
@@ -208,6 +240,36 @@ int childMain(const QStringList& args)
         ::kill(::getpid(), SIGKILL);
     } else if (what == "count") {
         std::printf("%d\n", db.QueryInt("SELECT COUNT(*) FROM " + args.value(2)));
+    } else if (what == "drop") {
+        for (const QString& table : args.mid(2))
+            db.Query("DROP TABLE " + table);
+    } else if (what == "older") {
+        for (const QString& table : kIndexed)
+            db.Query("ALTER TABLE " + table + " DROP INDEX spidkorr2");
+        db.Query("UPDATE te_ueb SET user=\"\" WHERE pos<3");
+        for (const QString& table : kTagged)
+            if (table != "te_ueb")
+                db.Query("INSERT " + table + " SET user=NULL");
+    } else if (what == "upkeep" || what == "upkept") {
+        // a kill after that write of the upkeep
+        static int left = 0;
+        left = args.value(2).toInt();
+        TTestSeam::Db().AfterWrite = [] {
+            if (left > 0 && --left == 0)
+                ::kill(::getpid(), SIGKILL);
+        };
+        UpgradeIndex(db, {});
+        FillUserTags(db);
+        TTestSeam::Db().AfterWrite = nullptr;
+        if (what == "upkept") {
+            int lacking = 0, untagged = 0;
+            for (const QString& table : kIndexed)
+                lacking += db.QueryInt("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA="
+                                       "\"zudevivid\" AND TABLE_NAME=\"" + table + "\" AND INDEX_NAME=\"spidkorr2\"") == 0;
+            for (const QString& table : kTagged)
+                untagged += db.QueryInt("SELECT COUNT(*) FROM " + table + " WHERE user IS NULL OR user=\"\"");
+            std::printf("lacking the index: %d, rows without user: %d\n", lacking, untagged);
+        }
     }
     const bool ok = db.LastError().isEmpty();
     db.Disconnect();
@@ -300,17 +362,26 @@ private slots:
     // Damage to a table's files while the program was not running is found
     // by the start: the table is repaired, one message names it and the
     // rows it kept, never the server's raw error.
+    // The damaged files are kept aside before the repair writes over them,
+    // and the message says where; a repair that lost many rows says to
+    // restore a backup.
     void damagedTableAtStart_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("bytes overwritten in a data page") << "page";
-        QTest::newRow("data file cut to half") << "half";
-        QTest::newRow("data file emptied") << "empty";
-        QTest::newRow("bytes overwritten in the index pages") << "index";
+        QTest::addColumn<QString>("advice");
+        const QString check = QString::fromUtf8("Bitte prüfen Sie die zuletzt eingegebenen Daten dieser Tabellen.");
+        const QString restore = QString::fromUtf8("Bitte beenden Sie das Programm und spielen Sie eine Sicherung des "
+                                                  "Ordners „data“ zurück");
+        // a page holds far more than a few rows
+        QTest::newRow("bytes overwritten in a data page") << "page" << restore;
+        QTest::newRow("data file cut to half") << "half" << restore;
+        QTest::newRow("data file emptied") << "empty" << restore;
+        QTest::newRow("bytes overwritten in the index pages") << "index" << check;
     }
     void damagedTableAtStart()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, advice);
         const QString folder = seededCopy(QString("table-") + QTest::currentDataTag());
         const QString file = folder + "/data/zudevivid/te_ueb." + (kind == "index" ? "MAI" : "MAD");
         if (kind == "page")
@@ -319,15 +390,29 @@ private slots:
             FlipPages(file, 2);
         else
             CutFile(file, kind == "half" ? 0.5 : 0);
+        QFile damagedFile(file);
+        QVERIFY(damagedFile.open(QIODevice::ReadOnly));
+        const QByteArray damaged = damagedFile.readAll();
+        damagedFile.close();
         int kept = -1;
         {
             TProgram p(folder);
-            QVERIFY2(p.WaitForText(QString::fromUtf8("Bitte prüfen Sie die zuletzt eingegebenen Daten dieser Tabellen.")),
-                     qPrintable(p.Stderr()));
+            QVERIFY2(p.WaitForText(advice), qPrintable(p.Stderr()));
             const QString said = p.Stderr();
             QVERIFY2(said.contains(QString::fromUtf8("Beim Start wurden beschädigte Tabellen gefunden und repariert:\n"
                                                      "Tabelle „te_ueb“: repariert; ")),
                      qPrintable(said));
+            // the files as they were before the repair, where the message says
+            static const QRegularExpression kAside(QString::fromUtf8("Ihre Dateien vor der Reparatur liegen in „([^“]+)“"));
+            const QString aside = kAside.match(said).captured(1);
+            QVERIFY2(aside.startsWith(folder + "/tabelle-te_ueb-"), qPrintable(said));
+            QFile copy(aside + "/" + QFileInfo(file).fileName());
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            // (the server notes its opening in the header page)
+            const QByteArray before = copy.readAll();
+            QCOMPARE(before.size(), damaged.size());
+            QVERIFY(before.mid(2 * 8192) == damaged.mid(2 * 8192));
+            QVERIFY(QFile::exists(aside + (kind == "index" ? "/te_ueb.MAD" : "/te_ueb.MAI")));
             QVERIFY2(!said.contains("Got error") && !said.contains("1030"), qPrintable(said));
             static const QRegularExpression kKept(QString::fromUtf8("(alle )?([\\d.]+) (von [\\d.]+ )?Zeilen sind erhalten"));
             const QRegularExpressionMatch m = kKept.match(said);
@@ -336,10 +421,116 @@ private slots:
             QCOMPARE(!m.captured(1).isEmpty(), kind == "index");
             QCOMPARE(p.End(), 0);
         }
-        // the repair stands: the next start finds the table whole
+        // the repair stands: the next start finds the table whole; the box
+        // the end took away unconfirmed comes again, once
         QString said;
         QCOMPARE(rowsOf(folder, "te_ueb", &said), kept);
         QVERIFY2(!said.contains(QString::fromUtf8("beschädigt")), qPrintable(said));
+        QVERIFY2(said.contains(QString::fromUtf8("Das Programm endete, bevor diese Meldung über reparierte Tabellen "
+                                                 "bestätigt wurde:\nTabelle „te_ueb“: repariert; ")),
+                 qPrintable(said));
+        QCOMPARE(rowsOf(folder, "te_ueb", &said), kept);
+        QVERIFY2(!said.contains("te_ueb"), qPrintable(said));
+    }
+
+    // A kill at any instant of the start's check of a table whose files
+    // changed: the next start still checks it, and a repair whose message
+    // was not confirmed is told again, with the place of the damaged files.
+    void killedDuringTheStartCheck_data()
+    {
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<QString>("told");
+        const QString found = QString::fromUtf8("Beim Start wurden beschädigte Tabellen gefunden und repariert:\n"
+                                                "Tabelle „te_ueb“: repariert; ");
+        const QString unseen = QString::fromUtf8("Das Programm endete, bevor diese Meldung über reparierte Tabellen "
+                                                 "bestätigt wurde:\nTabelle „te_ueb“: ");
+        QTest::newRow("at the check of a table before it") << "CHECK TABLE `maz`" << found;
+        QTest::newRow("after its check found the damage") << "CHECK TABLE `te_ueb`" << found;
+        QTest::newRow("after its repair, before the record of it")
+            << "REPAIR TABLE `te_ueb`"
+            << unseen + QString::fromUtf8("ihre Reparatur wurde durch das Ende des Programms unterbrochen.");
+        QTest::newRow("after the last table's check") << "CHECK TABLE `wo`" << unseen + "repariert; ";
+        QTest::newRow("while the message waits") << "message" << unseen + "repariert; ";
+    }
+    void killedDuringTheStartCheck()
+    {
+        QFETCH(QString, at);
+        QFETCH(QString, told);
+        const QString folder = seededCopy(QString("check-killed-") + QTest::currentDataTag());
+        FlipPages(folder + "/data/zudevivid/te_ueb.MAD", -1);
+        int code = 0;
+        QString said;
+        child({"killcheck", folder, at}, &code);
+        QCOMPARE(code, -1);
+        const int rows = rowsOf(folder, "te_ueb", &said);
+        QVERIFY2(rows >= 0 && said.contains(told), qPrintable(said));
+        QVERIFY2(said.contains(QString::fromUtf8("Ihre Dateien vor der Reparatur liegen in „") + folder + "/tabelle-te_ueb-"),
+                 qPrintable(said));
+        QVERIFY2(!said.contains("Got error") && !said.contains("1030"), qPrintable(said));
+        // told once: the next start has nothing to say, the table is whole
+        QCOMPARE(rowsOf(folder, "te_ueb", &said), rows);
+        QVERIFY2(!said.contains("te_ueb"), qPrintable(said));
+    }
+
+    // A database that lacks tables is completed at the start from the
+    // schema: a new one (a first start killed half way) without a word, one
+    // that held data with a message that names the tables made anew.
+    void missingTablesAreMade_data()
+    {
+        QTest::addColumn<bool>("seeded");
+        QTest::addColumn<QStringList>("dropped");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("a new database with two of its tables")
+            << false
+            << QStringList{"wk", "wo", "ueb", "te", "te_ueb", "maz", "maz_sp", "user_login", "transfer", "normen"}
+            << QString();
+        QTest::newRow("a table of a database with data")
+            << true << QStringList{"te"}
+            << QString::fromUtf8("Der Datenbank fehlte die Tabelle „te“; sie wurde leer neu angelegt.\nFalls darin Daten "
+                                 "standen, beenden Sie bitte das Programm und spielen Sie eine Sicherung des Ordners „");
+    }
+    void missingTablesAreMade()
+    {
+        QFETCH(bool, seeded);
+        QFETCH(QStringList, dropped);
+        QFETCH(QString, told);
+        const QString name = QString("missing-") + QString(QTest::currentDataTag()).replace(' ', '_');
+        const QString folder = seeded ? seededCopy(name) : makeFolder(name, "localhost");
+        int code = 0;
+        child(QStringList{"drop", folder} + dropped, &code);
+        QCOMPARE(code, 0);
+        QString said;
+        QCOMPARE(rowsOf(folder, "information_schema.TABLES WHERE TABLE_SCHEMA=\"zudevivid\"", &said),
+                 int(ProgramTables().size()));
+        QVERIFY2(told.isEmpty() ? said.isEmpty() : said.contains(told), qPrintable(said));
+        QCOMPARE(rowsOf(folder, "te_ueb"), seeded ? kEntries : 0);
+        QCOMPARE(rowsOf(folder, "te"), 0);
+    }
+
+    // The upkeep of an older database (the index on seven tables, the user
+    // tags on ten) killed after any of its writes: the next activation
+    // finishes it.
+    void upkeepKilledHalfWay()
+    {
+        const QString older = seededCopy("upkeep-older");
+        int code = 0;
+        child({"older", older}, &code);
+        QCOMPARE(code, 0);
+        const int writes = int(kIndexed.size() + kTagged.size());
+        QList<QStringList> kills, checks;
+        for (int n = 1; n <= writes; ++n) {
+            const QString folder = older + "-" + QString::number(n);
+            QVERIFY(CopyFolder(older, folder));
+            kills << QStringList{"upkeep", folder, QString::number(n)};
+            checks << QStringList{"upkept", folder};
+        }
+        const QList<TChild> killed = RunChildren(kills);
+        for (int n = 1; n <= writes; ++n)
+            QVERIFY2(killed[n - 1].exitCode == -1, qPrintable(QString("write %1 of %2 was not reached").arg(n).arg(writes)));
+        const QList<TChild> upkept = RunChildren(checks);
+        for (int n = 1; n <= writes; ++n)
+            QVERIFY2(upkept[n - 1].out.contains("lacking the index: 0, rows without user: 0"),
+                     qPrintable(QString("killed after write %1: %2").arg(n).arg(upkept[n - 1].out)));
     }
 
     // A damaged server log of a folder whose tables were closed in order is
@@ -351,7 +542,7 @@ private slots:
         QTest::addColumn<QString>("named");
         QTest::newRow("log file cut to 100 bytes") << "cut" << "ist zu kurz (100 Bytes)";
         QTest::newRow("log file emptied") << "empty" << "ist zu kurz (0 Bytes)";
-        QTest::newRow("control file zeroed") << "control" << "aria_log_control“ ist keine mehr";
+        QTest::newRow("control file zeroed") << "control" << "aria_log_control“ ist beschädigt (ihr Anfang ist unlesbar)";
         // the server names the file, or stops or hangs on it
         QTest::newRow("bytes overwritten in the log's last page") << "last page" << "aria_log";
     }

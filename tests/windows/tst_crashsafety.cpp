@@ -173,10 +173,28 @@ using TWriteRun = std::function<void()>;
 struct TCase {
     const char* name;
     // the recorded write the row runs; none for the conversion of an older
-    // folder, whose statements are each whole by themselves
+    // folder and the first start, whose statements are each whole by
+    // themselves
     std::optional<TWrite> write;
     TWriteRun (*prepare)();
+    // the row is the program's start on the folder itself: the server is not
+    // started before it runs
+    bool start = false;
 };
+
+// The program folder this child works on.
+QString childFolder;
+
+// The program's start as the main window makes it: the server on the folder
+// (which lays down what the database lacks), the login row, the start check.
+void startAsTheProgram()
+{
+    if (!StartChildServer(childFolder))
+        return;
+    OpenIniFile(ConfigFileName());
+    if (OpenSharedConnections(TLogin("localhost", "tester", "", "zudevivid"), true))
+        PrepareTables(*Mysql2());
+}
 
 TWriteRun entryRewrite(int tag)
 {
@@ -316,6 +334,8 @@ const TCase kCases[] = {
      }},
     // the first start on an older folder converts its tables
     {"conversion", std::nullopt, [] { return TWriteRun([] { PrepareTables(*Mysql()); }); }},
+    // the first start on an empty program folder lays down the database
+    {"first-start", std::nullopt, [] { return TWriteRun(startAsTheProgram); }, true},
 };
 
 const TCase* findCase(const QString& name)
@@ -376,6 +396,16 @@ void dump()
                         qPrintable(lines.join(" / ")));
     }
     PrepareTables(*Mysql2());
+    // every table the program has, as the schema defines it
+    QStringList tables;
+    Mysql()->Query("SHOW TABLES");
+    while (Mysql()->Next())
+        tables << Mysql()->Field(1);
+    for (const QString& table : tables) {
+        Mysql()->Query("SHOW CREATE TABLE `" + table + "`");
+        if (Mysql()->Next())
+            std::printf("schema: %s\n", qPrintable(Mysql()->Field(2).simplified()));
+    }
     for (const QString& table : kTables) {
         QStringList columns;
         Mysql()->Query("SHOW COLUMNS FROM " + table);
@@ -432,7 +462,9 @@ void runWrite(const QString& write, int killAfter, qint64 killAtMicros)
 int childMain(const QStringList& args)
 {
     const QString mode = args.value(0);
-    if (!openFolder(args.value(1)))
+    childFolder = args.value(1);
+    const TCase* start = mode == "op" ? findCase(args.value(2)) : nullptr;
+    if (!(start && start->start) && !openFolder(childFolder))
         return 2;
     if (mode == "seed") {
         seed();
@@ -500,9 +532,12 @@ class TestCrashSafety : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QString m_seeded, m_older;
+    QString m_seeded, m_older, m_empty;
 
-    QString seededFor(const QString& write) const { return write == "conversion" ? m_older : m_seeded; }
+    QString seededFor(const QString& write) const
+    {
+        return write == "conversion" ? m_older : write == "first-start" ? m_empty : m_seeded;
+    }
 
     void writes()
     {
@@ -542,8 +577,10 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_seeded = m_dir.path() + "/seeded";
         m_older = m_dir.path() + "/older";
+        m_empty = m_dir.path() + "/empty";
         QDir().mkpath(m_seeded);
         QDir().mkpath(m_older);
+        QDir().mkpath(m_empty);
         const QList<TChild> seeded = runChildren({{"seed", m_seeded}, {"seed", m_older, "older"}});
         QCOMPARE(seeded[0].exitCode, 0);
         QCOMPARE(seeded[1].exitCode, 0);
@@ -566,6 +603,10 @@ private slots:
             QVERIFY(e.statements > 1);
             QCOMPARE(e.ways, QStringList{"way: " + QString(WriteName(*row->write)) + " unit"});
         }
+        // the start laid down every table of the schema
+        if (row->start)
+            for (const QString& table : ProgramTables())
+                QVERIFY2(e.after.contains("schema: CREATE TABLE `" + table + "`"), qPrintable(e.after));
         const int parallel = 4;
         const QString folder = m_dir.path() + "/" + write;
         // after every statement, the last one included
