@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QImage>
@@ -228,11 +229,14 @@ private slots:
         QCOMPARE(watch.Shown,
                  QStringList{QString::fromUtf8("Bitte Geduld!|Die Tabelle „te_ueb“ wird geprüft und repariert.")});
         QVERIFY(FInfo()->isHidden());
-        QCOMPARE(Messages().Texts,
-                 QStringList{QString::fromUtf8("Eine Tabelle der Datenbank ist beschädigt; die letzte Aktion wurde deshalb "
-                                               "abgebrochen.\rTabelle „te_ueb“: repariert; alle 2.000 Zeilen sind "
-                                               "erhalten.\rBitte prüfen Sie die zuletzt eingegebenen Daten dieser "
-                                               "Tabellen.")});
+        // the table's files as they were before the repair are named
+        QCOMPARE(Messages().Texts.size(), 1);
+        static const QRegularExpression kText(
+            QString::fromUtf8("^Eine Tabelle der Datenbank ist beschädigt; die letzte Aktion wurde deshalb abgebrochen\\.\r"
+                              "Tabelle „te_ueb“: repariert; alle 2\\.000 Zeilen sind erhalten\\. Ihre Dateien vor der "
+                              "Reparatur liegen in „[^“]+/tabelle-te_ueb-[-0-9]+“\\.\r"
+                              "Bitte prüfen Sie die zuletzt eingegebenen Daten dieser Tabellen\\.$"));
+        QVERIFY2(kText.match(Messages().Texts.value(0)).hasMatch(), qPrintable(Messages().Texts.value(0)));
         Messages().Clear();
         // the next activation runs as ever
         h.FormActivate();
