@@ -135,7 +135,7 @@ QList<TTableRepair> RepairCrashedTables(TMysqlObj& db, const QStringList& whole,
     return repairs;
 }
 
-QString RepairReport(const QList<TTableRepair>& repairs, const QString& context)
+QString RepairReport(const QList<TTableRepair>& repairs, const QString& context, bool logChangesLost)
 {
     if (repairs.isEmpty())
         return QString();
@@ -156,10 +156,11 @@ QString RepairReport(const QList<TTableRepair>& repairs, const QString& context)
             line += QStringLiteral("repariert; %1 von %2 Zeilen sind erhalten, %3 waren nicht mehr lesbar.")
                         .arg(german.toString(r.RowsAfter), german.toString(r.RowsBefore),
                              german.toString(r.RowsBefore - r.RowsAfter));
-        } else if (r.RowsBefore == r.RowsAfter) {
+        } else if (r.RowsBefore == r.RowsAfter && !logChangesLost) {
             line += QStringLiteral("repariert; alle %1 Zeilen sind erhalten.").arg(german.toString(r.RowsAfter));
         } else {
-            // the table's own count was damaged too
+            // the table's own count was damaged too, or the log that held
+            // its last changes is gone
             line += QStringLiteral("repariert; %1 Zeilen sind erhalten.").arg(german.toString(r.RowsAfter));
         }
         lines << line;
@@ -170,6 +171,9 @@ QString RepairReport(const QList<TTableRepair>& repairs, const QString& context)
     if (busy)
         lines << QStringLiteral("Bitte reparieren Sie sie, sobald keine andere Arbeit mehr läuft: Menü „Datei“, "
                                 "„Verwalten“, Aktion „Reparieren“.");
+    if (logChangesLost)
+        lines << QStringLiteral("Die Änderungen der letzten Augenblicke vor dem Absturz standen nur im beiseitegelegten "
+                                "Serverprotokoll und können fehlen.");
     if (!failed && !busy)
         lines << QStringLiteral("Bitte prüfen Sie die zuletzt eingegebenen Daten dieser Tabellen.");
     return lines.join(QLatin1Char('\r'));

@@ -55,7 +55,8 @@ void PrepareTables(TMysqlObj& db, const TTableProgress& progress)
         if (progress)
             progress(QString(), 100);
         const QString report =
-            RepairReport(repairs, QStringLiteral("Beim Start wurden beschädigte Tabellen gefunden und repariert:"));
+            RepairReport(repairs, QStringLiteral("Beim Start wurden beschädigte Tabellen gefunden und repariert:"),
+                         whole.LogChangesLost);
         if (!report.isEmpty())
             ShowMsg(report);
     }
