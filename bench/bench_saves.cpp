@@ -4,6 +4,11 @@
 // statement. Each with the syncs of the engine's log it took (the server's
 // count) and the way it went (one unit of the engine, or recorded).
 //
+// A single-row save after a pause, when the tables were settled into their
+// files (it marks the folder first and opens the tables again), beside the
+// same save right after another, and how long after the last write the
+// folder was recorded settled.
+//
 // Anchors in the same run: one synced 4 KB write beside the data folder
 // (what one sync costs), and every save again the way a save of several
 // statements went before it was one unit: recorded, each statement its own
@@ -17,6 +22,7 @@
 #include "bench_support.h"
 #include "testseam.h"
 
+#include "datafolder.h"
 #include "intent.h"
 #include "itpplanung.h"
 #include "terows.h"
@@ -26,6 +32,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QThread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -178,6 +185,22 @@ int main(int argc, char** argv)
             }
             disk.push_back(syncedWrite(a.folder));
         }
+        // A save after a pause: the tables were settled into their files
+        // before it, so it marks the folder first and opens them again.
+        TTiming afterPause;
+        std::vector<double> settled;
+        const QString dataDir = a.folder + QStringLiteral("/data");
+        for (int r = 0; r < runs; ++r) {
+            week.bemSoll = QStringLiteral("Pause %1").arg(r);
+            WriteWo(db, week);
+            QElapsedTimer e;
+            e.start();
+            while (!TablesSettled(dataDir) && e.elapsed() < 60000)
+                QThread::usleep(500);
+            settled.push_back(e.nsecsElapsed() / 1e6);
+            week.bemSoll = QStringLiteral("Nach Pause %1").arg(r);
+            timeSave(db, afterPause, [&] { WriteWo(db, week); });
+        }
         std::printf("one synced 4 KB write beside the data folder: %.1f ms\n", BenchMedian(disk));
         std::printf("save (as the program saves it, and recorded as before; the ratio of the two)\n");
         const QByteArray itpName = QStringLiteral("ITP column, %1 weeks (%2 statements)").arg(grid.Weeks()).arg(statements[0]).toUtf8();
@@ -187,6 +210,10 @@ int main(int argc, char** argv)
         print("plan to actual", transfer[0], transfer[1], "(goal < 10 ms)");
         print("exercise entry changed", exercise[0], exercise[1], "(goal: one sync)");
         print("single-row statement", single[0], single[1], "(one sync)");
+        std::printf("  %-38s %8.1f ms %4.0f syncs (right after another: %.1f ms); settled %.0f ms after the last "
+                    "write (goal < 1000 ms)\n",
+                    "single-row statement after a pause", BenchMedian(afterPause.ms), BenchMedian(afterPause.syncs),
+                    BenchMedian(single[0].ms), BenchMedian(settled));
         CloseSharedConnections();
     }
     StopServer();

@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -100,6 +101,7 @@ struct TState {
     QString folder;  // canonical path of the data folder
     bool stopped = false;
     bool started = true;  // the server's start got through (while it runs)
+    bool settled = false;  // the table files hold every change (while it runs)
     QMap<QString, TStamp> files;
     // the tables the start still has to read whole ("database/table"), or
     // every one: kept until each was checked
@@ -107,7 +109,7 @@ struct TState {
     QStringList check;
 };
 
-// Lines "folder <path>", "stopped <0|1>", "started <0|1>",
+// Lines "folder <path>", "stopped <0|1>", "started <0|1>", "settled <0|1>",
 // "file <size> <mtime> <name>", "check <database/table>" and "check *".
 TState readState(const QString& dataDir)
 {
@@ -126,6 +128,8 @@ TState readState(const QString& dataDir)
             hasStopped = true;
         } else if (line.startsWith(QLatin1String("started "))) {
             s.started = line.mid(8) == QLatin1String("1");
+        } else if (line.startsWith(QLatin1String("settled "))) {
+            s.settled = line.mid(8) == QLatin1String("1");
         } else if (line.startsWith(QLatin1String("file "))) {
             const QString size = line.section(QLatin1Char(' '), 1, 1);
             const QString mtime = line.section(QLatin1Char(' '), 2, 2);
@@ -149,6 +153,8 @@ void writeState(const QString& dataDir, const TState& s)
 {
     QByteArray text = "folder " + s.folder.toUtf8() + "\nstopped " + (s.stopped ? "1" : "0") + "\nstarted "
         + (s.started ? "1" : "0") + '\n';
+    if (!s.stopped)
+        text += QByteArray("settled ") + (s.settled ? "1" : "0") + '\n';
     for (auto it = s.files.cbegin(); it != s.files.cend(); ++it)
         text += "file " + QByteArray::number(it.value().size) + ' ' + QByteArray::number(it.value().mtime) + ' '
             + it.key().toUtf8() + '\n';
@@ -327,13 +333,13 @@ QString setLogAside(const QString& dataDir, QString* error)
 }
 
 QMutex changedMutex;
-TTablesToCheck changedAll{true, {}};  // "database/table"
-QString runningDataDir;               // the folder the record of the list is in
+TTablesToCheck changedAll{true, {}, false};  // "database/table"
+QString runningDataDir;                      // the folder the record of the list is in
 
-void setChanged(bool all, const QStringList& tables = {})
+void setChanged(bool all, const QStringList& tables = {}, bool logChangesLost = false)
 {
     QMutexLocker lock(&changedMutex);
-    changedAll = {all, tables};
+    changedAll = {all, tables, logChangesLost};
 }
 
 // The list as the record keeps it; under changedMutex.
@@ -426,16 +432,37 @@ TDataFolderStart PrepareDataFolder(const QString& dataDir, const TStartNotice& n
 
     const QString here = canonical(dataDir);
     const QString programDir = QFileInfo(dataDir).absolutePath();
+    // after a crash: every change was in the table files before it came
+    const bool settled = state.known && !state.stopped && state.settled;
     QString situation, instead;
     if (state.known && !state.stopped && state.folder != here) {
         // a trial start would write the log's changes into the tables at
         // the old place: nothing runs before the user decided
-        situation = QStringLiteral("Der Datenordner ") + quoted(folder)
+        const QString moved = QStringLiteral("Der Datenordner ") + quoted(folder)
             + QStringLiteral(" wurde nach einem Absturz des Programms von ") + quoted(QDir::toNativeSeparators(state.folder))
-            + QStringLiteral(" hierher kopiert oder verschoben. Seine letzten Änderungen stehen erst im Serverprotokoll, "
+            + QStringLiteral(" hierher kopiert oder verschoben.");
+        if (settled) {
+            // the log holds nothing the tables lack: it is not needed here
+            QString error;
+            const QString aside = setLogAside(dataDir, &error);
+            if (aside.isEmpty())
+                return {false, moved + QStringLiteral("\rSein Serverprotokoll nennt die Tabellen am alten Ort und lässt "
+                                                      "sich nicht beiseitelegen: ")
+                                   + error + QStringLiteral(".\rBitte verschieben Sie die Dateien „aria_log*“ aus dem Ordner ")
+                                   + quoted(folder) + QStringLiteral(" von Hand.") + stop};
+            // the tables come from another log: each is looked at whole
+            setChanged(true);
+            return {true, moved
+                              + QStringLiteral("\rAlle Speicherungen standen schon vor dem Absturz in den Tabellen, es "
+                                               "fehlt nichts. Das Serverprotokoll nennt die Tabellen am alten Ort; es "
+                                               "liegt jetzt in ")
+                              + quoted(QDir::toNativeSeparators(aside)) + QStringLiteral(" und wird nicht mehr gebraucht.")};
+        }
+        situation = moved
+            + QStringLiteral(" Die Änderungen der letzten Augenblicke vor dem Absturz stehen nur im Serverprotokoll, "
                              "und das nennt die Tabellen am alten Ort.");
-        instead = QStringLiteral("starten und beenden Sie es dann einmal am alten Ort und kopieren Sie den Ordner erst "
-                                 "danach.");
+        instead = QStringLiteral("liegt der Ordner am alten Ort noch (kopiert, nicht verschoben), starten und beenden Sie "
+                                 "das Programm dort einmal und kopieren Sie ihn erst danach hierher.");
     } else {
         QString damage = logDamageSeenFromOutside(dataDir);
         if (damage.isEmpty() && logChanged) {
@@ -464,7 +491,7 @@ TDataFolderStart PrepareDataFolder(const QString& dataDir, const TStartNotice& n
         }
         if (damage.isEmpty())
             return {true, QString()};
-        if (orderly) {
+        if (orderly || settled) {
             QString error;
             const QString aside = setLogAside(dataDir, &error);
             if (aside.isEmpty())
@@ -472,9 +499,14 @@ TDataFolderStart PrepareDataFolder(const QString& dataDir, const TStartNotice& n
                                    + QStringLiteral(".\rEs lässt sich nicht beiseitelegen: ") + error
                                    + QStringLiteral(".\rBitte verschieben Sie die Dateien „aria_log*“ aus dem Ordner ")
                                    + quoted(folder) + QStringLiteral(" von Hand.") + stop};
+            // after a crash the tables were left open: each is looked at whole
+            if (!orderly)
+                setChanged(true);
             return {true, QStringLiteral("Das Serverprotokoll war beschädigt: ") + damage
-                              + QStringLiteral(".\rDie Tabellen waren ordentlich geschlossen, es fehlt nichts. Das "
-                                               "beschädigte Protokoll liegt jetzt in ")
+                              + (orderly ? QStringLiteral(".\rDie Tabellen waren ordentlich geschlossen, es fehlt nichts.")
+                                         : QStringLiteral(".\rAlle Speicherungen standen schon vor dem Absturz in den "
+                                                          "Tabellen, es fehlt nichts."))
+                              + QStringLiteral(" Das beschädigte Protokoll liegt jetzt in ")
                               + quoted(QDir::toNativeSeparators(aside)) + QStringLiteral(" und wird nicht mehr gebraucht.")};
         }
         situation = QStringLiteral("Das Serverprotokoll ist beschädigt: ") + damage
@@ -489,9 +521,12 @@ TDataFolderStart PrepareDataFolder(const QString& dataDir, const TStartNotice& n
     const QString aside = setLogAside(dataDir, &error);
     if (aside.isEmpty())
         return {false, QStringLiteral("Das Serverprotokoll lässt sich nicht beiseitelegen: ") + error + stop};
-    // without the log every table is looked at whole
-    setChanged(true);
-    return {true, QString()};
+    // without the log every table is looked at whole, and what it held
+    // alone is gone
+    setChanged(true, {}, true);
+    return {true, QStringLiteral("Das Serverprotokoll liegt jetzt in ") + quoted(QDir::toNativeSeparators(aside))
+                      + QStringLiteral(". Die Änderungen der letzten Augenblicke vor dem Absturz standen nur darin und "
+                                       "können in den Tabellen fehlen; bitte prüfen Sie die zuletzt eingegebenen Daten.")};
 }
 
 void MarkServerRunning(const QString& dataDir, bool started)
@@ -504,6 +539,30 @@ void MarkServerRunning(const QString& dataDir, bool started)
     runningDataDir = dataDir;
     recordChecks(s);
     writeState(dataDir, s);
+}
+
+void MarkTablesSettled(const QString& dataDir, bool settled)
+{
+    // one byte of the record written where it stands, and synced: the mark
+    // of a write that starts must be on the disk before the write's log is
+    const QByteArray path = QFile::encodeName(dataDir + QLatin1Char('/') + kStateFile);
+    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    char text[4096];
+    const ssize_t n = ::pread(fd, text, sizeof text, 0);
+    const QByteArray record = QByteArray::fromRawData(text, n > 0 ? qsizetype(n) : 0);
+    const qsizetype at = record.indexOf("\nsettled ");
+    const char value = settled ? '1' : '0';
+    if (at >= 0 && at + 9 < record.size() && record[at + 9] != value && ::pwrite(fd, &value, 1, at + 9) == 1)
+        ::fdatasync(fd);
+    ::close(fd);
+}
+
+bool TablesSettled(const QString& dataDir)
+{
+    const TState s = readState(dataDir);
+    return s.known && !s.stopped && s.settled;
 }
 
 void MarkServerStopped(const QString& dataDir)
@@ -598,6 +657,7 @@ TTablesToCheck TablesChangedSinceStop(const QString& database)
     QMutexLocker lock(&changedMutex);
     TTablesToCheck out;
     out.All = changedAll.All;
+    out.LogChangesLost = changedAll.LogChangesLost;
     for (const QString& t : std::as_const(changedAll.Tables))
         if (t.section(QLatin1Char('/'), 0, 0) == database)
             out.Tables << t.section(QLatin1Char('/'), 1);

@@ -21,13 +21,15 @@
 //    goes on by itself when the tables were closed by an orderly stop, since
 //    then nothing in the log is needed; otherwise, and for a folder moved
 //    after a crash, the user decides (changes made shortly before the crash
-//    may be lost).
+//    may be lost) unless the record says the tables were settled: then the
+//    log holds nothing they lack and goes aside without a question.
 //
 // The record ("lomviraxp.state" in the data folder) travels with the folder:
-// its place, whether the server stopped in order, the size and time of
-// every table and log file at that stop, and the tables a start still has to
-// check. A table whose files changed since (damage, a copy tool, a text
-// editor) is checked whole at the start.
+// its place, whether the server stopped in order, while it runs whether its
+// tables hold every change (settled), the size and time of every table and
+// log file at an orderly stop, and the tables a start still has to check. A
+// table whose files changed since (damage, a copy tool, a text editor) is
+// checked whole at the start.
 
 #include <QString>
 #include <QStringList>
@@ -55,6 +57,16 @@ TDataFolderStart PrepareDataFolder(const QString& dataDir, const TStartNotice& n
 void MarkServerRunning(const QString& dataDir, bool started);
 void MarkServerStopped(const QString& dataDir);
 
+// Records whether everything the server confirmed is in the table files
+// (settled): the tables were flushed and closed after the last write, and
+// nothing was written since. A write marks the folder unsettled before it
+// runs, durably; the record then tells a start after a crash whether the
+// log holds changes the table files lack.
+void MarkTablesSettled(const QString& dataDir, bool settled);
+// Whether the record says so (false without a record, and after an orderly
+// stop, which records other things).
+bool TablesSettled(const QString& dataDir);
+
 // The tables of the database the start checks whole: every table (All) when
 // the folder has no record of an orderly stop or its log was set aside,
 // otherwise those whose files changed since that stop, and those an earlier
@@ -62,6 +74,10 @@ void MarkServerStopped(const QString& dataDir);
 struct TTablesToCheck {
     bool All = false;
     QStringList Tables;
+    // The log was set aside while it held changes the table files may lack
+    // (the last moments before a crash): a repair keeps what the files hold,
+    // not everything that was saved.
+    bool LogChangesLost = false;
 };
 TTablesToCheck TablesChangedSinceStop(const QString& database);
 

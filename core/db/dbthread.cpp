@@ -75,8 +75,27 @@ public:
     }
 
     std::function<void()> AtStart, AtEnd;
+    std::function<bool()> IdleWork;
+
+    void AskForIdleWork(std::chrono::milliseconds after)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            askForIdleWork(after);
+        }
+        // a wait for jobs alone becomes a wait for the work's time
+        m_wake.notify_one();
+    }
 
 private:
+    // With m_mutex held.
+    void askForIdleWork(std::chrono::milliseconds after)
+    {
+        m_idleAfter = after;
+        m_idleDue = std::chrono::steady_clock::now() + after;
+        m_idleAsked = true;
+    }
+
     void waitLong(TJob& job, bool letEventsRun)
     {
         // window events run only on the thread that owns them
@@ -105,7 +124,29 @@ private:
             TJob* job = nullptr;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [this] { return !m_queue.empty() || m_stop; });
+                const auto waiting = [this] { return !m_queue.empty() || m_stop; };
+                const auto idleAsked = [this] { return m_idleAsked && bool(IdleWork); };
+                // an ask for the idle work wakes the wait as well
+                m_wake.wait(lock, [&] { return waiting() || idleAsked(); });
+                if (idleAsked()) {
+                    // the work comes between two jobs once it is due, so a
+                    // long run of reads does not hold it back
+                    const auto due = m_idleDue;
+                    if (!m_wake.wait_until(lock, due, waiting) || std::chrono::steady_clock::now() >= m_idleDue) {
+                        if (m_stop && m_queue.empty())
+                            break;
+                        // asked again meanwhile: wait on
+                        if (std::chrono::steady_clock::now() < m_idleDue)
+                            continue;
+                        m_idleAsked = false;
+                        lock.unlock();
+                        const bool done = IdleWork();
+                        lock.lock();
+                        if (!done && !m_idleAsked)
+                            askForIdleWork(m_idleAfter);
+                        continue;
+                    }
+                }
                 if (m_queue.empty())
                     break;
                 job = m_queue.front();
@@ -129,6 +170,9 @@ private:
     std::atomic<int> m_queued{0};
     bool m_running = false;
     bool m_stop = false;
+    bool m_idleAsked = false;
+    std::chrono::steady_clock::time_point m_idleDue;
+    std::chrono::milliseconds m_idleAfter{0};
     std::thread m_thread;
     std::atomic<std::thread::id> m_workerId{std::thread::id()};
 };
@@ -157,4 +201,14 @@ void SetDbThreadHooks(const std::function<void()>& atStart, const std::function<
 void StopDbThread()
 {
     dbThread().Stop();
+}
+
+void SetDbThreadIdleWork(const std::function<bool()>& work)
+{
+    dbThread().IdleWork = work;
+}
+
+void AskForDbThreadIdleWork(std::chrono::milliseconds after)
+{
+    dbThread().AskForIdleWork(after);
 }

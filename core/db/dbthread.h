@@ -13,6 +13,7 @@
 // (PumpMessages), so long statements leave windows and busy indicators alive;
 // clicks and keys wait until the caller is done.
 
+#include <chrono>
 #include <functional>
 
 // Runs work on the database thread and returns once it is done. Called on
@@ -28,3 +29,13 @@ void SetDbThreadHooks(const std::function<void()>& atStart, const std::function<
 // Ends the database thread after its last work (before the server stops);
 // a later RunOnDbThread starts a new one.
 void StopDbThread();
+
+// Work the database thread does by itself once the jobs that asked for it
+// are over: after the time given to AskForDbThreadIdleWork has passed since
+// the last ask, before the next job that waits (or when none waits). When
+// the work returns false it is tried again after the same time.
+void SetDbThreadIdleWork(const std::function<bool()>& work);
+// Called by a job on the database thread: the idle work is due after this
+// time from now (a later ask moves it on; a shorter wait set before stays
+// the longer one).
+void AskForDbThreadIdleWork(std::chrono::milliseconds after);

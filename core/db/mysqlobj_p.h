@@ -35,6 +35,13 @@ void onServer(bool embedded, const std::function<void()>& work, bool letEventsRu
 // Set when the statements of this thread are to stop (TMysqlCancelScope).
 bool cancelled();
 
+// Around every statement that may change stored data on the embedded
+// server, on the database thread (mysqlserver.cpp): before it, the data
+// folder is marked as holding changes only the log has; after it, the
+// tables are settled into their files once writes have paused.
+void BeforeServerWrite();
+void AfterServerWrite();
+
 // REPAIR, OPTIMIZE and ANALYZE: no recorded write waits to be completed
 // before them (mysqlquery.cpp).
 bool maintenanceStatement(const QString& sql);

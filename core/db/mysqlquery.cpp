@@ -186,7 +186,12 @@ void TMysqlObj::query(const QString& sql, bool letEventsRun)
             outcome = noDatabase;
             return;
         }
-        if (mysql_real_query(m_handle, bytes.constData(), bytes.size()) != 0) {
+        if (write && m_embedded)
+            BeforeServerWrite();
+        const bool ran = mysql_real_query(m_handle, bytes.constData(), bytes.size()) == 0;
+        if (write && m_embedded)
+            AfterServerWrite();
+        if (!ran) {
             outcome = failed;
             return;
         }
@@ -427,7 +432,11 @@ bool TMysqlObj::Execute(const QByteArray& sql, qint64* affected, qint64* duplica
         }
         m_reselect = false;
     }
+    if (write && m_embedded)
+        BeforeServerWrite();
     const bool ran = mysql_real_query(m_handle, sql.constData(), (unsigned long)sql.size()) == 0;
+    if (write && m_embedded)
+        AfterServerWrite();
     // the crash tests end the process here, once the server has run it
     if (TDbSeams::Get().AfterStatement)
         TDbSeams::Get().AfterStatement();

@@ -18,8 +18,13 @@
 
 #include <mysql.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <shared_mutex>
+#include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -248,7 +253,119 @@ __attribute__((constructor)) void serverProbe(int argc, char** argv, char**)
 
 const QString kCannotStart = QStringLiteral("Can not initiate mysql-server");
 
+// Settling the tables. The engine's log names every table by its absolute
+// path, so the log of a folder copied or moved after a crash cannot be
+// recovered at the new place (datafolder.h); what only the log holds would
+// be lost there. So once writes pause, the tables' cached pages and states
+// are written to their files (FLUSH TABLES closes every table not in use),
+// and the folder's record says so until the next write begins. The log
+// stays as it is for the crash in place.
+//
+// Writes run on the database thread and, for a worker's own connection,
+// on the worker's thread: every write holds writeGate shared from its mark
+// to its end, the settle holds it alone.
+std::chrono::milliseconds settleAfter()
+{
+    return std::chrono::milliseconds(TDbSeams::Get().SettleAfterMs);
+}
+std::shared_mutex writeGate;
+std::mutex markMutex;
+bool tablesSettled = false;  // under markMutex
+QString settleDataDir;       // set before the database thread runs
+MYSQL* settleHandle = nullptr;  // on the database thread
+
+// The files of the tables, synced: FLUSH TABLES writes them, the disk may
+// still hold them back.
+void syncTableFiles(const QString& dataDir)
+{
+    const QDir data(dataDir);
+    for (const QString& db : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir dir(data.filePath(db));
+        for (const QString& name : dir.entryList({QStringLiteral("*.MAD"), QStringLiteral("*.MAI")}, QDir::Files)) {
+            const int fd = ::open(QFile::encodeName(dir.filePath(name)).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                ::fdatasync(fd);
+                ::close(fd);
+            }
+        }
+    }
+}
+
+// On the database thread, when writes have paused; false to be tried again.
+bool settleTables()
+{
+    std::unique_lock<std::shared_mutex> alone(writeGate, std::try_to_lock);
+    if (!alone.owns_lock())
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(markMutex);
+        if (tablesSettled)
+            return true;
+    }
+    if (!settleHandle) {
+        MYSQL* h = mysql_init(nullptr);
+        if (!h)
+            return false;
+        mysql_options(h, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
+        // a table someone uses is not waited for: the settle comes again
+        if (!mysql_real_connect(h, nullptr, "", "", nullptr, 0, nullptr, 0)
+            || mysql_query(h, "SET SESSION lock_wait_timeout=0") != 0) {
+            mysql_close(h);
+            return false;
+        }
+        settleHandle = h;
+    }
+    // A table a connection holds (a HANDLER read under way, locked tables)
+    // stays open as it is: its reader would lose its place.
+    bool inUse = true;
+    if (mysql_query(settleHandle, "SHOW OPEN TABLES WHERE In_use>0") == 0) {
+        if (MYSQL_RES* r = mysql_store_result(settleHandle)) {
+            inUse = mysql_num_rows(r) > 0;
+            mysql_free_result(r);
+        }
+    }
+    if (inUse || mysql_query(settleHandle, "FLUSH TABLES") != 0)
+        return false;
+    syncTableFiles(settleDataDir);
+    std::lock_guard<std::mutex> lock(markMutex);
+    MarkTablesSettled(settleDataDir, true);
+    tablesSettled = true;
+    return true;
+}
+
+void endSettling()
+{
+    RunOnDbThread([] {
+        if (settleHandle)
+            mysql_close(settleHandle);
+        settleHandle = nullptr;
+    }, false);
+    std::lock_guard<std::mutex> lock(markMutex);
+    tablesSettled = false;
+}
+
 }  // namespace
+
+namespace mysqlimpl {
+
+void BeforeServerWrite()
+{
+    writeGate.lock_shared();
+    std::lock_guard<std::mutex> lock(markMutex);
+    if (tablesSettled) {
+        // on the disk before the write's first change is
+        MarkTablesSettled(settleDataDir, false);
+        tablesSettled = false;
+    }
+}
+
+void AfterServerWrite()
+{
+    writeGate.unlock_shared();
+    AskForDbThreadIdleWork(settleAfter());
+}
+
+}  // namespace mysqlimpl
 
 bool StartServer(const TStartNotice& notice)
 {
@@ -287,6 +404,11 @@ bool StartServer(const TStartNotice& notice)
         // the database thread is a thread of the server library like the one
         // that started it
         SetDbThreadHooks([] { mysql_thread_init(); }, [] { mysql_thread_end(); });
+        // what the server's own start wrote (a recovery) is settled too,
+        // even when nothing else is written
+        settleDataDir = dataDir;
+        SetDbThreadIdleWork(settleTables);
+        RunOnDbThread([] { AskForDbThreadIdleWork(settleAfter()); });
         if (!folder.Message.isEmpty())
             ShowSystemMsg(folder.Message);
     }
@@ -312,6 +434,7 @@ bool StartServer(const TStartNotice& notice)
 void StopServer()
 {
     if (serverStarted) {
+        endSettling();
         // the server waits at its end for the threads it knows to finish
         StopDbThread();
         mysql_server_end();

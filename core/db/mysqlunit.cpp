@@ -157,8 +157,11 @@ TMysqlObj::TUnitEnd TMysqlObj::RunUnit(const QString& locks, const QStringList& 
     onServer(true, [&] {
         if (!database.isNull() && mysql_select_db(m_handle, database.constData()) != 0)
             return;
-        if (mysql_real_query(m_handle, lock.constData(), (unsigned long)lock.size()) != 0)
+        BeforeServerWrite();
+        if (mysql_real_query(m_handle, lock.constData(), (unsigned long)lock.size()) != 0) {
+            AfterServerWrite();
             return;
+        }
         locked = true;
         if (TDbSeams::Get().AfterWrite)
             TDbSeams::Get().AfterWrite();
@@ -168,6 +171,7 @@ TMysqlObj::TUnitEnd TMysqlObj::RunUnit(const QString& locks, const QStringList& 
             record();
         static const char unlock[] = "UNLOCK TABLES";
         mysql_real_query(m_handle, unlock, sizeof unlock - 1);
+        AfterServerWrite();
         if (TDbSeams::Get().AfterWrite)
             TDbSeams::Get().AfterWrite();
     });

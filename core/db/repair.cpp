@@ -231,7 +231,7 @@ QList<TTableRepair> RepairCrashedTables(TMysqlObj& db, const QStringList& whole,
     return repairs;
 }
 
-QString RepairReport(const QList<TTableRepair>& repairs, const QString& context)
+QString RepairReport(const QList<TTableRepair>& repairs, const QString& context, bool logChangesLost)
 {
     if (repairs.isEmpty())
         return QString();
@@ -257,10 +257,11 @@ QString RepairReport(const QList<TTableRepair>& repairs, const QString& context)
             // more than a few rows, or a share a coach would miss
             const qint64 gone = r.RowsBefore - r.RowsAfter;
             lost = lost || gone > 10 || gone * 10 > r.RowsBefore;
-        } else if (r.RowsBefore == r.RowsAfter) {
+        } else if (r.RowsBefore == r.RowsAfter && !logChangesLost) {
             line += QStringLiteral("repariert; alle %1 Zeilen sind erhalten.").arg(german.toString(r.RowsAfter));
         } else {
-            // the table's own count was damaged too
+            // the table's own count was damaged too, or the log that held
+            // its last changes is gone
             line += QStringLiteral("repariert; %1 Zeilen sind erhalten.").arg(german.toString(r.RowsAfter));
         }
         if (!r.Aside.isEmpty())
@@ -277,6 +278,9 @@ QString RepairReport(const QList<TTableRepair>& repairs, const QString& context)
     if (busy)
         lines << QStringLiteral("Bitte reparieren Sie sie, sobald keine andere Arbeit mehr läuft: Menü „Datei“, "
                                 "„Verwalten“, Aktion „Reparieren“.");
+    if (logChangesLost)
+        lines << QStringLiteral("Die Änderungen der letzten Augenblicke vor dem Absturz standen nur im beiseitegelegten "
+                                "Serverprotokoll und können fehlen.");
     if (!failed && !busy && !lost)
         lines << QStringLiteral("Bitte prüfen Sie die zuletzt eingegebenen Daten dieser Tabellen.");
     return lines.join(QLatin1Char('\r'));

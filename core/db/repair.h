@@ -60,8 +60,10 @@ QList<TTableRepair> RepairCrashedTables(TMysqlObj& db, const QStringList& whole 
 // One message about repaired tables for the user: which table, how many of
 // its rows were kept, where its damaged files are, what to do where a repair
 // failed or lost many rows; empty for none.
-// context is the first sentence ("Beim Start wurden ...").
-QString RepairReport(const QList<TTableRepair>& repairs, const QString& context);
+// context is the first sentence ("Beim Start wurden ..."). logChangesLost:
+// the server's log was set aside with changes the table files may lack, so
+// a table's rows are what its files held, never "all".
+QString RepairReport(const QList<TTableRepair>& repairs, const QString& context, bool logChangesLost = false);
 
 // A table name as one identifier in a statement.
 QString QuotedTableName(const QString& table);

@@ -37,6 +37,9 @@ struct TDbSeam {
     // The processor seconds a trial start of the server (datafolder.h) may
     // spend before it counts as hanging.
     int ServerProbeCpuSeconds = 120;
+    // Milliseconds without a write after which the embedded server's tables
+    // are written to their files and the folder is recorded as settled.
+    int SettleAfterMs = 200;
 };
 
 class TTestSeam;

@@ -69,7 +69,8 @@ void PrepareTables(TMysqlObj& db, const TTableProgress& progress)
         QStringList report;
         report << RepairReport(unconfirmed, QStringLiteral("Das Programm endete, bevor diese Meldung über reparierte "
                                                            "Tabellen bestätigt wurde:"))
-               << RepairReport(repairs, QStringLiteral("Beim Start wurden beschädigte Tabellen gefunden und repariert:"));
+               << RepairReport(repairs, QStringLiteral("Beim Start wurden beschädigte Tabellen gefunden und repariert:"),
+                               whole.LogChangesLost);
         report.removeAll(QString());
         if (!report.isEmpty()) {
             ShowMsg(report.join(QStringLiteral("\r\r")));

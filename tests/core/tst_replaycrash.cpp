@@ -11,12 +11,18 @@
 // its rows. (The server takes the children's standard error for its log:
 // they say what went wrong on standard output.) Every third row of the
 // receiver is newer than the file's and stays; one table is empty there.
+//
+// A folder copied or moved after a crash cannot have its log recovered
+// (the log names the tables at the old place): a replay confirmed once its
+// writes had settled is whole in the copy all the same, and one killed
+// before is started with a message that never claims every row was kept.
 
 #include "testsupport.h"
 #include "testseam.h"
 
 #include "childprocess.h"
 
+#include "datafolder.h"
 #include "exchange.h"
 #include "files.h"
 #include "message.h"
@@ -26,6 +32,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QThread>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -125,9 +133,40 @@ void dump()
 int childMain(const QStringList& args)
 {
     const QString mode = args.value(0), folder = args.value(1);
+    // killed before its writes could settle into the table files
+    if (mode == "saved" && args.value(3) == "at once")
+        TTestSeam::Db().SettleAfterMs = 3600 * 1000;
     if (!openFolder(folder))
         return 2;
     int rc = 0;
+    if (mode == "saved") {
+        rc = replay(args.value(2));
+        if (rc != 0)
+            return rc;
+        std::printf("confirmed\n");
+        std::fflush(stdout);
+        if (args.value(3) == "settled") {
+            // a second and more after the confirmation, once the folder says
+            // its tables hold every change
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 1100 || !TablesSettled(folder + "/data")) {
+                if (t.elapsed() > 300000)
+                    return 5;
+                QThread::msleep(20);
+            }
+        }
+        ::kill(::getpid(), SIGKILL);
+    }
+    if (mode == "start") {
+        // as the program starts: the tables checked, then their rows
+        TMysqlObj db;
+        if (!db.Connect("localhost", "tester", "", "zudevivid", false))
+            return 3;
+        PrepareTables(db);
+        db.Disconnect();
+        dump();
+    }
     if (mode == "seed") {
         QFile f(folder + "/receiver.bak");
         if (!f.open(QIODevice::WriteOnly) || f.write(rows(true)) < 0)
@@ -261,6 +300,55 @@ private slots:
         for (int i = 0; i < 6; ++i)
             kills << QStringList{"-1", QString::number(random.bounded(qMax<qint64>(m_micros, 1) * 2))};
         killAndCheck(kills);
+    }
+
+    // Saves confirmed, the program killed, the folder copied or moved, the
+    // copy started: when the kill came after the saves had settled, every
+    // change is there and the start says nothing was lost; when it came at
+    // once, the start asks, and what it says never claims all rows.
+    void copiedOrMovedAfterACrash_data()
+    {
+        QTest::addColumn<QString>("kill");
+        QTest::addColumn<bool>("move");
+        QTest::newRow("settled, copied") << "settled" << false;
+        QTest::newRow("settled, moved") << "settled" << true;
+        QTest::newRow("at once, copied") << "at once" << false;
+        QTest::newRow("at once, moved") << "at once" << true;
+    }
+    void copiedOrMovedAfterACrash()
+    {
+        QFETCH(QString, kill);
+        QFETCH(bool, move);
+        const QString tag = QString(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "-");
+        const QString folder = m_dir.path() + "/crashed-" + tag, there = m_dir.path() + "/elsewhere-" + tag;
+        QVERIFY(CopyFolder(m_seeded, folder));
+        const TChild killed = RunChild({"saved", folder, m_file, kill});
+        QCOMPARE(killed.exitCode, -1);
+        QVERIFY2(killed.out.contains("confirmed"), qPrintable(killed.out));
+        if (move)
+            QVERIFY(QDir().rename(folder, there));
+        else
+            QVERIFY(CopyFolder(folder, there));
+        const TChild started = RunChild({"start", there});
+        QCOMPARE(started.exitCode, 0);
+        const QString said = started.out;
+        QVERIFY2(!said.contains("damaged:"), qPrintable(said));
+        QVERIFY2(said.contains(QString::fromUtf8("“ hierher kopiert oder verschoben")), qPrintable(said));
+        // a table's repair never counts rows the log alone held as kept
+        static const QRegularExpression kAllKept("alle [\\d.]+ Zeilen sind erhalten");
+        if (kill == "settled") {
+            QVERIFY2(!said.contains("question:"), qPrintable(said));
+            QVERIFY2(said.contains(QString::fromUtf8("Alle Speicherungen standen schon vor dem Absturz in den Tabellen, "
+                                                     "es fehlt nichts.")),
+                     qPrintable(said));
+            QVERIFY(byKey(said) == m_after);
+        } else {
+            QVERIFY2(said.contains("question: ") && said.contains("Ohne das Protokoll starten?"), qPrintable(said));
+            QVERIFY2(said.contains(QString::fromUtf8("Die Änderungen der letzten Augenblicke vor dem Absturz standen "
+                                                     "nur darin und können in den Tabellen fehlen")),
+                     qPrintable(said));
+            QVERIFY2(!kAllKept.match(said).hasMatch(), qPrintable(said));
+        }
     }
 };
 

@@ -162,7 +162,11 @@ bool StartChildServer(const QString& folder)
     class TConsoleMessages : public TMessageService {
     public:
         void Message(const QString& text, bool) override { std::printf("message: %s\n", qPrintable(text)); }
-        bool Question(const QString&, bool) override { return true; }
+        bool Question(const QString& text, bool) override
+        {
+            std::printf("question: %s\n", qPrintable(text));
+            return true;
+        }
     };
     SetProgramPath(folder + QStringLiteral("/lomviraxp"));
     SetWorkDir(folder);
