@@ -454,10 +454,26 @@ void TReplay::showCounters()
 QStringList TReplay::statementsAsOne()
 {
     const auto text = [](const QByteArray& sql) { return FromWindows1252(sql.constData(), sql.size()); };
-    const auto replace = [&](const QByteArray& l, const TScriptLine& p) {
-        return text("REPLACE INTO `" + p.Table + "` VALUES (" + SliceOf(l, p.ValueList) + ')');
-    };
     QStringList statements;
+    // consecutive rows of one table and form go as one multi-row statement
+    // (the unit runs shorter, its log smaller), as large as the replay's
+    // batches
+    const qsizetype limit = m_db.Embedded() ? (1 << 20) : (1 << 17);
+    QByteArray head, rowList;
+    const auto flush = [&] {
+        if (!rowList.isEmpty())
+            statements << text(head + rowList);
+        rowList.clear();
+    };
+    const auto add = [&](const char* verb, const QByteArray& l, const TScriptLine& p) {
+        const QByteArray h = verb + (" `" + p.Table + "` VALUES ");
+        if (h != head || rowList.size() > limit)
+            flush();
+        head = h;
+        rowList += rowList.isEmpty() ? "(" : ",(";
+        rowList += SliceOf(l, p.ValueList);
+        rowList += ')';
+    };
     QByteArray line, next;
     TScriptLine parsed, nextParsed;
     qint64 rows = 0;
@@ -480,14 +496,17 @@ QStringList TReplay::statementsAsOne()
                 continue;
             }
             // in one write the DELETE and its INSERT stand or fall together
-            if (m_force)
-                statements << replace(next, nextParsed);
-            else
+            if (m_force) {
+                add("REPLACE INTO", next, nextParsed);
+            } else {
+                flush();
                 statements << text(line) << text(next);
+            }
             ++rows;
         } else if (bookkeeping) {
             ++m_result.Skipped;
         } else if (parsed.Form == TScriptForm::Fixed && parsed.FixedForm == kFixedDeleteLeavers) {
+            flush();
             // The cycle's athlete rows whose athlete is not a live one here
             // go: the file's join with sp, as a statement on maz_sp alone
             // (a unit reads no table it does not lock), with the live
@@ -512,15 +531,15 @@ QStringList TReplay::statementsAsOne()
                 sql += QStringLiteral(" AND NOT (IFNULL(del=\"N\",0) AND spid IN (") + live.join(QLatin1Char(','))
                     + QStringLiteral("))");
             statements << sql;
-        } else if (parsed.Form == TScriptForm::InsertIgnore && m_force) {
-            statements << replace(line, parsed);
-            ++rows;
-        } else {
+        } else if (parsed.Form == TScriptForm::Fixed) {
+            flush();
             statements << text(line);
-            if (parsed.Form != TScriptForm::Fixed)
-                ++rows;
+        } else {
+            add(parsed.Form == TScriptForm::Replace || m_force ? "REPLACE INTO" : "INSERT IGNORE INTO", line, parsed);
+            ++rows;
         }
     }
+    flush();
     m_rowsAsOne = rows;
     return statements;
 }
