@@ -58,7 +58,8 @@ class TMysqlObj;
     X(ItpDelete, "itp-delete")                          \
     X(ItpChart, "itp-chart")                            \
     X(ItpTemplate, "itp-template")                      \
-    X(LoadLevels, "load-levels")
+    X(LoadLevels, "load-levels")                       \
+    X(MacrocycleImport, "macrocycle-import")
 
 enum class TWrite {
 #define LOM_WRITE_ENUM(id, name) id,

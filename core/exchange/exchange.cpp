@@ -51,6 +51,8 @@ QStringList TExchangeMemo::Lines() const
 
 QString TExchangeResult::Summary() const
 {
+    if (TableDamaged)
+        return QString();
     QStringList parts;
     if (!Error.isEmpty())
         parts << Error;

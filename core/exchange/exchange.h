@@ -11,12 +11,16 @@
 // itself (exchange scripts and macrocycle files) with literal values.
 //
 // A file is checked whole before its first line runs: a file with one line
-// the program would not write, or one whose table, key column or value does
-// not fit the receiving database (its columns' types as its server has
-// them, scriptline.h), changes nothing and names that line. A replay that
-// loses its server stops at that statement; what ran before is whole (every
-// row is one statement, and a row replaces another only when it is newer),
-// so running the file again completes it.
+// the program would not write (or one cut off), one whose table, key column
+// or value does not fit the receiving database (its columns' types as its
+// server has them, scriptline.h), one with a row keyed by NULL or one that
+// names the same row twice, changes nothing and names that line. A replay
+// that loses its server stops at that statement; what ran before is whole
+// (every row is one statement, and a row replaces another only when it is
+// newer), so running the file again completes it. A macrocycle file marks
+// the cycle's targets deleted before its rows set them again: its lines run
+// as one recorded write (intent.h), so a crash leaves the state before the
+// file or, after the next start, the state after it.
 //
 // The bookkeeping of an installation (tableroles.h) never travels: exports
 // leave those tables out and replays skip them.
@@ -82,6 +86,10 @@ struct TExchangeResult {
     int RefusedLine = 0;          // line number of a refused line, 0 when none
     bool ConnectionLost = false;  // the server went away; the run stopped there
     bool Cancelled = false;
+    // a damaged table stopped the run at its first statement that met it;
+    // the connection's damage report (damage.h) is the one thing the user
+    // is told, so Summary stays empty
+    bool TableDamaged = false;
     // One text for the user covering a stop and every failed statement;
     // empty when all went well.
     QString Summary() const;

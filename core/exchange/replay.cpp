@@ -5,6 +5,8 @@
 
 #include "replay_p.h"
 
+#include "damage.h"
+#include "intent.h"
 #include "mysqlobj.h"
 #include "scriptline.h"
 #include "tableroles.h"
@@ -60,7 +62,21 @@ bool TReplay::readLine(QByteArray* line)
 // Whether the run has ended: cancelled, or the server went away.
 bool TReplay::stopped() const
 {
-    return m_result.Cancelled || m_result.ConnectionLost || m_diskFull;
+    return m_result.Cancelled || m_result.ConnectionLost || m_diskFull || m_result.TableDamaged;
+}
+
+// Whether a statement met a damaged table: the connection has recorded it
+// and refuses every further statement of this thread, and its report is the
+// one thing the user reads; the run ends at once.
+bool TReplay::damaged()
+{
+    if (m_result.TableDamaged)
+        return true;
+    if (!DamageStopsThisThread())
+        return false;
+    m_result.TableDamaged = true;
+    m_result.Ok = false;
+    return true;
 }
 
 // Whether the server went away: then the run ends, with one text.
@@ -112,6 +128,8 @@ bool TReplay::failed(const QByteArray& sql, int lineNo, qint64* affected, qint64
     // an empty sql records the failure of the statement that just ran
     if (!sql.isEmpty() && m_db.Execute(sql, affected, duplicates))
         return false;
+    if (damaged())
+        return true;
     if (m_db.Refused() && m_db.LastError().contains(QStringLiteral("Datenträger ist voll"))) {
         // the server would wait for space without a word: the run stops here
         if (!m_diskFull) {
@@ -369,6 +387,8 @@ void TReplay::flushBatch()
         m_result.Inserted += inserted;
         m_result.Changed += changed;
         m_lookUp = 2 * met > n;
+    } else if (damaged()) {
+        // the damage is reported by the connection; no row is tried further
     } else if (n == 1 || m_db.Refused()) {
         failed(QByteArray(), first.line, nullptr);
     } else if (lost()) {
@@ -428,9 +448,140 @@ void TReplay::showCounters()
     memoSet(m_memo, 0, QStringLiteral("eingefügt: ") + QString::number(m_result.Inserted));
 }
 
+// The lines of a file that runs as one write, as the statements of that
+// write; empty when the file changed since it was checked or the athletes
+// could not be read (the result says why).
+QStringList TReplay::statementsAsOne()
+{
+    const auto text = [](const QByteArray& sql) { return FromWindows1252(sql.constData(), sql.size()); };
+    QStringList statements;
+    // consecutive rows of one table and form go as one multi-row statement
+    // (the unit runs shorter, its log smaller), as large as the replay's
+    // batches
+    const qsizetype limit = m_db.Embedded() ? (1 << 20) : (1 << 17);
+    QByteArray head, rowList;
+    const auto flush = [&] {
+        if (!rowList.isEmpty())
+            statements << text(head + rowList);
+        rowList.clear();
+    };
+    const auto add = [&](const char* verb, const QByteArray& l, const TScriptLine& p) {
+        const QByteArray h = verb + (" `" + p.Table + "` VALUES ");
+        if (h != head || rowList.size() > limit)
+            flush();
+        head = h;
+        rowList += rowList.isEmpty() ? "(" : ",(";
+        rowList += SliceOf(l, p.ValueList);
+        rowList += ')';
+    };
+    QByteArray line, next;
+    TScriptLine parsed, nextParsed;
+    qint64 rows = 0;
+    while (readLine(&line)) {
+        const int lineNo = m_lineNo;
+        if (!ParseScriptLine(line, &parsed)) {
+            refuse(lineNo, QStringLiteral("die Datei wurde während des Einspielens verändert"));
+            return {};
+        }
+        ++m_result.Processed;
+        const bool bookkeeping = parsed.Form != TScriptForm::Fixed && StaysInInstallation(QString::fromLatin1(parsed.Table));
+        if (parsed.Form == TScriptForm::GuardedDelete) {
+            if (!readLine(&next) || !ParseScriptLine(next, &nextParsed)) {
+                refuse(lineNo, QStringLiteral("die Datei wurde während des Einspielens verändert"));
+                return {};
+            }
+            ++m_result.Processed;
+            if (bookkeeping) {
+                ++m_result.Skipped;
+                continue;
+            }
+            // in one write the DELETE and its INSERT stand or fall together
+            if (m_force) {
+                add("REPLACE INTO", next, nextParsed);
+            } else {
+                flush();
+                statements << text(line) << text(next);
+            }
+            ++rows;
+        } else if (bookkeeping) {
+            ++m_result.Skipped;
+        } else if (parsed.Form == TScriptForm::Fixed && parsed.FixedForm == kFixedDeleteLeavers) {
+            flush();
+            // The cycle's athlete rows whose athlete is not a live one here
+            // go: the file's join with sp, as a statement on maz_sp alone
+            // (a unit reads no table it does not lock), with the live
+            // athletes as read just before the write.
+            m_db.Query(QStringLiteral("SELECT spid FROM sp WHERE del=\"N\""));
+            if (!m_db.LastError().isEmpty()) {
+                if (!damaged() && !lost()) {
+                    m_result.Ok = false;
+                    m_result.Error = QStringLiteral("Die Datei %1 wurde nicht eingespielt: die Sportler dieser "
+                                                    "Datenbank konnten nicht gelesen werden (%2). Es wurde nichts "
+                                                    "verändert.")
+                                         .arg(m_result.FileName, m_db.LastError());
+                }
+                return {};
+            }
+            QStringList live;
+            while (m_db.FetchRow())
+                live << TMysqlObj::Quote(m_db.Field(1));
+            QString sql = QStringLiteral("DELETE FROM maz_sp WHERE mazid=") + text(SliceOf(line, parsed.Values.front()))
+                + QStringLiteral(" AND mazid<>spid");
+            if (!live.isEmpty())
+                sql += QStringLiteral(" AND NOT (IFNULL(del=\"N\",0) AND spid IN (") + live.join(QLatin1Char(','))
+                    + QStringLiteral("))");
+            statements << sql;
+        } else if (parsed.Form == TScriptForm::Fixed) {
+            flush();
+            statements << text(line);
+        } else {
+            add(parsed.Form == TScriptForm::Replace || m_force ? "REPLACE INTO" : "INSERT IGNORE INTO", line, parsed);
+            ++rows;
+        }
+    }
+    flush();
+    m_rowsAsOne = rows;
+    return statements;
+}
+
+// A file that runs as one write: every line checked, then all of them as
+// one recorded write (intent.h).
+void TReplay::applyAsOne()
+{
+    if (stopping())
+        return;
+    const QStringList statements = statementsAsOne();
+    if (!m_result.Ok || stopped() || statements.isEmpty())
+        return;
+    const qint64 sent = m_db.WritesSent();
+    if (RunAsOne(m_db, TWrite::MacrocycleImport, statements)) {
+        // the rows the file wrote, whether they were here before or not
+        m_result.Inserted += m_rowsAsOne;
+        return;
+    }
+    if (damaged() || lost())
+        return;
+    m_result.Ok = false;
+    const bool untouched = m_db.WritesSent() == sent;
+    if (m_db.Refused() && m_db.LastError().contains(QStringLiteral("Datenträger ist voll")))
+        m_result.Error = QStringLiteral("Die Datei %1 wurde nicht eingespielt: der Datenträger ist voll. Es wurde "
+                                        "nichts verändert. Bitte Platz schaffen und die Datei dann noch einmal "
+                                        "einspielen.")
+                             .arg(m_result.FileName);
+    else
+        m_result.Error = QStringLiteral("Die Datei %1 konnte nicht eingespielt werden (%2).%3 Bitte spielen Sie die "
+                                        "Datei noch einmal ein.")
+                             .arg(m_result.FileName, m_db.LastError(),
+                                  untouched ? QStringLiteral(" Es wurde nichts verändert.") : QString());
+}
+
 // The second pass: the checked lines run in the file's order.
 void TReplay::apply()
 {
+    if (m_asOne) {
+        applyAsOne();
+        return;
+    }
     TThrottle throttle;
     QByteArray line, next;
     TScriptLine parsed, nextParsed;

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QPair>
 #include <QSet>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -55,6 +56,12 @@ private:
     qint64 longestLine();
     bool stopped() const;
     bool lost();
+    bool damaged();
+    bool keyFaults(const QByteArray& line, int lineNo, const TScriptLine& p, bool lone);
+    QByteArray rowKey(const QByteArray& line, const TScriptLine& p, int* nullColumn = nullptr);
+    bool keyNamedTwice();
+    void applyAsOne();
+    QStringList statementsAsOne();
     bool stopping();
     bool failed(const QByteArray& sql, int lineNo, qint64* affected, qint64* duplicates = nullptr);
     void missingTable(const QByteArray& table, int lineNo);
@@ -99,6 +106,21 @@ private:
     QHash<QByteArray, QList<TColumnType>> m_columns;
     // a statement the disk had no room for ends the run
     bool m_diskFull = false;
+
+    // A macrocycle file (REPLACE lines, the UPDATE that marks the cycle's
+    // targets deleted) runs as one recorded write: between that UPDATE and
+    // the rows that set the targets again, a crash would leave them deleted.
+    bool m_asOne = false;
+    qint64 m_rowsAsOne = 0;
+    // Every row's key, hashed, with its line: a file that names a row twice
+    // is refused (an export writes each row once; which copy should win?).
+    struct TKeySeen {
+        quint64 hash;
+        int line;
+    };
+    std::vector<TKeySeen> m_keys;
+    // the positions of each table's key columns among its columns
+    QHash<QByteArray, QList<int>> m_keyPositions;
 
     // the table whose rows run now, and whether its secondary indexes wait
     // to be built at its end

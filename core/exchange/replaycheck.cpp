@@ -4,9 +4,12 @@
 
 #include "replay_p.h"
 
+#include "damage.h"
 #include "mysqlobj.h"
 #include "scriptline.h"
 #include "tableroles.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <cstring>
@@ -100,7 +103,7 @@ bool TReplay::refusedLine(const QByteArray& line, int lineNo, const TScriptLine&
     }
     const TTableShape* s = shape(p.Table);
     const QList<TColumnType>* cols = columns(p.Table);
-    if (lost())
+    if (lost() || damaged())
         return true;
     if (!s->Error.isEmpty() || !cols) {
         refuse(lineNo,
@@ -132,8 +135,9 @@ bool TReplay::check()
             refuse(no, QStringLiteral("die Zeile enthält ein NUL-Zeichen"));
             return true;
         }
-        if (!ParseScriptLine(l, p)) {
-            refuse(no, foreign);
+        bool cut = false;
+        if (!ParseScriptLine(l, p, &cut)) {
+            refuse(no, cut ? QStringLiteral("die Zeile ist unvollständig (sie endet mitten in der Anweisung)") : foreign);
             return true;
         }
         return false;
@@ -142,6 +146,11 @@ bool TReplay::check()
     while (readLine(&line)) {
         const int lineNo = m_lineNo;
         if (malformed(line, &parsed, lineNo) || refusedLine(line, lineNo, parsed))
+            return false;
+        if (parsed.Form == TScriptForm::Replace
+            || (parsed.Form == TScriptForm::Fixed && parsed.FixedForm == kFixedDropTargets))
+            m_asOne = true;
+        if (parsed.Form != TScriptForm::GuardedDelete && keyFaults(line, lineNo, parsed, true))
             return false;
         if (parsed.Form == TScriptForm::GuardedDelete) {
             // the DELETE runs only together with its INSERT, never alone
@@ -170,7 +179,7 @@ bool TReplay::check()
                     refuse(lineNo, why);
                     return false;
                 }
-                if (refusedLine(next, m_lineNo, nextParsed))
+                if (refusedLine(next, m_lineNo, nextParsed) || keyFaults(next, m_lineNo, nextParsed, false))
                     return false;
             }
         }
@@ -183,7 +192,123 @@ bool TReplay::check()
         return false;
     }
     // a line too long for an export ended the reading
-    return m_result.Ok;
+    return m_result.Ok && !keyNamedTwice();
+}
+
+namespace {
+
+bool isNull(const QByteArray& literal)
+{
+    return literal.compare("NULL", Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+// The row's key as the line spells it, with the table's name: the key
+// columns' literals as they stand, NULL as the empty text (an older file's
+// way to write it beside a DELETE that names the key ""). nullColumn gets
+// the position of the first key column written as NULL, -1 when none.
+QByteArray TReplay::rowKey(const QByteArray& line, const TScriptLine& p, int* nullColumn)
+{
+    auto it = m_keyPositions.constFind(p.Table);
+    if (it == m_keyPositions.constEnd()) {
+        QList<int> positions;
+        const TTableShape* s = shape(p.Table);
+        for (const QByteArray& k : s ? s->Key : QList<QByteArray>())
+            for (int c = 0; c < s->Columns.size(); ++c)
+                if (sameName(s->Columns[c], k))
+                    positions << c;
+        it = m_keyPositions.insert(p.Table, positions);
+    }
+    if (nullColumn)
+        *nullColumn = -1;
+    QByteArray key = p.Table;
+    for (int c : *it) {
+        const QByteArray literal = c < int(p.Values.size()) ? SliceOf(line, p.Values[size_t(c)]) : QByteArray();
+        const bool null = isNull(literal);
+        if (null && nullColumn && *nullColumn < 0)
+            *nullColumn = c;
+        key += '\0';
+        key += null ? QByteArray("\"\"") : literal;
+    }
+    return key;
+}
+
+// A row of an INSERT or REPLACE line: a key column written as NULL (which
+// the server would store as the empty text, a row of no athlete) refuses a
+// row that no DELETE line names; the key is noted for keyNamedTwice.
+bool TReplay::keyFaults(const QByteArray& line, int lineNo, const TScriptLine& p, bool lone)
+{
+    if (p.Form == TScriptForm::Fixed || StaysInInstallation(QString::fromLatin1(p.Table)))
+        return false;
+    int nullColumn = -1;
+    const QByteArray key = rowKey(line, p, &nullColumn);
+    if (lone && nullColumn >= 0) {
+        refuse(lineNo, QStringLiteral("der Wert %1 ist NULL, die Spalte %2 gehört aber zum Schlüssel der Tabelle %3")
+                           .arg(nullColumn + 1)
+                           .arg(QString::fromLatin1(shape(p.Table)->Columns.value(nullColumn)), QString::fromLatin1(p.Table)));
+        return true;
+    }
+    m_keys.push_back({quint64(qHash(QByteArrayView(key), 0)), lineNo});
+    return false;
+}
+
+// Whether two rows of the file have the same key: the file is refused at
+// the second, naming the first. The keys' hashes were noted while checking;
+// the lines whose hashes meet are read again and compared as they stand.
+bool TReplay::keyNamedTwice()
+{
+    std::vector<TKeySeen> keys;
+    keys.swap(m_keys);
+    std::sort(keys.begin(), keys.end(), [](const TKeySeen& a, const TKeySeen& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.line < b.line;
+    });
+    QSet<int> candidates;
+    for (size_t i = 1; i < keys.size(); ++i)
+        if (keys[i].hash == keys[i - 1].hash) {
+            candidates.insert(keys[i - 1].line);
+            candidates.insert(keys[i].line);
+        }
+    keys = std::vector<TKeySeen>();
+    if (candidates.isEmpty())
+        return false;
+    if (!rewind())
+        return true;
+    QHash<QByteArray, int> first;
+    QByteArray line;
+    TScriptLine parsed;
+    while (readLine(&line)) {
+        if (!candidates.contains(m_lineNo))
+            continue;
+        if (!ParseScriptLine(line, &parsed)) {
+            refuse(m_lineNo, QStringLiteral("die Datei wurde während des Einspielens verändert"));
+            return true;
+        }
+        const QByteArray key = rowKey(line, parsed);
+        const auto seen = first.constFind(key);
+        if (seen == first.constEnd()) {
+            first.insert(key, m_lineNo);
+            continue;
+        }
+        QStringList named;
+        const TTableShape* s = shape(parsed.Table);
+        for (int c : m_keyPositions.value(parsed.Table)) {
+            const QByteArray literal = SliceOf(line, parsed.Values[size_t(c)]);
+            QString shown = QString::fromLatin1(literal.left(40));
+            for (QChar& ch : shown)
+                if (ch.unicode() < 0x20 || (ch.unicode() >= 0x7F && ch.unicode() < 0xA0))
+                    ch = QLatin1Char('?');
+            named << QString::fromLatin1(s->Columns.value(c)) + QLatin1Char('=') + shown
+                    + (literal.size() > 40 ? QStringLiteral("...") : QString());
+        }
+        refuse(m_lineNo, QStringLiteral("die Zeile nennt dieselbe Zeile der Tabelle %1 wie Zeile %2 (%3); ein Export "
+                                        "schreibt jede Zeile nur einmal")
+                             .arg(QString::fromLatin1(parsed.Table))
+                             .arg(seen.value())
+                             .arg(named.join(QStringLiteral(", "))));
+        return true;
+    }
+    return !m_result.Ok;
 }
 
 // The longest line an export of the receiver's tables can write: the

@@ -14,6 +14,9 @@ public:
     explicit TCursor(const QByteArray& line) : m_s(line.constData()), m_p(0), m_e(int(line.size())) {}
 
     int Pos() const { return m_p; }
+    // Whether the last piece that did not match failed because the line
+    // ended where it still had to go on: the line was cut off there.
+    bool CutOff() const { return m_cut; }
     void Blanks()
     {
         while (m_p < m_e && (m_s[m_p] == ' ' || m_s[m_p] == '\t'))
@@ -30,7 +33,12 @@ public:
     {
         Blanks();
         const int n = int(std::strlen(w));
-        if (m_e - m_p < n || qstrnicmp(m_s + m_p, w, uint(n)) != 0)
+        if (m_e - m_p < n) {
+            m_cut = qstrnicmp(m_s + m_p, w, uint(m_e - m_p)) == 0;
+            return false;
+        }
+        m_cut = false;
+        if (qstrnicmp(m_s + m_p, w, uint(n)) != 0)
             return false;
         if (isNameChar(w[n - 1]) && m_p + n < m_e && isNameChar(m_s[m_p + n]))
             return false;
@@ -43,6 +51,7 @@ public:
         const int start = m_p;
         while (m_p < m_e && isNameChar(m_s[m_p]))
             ++m_p;
+        m_cut = m_p == m_e;
         if (m_p == start)
             return false;
         *out = QByteArray(m_s + start, m_p - start);
@@ -52,6 +61,7 @@ public:
     bool String(TSlice* out)
     {
         Blanks();
+        m_cut = m_p >= m_e;
         if (m_p >= m_e || m_s[m_p] != '"')
             return false;
         int p = m_p + 1;
@@ -60,6 +70,8 @@ public:
                 ++p;
             ++p;
         }
+        // a text still open at the end of the line
+        m_cut = p >= m_e;
         if (p >= m_e)
             return false;
         out->pos = m_p;
@@ -74,10 +86,25 @@ public:
         const int start = m_p;
         if (String(out))
             return true;
-        if (Word("NULL") || (Word("NOW") && Word("(") && Word(")"))) {
+        if (m_cut)
+            return false;
+        if (Word("NULL")) {
             out->pos = start;
             out->len = m_p - start;
             return true;
+        }
+        const bool cutNull = m_cut;
+        if (Word("NOW")) {
+            if (Word("(") && Word(")")) {
+                out->pos = start;
+                out->len = m_p - start;
+                return true;
+            }
+            return false;  // m_cut tells whether the line ended inside
+        }
+        if (cutNull || m_cut) {
+            m_cut = true;
+            return false;
         }
         int p = m_p;
         if (p < m_e && m_s[p] == '-')
@@ -85,6 +112,7 @@ public:
         const int digits = p;
         while (p < m_e && ((m_s[p] >= '0' && m_s[p] <= '9') || m_s[p] == '.'))
             ++p;
+        m_cut = p == m_e && p == digits;
         if (p == digits)
             return false;
         out->pos = start;
@@ -101,6 +129,7 @@ private:
     const char* m_s;
     int m_p;
     int m_e;
+    bool m_cut = false;
 };
 
 // The macrocycle file's fixed statements, in the order of TFixedForm; '?'
@@ -111,12 +140,18 @@ const char* const kFixedForms[] = {
     "UPDATE ueb SET del=\"Y\",korrektur=NOW(),korrektur2=NOW(),user=? WHERE spid=?",
 };
 
-bool matchFixed(const QByteArray& line, int form, TScriptLine* out)
+bool matchFixed(const QByteArray& line, int form, TScriptLine* out, bool* cut)
 {
     out->Form = TScriptForm::Fixed;
     out->FixedForm = form;
     out->Values.clear();
     TCursor c(line);
+    // every way out below that fails tells whether the line ended too early
+    struct TCutNote {
+        TCursor& c;
+        bool* cut;
+        ~TCutNote() { *cut = c.CutOff(); }
+    } note{c, cut};
     int p = 0;
     const QByteArray f(kFixedForms[form]);
     while (p < f.size()) {
@@ -168,15 +203,29 @@ bool parseValues(TCursor& c, TScriptLine* out)
     return c.Word(")") && c.AtEnd();
 }
 
-}  // namespace
-
-bool ParseScriptLine(const QByteArray& line, TScriptLine* out)
+bool parseLine(const QByteArray& line, TScriptLine* out, bool* cut)
 {
     TCursor c(line);
     out->FixedForm = -1;
+    struct TCutNote {
+        TCursor& c;
+        bool* cut;
+        bool fixed = false;  // matchFixed tells it itself
+        ~TCutNote()
+        {
+            if (!fixed)
+                *cut = c.CutOff();
+        }
+    } note{c, cut};
     if (c.Word("DELETE")) {
-        if (!c.Word("FROM"))
-            return matchFixed(line, kFixedDeleteLeavers, out);
+        if (!c.Word("FROM")) {
+            // "DELETE FR..." is a guarded DELETE cut off, as well
+            const bool fromCut = c.CutOff();
+            note.fixed = true;
+            const bool fixed = matchFixed(line, kFixedDeleteLeavers, out, cut);
+            *cut = *cut || fromCut;
+            return fixed;
+        }
         out->Form = TScriptForm::GuardedDelete;
         if (!c.Name(&out->Table) || !c.Word("WHERE"))
             return false;
@@ -207,9 +256,29 @@ bool ParseScriptLine(const QByteArray& line, TScriptLine* out)
         c.Word("INTO");
         return c.Name(&out->Table) && parseValues(c, out);
     }
-    if (c.Word("UPDATE"))
-        return matchFixed(line, kFixedDropTargets, out);
+    if (c.Word("UPDATE")) {
+        note.fixed = true;
+        return matchFixed(line, kFixedDropTargets, out, cut);
+    }
+    // none of the first words: a line cut within one of them
+    note.fixed = true;
+    for (const char* verb : {"DELETE", "INSERT", "REPLACE", "UPDATE"}) {
+        TCursor v(line);
+        if (!v.Word(verb) && v.CutOff())
+            *cut = true;
+    }
     return false;
+}
+
+}  // namespace
+
+bool ParseScriptLine(const QByteArray& line, TScriptLine* out, bool* cutOff)
+{
+    bool cut = false;
+    const bool parsed = parseLine(line, out, &cut);
+    if (cutOff)
+        *cutOff = !parsed && cut;
+    return parsed;
 }
 
 bool SameKeyValue(const QByteArray& a, const QByteArray& b)

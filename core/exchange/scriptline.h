@@ -44,8 +44,10 @@ struct TScriptLine {
     std::vector<TSlice> Values;
 };
 
-// False when the line is none of the forms.
-bool ParseScriptLine(const QByteArray& line, TScriptLine* out);
+// False when the line is none of the forms; cutOff (when given) then tells
+// whether the line is the beginning of one of them, ended too early (a file
+// cut short, a line broken by whatever wrote it).
+bool ParseScriptLine(const QByteArray& line, TScriptLine* out, bool* cutOff = nullptr);
 
 inline QByteArray SliceOf(const QByteArray& line, const TSlice& s)
 {

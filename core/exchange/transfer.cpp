@@ -451,6 +451,9 @@ TTransferItemResult TTransferRun::TransferItem(const TTransferItem& item)
             d.Problem = QStringLiteral("Die Uhrzeit der Server ist nicht lesbar.");
         else if (!p.Complete)
             d.Problem = p.Problem;
+        else if (x.TableDamaged)
+            // the damage has its own message; this one says where it stopped
+            d.Problem = QStringLiteral("abgebrochen, eine Tabelle der Datenbank ist beschädigt.");
         else
             d.Problem = x.Summary();
     };

@@ -2,6 +2,7 @@
 #include "testseam.h"
 
 #include "exchange.h"
+#include "intent.h"
 #include "mysqlobj.h"
 #include "repair.h"
 #include "makrozyklus.h"
@@ -409,7 +410,14 @@ private slots:
     void macrocycleFormsReplay()
     {
         put(db, "sp", "spid=\"a_b\",korrektur=NULL");
+        // athlete rows that go: no athlete here, a deleted athlete, a deleted row
         put(db, "maz_sp", "mazid=\"M\",spid=\"weg_da\",korrektur=NULL");
+        put(db, "sp", "spid=\"tot_x\",del=\"Y\",korrektur=NULL");
+        put(db, "maz_sp", "mazid=\"M\",spid=\"tot_x\",korrektur=NULL");
+        put(db, "sp", "spid=\"alt_y\",korrektur=NULL");
+        put(db, "maz_sp", "mazid=\"M\",spid=\"alt_y\",del=\"Y\",korrektur=NULL");
+        // another cycle's row stays
+        put(db, "maz_sp", "mazid=\"N\",spid=\"weg_da\",korrektur=NULL");
         put(db, "maz_sp", "mazid=\"M\",spid=\"M\",korrektur=NULL");
         put(db, "ueb", "spid=\"M\",wodate=\"2020-01-06\",ueb=1,wh=5,korrektur=NULL");
         writeFile(path("zyklus.maz"),
@@ -422,14 +430,22 @@ private slots:
                   "UPDATE ueb SET del=\"Y\",korrektur=NOW(),korrektur2=NOW(),user=\"u\" WHERE spid=\"M\"\r\n"
                   "REPLACE ueb VALUES (\"M\",\"2020-01-13\",\"2\",\"S\",\"N\",\"2020-01-01 00:00:00\",NOW(),\"u\","
                   "\"7\",NULL,NULL,NULL,NULL)\r\n");
+        // the file runs as one write: a crash leaves no target marked deleted
+        QStringList ways;
+        TTestSeam::Db().WriteWent = [&](TWrite write, TWriteWay way) {
+            ways << QString(WriteName(write)) + (way == TWriteWay::Unit ? " unit" : " record");
+        };
+        const auto noSeam = qScopeGuard([] { TTestSeam::Db().WriteWent = nullptr; });
         for (bool force : {false, true}) {
             const TExchangeResult in = ImportFile(db, nullptr, path("zyklus.maz"), force);
             QVERIFY2(in.Ok && in.FailedStatements == 0, qPrintable(in.Summary()));
             QCOMPARE(in.Processed, 5);
             QCOMPARE(db.QueryValue("SELECT bez FROM maz"), QString("Zyklus \"A\""));
-            QCOMPARE(db.QueryValue("SELECT GROUP_CONCAT(spid ORDER BY spid) FROM maz_sp"), QString("a_b,M"));
+            QCOMPARE(db.QueryValue("SELECT GROUP_CONCAT(CONCAT(mazid,':',spid) ORDER BY mazid,spid) FROM maz_sp"),
+                     QString("M:a_b,M:M,N:weg_da"));
             QCOMPARE(db.QueryValue("SELECT GROUP_CONCAT(CONCAT(ueb,del) ORDER BY ueb) FROM ueb"), QString("1Y,2N"));
         }
+        QCOMPARE(ways, QStringList({"macrocycle-import unit", "macrocycle-import unit"}));
     }
 
     // a file of the macrocycle export replays as written, remarks with quotes,
@@ -530,6 +546,53 @@ private slots:
         QVERIFY(Messages().Texts.isEmpty());
     }
 
+    // A damaged table met by a replay ends it at that statement: the
+    // connection's damage report is the one message (nothing blames the
+    // file, no raw error), and once the table is repaired the file replays
+    // whole.
+    void damagedTableStopsTheReplay()
+    {
+        for (const QString& sql : SpreadEntries(3000, "070003050"))
+            db.Query(sql);
+        db.Query("UPDATE te_ueb SET korrektur=\"" + kOld + "\"");
+        QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM te_ueb WHERE korrektur=\"" + kOld + "\""), 3000);
+        // newer copies of the stored entries, then weeks of another athlete
+        QByteArray file;
+        const QByteArray k = kNew.toLatin1();
+        for (int i = 0; i < 3000; ++i) {
+            const QByteArray wodate = QDate(2005, 1, 3).addDays(7 * (i / 35)).toString(Qt::ISODate).toLatin1();
+            const QByteArray tag = QByteArray::number(i / 5 % 7 + 1), pos = QByteArray::number(i % 5 + 1);
+            file += "DELETE FROM te_ueb WHERE spid=\"d\" AND wodate=\"" + wodate + "\" AND tag=\"" + tag
+                + "\" AND te=\"1\" AND pos=\"" + pos + "\" AND spi=\"I\" AND korrektur<\"" + k
+                + "\"\r\nINSERT IGNORE INTO te_ueb VALUES (\"d\",\"" + wodate + "\",\"" + tag + "\",\"1\",\"" + pos
+                + "\",\"I\",\"N\",\"" + k + "\",NOW(),\"u\",\"3\",\"aus der Datei\",\"0\",NULL)\r\n";
+        }
+        for (int i = 0; i < 10; ++i)
+            file += "INSERT IGNORE INTO wo VALUES (\"x_y\",\"" + QDate(2005, 7, 4).addDays(7 * i).toString(Qt::ISODate).toLatin1()
+                + "\",\"N\",\"" + k + "\",NOW(),\"u\",\"1\",NULL,\"0\",NULL,NULL,\"neu\")\r\n";
+        writeFile(path("schaden.bak"), file);
+        db.Query("FLUSH TABLES te_ueb");
+        FlipPages(TestProgramDir() + "/data/zudevivid/te_ueb.MAI", 2);
+        TExchangeMemo memo;
+        const TExchangeResult in = ImportFile(db, &memo, path("schaden.bak"), false);
+        QVERIFY(!in.Ok);
+        QVERIFY(in.TableDamaged);
+        QVERIFY2(in.Summary().isEmpty(), qPrintable(in.Summary()));
+        // stopped at the first statement that met the damage
+        QCOMPARE(in.FailedStatements, 0);
+        QVERIFY(in.StatementErrors.isEmpty());
+        QCOMPARE(memo.Lines().last(), QString("Datenimport abgebrochen!"));
+        QVERIFY2(Messages().Texts.isEmpty(), qPrintable(Messages().Texts.join('|')));
+        WaitForTableRepair();
+        QCOMPARE(Messages().Texts.size(), 1);
+        QVERIFY2(Messages().Texts.first().contains(QString::fromUtf8("„te_ueb“")), qPrintable(Messages().Texts.first()));
+        QVERIFY(!Messages().Texts.first().contains("0 -"));
+        const TExchangeResult again = ImportFile(db, nullptr, path("schaden.bak"), false);
+        QVERIFY2(again.Ok && again.FailedStatements == 0, qPrintable(again.Summary()));
+        QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM te_ueb WHERE lststbem=\"aus der Datei\""), 3000);
+        QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM wo"), 10);
+    }
+
     // One line that cannot go in as it stands refuses the whole file before
     // anything runs: the line and the reason are named, no table changes.
     // Around it, ten rows that would each change the receiver.
@@ -591,7 +654,41 @@ private slots:
                                                 + "b\",\"0\",NULL,NULL,NULL)")
                                   << 11 << "NUL-Zeichen";
         QTest::newRow("line cut off") << QByteArray("INSERT IGNORE INTO wo VALUES (\"x_y\",\"2005-") << 11
-                                      << "keine Anweisung eines Austauschskripts";
+                                      << "die Zeile ist unvollständig (sie endet mitten in der Anweisung)";
+        QTest::newRow("DELETE line cut off")
+            << QByteArray("DELETE FROM wo WHERE spid=\"x_y\" AND wod") << 11 << "die Zeile ist unvollständig";
+        QTest::newRow("line cut off in a word") << QByteArray("INSERT IGN") << 11 << "die Zeile ist unvollständig";
+        QTest::newRow("line cut off in a value")
+            << QByteArray("INSERT IGNORE INTO wo VALUES (\"x_y\",\"2006-01-02\",\"N\",\"" + k
+                          + "\",NOW(),\"u\",\"1\",NULL,\"0\",NULL,NULL,NU")
+            << 11 << "die Zeile ist unvollständig";
+        QTest::newRow("line cut off after a value")
+            << QByteArray("INSERT IGNORE INTO wo VALUES (\"x_y\",\"2006-01-02\",\"N\",\"" + k + "\",NOW()") << 11
+            << "die Zeile ist unvollständig";
+        // the server would store the row under the empty text, a row of no athlete
+        QTest::newRow("NULL in a text key")
+            << QByteArray("INSERT IGNORE INTO wo VALUES (NULL,\"2006-01-02\",\"N\",\"" + k + "\"," + rest + ")") << 11
+            << "der Wert 1 ist NULL, die Spalte spid gehört aber zum Schlüssel der Tabelle wo";
+        QTest::newRow("NULL in a text key of a macrocycle line")
+            << QByteArray("REPLACE ueb VALUES (\"x_y\",\"2005-07-04\",\"1\",NULL,\"N\",\"" + k
+                          + "\",NOW(),\"u\",\"7\",NULL,NULL,NULL,NULL)")
+            << 11 << "der Wert 4 ist NULL, die Spalte spi gehört aber zum Schlüssel der Tabelle ueb";
+        // the same row twice: which copy should win?
+        QTest::newRow("row of line 2 again") << pair("2005-07-04", k, rest) << 12
+                                             << "die Zeile nennt dieselbe Zeile der Tabelle wo wie Zeile 2 "
+                                                "(spid=\"x_y\", wodate=\"2005-07-04\")";
+        QTest::newRow("row of line 2 again, older")
+            << wo("2005-07-04", kOld.toLatin1(), rest) << 11 << "dieselbe Zeile der Tabelle wo wie Zeile 2";
+        QTest::newRow("row twice, once keyed \"\" once NULL")
+            << QByteArray("DELETE FROM te_ueb WHERE spid=\"x_y\" AND wodate=\"2005-07-04\" AND tag=\"1\" AND te=\"1\" "
+                          "AND pos=\"1\" AND spi=\"\" AND korrektur<\"" + k + "\"\r\n"
+                          "INSERT IGNORE INTO te_ueb VALUES (\"x_y\",\"2005-07-04\",\"1\",\"1\",\"1\",NULL,\"N\",\"" + k
+                          + "\",NOW(),\"u\",\"3\",\"70/3\",\"0\",NULL)\r\n"
+                          "DELETE FROM te_ueb WHERE spid=\"x_y\" AND wodate=\"2005-07-04\" AND tag=\"1\" AND te=\"1\" "
+                          "AND pos=\"1\" AND spi=\"\" AND korrektur<\"" + k + "\"\r\n"
+                          "INSERT IGNORE INTO te_ueb VALUES (\"x_y\",\"2005-07-04\",\"1\",\"1\",\"1\",\"\",\"N\",\"" + k
+                          + "\",NOW(),\"u\",\"3\",\"80/3\",\"0\",NULL)")
+            << 14 << "dieselbe Zeile der Tabelle te_ueb wie Zeile 12";
     }
 
     void badLineRefusesTheWholeFile()

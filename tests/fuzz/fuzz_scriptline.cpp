@@ -2,7 +2,8 @@
 // may leave them: taking a line apart and holding its values against the
 // columns of the shipped schema (and of the other column types a server may
 // have) must end, stay inside the line, and take no value that the server
-// would store changed. An input is one or more lines.
+// would store changed. An input is one or more lines. A line that parses,
+// cut anywhere, either still parses or is told as cut off.
 
 #include "mysqlobj.h"
 #include "scriptline.h"
@@ -107,6 +108,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TScriptLine parsed;
         if (!ParseScriptLine(line, &parsed))
             continue;
+        if (line.size() <= 600)
+            for (qsizetype n = 0; n < line.size(); ++n) {
+                TScriptLine part;
+                bool cut = false;
+                if (!ParseScriptLine(line.left(n), &part, &cut) && !cut)
+                    std::abort();
+            }
         std::vector<TSlice> slices = parsed.Values;
         slices.insert(slices.end(), parsed.KeyValues.begin(), parsed.KeyValues.end());
         if (parsed.Form == TScriptForm::GuardedDelete)

@@ -23,6 +23,7 @@
 #include "windowtestsupport.h"
 #include "testseam.h"
 
+#include "exchange.h"
 #include "inifile.h"
 #include "intent.h"
 #include "mazobj.h"
@@ -39,9 +40,11 @@
 #include "wettkampf.h"
 #include "wochenplanliste.h"
 #include "wochenuebersicht.h"
+#include "worker.h"
 #include "worows.h"
 #include "zusatzinfo.h"
 
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -63,6 +66,11 @@ namespace {
 
 const QString kMonday = QStringLiteral("2008-01-28");
 const QString kNextMonday = QStringLiteral("2008-02-04");
+// the macrocycle file the seed writes into the program folder
+QString macrocycleFile()
+{
+    return ProgramDir() + QStringLiteral("/M4.maz");
+}
 const QStringList kTables = {"sp", "maz", "maz_sp", "spinfo", "te", "te_ueb", "ueb", "wk", "wo"};
 const int kKilled = 9;
 
@@ -155,6 +163,26 @@ void seed()
         unit(id, kNextMonday, "P", 4, 2, "vorher");
         entry(id, kNextMonday, "P", 4, 2, 1, 1, "070003010");
     }
+    // a cycle with a framework plan of 104 targets and its macrocycle file,
+    // as it comes back from another installation: since it was written,
+    // targets changed here, one came that the file does not have (the file
+    // marks it deleted), and an athlete row of an athlete unknown here (the
+    // file drops it)
+    run("INSERT maz SET id=\"M4\",bez=\"Jahr\",von=\"2010-01-04\",bis=\"2010-12-27\",sex=1,del=\"N\"");
+    run("INSERT maz_sp SET mazid=\"M4\",spid=\"M4\",del=\"N\"");
+    run("INSERT maz_sp SET mazid=\"M4\",spid=\"kraft_paul\",del=\"N\",ziel_rei=1100");
+    for (int week = 0; week < 52; ++week) {
+        const QString monday = QDate(2010, 1, 4).addDays(7 * week).toString(Qt::ISODate);
+        run("INSERT wo SET spid=\"M4\",wodate=\"" + monday + "\",bel=" + QString::number(week % 4) + ",del=\"N\"");
+        for (int ueb : {1, 3})
+            run("INSERT ueb SET spid=\"M4\",wodate=\"" + monday + "\",ueb=" + QString::number(ueb)
+                + ",spi=\"S\",del=\"N\",wh=" + QString::number(20 + week));
+    }
+    if (!MazExportSchreiben(*Mysql(), "M4", macrocycleFile()))
+        std::fprintf(stderr, "seed failed: the macrocycle file\n");
+    run("UPDATE ueb SET wh=wh+100 WHERE spid=\"M4\" AND wodate<\"2010-02-01\"");
+    run("INSERT ueb SET spid=\"M4\",wodate=\"2011-01-03\",ueb=1,spi=\"S\",del=\"N\",wh=5");
+    run("INSERT maz_sp SET mazid=\"M4\",spid=\"fremd_x\",del=\"N\"");
 }
 
 // The tables as an older program folder has them: MyISAM, which the
@@ -331,6 +359,17 @@ const TCase kCases[] = {
          table->Eingabe(4, LsHeaderRows, "7");
          table->InsertBelow(LsHeaderRows);
          return TWriteRun([maz, table] { LaststufenSichern(*maz, *Mysql(), "kraft_paul", "M2", "3", *table); });
+     }},
+    {"macrocycle-import", TWrite::MacrocycleImport, [] {
+         // as the import window runs it: on a worker, with a connection of its own
+         return TWriteRun([] {
+             const TLogin like = Mysql()->Login();
+             RunInWorker([like] {
+                 TMysqlObj conn;
+                 if (ConnectLike(conn, like))
+                     ImportFile(conn, nullptr, macrocycleFile(), false);
+             });
+         });
      }},
     // the first start on an older folder converts its tables
     {"conversion", std::nullopt, [] { return TWriteRun([] { PrepareTables(*Mysql()); }); }},
