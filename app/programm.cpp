@@ -19,6 +19,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -34,6 +35,11 @@ bool endAsked = false;
 
 void onEndSignal(int)
 {
+    // Before the start opens the database there is nothing to close, and the
+    // start may be reading for a while without looking at events (a large
+    // settings file): the process ends at once.
+    if (!DatabaseTouched())
+        ::_exit(0);
     const char byte = 1;
     (void)!::write(signalPipe[1], &byte, 1);
 }
@@ -60,6 +66,19 @@ void endOnSignals(QObject* owner)
         sigaction(sig, &action, nullptr);
 }
 
+// A library may end the process with exit() from within the event loop: the
+// window system's connection broke (a remote display dropped, the X server
+// ended first). The database then stops in order from an exit handler, before
+// the static objects go. The handler set last runs first, before the objects
+// made after it are destroyed: it is set at the start, for an exit during the
+// start, and once more before the main loop, after what the start made (Qt's
+// own objects among them). It does nothing once the program ended the
+// database itself.
+void stopDatabaseAtExit()
+{
+    StopDatabaseAtExit();
+}
+
 }  // namespace
 
 int RunProgram(int argc, char** argv)
@@ -74,6 +93,7 @@ int RunProgram(int argc, char** argv)
     SetMessageService(&BoxMessages());
     InstallTextGuard();
     endOnSignals(&app);
+    std::atexit(stopDatabaseAtExit);
     InstallWindowSizeGuard();
 
     // Only one program may work on the local database; with a remote host
@@ -81,6 +101,10 @@ int RunProgram(int argc, char** argv)
     TInstanceGuard guard;
     {
         const TIniFile ini(ConfigFileName());
+        if (!ini.Refusal().isEmpty()) {
+            ShowSystemMsg(ini.Refusal() + QStringLiteral("\rProgramm wird beendet!"));
+            return 1;
+        }
         const QString host = ReadLogin(&ini).Host();
         // every spelling of localhost and an empty host reach the embedded
         // server, whose data two processes must never share
@@ -101,6 +125,7 @@ int RunProgram(int argc, char** argv)
     } else if (created) {
         haupt->show();
         haupt->FormActivate();
+        std::atexit(stopDatabaseAtExit);
         rc = app.exec();
     }
     // the connections close (and write their login rows) before the server stops

@@ -4,23 +4,62 @@
 
 #include "numbers.h"
 
+#include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QLocale>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
+
+namespace {
+// The size a settings file is read up to: far above any file the program
+// writes (a few hundred keys), small enough to be read in a moment.
+constexpr qint64 kMaxFileSize = 8 * 1024 * 1024;
+
+// Names compare without regard to letter case: the form they are looked up by.
+QString nameKey(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QLocale(QLocale::German).toString(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
+}
+}  // namespace
 
 TIniFile::TIniFile(const QString& fileName) : m_fileName(fileName)
 {
     Reload();
 }
 
+qint64 TIniFile::MaxFileSize()
+{
+    return kMaxFileSize;
+}
+
 void TIniFile::Reload()
 {
     m_sections.clear();
+    m_sectionIndex.clear();
     m_leadingComments.clear();
+    m_refusal.clear();
     QFile f(m_fileName);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    const QByteArray bytes = f.readAll();
+    // read no further than the limit: the file may still grow meanwhile
+    const QByteArray bytes = f.read(kMaxFileSize + 1);
+    if (bytes.size() > kMaxFileSize) {
+        // a file this large is no settings file the program wrote; writing
+        // it anew would drop what it holds
+        m_refusal = QStringLiteral("Die Einstellungsdatei „") + QDir::toNativeSeparators(m_fileName)
+            + QStringLiteral("“ ist zu groß (") + megabytes(qMax(f.size(), qint64(bytes.size())))
+            + QStringLiteral("; eine Einstellungsdatei hat höchstens ") + megabytes(kMaxFileSize)
+            + QStringLiteral(") und wird nicht gelesen.\rBitte ersetzen Sie sie durch eine Sicherung oder benennen "
+                             "Sie sie um; das Programm beginnt dann mit neuen Einstellungen.");
+        return;
+    }
     // Files written by this program are UTF-8; an older or hand-made file in
     // the Windows code page reads as Latin-1.
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -28,6 +67,9 @@ void TIniFile::Reload()
     if (utf8.hasError())
         text = QString::fromLatin1(bytes);
     Section* current = nullptr;
+    // the keys of each section so far, by their lookup form
+    QVector<QSet<QString>> keys;
+    QSet<QString>* currentKeys = nullptr;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (QString line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
@@ -43,12 +85,20 @@ void TIniFile::Reload()
             continue;
         }
         if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
+            // a section named again goes on where it was first
             const QString name = t.mid(1, t.size() - 2).trimmed();
-            current = find(name);
-            if (!current) {
+            const auto at = m_sectionIndex.constFind(nameKey(name));
+            int index;
+            if (at != m_sectionIndex.cend()) {
+                index = at.value();
+            } else {
+                index = int(m_sections.size());
                 m_sections.append(Section{name, {}});
-                current = &m_sections.last();
+                m_sectionIndex.insert(nameKey(name), index);
+                keys.append(QSet<QString>());
             }
+            current = &m_sections[index];
+            currentKeys = &keys[index];
             continue;
         }
         if (!current)
@@ -61,32 +111,25 @@ void TIniFile::Reload()
         if (value.size() >= 2 && value.front() == value.back()
             && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')))
             value = value.mid(1, value.size() - 2);
-        bool replaced = false;
-        for (Entry& e : current->entries) {
-            if (!e.comment && e.key.compare(key, Qt::CaseInsensitive) == 0) {
-                replaced = true;  // the first occurrence wins, as on Windows
-                break;
-            }
-        }
-        if (!replaced)
-            current->entries.append(Entry{key, value});
+        // the first occurrence wins, as on Windows
+        const QString k = nameKey(key);
+        if (currentKeys->contains(k))
+            continue;
+        currentKeys->insert(k);
+        current->entries.append(Entry{key, value});
     }
 }
 
 const TIniFile::Section* TIniFile::find(const QString& section) const
 {
-    for (const Section& s : m_sections)
-        if (s.name.compare(section, Qt::CaseInsensitive) == 0)
-            return &s;
-    return nullptr;
+    const auto at = m_sectionIndex.constFind(nameKey(section));
+    return at == m_sectionIndex.cend() ? nullptr : &m_sections[at.value()];
 }
 
 TIniFile::Section* TIniFile::find(const QString& section)
 {
-    for (Section& s : m_sections)
-        if (s.name.compare(section, Qt::CaseInsensitive) == 0)
-            return &s;
-    return nullptr;
+    const auto at = m_sectionIndex.constFind(nameKey(section));
+    return at == m_sectionIndex.cend() ? nullptr : &m_sections[at.value()];
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
@@ -127,6 +170,7 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
 {
     Section* s = find(section);
     if (!s) {
+        m_sectionIndex.insert(nameKey(section), int(m_sections.size()));
         m_sections.append(Section{section, {}});
         s = &m_sections.last();
     }
@@ -203,6 +247,9 @@ bool TIniFile::EraseSection(const QString& section)
     for (int i = 0; i < m_sections.size(); ++i) {
         if (m_sections[i].name.compare(section, Qt::CaseInsensitive) == 0) {
             m_sections.removeAt(i);
+            m_sectionIndex.clear();
+            for (int j = 0; j < m_sections.size(); ++j)
+                m_sectionIndex.insert(nameKey(m_sections[j].name), j);
             return save();
         }
     }
@@ -250,6 +297,8 @@ bool TIniFile::save()
         return true;
     }
     m_pending = false;
+    if (!m_refusal.isEmpty())
+        return false;
     QString text;
     for (const QString& c : m_leadingComments)
         text += c + QLatin1Char('\n');

@@ -10,6 +10,7 @@
 // loses nothing that was saved. The file holds the login password, so it is
 // written readable by its owner only.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -41,6 +42,13 @@ public:
     // Re-reads the file (another program may have changed it).
     void Reload();
 
+    // Why the file was not read, for the user: it is larger than
+    // MaxFileSize, and no settings file the program wrote. Empty when it was
+    // read (or is missing). While refused, the file reads as empty and no
+    // write changes it.
+    const QString& Refusal() const { return m_refusal; }
+    static qint64 MaxFileSize();
+
     // Writes between BeginUpdate and the matching EndUpdate are collected and
     // go to disk once, at EndUpdate (a window's state is hundreds of keys).
     // EndUpdate returns false when the file could not be written.
@@ -65,7 +73,10 @@ private:
     bool save();
 
     QString m_fileName;
+    QString m_refusal;
     QVector<Section> m_sections;
+    // the index in m_sections of each section, by the lookup form of its name
+    QHash<QString, int> m_sectionIndex;
     int m_updateDepth = 0;
     bool m_pending = false;
 };

@@ -100,7 +100,7 @@ QString quoted(const QString& text)
 QString tableOfQuoted(const QString& quotedName)
 {
     QString name = QFileInfo(quotedName).fileName();
-    static const QRegularExpression kFileSuffix(QStringLiteral("\\.(MAD|MAI|MYD|MYI|frm)$"),
+    static const QRegularExpression& kFileSuffix = *new QRegularExpression(QStringLiteral("\\.(MAD|MAI|MYD|MYI|frm)$"),
                                                 QRegularExpression::CaseInsensitiveOption);
     name.remove(kFileSuffix);
     return name.section(QLatin1Char('.'), -1);
@@ -139,7 +139,7 @@ bool IsTableDamageError(unsigned code, const QString& text)
     case ER_GET_ERRNO:
     case ER_GET_ERRMSG: {
         // "Got error 176 "Read page with wrong checksum" from storage engine Aria"
-        static const QRegularExpression kNumber(QStringLiteral("^Got error (\\d+)"));
+        static const QRegularExpression& kNumber = *new QRegularExpression(QStringLiteral("^Got error (\\d+)"));
         const QRegularExpressionMatch m = kNumber.match(text);
         return m.hasMatch() && kEngineDamage.contains(m.captured(1).toUInt());
     }
@@ -151,7 +151,7 @@ bool IsTableDamageError(unsigned code, const QString& text)
 QStringList DamagedTables(const QString& text, const QString& sql, const QStringList& known)
 {
     QStringList out;
-    static const QRegularExpression kQuoted(QStringLiteral("(['\"`])(.+?)\\1"));
+    static const QRegularExpression& kQuoted = *new QRegularExpression(QStringLiteral("(['\"`])(.+?)\\1"));
     for (auto it = kQuoted.globalMatch(text); it.hasNext();) {
         const QString name = tableOfQuoted(it.next().captured(2));
         if (hasTable(known, name) && !out.contains(knownName(known, name)))
@@ -164,12 +164,12 @@ QStringList DamagedTables(const QString& text, const QString& sql, const QString
     // these words, or after a comma in the list of FROM, UPDATE or TABLES.
     // Quoted values are skipped; a column of a table's name may still come
     // in (the repair checks such a table first).
-    static const QStringList kBefore = {QStringLiteral("FROM"),    QStringLiteral("JOIN"),   QStringLiteral("UPDATE"),
+    static const QStringList& kBefore = *new QStringList{QStringLiteral("FROM"),    QStringLiteral("JOIN"),   QStringLiteral("UPDATE"),
                                         QStringLiteral("INTO"),    QStringLiteral("TABLE"),  QStringLiteral("TABLES"),
                                         QStringLiteral("REPLACE"), QStringLiteral("INSERT"), QStringLiteral("HANDLER")};
-    static const QStringList kListStart = {QStringLiteral("FROM"), QStringLiteral("UPDATE"), QStringLiteral("TABLES"),
+    static const QStringList& kListStart = *new QStringList{QStringLiteral("FROM"), QStringLiteral("UPDATE"), QStringLiteral("TABLES"),
                                            QStringLiteral("JOIN")};
-    static const QStringList kListEnd = {QStringLiteral("WHERE"), QStringLiteral("ORDER"),  QStringLiteral("GROUP"),
+    static const QStringList& kListEnd = *new QStringList{QStringLiteral("WHERE"), QStringLiteral("ORDER"),  QStringLiteral("GROUP"),
                                          QStringLiteral("HAVING"), QStringLiteral("LIMIT"), QStringLiteral("ON"),
                                          QStringLiteral("USING"), QStringLiteral("SET"),    QStringLiteral("VALUES"),
                                          QStringLiteral("SELECT"), QStringLiteral("UNION")};

@@ -66,7 +66,7 @@ bool isTableFile(const QString& name)
     // "#sql-..." files are what an interrupted ALTER left, not tables
     if (name.startsWith(QLatin1Char('#')))
         return false;
-    static const QStringList kSuffixes = {QStringLiteral("MAD"), QStringLiteral("MAI"), QStringLiteral("MYD"),
+    static const QStringList& kSuffixes = *new QStringList{QStringLiteral("MAD"), QStringLiteral("MAI"), QStringLiteral("MYD"),
                                           QStringLiteral("MYI"), QStringLiteral("frm")};
     return kSuffixes.contains(QFileInfo(name).suffix());
 }
@@ -208,7 +208,7 @@ QString unwritable(const QString& dataDir)
 // The log files "aria_log.00000001" ... in their order.
 QStringList logFiles(const QString& dataDir)
 {
-    static const QRegularExpression kLogName(QStringLiteral("^aria_log\\.\\d{8}$"));
+    static const QRegularExpression& kLogName = *new QRegularExpression(QStringLiteral("^aria_log\\.\\d{8}$"));
     QStringList out;
     for (const QString& name : QDir(dataDir).entryList(QDir::Files | QDir::Hidden, QDir::Name))
         if (kLogName.match(name).hasMatch())
@@ -678,7 +678,7 @@ QString ServerStartFailure(const QString& logFile, qint64 offset)
             continue;
         QString text = line.trimmed();
         // 'Got ERROR: "<text>" errno: 2000' as the embedded server writes it
-        static const QRegularExpression kQuoted(QStringLiteral("ERROR: \"(.*)\" errno: \\d+$"));
+        static const QRegularExpression& kQuoted = *new QRegularExpression(QStringLiteral("ERROR: \"(.*)\" errno: \\d+$"));
         const QRegularExpressionMatch m = kQuoted.match(text);
         if (m.hasMatch())
             text = m.captured(1);

@@ -134,7 +134,7 @@ QString PendingWritesDir()
 
 const QList<TWrite>& RecordedWrites()
 {
-    static const QList<TWrite> all = {
+    static const QList<TWrite>& all = *new QList<TWrite>{
 #define LOM_WRITE_ITEM(id, name) TWrite::id,
         LOM_RECORDED_WRITES(LOM_WRITE_ITEM)
 #undef LOM_WRITE_ITEM
@@ -229,7 +229,7 @@ QString writtenTable(const QString& sql)
     const bool update = verb == QLatin1String("UPDATE"), remove = verb == QLatin1String("DELETE");
     if (!update && !remove && verb != QLatin1String("REPLACE") && verb != QLatin1String("INSERT"))
         return QString();
-    static const QStringList kModifiers = {QStringLiteral("LOW_PRIORITY"), QStringLiteral("DELAYED"),
+    static const QStringList& kModifiers = *new QStringList{QStringLiteral("LOW_PRIORITY"), QStringLiteral("DELAYED"),
                                            QStringLiteral("HIGH_PRIORITY"), QStringLiteral("QUICK"),
                                            QStringLiteral("IGNORE")};
     // the modifiers, INTO or FROM, then the name

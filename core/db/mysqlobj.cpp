@@ -28,25 +28,37 @@ using namespace mysqlimpl;
 TDbSeam TDbSeams::s_seam;
 
 namespace {
-std::unique_ptr<TMysqlObj> sharedFirst;
-std::unique_ptr<TMysqlObj> sharedSecond;
+// Closed only by CloseSharedConnections, never by the static objects' end at
+// exit: closing writes the login row, a statement that must not run while
+// the objects it uses are being destroyed (an exit from within the event
+// loop closes them first, StopDatabaseAtExit).
+TMysqlObj* sharedFirst = nullptr;
+TMysqlObj* sharedSecond = nullptr;
+
+// Gone from Mysql() before its end runs, as work that runs meanwhile must see.
+void closeShared(TMysqlObj*& shared)
+{
+    TMysqlObj* closing = shared;
+    shared = nullptr;
+    delete closing;
+}
 }  // namespace
 
 TMysqlObj* Mysql()
 {
-    return sharedFirst.get();
+    return sharedFirst;
 }
 
 TMysqlObj* Mysql2()
 {
-    return sharedSecond.get();
+    return sharedSecond;
 }
 
 bool OpenSharedConnections(const TLogin& login, bool logLogin)
 {
     CloseSharedConnections();
-    sharedFirst = std::make_unique<TMysqlObj>();
-    sharedSecond = std::make_unique<TMysqlObj>();
+    sharedFirst = new TMysqlObj;
+    sharedSecond = new TMysqlObj;
     if (!sharedFirst->Connect(login, logLogin))
         return false;
     sharedSecond->Connect(login, false);
@@ -56,8 +68,8 @@ bool OpenSharedConnections(const TLogin& login, bool logLogin)
 void CloseSharedConnections()
 {
     // the second first: the first's login row records the session's end
-    sharedSecond.reset();
-    sharedFirst.reset();
+    closeShared(sharedSecond);
+    closeShared(sharedFirst);
 }
 
 namespace mysqlimpl {
@@ -115,8 +127,9 @@ bool pumping = false;
 void PumpMessages()
 {
     static qint64 last = -1;
-    // worker threads have no windows to keep alive
-    if (!onApplicationThread())
+    // worker threads have no windows to keep alive, and a process that is
+    // being ended runs no more events (one may be what ends it)
+    if (!onApplicationThread() || processEnding())
         return;
     const qint64 now = coarseMs();
     if (last >= 0 && now - last < 20)

@@ -330,6 +330,19 @@ private:
 bool StartServer(const std::function<void(const QString&, const QString&)>& notice = {});
 void StopServer();
 bool ServerStarted();
+// Whether this process has begun to start the embedded server on its folder
+// (StartServer was called): from then on it ends in order, never at once.
+// May be asked from a signal handler.
+bool DatabaseTouched();
+// The stop for a process that a library ends with exit() from within its
+// event loop (the window system's connection broke): to be called from an
+// exit handler. Ends the database as the program's own end does: the shared
+// connections close with their login rows, the server stops and records its
+// orderly stop. From its start no window event runs and no box is shown
+// (messages go to standard error), and the statements of every other thread
+// are refused; work running in a worker is waited for. Does nothing when
+// neither the server nor a shared connection is open.
+void StopDatabaseAtExit();
 
 // Lets painting and timers run during long database work (busy bars and
 // tickers move, windows repaint); clicks and keys wait in the window system's

@@ -32,7 +32,8 @@ inline QString fromDb(const char* data, unsigned long length)
 // to another host works on the caller's thread.
 void onServer(bool embedded, const std::function<void()>& work, bool letEventsRun = true);
 
-// Set when the statements of this thread are to stop (TMysqlCancelScope).
+// Set when the statements of this thread are to stop (TMysqlCancelScope), and
+// on every thread but the one that stops the database at exit.
 bool cancelled();
 
 // Around every statement that may change stored data on the embedded
@@ -41,6 +42,11 @@ bool cancelled();
 // tables are settled into their files once writes have paused.
 void BeforeServerWrite();
 void AfterServerWrite();
+// The process is being ended and the database stops from its exit handler
+// (StopDatabaseAtExit, mysqlserver.cpp): no window event runs any more.
+bool processEnding();
+// ... and this thread is not the one that stops it.
+bool processEndingElsewhere();
 
 // REPAIR, OPTIMIZE and ANALYZE: no recorded write waits to be completed
 // before them (mysqlquery.cpp).

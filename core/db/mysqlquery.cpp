@@ -71,12 +71,17 @@ bool isWrite(const TText& sql)
     return !readingWord(word, length);
 }
 
+// The patterns here and in the other files of the database layer are never
+// destroyed: the database stops in order from an exit handler too, when the
+// process is ended by exit() (a lost display), and its statements may then
+// run after the static objects made since the handler was set went away.
+
 // Whether a statement may change what a table is (its engine, its being
 // there): ALTER, CREATE, DROP and RENAME of anything but a temporary table.
 bool changesTables(const QString& sql)
 {
-    static const QRegularExpression ddl(QStringLiteral("^\\s*(ALTER|CREATE|DROP|RENAME)\\b(?!\\s+TEMPORARY\\b)"),
-                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression& ddl = *new QRegularExpression(
+        QStringLiteral("^\\s*(ALTER|CREATE|DROP|RENAME)\\b(?!\\s+TEMPORARY\\b)"), QRegularExpression::CaseInsensitiveOption);
     return ddl.match(sql).hasMatch();
 }
 
@@ -94,8 +99,8 @@ namespace mysqlimpl {
 // the table that such a record failed on must not wait for it.
 bool maintenanceStatement(const QString& sql)
 {
-    static const QRegularExpression kMaintenance(QStringLiteral("^\\s*(REPAIR|OPTIMIZE|ANALYZE)\\b"),
-                                                 QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression& kMaintenance = *new QRegularExpression(
+        QStringLiteral("^\\s*(REPAIR|OPTIMIZE|ANALYZE)\\b"), QRegularExpression::CaseInsensitiveOption);
     return kMaintenance.match(sql).hasMatch();
 }
 
@@ -203,7 +208,7 @@ void TMysqlObj::query(const QString& sql, bool letEventsRun)
         ReportError(QString());
         return;
     }
-    static const QRegularExpression changesDatabase(
+    static const QRegularExpression& changesDatabase = *new QRegularExpression(
         QStringLiteral("^\\s*USE\\b|\\b(DATABASE|SCHEMA)\\b"), QRegularExpression::CaseInsensitiveOption);
     m_reselect = changesDatabase.match(sql).hasMatch();
     if (write && changesTables(sql))

@@ -10,6 +10,7 @@
 #include "message.h"
 #include "schema_sql.h"
 #include "seam.h"
+#include "worker.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,12 +19,14 @@
 
 #include <mysql.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <shared_mutex>
+#include <thread>
 #include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -35,6 +38,9 @@ using namespace mysqlimpl;
 namespace {
 
 bool serverStarted = false;
+// read by signal handlers
+std::atomic<bool> touched{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 QString messageDir()
 {
@@ -65,16 +71,16 @@ QStringList SchemaStatements()
 
 QStringList ProgramTables()
 {
-    static const QStringList tables = [] {
+    static const QStringList& tables = *new QStringList([] {
         QStringList out;
-        static const QRegularExpression kCreate(QStringLiteral("^CREATE TABLE `(\\w+)`"));
+        static const QRegularExpression& kCreate = *new QRegularExpression(QStringLiteral("^CREATE TABLE `(\\w+)`"));
         for (const QString& statement : SchemaStatements()) {
             const QRegularExpressionMatch m = kCreate.match(statement);
             if (m.hasMatch())
                 out << m.captured(1);
         }
         return out;
-    }();
+    }());
     return tables;
 }
 
@@ -222,8 +228,9 @@ QList<QByteArray> serverArguments(const QString& d)
 
 bool initServer(const QString& d)
 {
-    // the server keeps pointers into its arguments
-    static std::vector<QByteArray> keep;
+    // the server keeps pointers into its arguments, until its end, which may
+    // come from an exit handler
+    static std::vector<QByteArray>& keep = *new std::vector<QByteArray>;
     const QList<QByteArray> args = serverArguments(d);
     keep.assign(args.begin(), args.end());
     std::vector<char*> argv;
@@ -371,6 +378,7 @@ bool StartServer(const TStartNotice& notice)
 {
     const QString d = ProgramDir();
     const QString dataDir = d + QStringLiteral("/data");
+    touched.store(true);
     if (!serverStarted) {
         keepResultMemory();
         for (const QString& folder : {dataDir, d + QStringLiteral("/tmp")})
@@ -448,4 +456,49 @@ void StopServer()
 bool ServerStarted()
 {
     return serverStarted;
+}
+
+bool DatabaseTouched()
+{
+    return touched.load();
+}
+
+namespace {
+std::atomic<bool> ending{false};
+std::atomic<std::thread::id> endingThread{std::thread::id()};
+// How long the stop at exit waits for work in a worker to end once its
+// statements are refused; one that waits for the window thread never does,
+// and then the server is left as a crash would leave it.
+constexpr int kWorkerEndMs = 30000;
+}  // namespace
+
+namespace mysqlimpl {
+
+bool processEnding()
+{
+    return ending.load(std::memory_order_acquire);
+}
+
+bool processEndingElsewhere()
+{
+    return processEnding() && std::this_thread::get_id() != endingThread.load();
+}
+
+}  // namespace mysqlimpl
+
+void StopDatabaseAtExit()
+{
+    if (!serverStarted && !Mysql() && !Mysql2())
+        return;
+    endingThread.store(std::this_thread::get_id());
+    ending.store(true, std::memory_order_release);
+    // no window can show a box any more
+    SetMessageService(nullptr);
+    if (!WaitForWorkers(kWorkerEndMs))
+        return;
+    for (TMysqlObj* shared : {Mysql(), Mysql2()})
+        if (shared)
+            shared->SetShowErrors(false);
+    CloseSharedConnections();
+    StopServer();
 }

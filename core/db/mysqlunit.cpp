@@ -67,7 +67,7 @@ namespace mysqlimpl {
 // Set when the statements of this thread are to stop (TMysqlCancelScope).
 bool cancelled()
 {
-    return cancelFlag && cancelFlag->load(std::memory_order_relaxed);
+    return (cancelFlag && cancelFlag->load(std::memory_order_relaxed)) || processEndingElsewhere();
 }
 
 }  // namespace mysqlimpl

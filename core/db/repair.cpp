@@ -166,7 +166,7 @@ TTableRepair RepairDamagedTable(TMysqlObj& db, const QString& table)
     }
     const QStringList lines = RepairTable(db, table);
     // "... | repair | warning | Number of rows changed from 31164 to 31090"
-    static const QRegularExpression kRows(QStringLiteral("Number of rows changed from (\\d+) to (\\d+)"));
+    static const QRegularExpression& kRows = *new QRegularExpression(QStringLiteral("Number of rows changed from (\\d+) to (\\d+)"));
     for (const QString& line : lines) {
         const QRegularExpressionMatch m = kRows.match(line);
         if (m.hasMatch()) {

@@ -92,7 +92,7 @@ const QList<TProgramIndex>& ProgramIndexes()
 {
     // whether any entry has no user is asked after every closed window; the
     // index answers it without reading the table
-    static const QList<TProgramIndex> kIndexes = {{"te_ueb", "user", "`user`"}};
+    static const QList<TProgramIndex>& kIndexes = *new QList<TProgramIndex>{{"te_ueb", "user", "`user`"}};
     return kIndexes;
 }
 

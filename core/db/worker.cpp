@@ -8,18 +8,44 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+
+namespace {
+// Never destroyed: the stop at exit waits here while static objects go.
+struct TRunning {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int count = 0;
+};
+TRunning& running()
+{
+    static TRunning& r = *new TRunning;
+    return r;
+}
+}  // namespace
 
 bool RunInWorker(const std::function<void()>& work)
 {
     // the repair of a table the work met waits until the work has ended
     TDamageHold hold;
     bool damaged = false;
+    {
+        const std::lock_guard<std::mutex> lock(running().mutex);
+        ++running().count;
+    }
     std::unique_ptr<QThread> thread(QThread::create([&work, &damaged] {
         TMysqlObj::ThreadInit();
         work();
         damaged = DamageStopsThisThread();
         TMysqlObj::ThreadEnd();
+        {
+            const std::lock_guard<std::mutex> lock(running().mutex);
+            --running().count;
+        }
+        running().ended.notify_all();
         // what the work took (a report's page, a print-out) goes back
         ReturnFreeMemory();
     }));
@@ -34,4 +60,10 @@ bool RunInWorker(const std::function<void()>& work)
     }
     thread->wait();
     return !damaged;
+}
+
+bool WaitForWorkers(int ms)
+{
+    std::unique_lock<std::mutex> lock(running().mutex);
+    return running().ended.wait_for(lock, std::chrono::milliseconds(ms), [] { return running().count == 0; });
 }

@@ -18,3 +18,8 @@
 // the work met a damaged table (damage.h): the work was stopped there, and
 // the table is repaired once the program waits for the user again.
 bool RunInWorker(const std::function<void()>& work);
+
+// Waits until no work runs in a worker any more, at most ms milliseconds;
+// false when some still does. For the stop at exit, which has refused their
+// statements first, so that what they still do ends at once.
+bool WaitForWorkers(int ms);

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QHash>
+#include <QLocale>
+#include <QSet>
 #include <QVector>
 
 #include <cmath>
@@ -136,6 +138,8 @@ private:
     bool cancelled();
     void openTables();
     void skip(const QString& table, const QString& file, const QString& reason);
+    void countOrphans();
+    QString orphansText() const;
     bool readable(const QString& table) const { return m_tables.contains(table); }
     QString skippedText() const;
     bool rows(const QString& table, const QString& oldId, const std::function<void(const TRow&)>& each);
@@ -157,6 +161,9 @@ private:
     QDateTime m_von;
     QHash<QString, std::shared_ptr<TOldTable>> m_tables;  // the readable ones
     QStringList m_skipped;  // "<file> (<contents>): <reason>", in the tables' order
+    // "<file> (<contents>): <n> Zeilen" of the rows whose athlete is in no
+    // row of the athletes' table: no run can take them over
+    QStringList m_orphans;
     QList<TRow> m_oldAthletes;
 };
 
@@ -213,6 +220,35 @@ void TImport::openTables()
                 t->bySpid[row.value(QStringLiteral("spid"))] << i;
         }
     }
+}
+
+void TImport::countOrphans()
+{
+    QSet<QString> athletes;
+    for (const TRow& r : std::as_const(m_oldAthletes))
+        athletes.insert(r.value(QStringLiteral("spid")));
+    const QLocale german(QLocale::German);
+    for (const QString& name : LomviraTables()) {
+        if (name == QLatin1String("sp") || !readable(name))
+            continue;
+        const TOldTable& t = *m_tables.value(name);
+        qint64 rows = 0;
+        for (auto it = t.bySpid.cbegin(); it != t.bySpid.cend(); ++it)
+            if (!athletes.contains(it.key()))
+                rows += it.value().size();
+        if (rows > 0)
+            m_orphans << QStringLiteral("%1 (%2): %3 %4")
+                             .arg(QDir::toNativeSeparators(t.table.FileName()), contents(name), german.toString(rows),
+                                  rows == 1 ? QStringLiteral("Zeile") : QStringLiteral("Zeilen"));
+    }
+}
+
+QString TImport::orphansText() const
+{
+    return QStringLiteral("Zeilen ohne passenden Sportler wurden nicht übernommen: ihr Sportler fehlt in der Tabelle "
+                          "der Sportler in %1.")
+               .arg(QDir::toNativeSeparators(m_job.Folder))
+        + QStringLiteral("\r- ") + m_orphans.join(QStringLiteral("\r- "));
 }
 
 QString TImport::skippedText() const
@@ -278,6 +314,8 @@ TLomviraImportResult TImport::run()
         return TLomviraImportResult::NoFolder;
     }
     openTables();
+    if (readable(QStringLiteral("sp")))
+        countOrphans();
     if (!readable(QStringLiteral("sp"))) {
         message(skippedText());
         return TLomviraImportResult::Unreadable;
@@ -339,11 +377,15 @@ TLomviraImportResult TImport::run()
     m_side.Disconnect();
     if (m_cancelled)
         return TLomviraImportResult::Cancelled;
-    if (!m_skipped.isEmpty()) {
-        message(skippedText());
-        return TLomviraImportResult::Incomplete;
-    }
-    return TLomviraImportResult::Done;
+    // one message at the end says what was left out
+    QStringList end;
+    if (!m_skipped.isEmpty())
+        end << skippedText();
+    if (!m_orphans.isEmpty())
+        end << orphansText();
+    if (!end.isEmpty())
+        message(end.join(QLatin1Char('\r')));
+    return m_skipped.isEmpty() ? TLomviraImportResult::Done : TLomviraImportResult::Incomplete;
 }
 
 void TImport::mergeAthlete(const QString& localId, const TRow& old)

@@ -11,7 +11,9 @@
 // depends on it (without the athletes' table no athlete can be matched, so
 // nothing at all); the intact tables are imported, and one message at the
 // end names every skipped table and why. Once a skipped table is mended, a
-// second run brings exactly what was missing.
+// second run brings exactly what was missing. Rows whose athlete is in no
+// row of the athletes' table cannot be taken over: the same message counts
+// them per table.
 
 #include <QDate>
 #include <QString>

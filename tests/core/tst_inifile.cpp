@@ -4,7 +4,9 @@
 #include "konst.h"
 #include "settings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 class TestIniFile : public QObject {
     Q_OBJECT
@@ -73,6 +75,88 @@ private slots:
             QVERIFY2(text.contains(line), qPrintable(text));
         QVERIFY(text.indexOf("; the club's server") < text.indexOf("Host=localhost"));
         QCOMPARE(TIniFile(path()).ReadString("Arbeitsverzeichnis", "Verz", "leer"), QString("leer"));
+    }
+
+    // A name given twice: a key's first occurrence wins, a section named
+    // again goes on where it was first, in either letter case; the order is
+    // that of the first occurrences.
+    void namesGivenTwice_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("sections");
+        QTest::addColumn<QStringList>("values");  // of the first section
+        QTest::newRow("key twice") << QByteArray("[A]\nk=1\nk=2\n") << QStringList{"A"} << QStringList{"k=1"};
+        QTest::newRow("key twice in other letter case")
+            << QByteArray("[A]\nKey=1\nb=2\nKEY=3\n") << QStringList{"A"} << QStringList{"Key=1", "b=2"};
+        QTest::newRow("umlaut key in other letter case")
+            << QByteArray("[A]\n\xc3\x84rger=1\n\xc3\xa4rger=2\n\xc3\x9f=3\nss=4\n") << QStringList{"A"}
+            << QStringList{QString::fromUtf8("Ärger=1"), QString::fromUtf8("ß=3"), "ss=4"};
+        QTest::newRow("section twice") << QByteArray("[A]\na=1\n[B]\nb=1\n[a]\nc=1\na=2\n")
+                                       << QStringList{"A", "B"} << QStringList{"a=1", "c=1"};
+        QTest::newRow("section twice, key again after the other")
+            << QByteArray("[A]\nx=1\n[B]\n[A]\nX=2\ny=3\n[ a ]\ny=4\n") << QStringList{"A", "B"}
+            << QStringList{"x=1", "y=3"};
+        QTest::newRow("keys before any section are no keys")
+            << QByteArray("x=1\n[A]\nx=2\n") << QStringList{"A"} << QStringList{"x=2"};
+    }
+    void namesGivenTwice()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, sections);
+        QFETCH(QStringList, values);
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        f.close();
+        TIniFile ini(path());
+        QCOMPARE(ini.ReadSections(), sections);
+        QCOMPARE(ini.ReadSectionValues(sections.first()), values);
+        // a write of a key given twice changes the one that is read
+        const QString key = values.first().section('=', 0, 0);
+        QVERIFY(ini.WriteString(sections.first().toLower(), key.toUpper(), "neu"));
+        TIniFile again(path());
+        QCOMPARE(again.ReadSections(), sections);
+        QCOMPARE(again.ReadString(sections.first(), key, ""), QString("neu"));
+        QCOMPARE(again.ReadSection(sections.first()).size(), values.size());
+    }
+
+    // A file larger than any settings file is not read, and it is named with
+    // what to do; no write replaces it. One of the largest size is read.
+    void tooLargeFileIsRefused_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("the largest size") << TIniFile::MaxFileSize();
+        QTest::newRow("a byte more") << TIniFile::MaxFileSize() + 1;
+        QTest::newRow("100 MB") << qint64(100) * 1024 * 1024;
+    }
+    void tooLargeFileIsRefused()
+    {
+        QFETCH(qint64, size);
+        {
+            QFile f(path());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QByteArray text = "[Login]\nHost=server\n";
+            const QByteArray comment = ';' + QByteArray(1000, 'x') + '\n';
+            while (text.size() + comment.size() <= size)
+                text += comment;
+            text += QByteArray(size - text.size() - 1, ';') + '\n';
+            QCOMPARE(f.write(text), size);
+        }
+        TIniFile ini(path());
+        if (size <= TIniFile::MaxFileSize()) {
+            QCOMPARE(ini.Refusal(), QString());
+            QCOMPARE(ini.ReadString("Login", "Host", ""), QString("server"));
+            return;
+        }
+        QCOMPARE(ini.Refusal(),
+                 QString::fromUtf8("Die Einstellungsdatei „") + QDir::toNativeSeparators(path())
+                     + QString::fromUtf8("“ ist zu groß (%1; eine Einstellungsdatei hat höchstens 8,0 MB) und wird "
+                                         "nicht gelesen.\rBitte ersetzen Sie sie durch eine Sicherung oder benennen Sie "
+                                         "sie um; das Programm beginnt dann mit neuen Einstellungen.")
+                           .arg(size == TIniFile::MaxFileSize() + 1 ? "8,0 MB" : "100,0 MB"));
+        QVERIFY(ini.ReadSections().isEmpty());
+        QVERIFY(!ini.WriteString("Login", "Host", "other"));
+        QCOMPARE(QFileInfo(path()).size(), size);
     }
 
     void fileIsPrivate()

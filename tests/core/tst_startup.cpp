@@ -18,6 +18,7 @@
 
 #include "datafolder.h"
 #include "files.h"
+#include "inifile.h"
 #include "mysqlobj.h"
 #include "start.h"
 
@@ -25,12 +26,15 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -38,8 +42,9 @@ namespace {
 class TProgram {
 public:
     // shell: commands of a private mount namespace (unshare) run before the
-    // program, as root; none starts the program itself
-    explicit TProgram(const QString& folder, const QString& shell = QString())
+    // program, as root; none starts the program itself. display: the X
+    // display the program shows its windows on; none keeps them off screen.
+    explicit TProgram(const QString& folder, const QString& shell = QString(), const QString& display = QString())
     {
         if (shell.isEmpty()) {
             m_proc.setProgram(folder + "/lomviraxp");
@@ -49,7 +54,9 @@ public:
         }
         m_proc.setWorkingDirectory(folder);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_QPA_PLATFORM", display.isEmpty() ? "offscreen" : "xcb");
+        if (!display.isEmpty())
+            env.insert("DISPLAY", display);
         // a killed program cannot clean its temporary folder: keep it in the scratch folder
         env.insert("TMPDIR", folder);
         m_proc.setProcessEnvironment(env);
@@ -179,6 +186,50 @@ QString lastLogFile(const QString& folder)
     const QStringList logs = QDir(folder + "/data").entryList({"aria_log.0*"}, QDir::Files, QDir::Name);
     return logs.isEmpty() ? QString() : folder + "/data/" + logs.last();
 }
+
+// An X server of its own (Xvfb), on a display number it picks itself; no
+// name when the machine has none.
+class TDisplay {
+public:
+    TDisplay()
+    {
+        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+        if (xvfb.isEmpty())
+            return;
+        // the number is written once the server takes connections
+        m_proc.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
+        QByteArray out;
+        while (!out.contains('\n') && m_proc.waitForReadyRead(60000))
+            out += m_proc.readAllStandardOutput();
+        bool ok = false;
+        const int number = out.trimmed().toInt(&ok);
+        if (ok)
+            m_name = ":" + QString::number(number);
+    }
+    ~TDisplay() { End(); }
+    const QString& Name() const { return m_name; }
+    // Whether a top-level window whose title holds the text is there.
+    bool HasWindow(const QString& title)
+    {
+        QProcess info;
+        info.start("xwininfo", {"-display", m_name, "-root", "-tree"});
+        info.waitForFinished(60000);
+        return QString::fromUtf8(info.readAllStandardOutput()).contains(title);
+    }
+    // Ends the server, as a remote display that is dropped or a desktop that
+    // ends before its programs.
+    void End()
+    {
+        if (m_proc.state() != QProcess::NotRunning) {
+            m_proc.kill();
+            m_proc.waitForFinished(60000);
+        }
+    }
+
+private:
+    QProcess m_proc;
+    QString m_name;
+};
 
 // Whether this machine lets a process mount file systems of its own.
 bool privateMounts()
@@ -648,6 +699,87 @@ private slots:
         QVERIFY2(p.WaitForText(QString::fromUtf8("Programm wird beendet!")), qPrintable(p.Stderr()));
         QVERIFY2(p.Stderr().contains(said), qPrintable(p.Stderr()));
         QCOMPARE(p.End(), 0);
+    }
+
+    // The display goes away under the running program (a remote display
+    // dropped, the X server ended first): the program ends, its database
+    // closed in order as at "Beenden", and nothing is used after its end.
+    void lostDisplayClosesTheDatabaseInOrder()
+    {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xwininfo").isEmpty())
+            QSKIP("no Xvfb or xwininfo on this machine");
+        TDisplay display;
+        QVERIFY(!display.Name().isEmpty());
+        const QString folder = seededCopy("lost-display");
+        const QString caption = MainCaption().left(30);
+        {
+            TProgram p(folder, QString(), display.Name());
+            QVERIFY2(waitForStart(folder, p), qPrintable(p.Stderr()));
+            while (!display.HasWindow(caption) && p.Process().state() == QProcess::Running)
+                QThread::msleep(50);
+            QVERIFY2(p.Process().state() == QProcess::Running, qPrintable(p.Stderr()));
+            display.End();
+            QVERIFY(p.Process().waitForFinished(120000));
+            // once the server runs, what the program says goes to its log
+            QFile log(folder + "/mysql.err");
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            const QString said = p.Stderr() + QString::fromLocal8Bit(log.readAll());
+            QVERIFY2(said.contains("X11 connection broke"), qPrintable(said));
+            QVERIFY2(!said.contains("invalid QRegularExpression"), qPrintable(said));
+        }
+        // the record of an orderly stop: the next start is none after a crash
+        QFile state(folder + "/data/lomviraxp.state");
+        QVERIFY(state.open(QIODevice::ReadOnly));
+        QVERIFY(state.readAll().contains("\nstopped 1\n"));
+        // the session's login row was closed
+        QString said;
+        QCOMPARE(rowsOf(folder, "user_login WHERE dauer IS NULL", &said), 0);
+        QCOMPARE(rowsOf(folder, "user_login"), 1);
+        QVERIFY2(!said.contains(QString::fromUtf8("beschädigt")), qPrintable(said));
+    }
+
+    // A settings file too large for one is refused before anything else is
+    // done, with a message that names it and what to do; the file stays.
+    void tooLargeSettingsFileIsRefused()
+    {
+        const QString folder = makeFolder("large-settings", "localhost");
+        QFile ini(folder + "/lomviraxp.ini");
+        QVERIFY(ini.open(QIODevice::Append));
+        const qint64 size = TIniFile::MaxFileSize() + 1;
+        QVERIFY(ini.write(QByteArray(size - ini.size(), '\n')) > 0);
+        ini.close();
+        QCOMPARE(ini.size(), size);
+        TProgram p(folder);
+        QVERIFY2(p.WaitForText("Programm wird beendet!"), qPrintable(p.Stderr()));
+        QVERIFY2(p.Stderr().contains(QString::fromUtf8("Die Einstellungsdatei „") + QDir::toNativeSeparators(ini.fileName())
+                                     + QString::fromUtf8("“ ist zu groß (8,0 MB; ")),
+                 qPrintable(p.Stderr()));
+        QCOMPARE(p.End(), 0);
+        QCOMPARE(ini.size(), size);
+        QVERIFY(!QFileInfo::exists(folder + "/data"));
+    }
+
+    // Asked to end while the start still reads its settings (a large file, a
+    // slow disk), before it opened the database: the program ends at once.
+    void endsAtOnceWhileReadingItsSettings()
+    {
+        const QString folder = makeFolder("settings-pipe", "localhost");
+        const QByteArray ini = QFile::encodeName(folder + "/lomviraxp.ini");
+        QVERIFY(QFile::remove(folder + "/lomviraxp.ini"));
+        // a pipe in place of the file: the start waits for its first byte
+        QCOMPARE(::mkfifo(ini.constData(), 0600), 0);
+        TProgram p(folder);
+        int writer = -1;
+        // a writer can open the pipe once the program has it open for reading
+        while (writer < 0 && p.Process().state() == QProcess::Running) {
+            writer = ::open(ini.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer < 0)
+                QThread::msleep(20);
+        }
+        QVERIFY(writer >= 0);
+        QCOMPARE(p.End(), 0);
+        ::close(writer);
+        QVERIFY(!QFileInfo::exists(folder + "/data"));
     }
 
     void dataFolderCannotBeMade()

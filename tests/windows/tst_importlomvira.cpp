@@ -411,6 +411,51 @@ private slots:
         QCOMPARE(w.findChild<QLabel*>("LSportler")->text(), QString("Import unvollständig"));
     }
 
+    // Rows whose athlete is in no row of the old athletes' table are counted
+    // per table in the end message, whether one athlete or all are
+    // imported; everything else arrives as from a folder without them.
+    void rowsWithoutAthleteAreCounted_data()
+    {
+        QTest::addColumn<QString>("spid");
+        QTest::newRow("all athletes") << QString();
+        QTest::newRow("one athlete") << "mueller_joerg";
+    }
+    void rowsWithoutAthleteAreCounted()
+    {
+        QFETCH(QString, spid);
+        const QStringList tables{"sp", "spinfo", "wk", "wo", "ueb", "te", "te_ueb"};
+        addAthlete("mueller_joerg", "Müller", "Jörg");
+        Mysql2()->Query("UPDATE sp SET korrektur=\"2010-01-01 00:00:00\"");
+        QCOMPARE(run(spid), TLomviraImportResult::Done);
+        QVERIFY(Messages().Texts.isEmpty());
+        QMap<QString, QStringList> whole;
+        for (const QString& t : tables) {
+            whole[t] = content(t);
+            Mysql2()->Query("DELETE FROM " + t);
+        }
+
+        TOldFolder f = fixture();
+        f.wk << QStringList{"weg_x", "12.06.2006", "12.06.2006 20:00:00", "2", "DM", "Halle", "", "1000", "", "", "1200",
+                            "", "", "2200", ""};
+        for (const char* day : {"1", "2", "3"})
+            f.te << QStringList{"weg_x", "05.06.2006", day, "1", "1", "1", "05.06.2006 09:00:00", "100003010", "0", "0"};
+        f.te << QStringList{"", "05.06.2006", "4", "1", "1", "1", "05.06.2006 09:00:00", "100003010", "0", "0"};
+        QDir(m_folder).removeRecursively();
+        QVERIFY(writeFolder(m_folder, f));
+        addAthlete("mueller_joerg", "Müller", "Jörg");
+        Mysql2()->Query("UPDATE sp SET korrektur=\"2010-01-01 00:00:00\"");
+        Messages().Clear();
+        QCOMPARE(run(spid), TLomviraImportResult::Done);
+        const QString folder = QDir::toNativeSeparators(m_folder);
+        QCOMPARE(Messages().Texts,
+                 QStringList{"Zeilen ohne passenden Sportler wurden nicht übernommen: ihr Sportler fehlt in der Tabelle der "
+                             "Sportler in " + folder + ".\r- " + QDir::toNativeSeparators(m_folder + "/Wk.Db")
+                             + " (Wettkämpfe): 1 Zeile\r- " + QDir::toNativeSeparators(m_folder + "/te.DB")
+                             + " (Trainingseinheiten und ihre Übungen): 4 Zeilen"});
+        for (const QString& t : tables)
+            QCOMPARE(content(t), whole[t]);
+    }
+
     void mergesAnAthlete()
     {
         addAthlete("mueller_joerg", "Müller", "Jörg", "\"1985-01-01\"");
