@@ -5,9 +5,11 @@
 // every statement. For the program's main thread the C library answers that
 // by reading /proc/self/maps, which costs a tenth of a millisecond and more
 // per statement; for any other thread the answer is at hand. So every call
-// into the embedded server goes to one thread of its own and the caller waits
-// for it: one statement at a time, in the order they are asked for, each
-// connection used by one thread only, as the server's API wants it.
+// of the main thread into the embedded server goes to one thread of its own
+// and the caller waits for it: one statement at a time, in the order they are
+// asked for, each connection used by one thread only, as the server's API
+// wants it. A worker announced to the server library (TMysqlObj::ThreadInit)
+// runs its own connections itself, beside it.
 //
 // While the caller waits longer than a moment, painting and timers run
 // (PumpMessages), so long statements leave windows and busy indicators alive;

@@ -72,6 +72,11 @@ void CloseSharedConnections()
     closeShared(sharedFirst);
 }
 
+namespace {
+// Set on a worker announced to the server library (TMysqlObj::ThreadInit).
+thread_local bool announcedWorker = false;
+}  // namespace
+
 namespace mysqlimpl {
 
 // Session options every connection needs, embedded or remote: the program's
@@ -83,7 +88,12 @@ const char* const kSessionSetup =
 
 void onServer(bool embedded, const std::function<void()>& work, bool letEventsRun)
 {
-    if (embedded)
+    // The window's thread pays for the server's look at its stack, so its
+    // calls go to the database thread. A worker announced to the server
+    // library uses its own connections on itself: a report's long statement
+    // then holds up neither the window's saves nor anything else queued for
+    // the database thread.
+    if (embedded && !announcedWorker)
         RunOnDbThread(work, letEventsRun);
     else
         work();
@@ -359,9 +369,11 @@ void TMysqlObj::QueryWithProgress(const QString& sql, const std::function<void(d
 void TMysqlObj::ThreadInit()
 {
     mysql_thread_init();
+    announcedWorker = true;
 }
 
 void TMysqlObj::ThreadEnd()
 {
+    announcedWorker = false;
     mysql_thread_end();
 }

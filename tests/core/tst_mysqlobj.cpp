@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -320,6 +321,42 @@ private slots:
         });
         t.join();
         QCOMPARE(answer, 42);
+    }
+
+    // A report's worker runs its statements beside the window's: a save of
+    // the window does not wait for the worker's long statement to end.
+    void workerStatementLeavesTheWindowsSavesFree()
+    {
+        std::atomic<bool> started{false}, finished{false};
+        std::atomic<int> workerId{0};
+        std::thread worker([&] {
+            TMysqlObj::ThreadInit();
+            {
+                TMysqlObj own;
+                if (own.Connect("localhost", "tester", "", "zudevivid", false)) {
+                    own.SetShowErrors(false);
+                    workerId = own.QueryInt("SELECT CONNECTION_ID()");
+                    started = true;
+                    own.Query("SELECT SLEEP(120), \"worker\"");
+                }
+            }
+            TMysqlObj::ThreadEnd();
+            finished = true;
+        });
+        QTRY_VERIFY(started);
+        const QString running = QString("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=%1 "
+                                        "AND INFO LIKE '%worker%' AND INFO NOT LIKE '%PROCESSLIST%'")
+                                    .arg(workerId.load());
+        QTRY_COMPARE(db.QueryInt(running), 1);
+        db.Query("REPLACE spinfo SET spid=\"a\",art=\"t\",von=\"2024-01-01\",zeit=\"00:00:00\"");
+        QVERIFY(db.LastError().isEmpty());
+        QVERIFY(!finished);
+        QCOMPARE(db.QueryInt(running), 1);
+        QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM spinfo WHERE spid=\"a\""), 1);
+        db.Query(QString("KILL QUERY %1").arg(workerId.load()));
+        worker.join();
+        QVERIFY(finished);
+        QVERIFY(Messages().Texts.isEmpty());
     }
 
     // The defaults and stamps every writer relies on.
