@@ -301,6 +301,17 @@ public:
     static bool Tripped();
 };
 
+// While one lives, the embedded server's tables are not settled into their
+// files (FLUSH TABLES closes every table no statement uses): a HANDLER read
+// keeps its place only while its table stays open.
+class TKeepTablesOpen {
+public:
+    TKeepTablesOpen();
+    ~TKeepTablesOpen();
+    TKeepTablesOpen(const TKeepTablesOpen&) = delete;
+    TKeepTablesOpen& operator=(const TKeepTablesOpen&) = delete;
+};
+
 // While one lives, every statement of this thread (Query, Execute) fails at
 // once with the error "0 - abgebrochen" and without a message as soon as
 // the flag is set, which another thread may do at any time: a cancelled

@@ -28,8 +28,9 @@ inline QString fromDb(const char* data, unsigned long length)
     return FromWindows1252(data, qsizetype(length));
 }
 
-// Calls into the embedded server run on the database thread; a connection
-// to another host works on the caller's thread.
+// Calls of the window's thread into the embedded server run on the database
+// thread; a worker announced to the server library (TMysqlObj::ThreadInit)
+// and a connection to another host work on the caller's thread.
 void onServer(bool embedded, const std::function<void()>& work, bool letEventsRun = true);
 
 // Set when the statements of this thread are to stop (TMysqlCancelScope), and

@@ -353,6 +353,16 @@ void endSettling()
 
 }  // namespace
 
+TKeepTablesOpen::TKeepTablesOpen()
+{
+    writeGate.lock_shared();
+}
+
+TKeepTablesOpen::~TKeepTablesOpen()
+{
+    writeGate.unlock_shared();
+}
+
 namespace mysqlimpl {
 
 void BeforeServerWrite()

@@ -50,6 +50,7 @@ bool exportByHandler(TMysqlObj& db, TScriptWriter& out, const TTableShape& shape
     std::thread reader([&] {
         TMysqlObj::ThreadInit();
         {
+            const TKeepTablesOpen keepPlace;
             TMysqlObj conn;
             bool ok = ConnectLike(conn, like);
             if (ok) {
