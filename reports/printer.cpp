@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -189,6 +190,9 @@ namespace {
 
 // --- how a table is read ------------------------------------------------------------------
 
+// The size of the foot line of every sheet, in points.
+constexpr qreal kFootPoints = 8;
+
 // The most columns that can label a table's rows: the athlete, the week, the
 // exercise and its measure. A word further right is a value of the table.
 constexpr int kMostLabelColumns = 3;
@@ -280,6 +284,24 @@ TTableHeads tableHeads(const QTextDocument& doc, QTextTable* table)
                 word = !t.text.isEmpty() && !t.bold && !isFigure(t.text);
             }
         if (word) {
+            labels = c + 1;
+            break;
+        }
+    }
+    // a rule at the right of a column's every cell closes the label columns:
+    // a value beside the name (the athlete's reference weight) labels the
+    // rows as the name does
+    for (int c = labels; c < qMin(columns - 1, kMostLabelColumns); ++c) {
+        int ruled = 0, open = 0;
+        for (int r = 0; r < rows && open == 0; ++r)
+            if (const QTextTableCell cell = own(r, c); cell.isValid() && cell.columnSpan() == 1) {
+                const QTextTableCellFormat f = cell.format().toTableCellFormat();
+                if (f.rightBorder() > 0 && f.rightBorderStyle() != QTextFrameFormat::BorderStyle_None)
+                    ++ruled;
+                else
+                    ++open;
+            }
+        if (ruled > 0 && open == 0) {
             labels = c + 1;
             break;
         }
@@ -400,7 +422,8 @@ void merge(TStretches& stretches)
 // The stretches of x and of y that the text lines of some blocks cover,
 // merged and in order: a sheet's edge or a page's end in a gap between them
 // cuts no number or word.
-void lineStretches(QTextDocument& doc, QTextBlock from, const QTextBlock& end, TStretches& across, TStretches& down)
+void lineStretches(QTextDocument& doc, QTextBlock from, const QTextBlock& end, TStretches& across, TStretches& down,
+                   TStretches& ink)
 {
     QAbstractTextDocumentLayout* layout = doc.documentLayout();
     for (QTextBlock b = from; b.isValid() && b != end; b = b.next()) {
@@ -414,8 +437,10 @@ void lineStretches(QTextDocument& doc, QTextBlock from, const QTextBlock& end, T
             const QTextLine line = l->lineAt(i);
             down.append({at.y() + line.y(), at.y() + line.y() + line.height()});
             const QRectF r = line.naturalTextRect();
-            if (text && r.width() > 0)
+            if (text && r.width() > 0) {
                 across.append({at.x() + r.left(), at.x() + r.right()});
+                ink.append({at.y() + line.y(), at.y() + line.y() + line.height()});
+            }
         }
     }
 }
@@ -430,6 +455,7 @@ struct TBandText {
     qreal right = 0;
     TStretches texts;        // across
     TStretches lines;        // down
+    TStretches ink;          // down, the lines that show text
     QVector<qreal> columns;  // a table's column edges
     // the table's label columns, from its left edge: on every sheet
     qreal labelLeft = 0;
@@ -482,34 +508,56 @@ QVector<TBandText> bandTexts(QTextDocument& doc, const QHash<QTextTable*, TTable
     bool inText = false;  // the last band is text between tables
     for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
         QRectF r;
-        TStretches texts, lines;
+        TStretches texts, lines, ink;
         QTextFrame* frame = it.currentFrame();
         QTextTable* table = frame ? bandTable(frame) : nullptr;
         if (frame) {
             r = layout->frameBoundingRect(frame);
             lineStretches(doc, doc.findBlock(frame->firstPosition()), doc.findBlock(frame->lastPosition()).next(),
-                          texts, lines);
+                          texts, lines, ink);
         } else {
             const QTextBlock b = it.currentBlock();
             // an empty paragraph shows nothing (its box may reach far right)
             if (b.text().trimmed().isEmpty())
                 continue;
             r = layout->blockBoundingRect(b);
-            lineStretches(doc, b, b.next(), texts, lines);
+            lineStretches(doc, b, b.next(), texts, lines, ink);
         }
         // bands do not overlap: each part of the page is drawn once; tables
-        // side by side and text after text make one band; a table and the
-        // text before or after it meet where the table's room begins or ends
-        if (frame && inText && r.top() < bands.last().bottom && r.top() > bands.last().top)
-            bands.last().bottom = r.top();
+        // side by side and text after text make one band. A table's rules
+        // and spacing begin above the box the layout gives it (that begins
+        // at its first cell's text) and the text between tables is drawn on
+        // every sheet: a table and the text before or after it meet at the
+        // text's own lines, and a table below a table begins where that ends.
+        if (frame && !inText && !bands.isEmpty() && r.top() > bands.last().bottom)
+            r.setTop(bands.last().bottom);
+        if (frame && inText) {
+            TBandText& last = bands.last();
+            if (!last.ink.isEmpty() && last.ink.last().second <= r.top() + 1) {
+                last.bottom = last.ink.last().second;
+                r.setTop(last.bottom);
+            } else if (r.top() < last.bottom && r.top() > last.top) {
+                last.bottom = r.top();
+            }
+        }
+        if (!frame && !inText && !bands.isEmpty() && !ink.isEmpty()) {
+            TBandText& last = bands.last();
+            const qreal top = ink.first().first;
+            if (top >= last.bottom - 1 && top < r.bottom()) {
+                last.bottom = top;
+                r.setTop(top);
+            }
+        }
         if (!bands.isEmpty() && ((inText && !frame) || (frame && r.top() < bands.last().bottom))) {
             TBandText& last = bands.last();
             last.bottom = qMax(last.bottom, r.bottom());
             last.right = qMax(last.right, r.right());
             last.texts += texts;
             last.lines += lines;
+            last.ink += ink;
             merge(last.texts);
             merge(last.lines);
+            merge(last.ink);
             // two tables in one band are cut in gaps between their texts
             last.columns.clear();
             last.labelLeft = last.labelRight = 0;
@@ -527,13 +575,16 @@ QVector<TBandText> bandTexts(QTextDocument& doc, const QHash<QTextTable*, TTable
         band.right = r.right();
         band.texts = texts;
         band.lines = lines;
+        band.ink = ink;
         merge(band.texts);
         merge(band.lines);
+        merge(band.ink);
         if (table) {
             band.columns = columnEdges(doc, table);
             const TTableHeads h = heads.value(table);
             if (h.labelColumns > 0 && h.labelColumns < band.columns.size()) {
-                band.labelLeft = band.columns.first();
+                // from the first sheet's edge, with the table's rule before them
+                band.labelLeft = 0;
                 band.labelRight = band.columns[h.labelColumns];
             }
             if (h.captionRows > 0) {
@@ -711,6 +762,24 @@ THtmlPaginator::THtmlPaginator(std::unique_ptr<QTextDocument> doc, QPrinter* pri
     m_columns = 1;
     for (const TSheetBand& b : std::as_const(m_bands))
         m_columns = qMax(m_columns, int(b.Edges.size()) - 1);
+    // the foot line in the page's font, as large on every sheet whatever
+    // the scale of the page
+    m_footFont = QFont(m_doc->defaultFont().family());
+    m_footFont.setPixelSize(qMax(1, qRound(kFootPoints * m_dpiY / 72.0)));
+    m_foot = QFontMetricsF(m_footFont, printer).height() * 1.6;
+    // The caption: the page's first band when it is a title above the rest,
+    // on one sheet and no table of data, low enough to leave the pages below
+    // room for theirs.
+    m_captionTop = m_captionBottom = 0;
+    if (m_bands.size() > 1) {
+        const TSheetBand& first = m_bands.first();
+        const qreal bottom = m_bands[1].Top;
+        if (first.Edges.size() == 2 && first.HeaderBottom <= first.Top
+            && (bottom - first.Top) * m_scale <= (m_body.height() - m_foot) / 4) {
+            m_captionTop = first.Top;
+            m_captionBottom = bottom;
+        }
+    }
     const TPageEnds ends = pageEnds(bands);
     paginate(ends.any, ends.better, bands.isEmpty() ? 0 : bands.last().bottom);
     m_pageCount = int(m_pages.size()) * m_columns;
@@ -722,7 +791,7 @@ void THtmlPaginator::paginate(const QVector<qreal>& ends, const QVector<qreal>& 
     // end, at a better end when that leaves no more than a third of the
     // page empty; a page that goes on with a table begins with the table's
     // header rows.
-    const qreal height = m_body.height() / m_scale;
+    const qreal height = (m_body.height() - m_foot) / m_scale;
     m_pages.clear();
     if (height <= 0)
         return;
@@ -730,6 +799,8 @@ void THtmlPaginator::paginate(const QVector<qreal>& ends, const QVector<qreal>& 
     do {
         TPage page;
         page.From = from;
+        if (!m_pages.isEmpty())
+            page.Caption = m_captionBottom - m_captionTop;
         // the band the page goes on with, and its header rows
         for (int i = 0; i < m_bands.size(); ++i) {
             const TSheetBand& b = m_bands[i];
@@ -739,7 +810,7 @@ void THtmlPaginator::paginate(const QVector<qreal>& ends, const QVector<qreal>& 
                 page.Shift = b.HeaderBottom - b.Top;
             }
         }
-        const qreal room = height - page.Shift;
+        const qreal room = height - page.Caption - page.Shift;
         qreal to = qMin(end, from + room);
         if (from + room < end) {
             const auto last = [&](const QVector<qreal>& at) {
@@ -814,15 +885,29 @@ void THtmlPaginator::DrawPage(QPainter* painter, int index) const
         const qreal left = band.Edges[column];
         draw(left, qMin(left + width - x, band.Edges[column + 1]), from, to, x, y);
     };
+    if (page.Caption > 0)
+        part(m_bands.first(), m_captionTop, m_captionBottom, 0);
     if (page.Header >= 0) {
         const TSheetBand& band = m_bands[page.Header];
-        part(band, band.Top, band.HeaderBottom, 0);
+        part(band, band.Top, band.HeaderBottom, page.Caption);
     }
     for (const TSheetBand& band : m_bands)
         if (band.Bottom > page.From && band.Top < page.To) {
             const qreal from = qMax(page.From, band.Top);
-            part(band, from, qMin(page.To, band.Bottom), page.Shift + from - page.From);
+            part(band, from, qMin(page.To, band.Bottom), page.Caption + page.Shift + from - page.From);
         }
+    // the foot line, at the foot of the body
+    painter->save();
+    painter->setFont(m_footFont);
+    painter->setPen(Qt::black);
+    painter->drawText(QRectF(0, m_body.height() - m_foot, m_body.width(), m_foot), Qt::AlignHCenter | Qt::AlignBottom,
+                      footText(index));
+    painter->restore();
+}
+
+QString THtmlPaginator::footText(int index) const
+{
+    return QStringLiteral("Seite %1 von %2").arg(index + 1).arg(m_pageCount);
 }
 
 QPicture THtmlPaginator::PagePicture(int index) const

@@ -10,8 +10,11 @@
 // single pages from that layout; printing and the page preview both use it,
 // so the preview shows exactly the page breaks of the print-out. A page too
 // wide for the paper is drawn smaller, on landscape paper when it is much too
-// wide, and what still does not fit goes on further sheets beside it.
+// wide, and what still does not fit goes on further sheets beside it. Every
+// sheet can be read on its own: it begins with the page's caption and ends
+// with "Seite n von m".
 
+#include <QFont>
 #include <QMarginsF>
 #include <QStringList>
 #include <QPicture>
@@ -152,12 +155,17 @@ private:
     // The pages down to end, each ending at one of ends, at one of the
     // better ones where that is not much higher (both in order).
     void paginate(const QVector<qreal>& ends, const QVector<qreal>& better, qreal end);
+    // The line at the foot of sheet index: "Seite n von m", m the sheets of
+    // the whole print-out.
+    QString footText(int index) const;
 
-    // A page: the part of the document from From to To, below the header
-    // rows of band Header (Shift high) when it goes on with a table.
+    // A page: the part of the document from From to To, below the caption
+    // (Caption high, none on the first page down) and the header rows of
+    // band Header (Shift high) when it goes on with a table.
     struct TPage {
         qreal From = 0;
         qreal To = 0;
+        qreal Caption = 0;
         int Header = -1;
         qreal Shift = 0;
     };
@@ -171,6 +179,16 @@ private:
     QPointF m_offset;
     int m_dpiX = 0;
     int m_dpiY = 0;
+    // the foot line's font and the room it takes at the foot of the body,
+    // in printer pixels
+    QFont m_footFont;
+    qreal m_foot = 0;
+    // the page's caption, in units of the document: its first band when
+    // that is a title above the rest (the report, the athlete, the
+    // macrocycle and its period, the comparison), to the next band; every
+    // sheet below the first row begins with it (none when equal)
+    qreal m_captionTop = 0;
+    qreal m_captionBottom = 0;
     int m_pageCount = 0;
     int m_columns = 1;
     QVector<TSheetBand> m_bands;

@@ -569,9 +569,12 @@ struct TReportCase {
     const char* name;
     TReportParams params;
     QStringList shown;  // stored texts with markup the page shows as typed
-    // What every printed sheet shows to be read on its own: the table's
-    // header rows and its label columns, and, where the weeks run over more
-    // than one year, weeks with their year (none without).
+    // What every printed sheet shows to be read on its own: the page's
+    // caption (texts of its lines in their order, the first on the sheet's
+    // first line), the table's header rows and its label columns, and,
+    // where the weeks run over more than one year, weeks with their year
+    // (none without).
+    QStringList caption;
     QString header;
     QString labels;
     bool years = false;
@@ -641,39 +644,53 @@ const QList<TReportCase>& reportCases()
         levels.LoadLevels = true;
         levels.LoadLevelExercise = "1";
         const QString monday = planMonday();
-        const QString section = QStringLiteral("TÜ\\s+Wo\\.");
+        const QString weeks = QStringLiteral("TÜ\\s+Wo\\.");
         const QString measures = QStringLiteral("\\b(Wh|Mhg|BW|SG/Anz|MHG|K 1-5|K 1-7)\\b");
         const QString athletes = QStringLiteral("Athlet");
         const QString summary = QStringLiteral("(?m)^\\s*(\\d+|Reissen|Stossen|K \\d)\\s");
+        const QString istTitle = kTitle + QStringLiteral(" (Ist ");
+        const QStringList section{QStringLiteral("Abschnittsanalyse"), kName, istTitle};
+        const QStringList comparison = section + QStringList{QStringLiteral("Vergleich ")};
+        const QStringList groupCaption{QStringLiteral("Abschnittsanalyse"), kTitle};
         return QList<TReportCase>{
-            {"Wochenplan Plan", TWochenplanParams{kAthlete, monday, "P"}, {kMark}, "WOCHENPLAN", "Woche:"},
-            {"Wochenplan Ist", TWochenplanParams{kAthlete, monday, "I"}, {kMark}, "WOCHENPLAN", "Woche:"},
-            {"Abschnittsanalyse", individual(), {kName, kTitle, kMark}, section, measures},
+            {"Wochenplan Plan", TWochenplanParams{kAthlete, monday, "P"}, {kMark}, {"Trainer:", kName, "Woche:"},
+             "WOCHENPLAN", "Woche:"},
+            {"Wochenplan Ist", TWochenplanParams{kAthlete, monday, "I"}, {kMark}, {"Trainer:", kName, "Woche:"},
+             "WOCHENPLAN", "Woche:"},
+            {"Abschnittsanalyse", individual(), {kName, kTitle, kMark}, section, weeks, measures},
             {"Abschnittsanalyse mit Vergleich", compared(individual(), BenchMazId(2005), "I"), {kName, kTitle, kMark},
-             section, measures},
-            {"Abschnittsanalyse gegen ITP", compared(individual(), kMaz, "S"), {kName, kTitle, kMark}, section,
-             measures},
-            {"Abschnittsanalyse über Jahre", overYears(), {kName}, section, measures, true},
-            {"Zusammenfassung pro TÜ", individual(true), {kName, kTitle}, "Anw", summary},
+             comparison, weeks, measures},
+            {"Abschnittsanalyse gegen ITP", compared(individual(), kMaz, "S"), {kName, kTitle, kMark},
+             section + QStringList{QStringLiteral("Vergleich ") + kTitle + QStringLiteral(" (ITP)")}, weeks, measures},
+            {"Abschnittsanalyse über Jahre", overYears(), {kName},
+             {"Abschnittsanalyse", kName, "40/2005 - 20/2007 (Ist "}, weeks, measures, true},
+            {"Zusammenfassung pro TÜ", individual(true), {kName, kTitle}, section, "Anw", summary},
             {"Zusammenfassung pro TÜ mit Vergleich", compared(individual(true), BenchMazId(2005), "I"),
-             {kName, kTitle}, "Anw", summary},
-            {"Alle Makrozyklen TÜ", allMaz, {kName}, "Wo->WK", "\\bM\\d+\\b"},
-            {"Alle Makrozyklen Komplexe", allComplexes, {kName}, "Wo->WK", "\\bM\\d+\\b"},
-            {"Zusammenfassung alle Makrozyklen", allSummary, {kName}, "MAZ", "\\bWH\\b"},
-            {"Laststufenanalyse", levels, {kName, kTitle, kMark}, "Woche", "\\d+kg"},
-            {"Gruppenanalyse Komplexe", group("gesamt", QString(), true), {kName}, "Sportler", athletes},
-            {"Gruppenanalyse Übung", group("gesamt", "1"), {kName}, "Sportler", athletes},
-            {"Gruppenanalyse Umfang", group("umfang"), {kName}, "Name", athletes},
-            {"Gruppenanalyse Intensität", group("intensitaet", "1;3"), {kName}, "Name", athletes},
-            {"Trainingsdaten", squad(false), {kName}, "Name", athletes, true},
-            {"Wettkämpfe", squad(true), {kName}, "Name", athletes, true},
-            {"ITP Übungen", TItpParams{kAthlete, kMaz, "1;3;5;26;13;14;19;20"}, {kName, kTitle, kMark}, "Tr\\.-", "Datum"},
-            {"ITP Komplexe", TItpParams{kAthlete, kMaz, "K1;K2;K3;K4;K5;K6;K7"}, {kName, kTitle, kMark}, "Tr\\.-", "Datum"},
-            {"Rahmenorientierung", TItpParams{kMaz, kMaz, "1;3"}, {kTitle}, "Tr\\.-", "Datum"},
+             {kName, kTitle}, comparison, "Anw", summary},
+            {"Alle Makrozyklen TÜ", allMaz, {kName}, section, "Wo->WK", "\\bM\\d+\\b"},
+            {"Alle Makrozyklen Komplexe", allComplexes, {kName}, section, "Wo->WK", "\\bM\\d+\\b"},
+            {"Zusammenfassung alle Makrozyklen", allSummary, {kName}, {"Abschnittsanalyse", kName}, "MAZ",
+             "\\bWH\\b"},
+            {"Laststufenanalyse", levels, {kName, kTitle, kMark}, {"Laststufenanalyse TÜ 1", kName, istTitle}, "Woche",
+             "\\d+kg"},
+            {"Gruppenanalyse Komplexe", group("gesamt", QString(), true), {kName}, groupCaption, "Sportler", athletes},
+            // the reference weight beside the athlete labels his rows as his name does
+            {"Gruppenanalyse Übung", group("gesamt", "1"), {kName}, groupCaption, "Sportler\\s+Ziel", athletes},
+            {"Gruppenanalyse Umfang", group("umfang"), {kName}, groupCaption, "Name", athletes},
+            {"Gruppenanalyse Intensität", group("intensitaet", "1;3"), {kName}, groupCaption, "Name", athletes},
+            {"Trainingsdaten", squad(false), {kName}, {"Trainingsdaten A-Kader", "01/2005 - 52/2006"}, "Name",
+             athletes, true},
+            {"Wettkämpfe", squad(true), {kName}, {"Wettkämpfe A-Kader", "01/2005 - 52/2006"}, "Name", athletes, true},
+            {"ITP Übungen", TItpParams{kAthlete, kMaz, "1;3;5;26;13;14;19;20"}, {kName, kTitle, kMark},
+             {"Individueller Trainingsplan", kName, kTitle + " (ITP "}, "Tr\\.-", "Datum"},
+            {"ITP Komplexe", TItpParams{kAthlete, kMaz, "K1;K2;K3;K4;K5;K6;K7"}, {kName, kTitle, kMark},
+             {"Individueller Trainingsplan", kName, kTitle + " (ITP "}, "Tr\\.-", "Datum"},
+            {"Rahmenorientierung", TItpParams{kMaz, kMaz, "1;3"}, {kTitle}, {"Rahmenorientierung", kTitle + " (RO "},
+             "Tr\\.-", "Datum"},
             {"Trainingsstand",
              TTrainingsstandParams{kAthlete, kMaz, Week1Monday(2006).toString(Qt::ISODate),
                                  Week1Monday(2006).addDays(51 * 7).toString(Qt::ISODate)},
-             {kName, kTitle}, "IST", "Woche"},
+             {kName, kTitle}, {"Aktueller Trainingsstand", kName, kTitle, "IST: "}, "IST", "Woche"},
         };
     }();
     return cases;
@@ -1263,9 +1280,10 @@ private slots:
     }
 
     // Every report kind printed: each sheet, beside the first or below it,
-    // shows the header rows and the label columns of its table, and weeks
-    // with their year where the weeks run over more than one year (read
-    // back from the PDF file by pdftotext).
+    // begins with the page's caption, shows the header rows and the label
+    // columns of its table, weeks with their year where the weeks run over
+    // more than one year, and ends with its number of the print-out's
+    // sheets (read back from the PDF file by pdftotext).
     void reportSheets_data() { reportCells_data(); }
     void reportSheets()
     {
@@ -1296,6 +1314,17 @@ private slots:
             const QString& sheet = sheets[i];
             const QString where = QStringLiteral("sheet %1 of %2 (%3 across):\n").arg(i + 1).arg(sheets.size())
                                       .arg(pages.Columns()) + sheet.left(600);
+            QStringList lines = sheet.split(QLatin1Char('\n'));
+            lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
+            QVERIFY2(!lines.isEmpty(), qPrintable(QStringLiteral("nothing on ") + where));
+            QVERIFY2(lines.first().contains(c->caption.first()),
+                     qPrintable(QStringLiteral("no caption at the top of ") + where));
+            qsizetype at = 0;
+            for (const QString& part : c->caption) {
+                at = sheet.indexOf(part, at);
+                QVERIFY2(at >= 0, qPrintable(QStringLiteral("\"%1\" not in the caption of ").arg(part) + where));
+            }
+            QCOMPARE(lines.last().trimmed(), QStringLiteral("Seite %1 von %2").arg(i + 1).arg(sheets.size()));
             QVERIFY2(sheet.contains(header), qPrintable(QStringLiteral("no header rows on ") + where));
             QVERIFY2(sheet.contains(labels), qPrintable(QStringLiteral("no label columns on ") + where));
             if (c->years) {

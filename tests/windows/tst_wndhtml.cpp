@@ -759,7 +759,8 @@ private slots:
     void widerMarginsGiveMorePages()
     {
         TFWndHtml w(nullptr);
-        w.ShowPage(testPage(120));
+        // two sheets at the narrow margins, three at the wide ones
+        w.ShowPage(testPage(100));
         ApplyPrintSettings(Printer());
         const int narrow = THtmlPaginator(w.VHtml->document(), Printer()).PageCount();
         IniFile()->WriteString(kSection, "ROben", "5");
@@ -860,7 +861,7 @@ private slots:
     void previewRendersAgainOnActivation()
     {
         TFWndHtml w(nullptr);
-        w.ShowPage(testPage(120));
+        w.ShowPage(testPage(100));
         TFPreviewHtml p(&w, w.VHtml);
         p.show();
         const int before = p.PageBitmaps.size();
