@@ -9,6 +9,10 @@
 // same save right after another, and how long after the last write the
 // folder was recorded settled.
 //
+// A daily-information save made while a worker reads for a report (a long
+// statement over every entry, as the longest report statements are), beside
+// that statement's own time.
+//
 // Anchors in the same run: one synced 4 KB write beside the data folder
 // (what one sync costs), and every save again the way a save of several
 // statements went before it was one unit: recorded, each statement its own
@@ -28,11 +32,15 @@
 #include "terows.h"
 #include "wochenplanliste.h"
 #include "wochenuebersicht.h"
+#include "zusatzinfo.h"
 #include "worows.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QThread>
+
+#include <atomic>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -201,6 +209,58 @@ int main(int argc, char** argv)
             week.bemSoll = QStringLiteral("Nach Pause %1").arg(r);
             timeSave(db, afterPause, [&] { WriteWo(db, week); });
         }
+        // A daily-information save while a report's worker reads: the worker
+        // runs its statement on its own connection, the save waits for it
+        // only where both need the same table.
+        const QString longRead = QStringLiteral(
+            "SELECT spid, wodate, COUNT(*), SUM(LENGTH(lststbem)) FROM te_ueb WHERE del=\"N\" GROUP BY spid, wodate");
+        EnsureZusatzinfoFile();
+        QVector<TZusatzinfoDef> defs;
+        ReadZusatzinfoDefs(defs);
+        TZusatzinfoWeek info = LoadZusatzinfoWeek(db, spid, monday, defs);
+        std::vector<double> readAlone, readBeside, saveBeside;
+        const int readRuns = qMax(1, runs / 5);
+        for (int r = 0; r < readRuns; ++r) {
+            const TLogin like = db.Login();
+            std::atomic<int> phase{0};
+            double readMs = 0;
+            std::thread reader([&] {
+                TMysqlObj::ThreadInit();
+                {
+                    TMysqlObj conn;
+                    conn.Connect(like, false);
+                    QElapsedTimer e;
+                    e.start();
+                    phase = 1;
+                    conn.Query(longRead);
+                    readMs = e.nsecsElapsed() / 1e6;
+                }
+                TMysqlObj::ThreadEnd();
+                phase = 2;
+            });
+            while (phase.load() == 0)
+                QThread::usleep(100);
+            if (r % 2 == 0) {
+                reader.join();
+                readAlone.push_back(readMs);
+                continue;
+            }
+            // a moment into the statement, as a coach's click would come
+            QThread::msleep(300);
+            if (!info.isEmpty() && !info[0].isEmpty())
+                info[0][0] = QString::number(r % 9 + 1);
+            QElapsedTimer e;
+            e.start();
+            SaveZusatzinfoWeek(db, spid, monday, defs, info, QStringLiteral("bench"));
+            const double saveMs = e.nsecsElapsed() / 1e6;
+            const bool readStillRan = phase.load() == 1;
+            reader.join();
+            readBeside.push_back(readMs);
+            saveBeside.push_back(readStillRan ? saveMs : -saveMs);
+        }
+        std::printf("daily information saved 300 ms into a report's statement: %.1f ms (the statement alone %.1f ms, "
+                    "beside the save %.1f ms; negative: the statement had ended first) (goal <= 250 ms)\n",
+                    BenchMedian(saveBeside), BenchMedian(readAlone), BenchMedian(readBeside));
         std::printf("one synced 4 KB write beside the data folder: %.1f ms\n", BenchMedian(disk));
         std::printf("save (as the program saves it, and recorded as before; the ratio of the two)\n");
         const QByteArray itpName = QStringLiteral("ITP column, %1 weeks (%2 statements)").arg(grid.Weeks()).arg(statements[0]).toUtf8();

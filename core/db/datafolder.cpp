@@ -333,13 +333,13 @@ QString setLogAside(const QString& dataDir, QString* error)
 }
 
 QMutex changedMutex;
-TTablesToCheck changedAll{true, {}, false};  // "database/table"
+TTablesToCheck changedAll{true, {}, false, false};  // "database/table"
 QString runningDataDir;                      // the folder the record of the list is in
 
-void setChanged(bool all, const QStringList& tables = {}, bool logChangesLost = false)
+void setChanged(bool all, const QStringList& tables = {}, bool logChangesLost = false, bool filesHoldEverything = false)
 {
     QMutexLocker lock(&changedMutex);
-    changedAll = {all, tables, logChangesLost};
+    changedAll = {all, tables, logChangesLost, filesHoldEverything};
 }
 
 // The list as the record keeps it; under changedMutex.
@@ -451,7 +451,7 @@ TDataFolderStart PrepareDataFolder(const QString& dataDir, const TStartNotice& n
                                    + error + QStringLiteral(".\rBitte verschieben Sie die Dateien „aria_log*“ aus dem Ordner ")
                                    + quoted(folder) + QStringLiteral(" von Hand.") + stop};
             // the tables come from another log: each is looked at whole
-            setChanged(true);
+            setChanged(true, {}, false, true);
             return {true, moved
                               + QStringLiteral("\rAlle Speicherungen standen schon vor dem Absturz in den Tabellen, es "
                                                "fehlt nichts. Das Serverprotokoll nennt die Tabellen am alten Ort; es "
@@ -501,7 +501,7 @@ TDataFolderStart PrepareDataFolder(const QString& dataDir, const TStartNotice& n
                                    + quoted(folder) + QStringLiteral(" von Hand.") + stop};
             // after a crash the tables were left open: each is looked at whole
             if (!orderly)
-                setChanged(true);
+                setChanged(true, {}, false, true);
             return {true, QStringLiteral("Das Serverprotokoll war beschädigt: ") + damage
                               + (orderly ? QStringLiteral(".\rDie Tabellen waren ordentlich geschlossen, es fehlt nichts.")
                                          : QStringLiteral(".\rAlle Speicherungen standen schon vor dem Absturz in den "

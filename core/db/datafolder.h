@@ -78,6 +78,10 @@ struct TTablesToCheck {
     // (the last moments before a crash): a repair keeps what the files hold,
     // not everything that was saved.
     bool LogChangesLost = false;
+    // The log was set aside while the table files held every change: a
+    // repair that keeps every row only clears the state the other log left,
+    // and is no news for the user.
+    bool FilesHoldEverything = false;
 };
 TTablesToCheck TablesChangedSinceStop(const QString& database);
 

@@ -9,6 +9,7 @@
 #include "repair.h"
 #include "storage.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <optional>
@@ -66,13 +67,27 @@ void PrepareTables(TMysqlObj& db, const TTableProgress& progress)
         });
         if (progress)
             progress(QString(), 100);
+        // Tables whose files held every change when another log was set
+        // aside are repaired only to clear what that log left: with every
+        // row kept that is no damage, and their copies hold nothing else.
+        QList<TTableRepair> news;
+        for (const TTableRepair& r : repairs) {
+            if (whole.FilesHoldEverything && r.Repaired && r.RowsBefore >= 0 && r.RowsAfter == r.RowsBefore) {
+                if (!r.Aside.isEmpty())
+                    QDir(r.Aside).removeRecursively();
+                continue;
+            }
+            news << r;
+        }
         QStringList report;
         report << RepairReport(unconfirmed, QStringLiteral("Das Programm endete, bevor diese Meldung über reparierte "
                                                            "Tabellen bestätigt wurde:"))
-               << RepairReport(repairs, QStringLiteral("Beim Start wurden beschädigte Tabellen gefunden und repariert:"),
+               << RepairReport(news, QStringLiteral("Beim Start wurden beschädigte Tabellen gefunden und repariert:"),
                                whole.LogChangesLost);
         report.removeAll(QString());
-        if (!report.isEmpty()) {
+        if (report.isEmpty())
+            RepairsConfirmed();
+        else {
             ShowMsg(report.join(QStringLiteral("\r\r")));
             if (MessageConfirmed())
                 RepairsConfirmed();

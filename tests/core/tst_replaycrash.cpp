@@ -341,6 +341,8 @@ private slots:
             QVERIFY2(said.contains(QString::fromUtf8("Alle Speicherungen standen schon vor dem Absturz in den Tabellen, "
                                                      "es fehlt nichts.")),
                      qPrintable(said));
+            // tables that lost nothing are not called damaged
+            QVERIFY2(!said.contains(QString::fromUtf8("beschädigte Tabellen")), qPrintable(said));
             QVERIFY(byKey(said) == m_after);
         } else {
             QVERIFY2(said.contains("question: ") && said.contains("Ohne das Protokoll starten?"), qPrintable(said));
