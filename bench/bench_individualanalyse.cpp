@@ -8,7 +8,12 @@
 // analysis window to the report's page painted on the (offscreen) screen,
 // and the longest time the window stood still meanwhile; the memory the
 // program holds after twenty reports; the same window over every week of
-// the athlete's years (first screen and whole page), and that page printed.
+// the athlete's years (first screen and whole page, beside the last year's
+// 52 weeks the same way, and the memory while it is shown), and that page
+// printed; last, the section analysis of the last year's 52 weeks and of
+// every week of the years, built and read and laid out, each beside the
+// other and beside the bare SELECT of its entries. The machine's load is
+// printed at the start, with the print-out and at the end.
 //   bench_individualanalyse [program folder] [--athletes N] [--years Y] [--runs R] [--dump FILE]
 //                           [--grab PNG] [--print PDF]
 // --dump writes the pages of all variants, --grab and --print the window's
@@ -111,6 +116,21 @@ double readAndLayOut(const QStringList& page, int width)
     doc->setPageSize(QSizeF(width, -1));
     doc->documentLayout()->documentSize();
     return t.nsecsElapsed() / 1e6;
+}
+
+// The bare SELECT of an athlete's entries of a period, read whole: the
+// anchor of the engine's and the builder's work.
+qint64 bareSelect(TMysqlObj& db, const QString& spid, const QString& from, const QString& to)
+{
+    db.Query(QStringLiteral("SELECT wodate,ueb,lststbem FROM te_ueb WHERE spid=\"") + spid
+             + QStringLiteral("\" AND spi=\"I\" AND art=0 AND del=\"N\" AND wodate>=\"") + from
+             + QStringLiteral("\" AND wodate<=\"") + to + QStringLiteral("\""));
+    qint64 n = 0;
+    while (db.Next()) {
+        db.Field(3);
+        ++n;
+    }
+    return n;
 }
 
 struct TPageTimes {
@@ -271,17 +291,7 @@ int main(int argc, char** argv)
         // the anchors: the bare SELECT of the entries of the macrocycle and
         // of its comparison, and the one SELECT of the athlete's entries of
         // all macrocycles, each read whole
-        auto bare = [&](const QString& from, const QString& to) {
-            db.Query(QStringLiteral("SELECT wodate,ueb,lststbem FROM te_ueb WHERE spid=\"") + spid
-                     + QStringLiteral("\" AND spi=\"I\" AND art=0 AND del=\"N\" AND wodate>=\"") + from
-                     + QStringLiteral("\" AND wodate<=\"") + to + QStringLiteral("\""));
-            qint64 n = 0;
-            while (db.Next()) {
-                db.Field(3);
-                ++n;
-            }
-            return n;
-        };
+        auto bare = [&](const QString& from, const QString& to) { return bareSelect(db, spid, from, to); };
         auto period = [&](const QString& id) {
             return std::make_pair(db.QueryValue(QStringLiteral("SELECT von FROM maz WHERE id=\"") + id + QStringLiteral("\"")),
                                   db.QueryValue(QStringLiteral("SELECT bis FROM maz WHERE id=\"") + id + QStringLiteral("\"")));
@@ -302,49 +312,6 @@ int main(int argc, char** argv)
         std::printf("  %-38s %8.1f ms median of %d\n", "anchor: 2 bare SELECTs of the entries", BenchMedian(two), runs);
         std::printf("  %-38s %8.1f ms median of %d, %lld rows\n", "anchor: 1 SELECT of all entries", BenchMedian(all),
                     runs, allRows);
-        // one athlete's section analysis over a period of weeks, without a
-        // comparison: the last year's 52 weeks and every week of the years,
-        // built and then read and laid out as the report window's view does
-        // (for a window 1000 pixels wide), beside the bare SELECT of each
-        // period's entries
-        const int firstYear =
-            db.QueryInt(QStringLiteral("SELECT MIN(SUBSTRING(id,9)) FROM maz WHERE id LIKE \"BENCHMAZ%\""));
-        writeKeys(spid, QString(), QString(), false, false);
-        TIndividualanalyseParams params = ReadParamSection<TIndividualanalyseParams>();
-        struct TPeriodTimes {
-            double select = 0, build = 0, page = 0;
-            qint64 weeks = 0;
-        };
-        auto periodTimes = [&](int fromYear) {
-            TPeriodTimes p;
-            const QDate from = Week1Monday(fromYear), to = Week1Monday(lastYear).addDays(7 * 51);
-            p.weeks = from.daysTo(to) / 7 + 1;
-            params.From = WeekOfDate(from);
-            params.To = WeekOfDate(to);
-            std::vector<double> select, build, page;
-            const int n = fromYear == lastYear ? runs : std::min(runs, 3);
-            for (int r = 0; r < n; ++r) {
-                QElapsedTimer t;
-                t.start();
-                bare(from.toString(Qt::ISODate), to.toString(Qt::ISODate));
-                select.push_back(t.nsecsElapsed() / 1e6);
-                t.restart();
-                const QStringList lines = ReportPage(params, db);
-                build.push_back(t.nsecsElapsed() / 1e6);
-                page.push_back(readAndLayOut(lines, 1000));
-            }
-            p.select = BenchMedian(select);
-            p.build = BenchMedian(build);
-            p.page = BenchMedian(page);
-            return p;
-        };
-        const TPeriodTimes year = periodTimes(lastYear), years = periodTimes(firstYear);
-        std::printf("  %-38s %8.1f ms median, %lld weeks: %8.1f ms\n", "period: bare SELECT, 52 weeks", year.select,
-                    years.weeks, years.select);
-        std::printf("  %-38s %8.1f ms median, %lld weeks: %8.1f ms  %s\n", "period: built page, 52 weeks", year.build,
-                    years.weeks, years.build, qPrintable(ratio(years.build, year.build)));
-        std::printf("  %-38s %8.1f ms median, %lld weeks: %8.1f ms  %s\n", "period: page read and laid out, 52 weeks",
-                    year.page, years.weeks, years.page, qPrintable(ratio(years.page, year.page)));
     }
     {
         // the window as a coach uses it, on the program's shared connections
@@ -462,6 +429,47 @@ int main(int argc, char** argv)
                         t.nsecsElapsed() / 1e6, pages, laidOut, qPrintable(machineLoad()));
             QFile::remove(pdf);
         }
+        // one athlete's section analysis over a period of weeks, without a
+        // comparison: the last year's 52 weeks and every week of the years,
+        // built and then read and laid out as the report window's view does
+        // (for a window 1000 pixels wide), beside the bare SELECT of each
+        // period's entries; last, since a page of years leaves the heaps large
+        writeKeys(spid, QString(), QString(), false, false);
+        TIndividualanalyseParams params = ReadParamSection<TIndividualanalyseParams>();
+        struct TPeriodTimes {
+            double select = 0, build = 0, page = 0;
+            qint64 weeks = 0;
+        };
+        auto periodTimes = [&](int fromYear) {
+            TPeriodTimes p;
+            const QDate monday = Week1Monday(fromYear), lastMonday = Week1Monday(lastYear).addDays(7 * 51);
+            p.weeks = monday.daysTo(lastMonday) / 7 + 1;
+            params.From = WeekOfDate(monday);
+            params.To = WeekOfDate(lastMonday);
+            std::vector<double> select, build, page;
+            const int n = fromYear == lastYear ? runs : std::min(runs, 3);
+            for (int r = 0; r < n; ++r) {
+                QElapsedTimer t;
+                t.start();
+                bareSelect(*Mysql(), spid, monday.toString(Qt::ISODate), lastMonday.toString(Qt::ISODate));
+                select.push_back(t.nsecsElapsed() / 1e6);
+                t.restart();
+                const QStringList lines = ReportPage(params, *Mysql());
+                build.push_back(t.nsecsElapsed() / 1e6);
+                page.push_back(readAndLayOut(lines, 1000));
+            }
+            p.select = BenchMedian(select);
+            p.build = BenchMedian(build);
+            p.page = BenchMedian(page);
+            return p;
+        };
+        const TPeriodTimes year = periodTimes(lastYear), years = periodTimes(firstYear);
+        std::printf("  %-38s %8.1f ms median, %lld weeks: %8.1f ms\n", "period: bare SELECT, 52 weeks", year.select,
+                    years.weeks, years.select);
+        std::printf("  %-38s %8.1f ms median, %lld weeks: %8.1f ms  %s\n", "period: built page, 52 weeks", year.build,
+                    years.weeks, years.build, qPrintable(ratio(years.build, year.build)));
+        std::printf("  %-38s %8.1f ms median, %lld weeks: %8.1f ms  %s\n", "period: page read and laid out, 52 weeks",
+                    year.page, years.weeks, years.page, qPrintable(ratio(years.page, year.page)));
         window.close();
         CloseSharedConnections();
     }
