@@ -8,7 +8,12 @@
 // analysis window to the report's page painted on the (offscreen) screen,
 // and the longest time the window stood still meanwhile; the memory the
 // program holds after twenty reports; the same window over every week of
-// the athlete's years (first screen and whole page), and that page printed.
+// the athlete's years (first screen and whole page, beside the last year's
+// 52 weeks the same way, and the memory while it is shown), and that page
+// printed; last, the section analysis of the last year's 52 weeks and of
+// every week of the years, built and read and laid out, each beside the
+// other and beside the bare SELECT of its entries. The machine's load is
+// printed at the start, with the print-out and at the end.
 //   bench_individualanalyse [program folder] [--athletes N] [--years Y] [--runs R] [--dump FILE]
 //                           [--grab PNG] [--print PDF]
 // --dump writes the pages of all variants, --grab and --print the window's
@@ -27,6 +32,7 @@
 #include "teidcombobox.h"
 #include "wndhtml.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -34,6 +40,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -69,6 +76,63 @@ void writeKeys(const QString& spid, const QString& maz, const QString& compariso
     IniFile()->EndUpdate();
 }
 
+// The memory the program holds, in MB (resident set).
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
+
+// The machine's load (the averages over 1, 5 and 15 minutes): timings of a
+// run are read beside it and beside their anchors of the same run.
+QString machineLoad()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+// A page's size against its anchor's: the ratio, and the goal for pages that
+// grow linearly with their weeks (1,043 weeks at most 25 times 52).
+QString ratio(double large, double small)
+{
+    return small > 0 ? QStringLiteral("%1x the 52 weeks (goal <= 25x)").arg(large / small, 0, 'f', 1) : QString();
+}
+
+// Reads page as the views read it and lays it out for width, on this
+// thread; the time in ms.
+double readAndLayOut(const QStringList& page, int width)
+{
+    QElapsedTimer t;
+    t.start();
+    std::unique_ptr<QTextDocument> doc = ReadPage(page, WorkDir(), QStringLiteral("Times New Roman"),
+                                                  QStringLiteral("pre { font-family: \"Courier New\"; }"));
+    doc->setPageSize(QSizeF(width, -1));
+    doc->documentLayout()->documentSize();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The bare SELECT of an athlete's entries of a period, read whole: the
+// anchor of the engine's and the builder's work.
+qint64 bareSelect(TMysqlObj& db, const QString& spid, const QString& from, const QString& to)
+{
+    db.Query(QStringLiteral("SELECT wodate,ueb,lststbem FROM te_ueb WHERE spid=\"") + spid
+             + QStringLiteral("\" AND spi=\"I\" AND art=0 AND del=\"N\" AND wodate>=\"") + from
+             + QStringLiteral("\" AND wodate<=\"") + to + QStringLiteral("\""));
+    qint64 n = 0;
+    while (db.Next()) {
+        db.Field(3);
+        ++n;
+    }
+    return n;
+}
+
 struct TPageTimes {
     // the first screen on the screen as it stays (from the page's preview
     // or the page), and the whole page read and laid out
@@ -76,6 +140,8 @@ struct TPageTimes {
     double shown = -1;
     // the longest time the window's thread dispatched no event
     double longestStill = 0;
+    // the memory the program holds while the whole page is shown, in MB
+    double shownMb = -1;
 };
 
 // Presses "Tabelle" and waits until the report window shows its first
@@ -107,6 +173,7 @@ TPageTimes tableToPage(TFIndividualanalyse& window, const QString& grab = QStrin
             return;
         if (!given)
             times.shown = now / 1e6;
+        times.shownMb = residentMb();
         poll.stop();
         if (!grab.isEmpty())
             report->VHtml->viewport()->grab().save(grab);
@@ -124,18 +191,6 @@ TPageTimes tableToPage(TFIndividualanalyse& window, const QString& grab = QStrin
     window.findChild<QPushButton*>(QStringLiteral("BTabelle"))->click();
     poll.stop();
     return times;
-}
-
-// The memory the program holds, in MB (resident set).
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return -1;
 }
 
 // Lets the program rest: events run until the views' threads have ended.
@@ -175,6 +230,7 @@ int main(int argc, char** argv)
     const TSquadSize& squad = a.squad;
     const QMap<QString, QString>& options = a.options;
     const int runs = a.Count(QStringLiteral("--runs"), 5);
+    std::printf("load at the start: %s\n", qPrintable(machineLoad()));
     QFile dump(options.value(QStringLiteral("--dump")));
     if (!dump.fileName().isEmpty() && !dump.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 1;
@@ -235,17 +291,7 @@ int main(int argc, char** argv)
         // the anchors: the bare SELECT of the entries of the macrocycle and
         // of its comparison, and the one SELECT of the athlete's entries of
         // all macrocycles, each read whole
-        auto bare = [&](const QString& from, const QString& to) {
-            db.Query(QStringLiteral("SELECT wodate,ueb,lststbem FROM te_ueb WHERE spid=\"") + spid
-                     + QStringLiteral("\" AND spi=\"I\" AND art=0 AND del=\"N\" AND wodate>=\"") + from
-                     + QStringLiteral("\" AND wodate<=\"") + to + QStringLiteral("\""));
-            qint64 n = 0;
-            while (db.Next()) {
-                db.Field(3);
-                ++n;
-            }
-            return n;
-        };
+        auto bare = [&](const QString& from, const QString& to) { return bareSelect(db, spid, from, to); };
         auto period = [&](const QString& id) {
             return std::make_pair(db.QueryValue(QStringLiteral("SELECT von FROM maz WHERE id=\"") + id + QStringLiteral("\"")),
                                   db.QueryValue(QStringLiteral("SELECT bis FROM maz WHERE id=\"") + id + QStringLiteral("\"")));
@@ -326,21 +372,35 @@ int main(int argc, char** argv)
         window.findChild<QLineEdit*>(QStringLiteral("wobis"))->setText(to);
         TLongPeriodMessages yes;
         TMessageService* before = SetMessageService(&yes);
+        // the anchor: the last year's 52 weeks the same way
+        window.findChild<QLineEdit*>(QStringLiteral("wovon"))->setText(WeekOfDate(Week1Monday(lastYear)));
+        std::vector<double> yearWhole;
+        for (int r = 0; r < runs; ++r) {
+            yearWhole.push_back(tableToPage(window).shown);
+            idle(500);
+        }
+        window.findChild<QLineEdit*>(QStringLiteral("wovon"))->setText(from);
         const int longRuns = std::min(runs, 3);
-        std::vector<double> longFirst, longWhole, longStill;
+        std::vector<double> longFirst, longWhole, longStill, longMb;
         for (int r = 0; r < longRuns; ++r) {
             const TPageTimes page = tableToPage(window, QString(), QString(), 120000);
             longFirst.push_back(page.firstScreen);
             longWhole.push_back(page.shown);
             longStill.push_back(page.longestStill);
+            longMb.push_back(page.shownMb);
             idle(500);
         }
         SetMessageService(before);
+        std::printf("  %-38s %8.1f ms median of %d (first %.1f ms)\n", "window: 52 weeks' period, whole page",
+                    BenchMedian(yearWhole), runs, yearWhole.front());
         std::printf("  %-38s %8.1f ms median of %d (first %.1f ms)  (goal < 1000 ms)\n",
                     qPrintable(QStringLiteral("%1 - %2: first screen").arg(from, to)), BenchMedian(longFirst), longRuns,
                     longFirst.front());
-        std::printf("  %-38s %8.1f ms median of %d (first %.1f ms; -1: more than two minutes)\n",
-                    "  the whole page", BenchMedian(longWhole), longRuns, longWhole.front());
+        std::printf("  %-38s %8.1f ms median of %d (first %.1f ms; -1: more than two minutes)  %s\n",
+                    "  the whole page", BenchMedian(longWhole), longRuns, longWhole.front(),
+                    qPrintable(ratio(BenchMedian(longWhole), BenchMedian(yearWhole))));
+        std::printf("  %-38s %8.1f MB median of %d (most %.1f MB)  (goal <= 300 MB)\n", "  memory while it is shown",
+                    BenchMedian(longMb), longRuns, *std::max_element(longMb.begin(), longMb.end()));
         std::printf("  %-38s %8.1f ms median of %d (longest %.1f ms)  (goal < 50 ms)\n", "  longest stand-still",
                     BenchMedian(longStill), longRuns, *std::max_element(longStill.begin(), longStill.end()));
 
@@ -365,13 +425,55 @@ int main(int argc, char** argv)
                             pages = pages_.PageCount();
                             return pages_.Print(progress);
                         });
-            std::printf("  %-38s %8.1f ms, %d pages (laid out in %.1f ms)\n", "long print-out into a PDF file",
-                        t.nsecsElapsed() / 1e6, pages, laidOut);
+            std::printf("  %-38s %8.1f ms, %d pages (laid out in %.1f ms; load %s)\n", "long print-out into a PDF file",
+                        t.nsecsElapsed() / 1e6, pages, laidOut, qPrintable(machineLoad()));
             QFile::remove(pdf);
         }
+        // one athlete's section analysis over a period of weeks, without a
+        // comparison: the last year's 52 weeks and every week of the years,
+        // built and then read and laid out as the report window's view does
+        // (for a window 1000 pixels wide), beside the bare SELECT of each
+        // period's entries; last, since a page of years leaves the heaps large
+        writeKeys(spid, QString(), QString(), false, false);
+        TIndividualanalyseParams params = ReadParamSection<TIndividualanalyseParams>();
+        struct TPeriodTimes {
+            double select = 0, build = 0, page = 0;
+            qint64 weeks = 0;
+        };
+        auto periodTimes = [&](int fromYear) {
+            TPeriodTimes p;
+            const QDate monday = Week1Monday(fromYear), lastMonday = Week1Monday(lastYear).addDays(7 * 51);
+            p.weeks = monday.daysTo(lastMonday) / 7 + 1;
+            params.From = WeekOfDate(monday);
+            params.To = WeekOfDate(lastMonday);
+            std::vector<double> select, build, page;
+            const int n = fromYear == lastYear ? runs : std::min(runs, 3);
+            for (int r = 0; r < n; ++r) {
+                QElapsedTimer t;
+                t.start();
+                bareSelect(*Mysql(), spid, monday.toString(Qt::ISODate), lastMonday.toString(Qt::ISODate));
+                select.push_back(t.nsecsElapsed() / 1e6);
+                t.restart();
+                const QStringList lines = ReportPage(params, *Mysql());
+                build.push_back(t.nsecsElapsed() / 1e6);
+                page.push_back(readAndLayOut(lines, 1000));
+            }
+            p.select = BenchMedian(select);
+            p.build = BenchMedian(build);
+            p.page = BenchMedian(page);
+            return p;
+        };
+        const TPeriodTimes year = periodTimes(lastYear), years = periodTimes(firstYear);
+        std::printf("  %-38s %8.1f ms median, %lld weeks: %8.1f ms\n", "period: bare SELECT, 52 weeks", year.select,
+                    years.weeks, years.select);
+        std::printf("  %-38s %8.1f ms median, %lld weeks: %8.1f ms  %s\n", "period: built page, 52 weeks", year.build,
+                    years.weeks, years.build, qPrintable(ratio(years.build, year.build)));
+        std::printf("  %-38s %8.1f ms median, %lld weeks: %8.1f ms  %s\n", "period: page read and laid out, 52 weeks",
+                    year.page, years.weeks, years.page, qPrintable(ratio(years.page, year.page)));
         window.close();
         CloseSharedConnections();
     }
+    std::printf("load at the end: %s\n", qPrintable(machineLoad()));
     StopServer();
     return 0;
 }
