@@ -235,7 +235,9 @@ QString logDamageSeenFromOutside(const QString& dataDir)
     if (!logs.isEmpty()) {
         const QString last = dataDir + QLatin1Char('/') + logs.last();
         const qint64 size = QFileInfo(last).size();
-        if (size < 2 * kLogPage)
+        // a log holds at least its header page; a start killed before its
+        // first record leaves exactly that
+        if (size < kLogPage)
             return QStringLiteral("die Protokolldatei ") + quoted(last) + QStringLiteral(" ist zu kurz (%1 Bytes)").arg(size);
     }
     return QString();
@@ -658,6 +660,7 @@ TTablesToCheck TablesChangedSinceStop(const QString& database)
     TTablesToCheck out;
     out.All = changedAll.All;
     out.LogChangesLost = changedAll.LogChangesLost;
+    out.FilesHoldEverything = changedAll.FilesHoldEverything;
     for (const QString& t : std::as_const(changedAll.Tables))
         if (t.section(QLatin1Char('/'), 0, 0) == database)
             out.Tables << t.section(QLatin1Char('/'), 1);
