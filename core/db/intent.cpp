@@ -511,16 +511,13 @@ bool runRecorded(TMysqlObj& db, TWrite write, const QStringList& completion)
         return false;
     }
     TMysqlObj::TUnitGuard guard;
-    const bool guarded = buildGuard(db, completion, &guard);
     const qint64 sent = db.WritesSent();
     db.SetRoomChecked(true);
+    // where the images cannot be laid down (the server's temporary folder
+    // is gone) the write runs without an undo
+    const bool guarded = buildGuard(db, completion, &guard) && runQuiet(db, guard.Setup);
     bool whole = true;
     QString error, failedSql;
-    if (guarded && !runQuiet(db, guard.Setup)) {
-        whole = false;
-        error = db.LastError();
-        failedSql = db.LastSql();
-    }
     for (int i = 0; whole && i < completion.size(); ++i) {
         if (guarded && !runQuiet(db, guard.Before[i])) {
             whole = false;
@@ -535,8 +532,7 @@ bool runRecorded(TMysqlObj& db, TWrite write, const QStringList& completion)
     const bool reached = db.WritesSent() != sent;
     const bool refused = !whole && db.Refused();
     const bool undone = !whole && guarded && (!reached || runQuiet(db, guard.Undo));
-    if (guarded)
-        runQuiet(db, guard.Teardown);
+    runQuiet(db, guard.Teardown);
     db.SetRoomChecked(false);
     if (whole || !reached || undone) {
         // written, refused before its first write, or undone: nothing to complete

@@ -24,8 +24,8 @@
 // before its record goes). The user is told once, at that save, what was
 // not saved and why, never with the server's own text (that goes to the
 // log), and nothing is left to fail again at a later save. Only when even
-// the undo fails is what completes the write recorded, and completed like
-// any record.
+// the undo fails (or the images had no room: the server's temporary folder
+// gone) is what completes the write recorded, and completed like any record.
 //
 // Running a record again after any part of it ran must give the same end
 // state: every sequence is made of statements that set rows to given values

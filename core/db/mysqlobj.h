@@ -169,7 +169,8 @@ public:
     // statements themselves); when that fails too, the guard's undo runs,
     // still under the lock, and when even that fails, record() is called
     // with the tables still locked, before what ran is committed, so that
-    // the caller can record what completes the write later. Only on the
+    // the caller can record what completes the write later (so too when
+    // the guard's setup failed: the statements then run without it). Only on the
     // embedded server (NotRun elsewhere, and where a statement would be
     // refused).
     TUnitEnd RunUnit(const QString& locks, const QStringList& statements, const QStringList& completion,

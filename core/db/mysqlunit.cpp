@@ -135,7 +135,7 @@ TMysqlObj::TUnitEnd TMysqlObj::RunUnit(const QString& locks, const QStringList& 
         before.push_back(encode(list));
     const std::vector<QByteArray> setup = encode(guard.Setup), undo = encode(guard.Undo),
                                   teardown = encode(guard.Teardown);
-    bool locked = false, undone = false;
+    bool locked = false, undone = false, guarded = true;
     int failedAt = -1;  // in the list that ran last
     const QStringList* failedList = &statements;
     QString error;
@@ -163,7 +163,7 @@ TMysqlObj::TUnitEnd TMysqlObj::RunUnit(const QString& locks, const QStringList& 
     // failure; false then. offset: where its guards begin.
     const auto runList = [&](const std::vector<QByteArray>& list, const QStringList& texts, size_t offset) {
         for (size_t i = 0; i < list.size(); ++i) {
-            if (offset + i < before.size()) {
+            if (guarded && offset + i < before.size()) {
                 for (const QByteArray& step : before[offset + i]) {
                     if (!run(step, false)) {
                         fail(int(i), texts);
@@ -183,46 +183,39 @@ TMysqlObj::TUnitEnd TMysqlObj::RunUnit(const QString& locks, const QStringList& 
     onServer(true, [&] {
         if (!database.isNull() && mysql_select_db(m_handle, database.constData()) != 0)
             return;
-        for (const QByteArray& sql : setup) {
-            if (!run(sql, false)) {
-                // nothing written: refused as a whole
-                fail(0, statements);
-                undone = true;
-                break;
+        // where the images cannot be laid down (the server's temporary
+        // folder is gone) the write runs as before, without an undo
+        for (const QByteArray& sql : setup)
+            guarded = guarded && run(sql, false);
+        if (mysql_real_query(m_handle, lock.constData(), (unsigned long)lock.size()) == 0) {
+            locked = true;
+            if (TDbSeams::Get().AfterWrite)
+                TDbSeams::Get().AfterWrite();
+            // the completion in place of statements that failed
+            const bool whole = runList(first, statements, 0)
+                || (ownCompletion && runList(second, completion, size_t(statements.size())));
+            if (!whole) {
+                undone = guarded;
+                for (const QByteArray& sql : undo)
+                    undone = undone && run(sql, true);
+                if (!undone && record)
+                    record();
             }
-        }
-        if (!undone) {
-            if (mysql_real_query(m_handle, lock.constData(), (unsigned long)lock.size()) == 0) {
-                locked = true;
-                if (TDbSeams::Get().AfterWrite)
-                    TDbSeams::Get().AfterWrite();
-                // the completion in place of statements that failed
-                const bool whole = runList(first, statements, 0)
-                    || (ownCompletion && runList(second, completion, size_t(statements.size())));
-                if (!whole) {
-                    undone = true;
-                    for (const QByteArray& sql : undo)
-                        undone = undone && run(sql, true);
-                    if (!undone && record)
-                        record();
-                }
-                static const char unlock[] = "UNLOCK TABLES";
-                mysql_real_query(m_handle, unlock, sizeof unlock - 1);
-                if (TDbSeams::Get().AfterWrite)
-                    TDbSeams::Get().AfterWrite();
-            }
+            static const char unlock[] = "UNLOCK TABLES";
+            mysql_real_query(m_handle, unlock, sizeof unlock - 1);
+            if (TDbSeams::Get().AfterWrite)
+                TDbSeams::Get().AfterWrite();
         }
         for (const QByteArray& sql : teardown)
             run(sql, false);
     });
-    if (!locked && failedAt < 0) {
+    if (!locked) {
         // neither selected nor locked: the caller goes another way
         m_reselect = true;
         return TUnitEnd::NotRun;
     }
     m_reselect = false;
-    if (locked)
-        m_writesSent += statements.size();
+    m_writesSent += statements.size();
     if (failedAt < 0)
         return TUnitEnd::Done;
     m_lastSql = failedList->at(failedAt);
