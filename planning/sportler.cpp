@@ -110,11 +110,11 @@ bool TFESportler::saveAthlete()
         return false;
     }
     if (!oldId.isEmpty() && oldId != newId) {
-        // Moving the rows onto another athlete's id would mix two athletes'
-        // training data beyond repair.
-        if (AthleteIdTaken(*Mysql(), newId, oldId)) {
-            ShowMsg(QStringLiteral("Ein Sportler mit der Kennung \"") + newId
-                    + QStringLiteral("\" existiert bereits. Es wurde nichts geändert!!!"));
+        // Moving the rows onto another athlete's id, or onto rows left
+        // under it, would mix two athletes' training data beyond repair.
+        const QString refusal = RenameRefusal(*Mysql(), oldId, newId);
+        if (!refusal.isEmpty()) {
+            ShowMsg(refusal);
             return false;
         }
         // every stored row of the athlete moves to the new name: said in
@@ -123,7 +123,11 @@ bool TFESportler::saveAthlete()
                       {m_loadedName, ui->name->text() + QStringLiteral(", ") + ui->vorname->text()}))
             return false;
         ui->spid->setText(newId);
-        return RenameAndSaveAthlete(*Mysql(), oldId, newId, Mysql()->User(), BuildSetList(*Mysql(), Table, this));
+        if (RenameAndSaveAthlete(*Mysql(), oldId, newId, Mysql()->User(), BuildSetList(*Mysql(), Table, this)))
+            return true;
+        // nothing moved: the record on screen is still the one under the old id
+        ui->spid->setText(oldId);
+        return false;
     }
     ui->spid->setText(newId);
     return SaveAthlete(*Mysql(), BuildSetList(*Mysql(), Table, this));

@@ -1,7 +1,10 @@
 #include "sportlerdaten.h"
 
 #include "intent.h"
+#include "message.h"
 #include "mysqlobj.h"
+
+#include <QHash>
 
 QString MakeSpid(const QString& name, const QString& vorname)
 {
@@ -93,6 +96,47 @@ bool AthleteIdTaken(TMysqlObj& db, const QString& newId, const QString& oldId)
         > 0;
 }
 
+QString RenameRefusal(TMysqlObj& db, const QString& oldId, const QString& newId)
+{
+    // what each table holds, as the coach calls it
+    static const QHash<QString, QString> kWhat = {
+        {QStringLiteral("maz_sp"), QStringLiteral("Makrozyklen")},
+        {QStringLiteral("spinfo"), QStringLiteral("Informationen")},
+        {QStringLiteral("te"), QStringLiteral("Trainingseinheiten")},
+        {QStringLiteral("te_ueb"), QStringLiteral("Übungen der Trainingseinheiten")},
+        {QStringLiteral("ueb"), QStringLiteral("Wochenziele")},
+        {QStringLiteral("wk"), QStringLiteral("Wettkämpfe")},
+        {QStringLiteral("wo"), QStringLiteral("Wochen")},
+    };
+    // one look at every table: rows under the new id that are not the
+    // athlete's own (the server compares ids as it compares keys)
+    const QString mine = QStringLiteral(" WHERE spid=") + TMysqlObj::Quote(newId) + QStringLiteral(" AND spid<>")
+        + TMysqlObj::Quote(oldId) + QLatin1Char(')');
+    QStringList exists;
+    for (const QString& t : AthleteTables())
+        exists << QStringLiteral("EXISTS(SELECT 1 FROM ") + t + mine;
+    db.Query(QStringLiteral("SELECT ") + exists.join(QLatin1Char(',')));
+    if (!db.LastError().isEmpty())
+        return QStringLiteral("Die Daten unter der Kennung \"") + newId
+            + QStringLiteral("\" konnten nicht geprüft werden. Es wurde nichts geändert!!!");
+    if (!db.Next())
+        return QString();
+    QStringList held;
+    for (int i = 0; i < AthleteTables().size(); ++i) {
+        if (db.FieldInt(i + 1) == 0)
+            continue;
+        if (i == 0)
+            return QStringLiteral("Ein Sportler mit der Kennung \"") + newId
+                + QStringLiteral("\" existiert bereits. Es wurde nichts geändert!!!");
+        held << kWhat.value(AthleteTables().at(i), AthleteTables().at(i));
+    }
+    if (held.isEmpty())
+        return QString();
+    return QStringLiteral("Unter der Kennung \"") + newId + QStringLiteral("\" sind bereits Daten gespeichert (")
+        + held.join(QStringLiteral(", "))
+        + QStringLiteral("), aber kein Sportler. Der Sportler wurde nicht umbenannt; es wurde nichts geändert!!!");
+}
+
 namespace {
 
 QStringList renameStatements(const QString& oldId, const QString& newId, const QString& user)
@@ -112,6 +156,13 @@ QStringList renameStatements(const QString& oldId, const QString& newId, const Q
 bool RenameAndSaveAthlete(TMysqlObj& db, const QString& oldId, const QString& newId, const QString& user,
                           const QString& setList)
 {
+    // rows already under the new id would meet the moved ones: the move
+    // is refused before anything is written
+    const QString refusal = RenameRefusal(db, oldId, newId);
+    if (!refusal.isEmpty()) {
+        ShowMsg(refusal);
+        return false;
+    }
     return RunAsOne(db, TWrite::Rename, renameStatements(oldId, newId, user) << QStringLiteral("REPLACE sp SET ") + setList);
 }
 

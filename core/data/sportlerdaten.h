@@ -41,9 +41,15 @@ void QueryAthlete(TMysqlObj& db, const QString& spid);
 bool SaveAthlete(TMysqlObj& db, const QString& setList);
 // True when another athlete than oldId already holds newId.
 bool AthleteIdTaken(TMysqlObj& db, const QString& newId, const QString& oldId);
+// Why the athlete oldId cannot take the id newId, as the message to show:
+// another athlete holds it, or rows of the athlete tables are stored under
+// it without an athlete (they would meet the moved rows). Empty when
+// nothing stands in the way.
+QString RenameRefusal(TMysqlObj& db, const QString& oldId, const QString& newId);
 // Moves every row of every athlete table from oldId to newId, stamped with
 // user, and then writes the athlete's sp row from the window's SET list, as
-// one write; true when every statement ran.
+// one write; true when every statement ran. Refused with RenameRefusal's
+// message before anything is written when that names a reason.
 bool RenameAndSaveAthlete(TMysqlObj& db, const QString& oldId, const QString& newId, const QString& user,
                           const QString& setList);
 // Deletes the athlete's rows from every athlete table, sp last.

@@ -4,6 +4,7 @@
 #include "mysqlobj.h"
 #include "seam.h"
 #include "files.h"
+#include "damage.h"
 #include "storage.h"
 
 #include <QDateTime>
@@ -116,9 +117,10 @@ TOutcome completeRecords(TMysqlObj& db, int* done)
             return TOutcome::NotNow;
         } else {
             QFile::rename(path, path + QStringLiteral(".failed"));
-            ShowMsg(QStringLiteral("Eine beim letzten Mal unterbrochene Speicherung konnte nicht abgeschlossen werden (%1). "
+            qWarning("%s: %s (%s)", qPrintable(name), qPrintable(db.LastError()), qPrintable(db.LastSql()));
+            ShowMsg(QStringLiteral("Eine beim letzten Mal unterbrochene Speicherung konnte nicht abgeschlossen werden: %1. "
                                    "Die Aufzeichnung liegt in \"%2\".")
-                        .arg(db.LastError(), path + QStringLiteral(".failed")));
+                        .arg(WriteFailureReason(db.LastError()), path + QStringLiteral(".failed")));
             outcome = TOutcome::Failed;
         }
     }
@@ -162,32 +164,6 @@ void went(TWrite write, TWriteWay way)
         TDbSeams::Get().WriteWent(write, way);
 }
 
-// A record of completion, then the statements that make it; the record is
-// removed once they ran, or when none of them reached the server.
-bool runRecorded(TMysqlObj& db, const QStringList& completion)
-{
-    const QString dir = PendingWritesDir();
-    const QString file = dir + QLatin1Char('/') + recordName();
-    if (!QDir().mkpath(dir) || !writeRecord(file, db, completion)) {
-        ShowMsg(QStringLiteral("Die Änderungen konnten nicht gespeichert werden: im Ordner \"%1\" ist kein Platz "
-                               "oder er ist nicht beschreibbar. Es wurde nichts geändert.")
-                    .arg(dir));
-        return false;
-    }
-    const qint64 sent = db.WritesSent();
-    db.SetRoomChecked(true);
-    const bool whole = runAll(db, completion);
-    db.SetRoomChecked(false);
-    if (whole || db.WritesSent() == sent) {
-        // written, or refused before its first write: nothing to complete
-        QFile::remove(file);
-        return whole;
-    }
-    // completed before the next write on this server, or at the next start
-    markLeft(db, true);
-    return false;
-}
-
 // The word at i (letters, digits, '_', '$', or a `quoted` name) and the
 // position after it and the blanks behind it; empty at a sign or the end.
 QString wordAt(const QString& sql, int& i)
@@ -216,11 +192,20 @@ QString wordAt(const QString& sql, int& i)
     return word;
 }
 
-// The table a statement writes when it names one after its first words
-// (UPDATE t SET, REPLACE [INTO] t, INSERT [IGNORE] [INTO] t, DELETE FROM t
-// WHERE) and reads no other (no SELECT, FROM or JOIN outside its texts, one
-// statement only); empty otherwise.
-QString writtenTable(const QString& sql)
+// What a statement of a unit is: the verb, the table it writes, where its
+// name stands, and what selects the rows it changes or removes.
+struct TShape {
+    QString Verb;   // UPDATE, DELETE, REPLACE or INSERT
+    QString Table;
+    int NameStart = 0, NameEnd = 0;
+    QString Where;  // UPDATE and DELETE: the condition ("1" without one)
+};
+
+// The shape of a statement that names the table it writes after its first
+// words (UPDATE t SET, REPLACE [INTO] t, INSERT [IGNORE] [INTO] t, DELETE
+// FROM t WHERE) and reads no other (no SELECT, FROM or JOIN outside its
+// texts, one statement only); false otherwise.
+bool writeShape(const QString& sql, TShape* shape)
 {
     int i = 0;
     while (i < sql.size() && sql[i].isSpace())
@@ -228,30 +213,35 @@ QString writtenTable(const QString& sql)
     const QString verb = wordAt(sql, i).toUpper();
     const bool update = verb == QLatin1String("UPDATE"), remove = verb == QLatin1String("DELETE");
     if (!update && !remove && verb != QLatin1String("REPLACE") && verb != QLatin1String("INSERT"))
-        return QString();
+        return false;
     static const QStringList& kModifiers = *new QStringList{QStringLiteral("LOW_PRIORITY"), QStringLiteral("DELAYED"),
                                            QStringLiteral("HIGH_PRIORITY"), QStringLiteral("QUICK"),
                                            QStringLiteral("IGNORE")};
     // the modifiers, INTO or FROM, then the name
     QString table;
+    int nameStart = 0;
     bool from = false;
     while (table.isEmpty()) {
         const bool quoted = i < sql.size() && sql[i] == QLatin1Char('`');
+        nameStart = i;
         const QString w = wordAt(sql, i);
         const QString upper = quoted ? QString() : w.toUpper();
         if (w.isEmpty())
-            return QString();
+            return false;
         if (kModifiers.contains(upper) || (upper == QLatin1String("INTO") && !update && !remove))
             continue;
         if (remove && !from) {
             // DELETE t FROM ...: more than one table
             if (upper != QLatin1String("FROM"))
-                return QString();
+                return false;
             from = true;
             continue;
         }
         table = w;
     }
+    int nameEnd = i;
+    while (nameEnd > nameStart && sql[nameEnd - 1].isSpace())
+        --nameEnd;
     // what follows the name: no database before it, no alias after it
     const QString next = i < sql.size() && sql[i] == QLatin1Char('(') ? QStringLiteral("(") : sql.mid(i, 6).toUpper();
     const bool simple = update ? next.startsWith(QLatin1String("SET"))
@@ -259,9 +249,11 @@ QString writtenTable(const QString& sql)
                                : next.startsWith(QLatin1String("SET")) || next.startsWith(QLatin1String("VALUE"))
                     || next == QLatin1String("(");
     if (!simple)
-        return QString();
-    // the rest, outside its texts and quoted names
+        return false;
+    // the rest, outside its texts and quoted names; the condition runs from
+    // WHERE to the end or to ORDER BY or LIMIT
     const int n = int(sql.size());
+    int whereStart = -1, whereEnd = n;
     while (i < n) {
         const QChar c = sql[i];
         if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
@@ -280,16 +272,34 @@ QString writtenTable(const QString& sql)
         } else if (c == QLatin1Char('`')) {
             wordAt(sql, i);
         } else if (c.isLetter() || c == QLatin1Char('_')) {
+            const int at = i;
             const QString w = wordAt(sql, i).toUpper();
             if (w == QLatin1String("SELECT") || w == QLatin1String("FROM") || w == QLatin1String("JOIN"))
-                return QString();
+                return false;
+            if (w == QLatin1String("WHERE") && whereStart < 0)
+                whereStart = i;
+            else if ((w == QLatin1String("ORDER") || w == QLatin1String("LIMIT")) && whereStart >= 0 && whereEnd == n)
+                whereEnd = at;
         } else if (c == QLatin1Char(';')) {
-            return QString();
+            return false;
         } else {
             ++i;
         }
     }
-    return table;
+    shape->Verb = verb;
+    shape->Table = table;
+    shape->NameStart = nameStart;
+    shape->NameEnd = nameEnd;
+    shape->Where = whereStart < 0 ? QStringLiteral("1") : sql.mid(whereStart, whereEnd - whereStart).trimmed();
+    if (shape->Where.isEmpty())
+        shape->Where = QStringLiteral("1");
+    return true;
+}
+
+QString writtenTable(const QString& sql)
+{
+    TShape shape;
+    return writeShape(sql, &shape) ? shape.Table : QString();
 }
 
 }  // namespace
@@ -307,16 +317,282 @@ QStringList UnitTables(const QStringList& statements)
     return tables;
 }
 
+namespace {
+
+QString quotedName(const QString& name)
+{
+    return QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
+}
+
+// The guard of a write (TMysqlObj::TUnitGuard): before each statement, the
+// rows it may touch are found by running it on an empty copy of its table
+// (or on a copy of the rows its condition selects): their keys, and the
+// rows stored under those keys, are what it can change. The image keeps
+// each key's row as it was before the first statement that touched it (or
+// none, when there was none), the touched keys are listed, and the undo
+// deletes every touched key and writes the image back: the tables as they
+// were before the write, whichever statement failed and however far it got.
+// A table without a primary key is kept whole. False when a statement is
+// not of the simple forms (UnitTables) or a table's key cannot be read.
+bool buildGuard(TMysqlObj& db, const QStringList& statements, TMysqlObj::TUnitGuard* guard)
+{
+    QStringList tables;
+    QHash<QString, QStringList> keys;
+    QList<TShape> shapes;
+    for (const QString& sql : statements) {
+        TShape shape;
+        if (!writeShape(sql, &shape))
+            return false;
+        if (!keys.contains(shape.Table)) {
+            const QStringList key = TablePrimaryKey(db, shape.Table);
+            if (!db.LastError().isEmpty())
+                return false;
+            keys.insert(shape.Table, key);
+            tables << shape.Table;
+        }
+        shapes << shape;
+    }
+    const auto temp = [](const QString& kind, const QString& table) {
+        return quotedName(QStringLiteral("lom_unit_") + kind + QLatin1Char('_') + table);
+    };
+    for (const QString& t : tables) {
+        const QString dry = temp(QStringLiteral("dry"), t), image = temp(QStringLiteral("image"), t),
+                      touched = temp(QStringLiteral("touched"), t);
+        QStringList key;
+        for (const QString& c : keys.value(t))
+            key << quotedName(c);
+        const QString k = key.join(QLatin1Char(','));
+        const QString drop = QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + dry + QLatin1Char(',') + image
+            + QLatin1Char(',') + touched;
+        guard->Setup << drop << QStringLiteral("CREATE TEMPORARY TABLE ") + image + QStringLiteral(" LIKE ") + quotedName(t);
+        guard->Teardown << drop;
+        if (key.isEmpty()) {
+            guard->Undo << QStringLiteral("DELETE FROM ") + quotedName(t)
+                        << QStringLiteral("INSERT ") + quotedName(t) + QStringLiteral(" SELECT * FROM ") + image;
+            continue;
+        }
+        guard->Setup << QStringLiteral("CREATE TEMPORARY TABLE ") + dry + QStringLiteral(" LIKE ") + quotedName(t)
+                     << QStringLiteral("CREATE TEMPORARY TABLE ") + touched + QStringLiteral(" (PRIMARY KEY (") + k
+                + QStringLiteral(")) SELECT ") + k + QStringLiteral(" FROM ") + quotedName(t) + QStringLiteral(" LIMIT 0");
+        guard->Undo << QStringLiteral("DELETE FROM ") + quotedName(t) + QStringLiteral(" WHERE (") + k
+                + QStringLiteral(") IN (SELECT ") + k + QStringLiteral(" FROM ") + touched + QLatin1Char(')')
+                    << QStringLiteral("REPLACE ") + quotedName(t) + QStringLiteral(" SELECT * FROM ") + image;
+    }
+    QSet<QString> wholeKept;
+    for (int i = 0; i < statements.size(); ++i) {
+        const TShape& s = shapes[i];
+        const QString table = quotedName(s.Table), dry = temp(QStringLiteral("dry"), s.Table),
+                      image = temp(QStringLiteral("image"), s.Table), touched = temp(QStringLiteral("touched"), s.Table);
+        QStringList before;
+        QStringList key;
+        for (const QString& c : keys.value(s.Table))
+            key << quotedName(c);
+        if (key.isEmpty()) {
+            if (!wholeKept.contains(s.Table))
+                before << QStringLiteral("INSERT ") + image + QStringLiteral(" SELECT * FROM ") + table;
+            wholeKept.insert(s.Table);
+            guard->Before << before;
+            continue;
+        }
+        const QString k = key.join(QLatin1Char(','));
+        const QString fresh = QStringLiteral(" AND (") + k + QStringLiteral(") NOT IN (SELECT ") + k + QStringLiteral(" FROM ")
+            + touched + QLatin1Char(')');
+        const QString inDry = QLatin1Char('(') + k + QStringLiteral(") IN (SELECT ") + k + QStringLiteral(" FROM ") + dry
+            + QLatin1Char(')');
+        const QString onDry = statements[i].left(s.NameStart) + dry + statements[i].mid(s.NameEnd);
+        const QString keep = QStringLiteral("INSERT IGNORE ") + image + QStringLiteral(" SELECT * FROM ") + table
+            + QStringLiteral(" WHERE ");
+        const QString note = QStringLiteral("INSERT IGNORE ") + touched + QStringLiteral(" SELECT ") + k + QStringLiteral(" FROM ");
+        if (s.Verb == QLatin1String("DELETE")) {
+            before << keep + QLatin1Char('(') + s.Where + QLatin1Char(')') + fresh
+                   << note + table + QStringLiteral(" WHERE ") + s.Where;
+        } else if (s.Verb == QLatin1String("UPDATE")) {
+            // the rows it selects, and where they go when it changes their key
+            before << QStringLiteral("DELETE FROM ") + dry
+                   << QStringLiteral("INSERT ") + dry + QStringLiteral(" SELECT * FROM ") + table + QStringLiteral(" WHERE ") + s.Where
+                   << onDry
+                   << keep + QLatin1Char('(') + s.Where + QLatin1Char(')') + fresh << keep + inDry + fresh
+                   << note + table + QStringLiteral(" WHERE ") + s.Where << note + dry;
+        } else {
+            // the rows it writes, and those stored under their keys
+            before << QStringLiteral("DELETE FROM ") + dry << onDry << keep + inDry + fresh << note + dry;
+        }
+        guard->Before << before;
+    }
+    return true;
+}
+
+// What the write is, as the coach knows it: the subject of "... wurde nicht
+// gespeichert".
+QString writeSubject(TWrite write)
+{
+    switch (write) {
+    case TWrite::PlanToActual:
+        return QStringLiteral("Die Übernahme des Plans in das Training");
+    case TWrite::PlanCopy:
+        return QStringLiteral("Die Kopie des Plans");
+    case TWrite::BoardSave:
+        return QStringLiteral("Der Wochenplan");
+    case TWrite::ExerciseEntry:
+        return QStringLiteral("Die Übungseingabe");
+    case TWrite::UnitClose:
+        return QStringLiteral("Die Trainingseinheit");
+    case TWrite::DailyInfo:
+        return QStringLiteral("Die Tagesinformation");
+    case TWrite::Rename:
+        return QStringLiteral("Die Umbenennung des Sportlers");
+    case TWrite::Removal:
+        return QStringLiteral("Das Löschen des Sportlers");
+    case TWrite::WeekRemoval:
+        return QStringLiteral("Das Löschen der Woche");
+    case TWrite::WeekStamp:
+        return QStringLiteral("Die Kennzeichnung der Woche");
+    case TWrite::CompetitionMove:
+        return QStringLiteral("Die Änderung des Wettkampfs");
+    case TWrite::MacrocycleRemoval:
+        return QStringLiteral("Das Löschen des Makrozyklus");
+    case TWrite::MacrocycleTakeover:
+        return QStringLiteral("Die Übernahme der Sportler in den Makrozyklus");
+    case TWrite::ItpSave:
+        return QStringLiteral("Der individuelle Trainingsplan");
+    case TWrite::ItpUndo:
+        return QStringLiteral("Das Zurücknehmen der Änderungen am individuellen Trainingsplan");
+    case TWrite::ItpWeekSwap:
+        return QStringLiteral("Der Tausch der Wochen im individuellen Trainingsplan");
+    case TWrite::ItpDelete:
+        return QStringLiteral("Das Löschen des individuellen Trainingsplans");
+    case TWrite::ItpChart:
+        return QStringLiteral("Die Änderung im Diagramm des individuellen Trainingsplans");
+    case TWrite::ItpTemplate:
+        return QStringLiteral("Der individuelle Trainingsplan aus der Vorlage");
+    case TWrite::LoadLevels:
+        return QStringLiteral("Die Laststufenplanung");
+    default:
+        return QStringLiteral("Die Änderung");
+    }
+}
+
+// Tells that a write was not saved, once: what and why, in the coach's
+// words; the server's own text goes to the log.
+void tellNotSaved(TWrite write, const QString& error, const QString& sql, bool undone)
+{
+    qWarning("%s: %s (%s)", WriteName(write), qPrintable(error), qPrintable(sql));
+    // a damaged table has a message of its own, once it is repaired
+    if (DamageStopsThisThread())
+        return;
+    ShowMsg(undone ? QStringLiteral("%1 wurde nicht gespeichert: %2. Es wurde nichts geändert.")
+                         .arg(writeSubject(write), WriteFailureReason(error))
+                   : QStringLiteral("%1 wurde nicht vollständig gespeichert: %2. Was fehlt, wird vor der nächsten "
+                                    "Speicherung nachgetragen.")
+                         .arg(writeSubject(write), WriteFailureReason(error)));
+}
+
+// Runs statements without a box until the first failure; true when all ran.
+bool runQuiet(TMysqlObj& db, const QStringList& statements)
+{
+    const bool show = db.ShowErrors();
+    db.SetShowErrors(false);
+    const bool ok = runAll(db, statements);
+    db.SetShowErrors(show);
+    return ok;
+}
+
+// A record of completion, then the statements that make it, each after its
+// guard; the record is removed once they ran, when none of them reached the
+// server, or when what ran was undone.
+bool runRecorded(TMysqlObj& db, TWrite write, const QStringList& completion)
+{
+    const QString dir = PendingWritesDir();
+    const QString file = dir + QLatin1Char('/') + recordName();
+    if (!QDir().mkpath(dir) || !writeRecord(file, db, completion)) {
+        ShowMsg(QStringLiteral("Die Änderungen konnten nicht gespeichert werden: im Ordner \"%1\" ist kein Platz "
+                               "oder er ist nicht beschreibbar. Es wurde nichts geändert.")
+                    .arg(dir));
+        return false;
+    }
+    TMysqlObj::TUnitGuard guard;
+    const qint64 sent = db.WritesSent();
+    db.SetRoomChecked(true);
+    // where the images cannot be laid down (the server's temporary folder
+    // is gone) the write runs without an undo
+    const bool guarded = buildGuard(db, completion, &guard) && runQuiet(db, guard.Setup);
+    bool whole = true;
+    QString error, failedSql;
+    for (int i = 0; whole && i < completion.size(); ++i) {
+        if (guarded && !runQuiet(db, guard.Before[i])) {
+            whole = false;
+        } else if (!runQuiet(db, {completion[i]})) {
+            whole = false;
+        }
+        if (!whole) {
+            error = db.LastError();
+            failedSql = db.LastSql();
+        }
+    }
+    const bool reached = db.WritesSent() != sent;
+    const bool refused = !whole && db.Refused();
+    const bool undone = !whole && guarded && (!reached || runQuiet(db, guard.Undo));
+    runQuiet(db, guard.Teardown);
+    db.SetRoomChecked(false);
+    if (whole || !reached || undone) {
+        // written, refused before its first write, or undone: nothing to complete
+        QFile::remove(file);
+        // a refusal has said why already
+        if (!whole && !refused)
+            tellNotSaved(write, error, failedSql, true);
+        return whole;
+    }
+    // completed before the next write on this server, or at the next start
+    markLeft(db, true);
+    tellNotSaved(write, error, failedSql, false);
+    return false;
+}
+
+}  // namespace
+
+QString WriteFailureReason(const QString& error)
+{
+    bool number = false;
+    const int code = error.section(QStringLiteral(" - "), 0, 0).trimmed().toInt(&number);
+    // the program's own texts ("0 - ...") say it in its words already
+    if (number && code == 0)
+        return error.section(QStringLiteral(" - "), 1).trimmed();
+    switch (code) {
+    case 1022:
+    case 1062:
+    case 1586:
+        return QStringLiteral("unter demselben Schlüssel sind bereits Daten gespeichert");
+    case 1048:
+    case 1364:
+        return QStringLiteral("ein Wert, der nicht fehlen darf, fehlt");
+    case 1406:
+        return QStringLiteral("ein Wert ist zu lang für sein Feld");
+    case 1264:
+        return QStringLiteral("ein Wert liegt außerhalb des erlaubten Bereichs");
+    case 1265:
+    case 1292:
+    case 1366:
+        return QStringLiteral("ein Wert passt nicht zu seinem Feld");
+    case 1146:
+        return QStringLiteral("eine Tabelle der Datenbank fehlt");
+    case 1054:
+        return QStringLiteral("eine Spalte fehlt in der Datenbank");
+    case 1021:
+    case 1114:
+        return QStringLiteral("der Datenträger ist voll");
+    case 1099:
+    case 1100:
+    case 1205:
+        return QStringLiteral("eine Tabelle wird gerade anderweitig benutzt");
+    default:
+        return QStringLiteral("der Datenbankserver hat die Änderung abgelehnt (Fehler %1)").arg(code);
+    }
+}
+
 bool RunAsOne(TMysqlObj& db, TWrite write, const QStringList& statements, const QStringList& completion)
 {
     if (statements.isEmpty())
         return true;
-    if (statements.size() == 1 && completion == statements) {
-        // one statement is one step already
-        if (!db.HasRoom(statements.first()))
-            return false;
-        return runAll(db, statements);
-    }
     // a full disk refuses the write before anything is recorded or written
     if (!db.HasRoom(statements.first()))
         return false;
@@ -324,35 +600,42 @@ bool RunAsOne(TMysqlObj& db, TWrite write, const QStringList& statements, const 
     if (!CompleteLeftWrites(db))
         return false;
     // the completion may run in the unit too: its tables are locked as well
-    const QStringList tables =
-        db.Embedded() ? UnitTables(completion == statements ? statements : statements + completion) : QStringList();
+    const QStringList all = completion == statements ? statements : statements + completion;
+    TMysqlObj::TUnitGuard guard;
+    const QStringList tables = db.Embedded() && buildGuard(db, all, &guard) ? UnitTables(all) : QStringList();
     if (!tables.isEmpty() && TablesCrashSafe(db, tables)) {
         QStringList locks;
         for (const QString& t : tables)
-            locks << QLatin1Char('`') + QString(t).replace(QLatin1Char('`'), QStringLiteral("``")) + QStringLiteral("` WRITE");
+            locks << quotedName(t) + QStringLiteral(" WRITE");
         const QString dir = PendingWritesDir();
         const QString file = dir + QLatin1Char('/') + recordName();
         bool recorded = false;
         db.SetRoomChecked(true);
-        const TMysqlObj::TUnitEnd end = db.RunUnit(locks.join(QStringLiteral(", ")), statements, completion, [&] {
-            // what ran stands once the unit ends: what completes the write is
-            // recorded before
-            recorded = QDir().mkpath(dir) && writeRecord(file, db, completion);
-        });
+        const TMysqlObj::TUnitEnd end =
+            db.RunUnit(locks.join(QStringLiteral(", ")), statements, completion, guard, [&] {
+                // what ran stands once the unit ends: what completes the write is
+                // recorded before
+                recorded = QDir().mkpath(dir) && writeRecord(file, db, completion);
+            });
         db.SetRoomChecked(false);
         if (end != TMysqlObj::TUnitEnd::NotRun)
             went(write, TWriteWay::Unit);
         if (end == TMysqlObj::TUnitEnd::Done)
             return true;
+        if (end == TMysqlObj::TUnitEnd::Undone) {
+            tellNotSaved(write, db.LastError(), db.LastSql(), true);
+            return false;
+        }
         if (end == TMysqlObj::TUnitEnd::Failed) {
             if (recorded)
                 markLeft(db, true);
+            tellNotSaved(write, db.LastError(), db.LastSql(), false);
             return false;
         }
         // not as a unit now (tables held open elsewhere): recorded instead
     }
     went(write, TWriteWay::Record);
-    return runRecorded(db, completion);
+    return runRecorded(db, write, completion);
 }
 
 bool RunAsOne(TMysqlObj& db, TWrite write, const QStringList& statements)

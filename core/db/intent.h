@@ -15,9 +15,17 @@
 // killed or the machine went down in between) runs it again from its first
 // statement before anything reads the tables, so a crash leaves the state
 // before the write (no record yet) or, after the next start, the state
-// after it. A unit whose statement fails is recorded the same way before
-// the engine commits its first statements (it has no rollback while the
-// process lives), and completed like any record.
+// after it.
+//
+// A write is whole on a failure too: the engine has no rollback while the
+// process lives, so before each statement an image of the rows it may touch
+// is kept, and when a statement fails, every row the write touched is set
+// back to its image (in the unit, before it ends; on the recorded way,
+// before its record goes). The user is told once, at that save, what was
+// not saved and why, never with the server's own text (that goes to the
+// log), and nothing is left to fail again at a later save. Only when even
+// the undo fails (or the images had no room: the server's temporary folder
+// gone) is what completes the write recorded, and completed like any record.
 //
 // Running a record again after any part of it ran must give the same end
 // state: every sequence is made of statements that set rows to given values
@@ -83,11 +91,18 @@ enum class TWriteWay {
 // otherwise recorded. The room on the disk is checked once beforehand: a
 // write refused then (a full disk) or whose record cannot be written
 // leaves nothing behind, with one message. A statement that fails stops the
-// run (the connection has shown its message); when none of its writes
-// reached the server the record goes too, otherwise it stays and is
-// completed before the next write on that server (or at the next start),
-// so nothing newer is ever written before it. True when every statement ran.
+// run, what ran is undone and the record goes, with one message ("<what>
+// wurde nicht gespeichert: <why>. Es wurde nichts geändert."); only when
+// the undo fails too, the record stays and is completed before the next
+// write on that server (or at the next start), so nothing newer is ever
+// written before it. True when every statement ran. The statements must be
+// of the simple forms UnitTables names for a failure to be undone; an
+// INSERT ... ON DUPLICATE KEY UPDATE leaves the key of the row it meets.
 bool RunAsOne(TMysqlObj& db, TWrite write, const QStringList& statements);
+
+// Why a write failed, in the coach's words, from the connection's error
+// ("<number> - <server text>"): the server's text is never shown.
+QString WriteFailureReason(const QString& error);
 
 // For statements that cannot safely run twice (rows moved through a spare
 // key): they run as a unit; completion sets the write's end state after any

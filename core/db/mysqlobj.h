@@ -142,7 +142,17 @@ public:
     enum class TUnitEnd {
         Done,    // the statements ran (or their completion), and the unit is committed
         NotRun,  // nothing ran, and nothing was shown
-        Failed   // a statement failed (LastError, shown); the ones before it stand
+        Undone,  // a statement failed (LastError, not shown): what ran before it was undone, nothing changed
+        Failed   // a statement failed and so did the undo (LastError, not shown): the ones before it stand
+    };
+    // What makes a unit whole when one of its statements fails: before each
+    // statement an image of the rows it may touch is kept, and the undo sets
+    // every row touched back to its image (intent builds them).
+    struct TUnitGuard {
+        QStringList Setup;          // before the lock: where the images go
+        QList<QStringList> Before;  // one list per statement, then per statement of the completion
+        QStringList Undo;
+        QStringList Teardown;       // after the unlock
     };
     // Runs the statements as one unit of the crash-safe engine (storage.h):
     // "LOCK TABLES <locks> NOWAIT", the statements, "UNLOCK TABLES", in one
@@ -152,16 +162,19 @@ public:
     // not waited for either (NotRun). On the crash-safe engine the locked
     // section is one transaction of its log: synced once, when the tables
     // are unlocked, and rolled back whole by the next start when a crash
-    // comes first. The engine has no rollback while the process lives: when
-    // a statement fails, the completion runs in its place (statements that
-    // set the write's end state after any part of it; none when it is the
-    // statements themselves), and when that fails too, record() is called
+    // comes first. The engine has no rollback while the process lives: the
+    // guard's statements run before each statement, and when a statement (or
+    // its guard) fails, the completion runs in their place (statements that
+    // set the write's end state after any part of them; none when it is the
+    // statements themselves); when that fails too, the guard's undo runs,
+    // still under the lock, and when even that fails, record() is called
     // with the tables still locked, before what ran is committed, so that
-    // the caller can record what completes the write later. Only on the
+    // the caller can record what completes the write later (so too when
+    // the guard's setup failed: the statements then run without it). Only on the
     // embedded server (NotRun elsewhere, and where a statement would be
     // refused).
     TUnitEnd RunUnit(const QString& locks, const QStringList& statements, const QStringList& completion,
-                     const std::function<void()>& record);
+                     const TUnitGuard& guard, const std::function<void()>& record);
     // False, with the full-disk message shown and in LastError, when this
     // connection writes to the embedded server and its disk has less room
     // than its limit (seam.h: the server would wait for space without a

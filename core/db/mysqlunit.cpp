@@ -106,7 +106,8 @@ bool TMysqlObj::refuseWrite(bool write, bool completeLeft)
 }
 
 TMysqlObj::TUnitEnd TMysqlObj::RunUnit(const QString& locks, const QStringList& statements,
-                                       const QStringList& completion, const std::function<void()>& record)
+                                       const QStringList& completion, const TUnitGuard& guard,
+                                       const std::function<void()>& record)
 {
     m_lastSql = statements.value(0);
     PumpMessages();
@@ -126,29 +127,54 @@ TMysqlObj::TUnitEnd TMysqlObj::RunUnit(const QString& locks, const QStringList& 
             out.push_back(toDb(sql));
         return out;
     };
+    const bool ownCompletion = completion != statements;
     const std::vector<QByteArray> first = encode(statements);
-    const std::vector<QByteArray> second = completion == statements ? std::vector<QByteArray>() : encode(completion);
-    bool locked = false;
+    const std::vector<QByteArray> second = ownCompletion ? encode(completion) : std::vector<QByteArray>();
+    std::vector<std::vector<QByteArray>> before;
+    for (const QStringList& list : guard.Before)
+        before.push_back(encode(list));
+    const std::vector<QByteArray> setup = encode(guard.Setup), undo = encode(guard.Undo),
+                                  teardown = encode(guard.Teardown);
+    bool locked = false, undone = false, guarded = true;
     int failedAt = -1;  // in the list that ran last
     const QStringList* failedList = &statements;
     QString error;
     unsigned errorCode = 0;
-    // Runs a list until its first failure; false then.
-    const auto runList = [&](const std::vector<QByteArray>& list, const QStringList& texts) {
+    const auto fail = [&](int at, const QStringList& texts) {
+        failedAt = at;
+        failedList = &texts;
+        errorCode = mysql_errno(m_handle);
+        error = QString::fromLatin1(mysql_error(m_handle));
+    };
+    // One statement; false when it failed. A write's own step is one a
+    // kill may leave (the seam sees it), a step of its guard is not.
+    const auto run = [&](const QByteArray& sql, bool write) {
+        if (mysql_real_query(m_handle, sql.constData(), (unsigned long)sql.size()) != 0)
+            return false;
+        if (mysql_field_count(m_handle) != 0) {
+            if (MYSQL_RES* r = mysql_store_result(m_handle))
+                mysql_free_result(r);
+        }
+        if (write && TDbSeams::Get().AfterWrite)
+            TDbSeams::Get().AfterWrite();
+        return true;
+    };
+    // Runs a list, each statement after its guard, until the first
+    // failure; false then. offset: where its guards begin.
+    const auto runList = [&](const std::vector<QByteArray>& list, const QStringList& texts, size_t offset) {
         for (size_t i = 0; i < list.size(); ++i) {
-            if (mysql_real_query(m_handle, list[i].constData(), (unsigned long)list[i].size()) != 0) {
-                failedAt = int(i);
-                failedList = &texts;
-                errorCode = mysql_errno(m_handle);
-                error = QString::fromLatin1(mysql_error(m_handle));
+            if (guarded && offset + i < before.size()) {
+                for (const QByteArray& step : before[offset + i]) {
+                    if (!run(step, false)) {
+                        fail(int(i), texts);
+                        return false;
+                    }
+                }
+            }
+            if (!run(list[i], true)) {
+                fail(int(i), texts);
                 return false;
             }
-            if (mysql_field_count(m_handle) != 0) {
-                if (MYSQL_RES* r = mysql_store_result(m_handle))
-                    mysql_free_result(r);
-            }
-            if (TDbSeams::Get().AfterWrite)
-                TDbSeams::Get().AfterWrite();
         }
         failedAt = -1;
         return true;
@@ -157,23 +183,35 @@ TMysqlObj::TUnitEnd TMysqlObj::RunUnit(const QString& locks, const QStringList& 
     onServer(true, [&] {
         if (!database.isNull() && mysql_select_db(m_handle, database.constData()) != 0)
             return;
+        // where the images cannot be laid down (the server's temporary
+        // folder is gone) the write runs as before, without an undo
+        for (const QByteArray& sql : setup)
+            guarded = guarded && run(sql, false);
         BeforeServerWrite();
-        if (mysql_real_query(m_handle, lock.constData(), (unsigned long)lock.size()) != 0) {
+        if (mysql_real_query(m_handle, lock.constData(), (unsigned long)lock.size()) == 0) {
+            locked = true;
+            if (TDbSeams::Get().AfterWrite)
+                TDbSeams::Get().AfterWrite();
+            // the completion in place of statements that failed
+            const bool whole = runList(first, statements, 0)
+                || (ownCompletion && runList(second, completion, size_t(statements.size())));
+            if (!whole) {
+                undone = guarded;
+                for (const QByteArray& sql : undo)
+                    undone = undone && run(sql, true);
+                if (!undone && record)
+                    record();
+            }
+            static const char unlock[] = "UNLOCK TABLES";
+            mysql_real_query(m_handle, unlock, sizeof unlock - 1);
             AfterServerWrite();
-            return;
+            if (TDbSeams::Get().AfterWrite)
+                TDbSeams::Get().AfterWrite();
+        } else {
+            AfterServerWrite();
         }
-        locked = true;
-        if (TDbSeams::Get().AfterWrite)
-            TDbSeams::Get().AfterWrite();
-        // the completion in place of statements that failed
-        const bool whole = runList(first, statements) || (!second.empty() && runList(second, completion));
-        if (!whole && record)
-            record();
-        static const char unlock[] = "UNLOCK TABLES";
-        mysql_real_query(m_handle, unlock, sizeof unlock - 1);
-        AfterServerWrite();
-        if (TDbSeams::Get().AfterWrite)
-            TDbSeams::Get().AfterWrite();
+        for (const QByteArray& sql : teardown)
+            run(sql, false);
     });
     if (!locked) {
         // neither selected nor locked: the caller goes another way
@@ -186,10 +224,10 @@ TMysqlObj::TUnitEnd TMysqlObj::RunUnit(const QString& locks, const QStringList& 
         return TUnitEnd::Done;
     m_lastSql = failedList->at(failedAt);
     // the unlock after it has cleared the server's error: a damaged table is
-    // told by what the failed statement left
+    // told by what the failed statement left; the caller tells the user
     if (!stopOnDamage(errorCode, error))
-        ReportError(QStringLiteral("%1 - %2").arg(errorCode).arg(error));
-    return TUnitEnd::Failed;
+        m_lastError = QStringLiteral("%1 - %2").arg(errorCode).arg(error);
+    return undone ? TUnitEnd::Undone : TUnitEnd::Failed;
 }
 
 namespace {

@@ -41,6 +41,7 @@ bool loggedRow(TMysqlObj& db)
 
 std::mutex enginesMutex;
 QHash<QString, bool> knownEngines;  // "database|table"
+QHash<QString, QStringList> knownKeys;  // "host|database|table"
 
 }  // namespace
 
@@ -86,6 +87,32 @@ void ForgetTableEngines()
 {
     std::lock_guard<std::mutex> lock(enginesMutex);
     knownEngines.clear();
+    knownKeys.clear();
+}
+
+QStringList TablePrimaryKey(TMysqlObj& db, const QString& table)
+{
+    const QString name = db.Host().toLower() + QLatin1Char('|') + db.Database() + QLatin1Char('|') + table;
+    {
+        std::lock_guard<std::mutex> lock(enginesMutex);
+        const auto it = knownKeys.constFind(name);
+        if (it != knownKeys.constEnd())
+            return *it;
+    }
+    const bool show = db.ShowErrors();
+    db.SetShowErrors(false);
+    db.Query(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA=DATABASE() AND "
+                            "TABLE_NAME=%1 AND INDEX_NAME=\"PRIMARY\" ORDER BY SEQ_IN_INDEX")
+                 .arg(TMysqlObj::Quote(table)));
+    db.SetShowErrors(show);
+    QStringList key;
+    while (db.LastError().isEmpty() && db.Next())
+        key << db.Field(1);
+    if (!db.LastError().isEmpty())
+        return key;
+    std::lock_guard<std::mutex> lock(enginesMutex);
+    knownKeys.insert(name, key);
+    return key;
 }
 
 const QList<TProgramIndex>& ProgramIndexes()

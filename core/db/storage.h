@@ -46,9 +46,14 @@ QList<TTableToConvert> TablesToConvert(TMysqlObj& db);
 // once and remembered until a statement of this program changes a table's
 // definition.
 bool TablesCrashSafe(TMysqlObj& db, const QStringList& tables);
-// Forgets what TablesCrashSafe remembered (TMysqlObj calls it after a
-// statement that may change what a table is).
+// Forgets what TablesCrashSafe and TablePrimaryKey remembered (TMysqlObj
+// calls it after a statement that may change what a table is).
 void ForgetTableEngines();
+// The columns of the table's primary key, in key order (of db's server and
+// database); empty when it has none. Looked up once and remembered like the
+// engines. A write of several statements keeps what it may undo by them
+// (intent).
+QStringList TablePrimaryKey(TMysqlObj& db, const QString& table);
 // The indexes the program adds to a table of an older folder: table, index
 // name, columns.
 struct TProgramIndex {

@@ -156,36 +156,113 @@ private slots:
         QVERIFY(Messages().Texts.isEmpty());
     }
 
-    // A statement of a unit that fails cannot be undone while the process
-    // lives: what completes the write is recorded before the unit ends, and
-    // completed before the next write. A write that names its completion
-    // runs that in its place at once.
-    void failedStatementInAUnit()
+    // Every table a write may touch, as checksums: what a failed write
+    // changed, if anything.
+    QStringList checksums()
+    {
+        QStringList out;
+        for (const QString& t : ProgramTables()) {
+            db.Query("CHECKSUM TABLE " + t);
+            out << t + "=" + (db.Next() ? db.Field(2) : db.LastError());
+        }
+        return out;
+    }
+
+    // A write that fails half way, not killed, is whole: the tables are
+    // exactly as before, the user is told once at that save what was not
+    // saved and why (never the server's own text), and nothing is left to
+    // fail again at a later save or start. Units and the recorded way alike,
+    // whichever statement fails and however far a statement of many rows got.
+    void failedWriteChangesNothing_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QStringList>("completion");
+        QTest::addColumn<bool>("heldOpen");  // the table open elsewhere: the recorded way
+        QTest::addColumn<QString>("why");
+        const QString taken = "INSERT wk SET spid=\"x\",datum=\"2008-01-05\",del=\"N\",gew=8";
+        const QString duplicate = "unter demselben Schlüssel sind bereits Daten gespeichert";
+        const QString week = "REPLACE wo SET spid=\"x\",wodate=\"2008-01-07\",bel=3";
+        const QStringList none;
+        QTest::newRow("second of three: a key taken") << QStringList{row(1), taken, row(2)} << none << false << duplicate;
+        QTest::newRow("first: a key taken") << QStringList{taken, row(1)} << none << false << duplicate;
+        QTest::newRow("last, after another table") << QStringList{row(1), week, row(3), taken} << none << false << duplicate;
+        QTest::newRow("a value the server refuses")
+            << QStringList{row(1), week, "INSERT wk SET spid=NULL,datum=\"2008-01-09\""} << none << false
+            << "ein Wert, der nicht fehlen darf, fehlt";
+        QTest::newRow("rows removed before") << QStringList{"DELETE FROM wk WHERE datum<\"2008-01-03\"", week, taken} << none << false
+                                             << duplicate;
+        QTest::newRow("a statement of many rows, half way")
+            << QStringList{week, "INSERT wk (spid,datum,gew) VALUES (\"x\",\"2008-01-03\",1),(\"x\",\"2008-01-04\",1),"
+                                 "(\"x\",\"2008-01-05\",1),(\"x\",\"2008-01-06\",1)"}
+            << none << false << duplicate;
+        QTest::newRow("keys moved onto a taken one")
+            << QStringList{week, "UPDATE wk SET datum=DATE_ADD(datum,INTERVAL 3 DAY),gew=9 WHERE spid=\"x\" ORDER BY datum"}
+            << none << false << duplicate;
+        QTest::newRow("its completion fails too") << QStringList{row(1), taken} << QStringList{row(1), row(2), taken}
+                                                  << false << duplicate;
+        QTest::newRow("recorded way: second of three") << QStringList{row(1), taken, row(2)} << none << true << duplicate;
+        QTest::newRow("recorded way: many rows, half way")
+            << QStringList{week, "INSERT wk (spid,datum) VALUES (\"x\",\"2008-01-03\"),(\"x\",\"2008-01-05\")"} << none
+            << true << duplicate;
+    }
+    void failedWriteChangesNothing()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(QStringList, completion);
+        QFETCH(bool, heldOpen);
+        QFETCH(QString, why);
+        db.Query("REPLACE wk SET spid=\"x\",datum=\"2008-01-01\",del=\"N\",gew=1");
+        db.Query("REPLACE wk SET spid=\"x\",datum=\"2008-01-02\",del=\"N\",gew=2");
+        db.Query("REPLACE wk SET spid=\"x\",datum=\"2008-01-05\",del=\"N\",gew=7");
+        db.Query("REPLACE wo SET spid=\"x\",wodate=\"2008-01-07\",bel=1");
+        const QStringList before = checksums();
+        TMysqlObj other;
+        QVERIFY(other.Connect("localhost", "tester", "", "zudevivid", false));
+        if (heldOpen)
+            other.Query("HANDLER wk OPEN");
+        const bool ran = RunAsOne(db, TWrite::WeekStamp, statements, completion.isEmpty() ? statements : completion);
+        if (heldOpen)
+            other.Query("HANDLER wk CLOSE");
+        QVERIFY(!ran);
+        QCOMPARE(ways, QList<TWriteWay>{heldOpen ? TWriteWay::Record : TWriteWay::Unit});
+        QCOMPARE(checksums(), before);
+        QCOMPARE(Messages().Texts.size(), 1);
+        const QString told = Messages().Texts[0];
+        QVERIFY2(told.startsWith("Die Kennzeichnung der Woche wurde nicht gespeichert: " + why + ".")
+                     && told.endsWith("Es wurde nichts geändert."),
+                 qPrintable(told));
+        for (const char* raw : {"Duplicate", "cannot be null", "INSERT", "wk"})
+            QVERIFY2(!told.contains(raw, Qt::CaseInsensitive), qPrintable(told));
+        QVERIFY(records().isEmpty());
+        QVERIFY(records("*.failed").isEmpty());
+
+        // the next save of other rows: no box, no record, nothing run before it
+        Messages().Clear();
+        QVERIFY(runAsOne({row(8), "REPLACE wo SET spid=\"x\",wodate=\"2008-01-14\",bel=2"}));
+        QVERIFY2(Messages().Texts.isEmpty(), qPrintable(Messages().Texts.join('\n')));
+        QVERIFY(records().isEmpty());
+        QVERIFY(records("*.failed").isEmpty());
+        QCOMPARE(rows(), 4);
+        QCOMPARE(db.QueryInt("SELECT gew FROM wk WHERE datum=\"2008-01-05\""), 7);
+        QCOMPARE(db.QueryInt("SELECT bel FROM wo WHERE wodate=\"2008-01-07\""), 1);
+        // and the next start finds nothing to run
+        QCOMPARE(CompletePendingWrites(db), 0);
+        QVERIFY(Messages().Texts.isEmpty());
+    }
+
+    // A write that names its completion runs that in place of statements
+    // that failed: the end state, without a word.
+    void failedStatementRunsTheCompletion()
     {
         const QString taken = "REPLACE wk SET spid=\"x\",datum=\"2008-01-05\",del=\"N\",gew=7";
-        db.Query(taken);
         const QString duplicate = "INSERT wk SET spid=\"x\",datum=\"2008-01-05\",del=\"N\",gew=8";
-        QVERIFY(!runAsOne({row(1), duplicate, row(2)}));
-        QCOMPARE(ways, QList<TWriteWay>{TWriteWay::Unit});
-        QCOMPARE(Messages().Texts.size(), 1);
-        QVERIFY(Messages().Texts[0].contains(duplicate));
-        QCOMPARE(records().size(), 1);
-        QCOMPARE(rows(), 2);
-        // mended from outside: the next write completes it first
-        fromOutside("DELETE FROM zudevivid.wk WHERE datum=\"2008-01-05\"");
-        Messages().Clear();
-        db.Query(row(3));
-        QVERIFY(records().isEmpty());
-        QCOMPARE(rows(), 4);
-        QCOMPARE(db.QueryInt("SELECT gew FROM wk WHERE datum=\"2008-01-05\""), 8);
-
         db.Query(taken);
-        ways.clear();
         QVERIFY(RunAsOne(db, TWrite::WeekStamp, {row(4), duplicate}, {row(4), taken}));
         QCOMPARE(ways, QList<TWriteWay>{TWriteWay::Unit});
         QVERIFY(Messages().Texts.isEmpty());
         QVERIFY(records().isEmpty());
         QCOMPARE(db.QueryInt("SELECT gew FROM wk WHERE datum=\"2008-01-05\""), 7);
+        QCOMPARE(rows(), 2);
     }
 
     void recordedRunAndRemoved()
@@ -299,7 +376,8 @@ private slots:
 
     void recordThatFailsAgainIsSetAside()
     {
-        QVERIFY(!runAsOne({row(1), "UPDATE gibt_es_nicht SET a=1"}));
+        // a statement of no simple form is not undone: its record stays
+        QVERIFY(!runAsOne({row(1), "REPLACE gibt_es_nicht SELECT * FROM wk"}));
         Messages().Clear();
         QCOMPARE(CompletePendingWrites(db), 0);
         QCOMPARE(Messages().Texts.size(), 1);
@@ -313,7 +391,7 @@ private slots:
 
     void recordOfAnotherServerIsLeftAlone()
     {
-        QVERIFY(!runAsOne({row(1), "UPDATE gibt_es_nicht SET a=1"}));
+        QVERIFY(!runAsOne({row(1), "REPLACE gibt_es_nicht SELECT * FROM wk"}));
         const QString file = QDir(PendingWritesDir()).filePath(records().first());
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));

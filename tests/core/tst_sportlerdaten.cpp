@@ -1,7 +1,10 @@
 #include "testsupport.h"
 
+#include "intent.h"
 #include "mysqlobj.h"
 #include "sportlerdaten.h"
+
+#include <QDir>
 
 namespace {
 
@@ -71,6 +74,63 @@ private slots:
         RemoveAthlete(*Mysql(), "mueller_joerg");
         QCOMPARE(rowsOf("mueller_joerg"), 0);
         QCOMPARE(rowsOf("other_one"), AthleteTables().size());  // nobody else touched
+    }
+
+    // A rename onto an id under which rows are stored already would meet
+    // them half way: it is refused before anything is written, with one
+    // message that says what is in the way, and the next save is as usual.
+    void renameOntoStoredRowsIsRefused_data()
+    {
+        QTest::addColumn<QStringList>("tables");  // where rows under the new id are
+        QTest::addColumn<QString>("told");
+        QTest::newRow("rows without an athlete")
+            << QStringList{"te_ueb", "ueb", "wo"}
+            << "Unter der Kennung \"mueller_joerg\" sind bereits Daten gespeichert (Übungen der Trainingseinheiten, "
+               "Wochenziele, Wochen), aber kein Sportler. Der Sportler wurde nicht umbenannt; es wurde nichts geändert!!!";
+        QTest::newRow("one competition") << QStringList{"wk"}
+                                         << "Unter der Kennung \"mueller_joerg\" sind bereits Daten gespeichert "
+                                            "(Wettkämpfe), aber kein Sportler. Der Sportler wurde nicht umbenannt; es "
+                                            "wurde nichts geändert!!!";
+        QTest::newRow("another athlete") << QStringList{"sp", "te"}
+                                         << "Ein Sportler mit der Kennung \"mueller_joerg\" existiert bereits. Es wurde "
+                                            "nichts geändert!!!";
+    }
+    void renameOntoStoredRowsIsRefused()
+    {
+        QFETCH(QStringList, tables);
+        QFETCH(QString, told);
+        for (const QString& t : AthleteTables())
+            Mysql()->Query("DELETE FROM " + t);
+        seed("müller_jörg");
+        seed("mueller_joerg");
+        for (const QString& t : AthleteTables()) {
+            if (!tables.contains(t))
+                Mysql()->Query("DELETE FROM " + t + " WHERE spid=\"mueller_joerg\"");
+        }
+        const auto sums = [] {
+            QStringList out;
+            for (const QString& t : AthleteTables()) {
+                Mysql2()->Query("CHECKSUM TABLE " + t);
+                out << t + "=" + (Mysql2()->Next() ? Mysql2()->Field(2) : Mysql2()->LastError());
+            }
+            return out;
+        };
+        const QStringList before = sums();
+        Messages().Clear();
+        QCOMPARE(RenameRefusal(*Mysql(), "müller_jörg", "mueller_joerg"), told);
+        QVERIFY(!RenameAndSaveAthlete(*Mysql(), "müller_jörg", "mueller_joerg", "tester",
+                                      "spid=\"mueller_joerg\",name=\"Müller\",vorname=\"Jörg\""));
+        QCOMPARE(Messages().Texts, QStringList{told});
+        QCOMPARE(sums(), before);
+        QCOMPARE(rowsOf("müller_jörg"), AthleteTables().size());
+        QVERIFY(QDir(PendingWritesDir()).entryList(QDir::Files).isEmpty());
+        // the next save says nothing and leaves nothing behind
+        Messages().Clear();
+        QVERIFY(SaveAthlete(*Mysql(), "spid=\"müller_jörg\",name=\"Müller\",vorname=\"Jörg\",sex=1"));
+        QVERIFY(Messages().Texts.isEmpty());
+        QVERIFY(QDir(PendingWritesDir()).entryList(QDir::Files).isEmpty());
+        // the athlete's own id, written differently, stands in no one's way
+        QVERIFY(RenameRefusal(*Mysql(), "müller_jörg", "MÜLLER_jörg").isEmpty());
     }
 
     void informationRecords()

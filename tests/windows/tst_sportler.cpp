@@ -236,6 +236,30 @@ private slots:
         QCOMPARE(Mysql2()->QueryValue("SELECT name FROM sp WHERE spid=\"xyz_uvw\""), QString("Xyz"));
     }
 
+    // Rows stored under the new id without an athlete would meet the moved
+    // ones: refused before the question, nothing moves.
+    void renameOntoStoredRowsIsRefused()
+    {
+        TFESportler w;
+        w.show();
+        enter(w, "Abc", "Def");
+        w.BSichernClick();
+        seedRows("abc_def");
+        Mysql2()->Query("INSERT te_ueb SET spid=\"xyz_uvw\",wodate=\"2005-07-04\",tag=1,te=1,pos=1,spi=\"I\",ueb=1");
+        w.BAbbruchClick();
+        loadAthlete(w, "abc_def");
+        enter(w, "Xyz", "Uvw");
+        w.BSichernClick();
+        QVERIFY(Messages().Questions.isEmpty());
+        QCOMPARE(Messages().Texts, QStringList{"Unter der Kennung \"xyz_uvw\" sind bereits Daten gespeichert (Übungen "
+                                               "der Trainingseinheiten), aber kein Sportler. Der Sportler wurde nicht "
+                                               "umbenannt; es wurde nichts geändert!!!"});
+        for (const char* t : kTables)
+            QVERIFY2(rows(t, "abc_def") == 1, t);
+        QCOMPARE(rows("te_ueb", "xyz_uvw"), 1);
+        QCOMPARE(rows("sp", "xyz_uvw"), 0);
+    }
+
     void newAthleteWithAStoredIdIsRefused_data()
     {
         QTest::addColumn<QString>("stored");
