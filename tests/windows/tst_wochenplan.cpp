@@ -649,13 +649,12 @@ private slots:
             QCOMPARE(field->text(), QString("01/9999"));
             QCOMPARE(w.LoadedWeek().wodate, QString());
             QVERIFY(!w.findChild<QWidget*>("Box")->isEnabled());
-            // left half typed: the field says why it is no week and keeps it
-            // for correction; the week loaded last is the one kept
+            // left half typed by closing: closing leaves without a word and
+            // drops what is no week; the week loaded last is the one kept
             QTest::keyClick(field, Qt::Key_Backspace);
             QTest::mouseClick(w.findChild<QPushButton*>("BClose"), Qt::LeftButton);
-            QCOMPARE(Messages().Texts.size(), 1);
-            QVERIFY2(Messages().Texts[0].contains("ist keine Woche"), qPrintable(Messages().Texts[0]));
-            QCOMPARE(field->text(), QString("01/999"));
+            QCOMPARE(Messages().Texts, QStringList());
+            QCOMPARE(field->text(), QString("48/2008"));
             QVERIFY(!w.isVisible());
         }
         // only the two weeks typed whole were ever written
