@@ -78,7 +78,7 @@ int main(int argc, char** argv)
             QElapsedTimer t;
             t.start();
             // what the window does when it opens: engine, undo copies, first group
-            TMazObj e;
+            TMazObj e(TSharedConnection{Mysql()});
             e.OpenMaz(spid, QStringLiteral("0"), QStringLiteral("S"), maz, true);
             ItpMakeBackup(e.Db1(), spid, e.Datvon(), e.Datbis());
             TItpGrid g;

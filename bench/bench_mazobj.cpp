@@ -77,7 +77,7 @@ int main(int argc, char** argv)
 
         QString weight;
         {
-            TMazObj probe;
+            TMazObj probe(TSharedConnection{Mysql()});
             probe.OpenMaz(spid, QStringLiteral("1"), QStringLiteral("I"), maz, true);
             QStringList w;
             probe.DistinctWeights(w, QStringLiteral("1"));
@@ -89,7 +89,7 @@ int main(int argc, char** argv)
             // each key figure
             QElapsedTimer t;
             t.start();
-            TMazObj e;
+            TMazObj e(TSharedConnection{Mysql()});
             std::printf("  connection %.2f ms\n", t.nsecsElapsed() / 1e6);
             e.SetBezug(QStringLiteral("kg"));
             t.restart();
@@ -106,7 +106,7 @@ int main(int argc, char** argv)
         if (!dump.isEmpty()) {
             QFile out(dump);
             if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                TMazObj e;
+                TMazObj e(TSharedConnection{Mysql()});
                 e.SetBezug(QStringLiteral("kg"));
                 e.OpenMaz(spid, QStringLiteral("99"), QStringLiteral("I"), maz, true);
                 for (const TKeyFigure f : figures)
@@ -142,7 +142,7 @@ int main(int argc, char** argv)
             t.restart();
             double sink = 0;
             {
-                TMazObj e;
+                TMazObj e(TSharedConnection{Mysql()});
                 e.SetBezug(QStringLiteral("kg"));
                 e.OpenMaz(spid, QStringLiteral("0"), QStringLiteral("I"), maz, true);
                 for (const TKeyFigure f : figures)
@@ -152,7 +152,7 @@ int main(int argc, char** argv)
 
             t.restart();
             {
-                TMazObj e;
+                TMazObj e(TSharedConnection{Mysql()});
                 e.SetBezug(QStringLiteral("kg"));
                 e.OpenMaz(spid, QStringLiteral("99"), QStringLiteral("I"), maz, true);
                 e.SetComparison(prev, QStringLiteral("I"));

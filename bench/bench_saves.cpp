@@ -123,7 +123,7 @@ int main(int argc, char** argv)
         std::printf("database: %d athletes, %lld entries; athlete %s, macrocycle %s, week %s; %d runs (median)\n", athletes,
                     entries, qPrintable(spid), qPrintable(maz), qPrintable(monday), runs);
 
-        TMazObj engine;
+        TMazObj engine(TSharedConnection{Mysql()});
         TItpGrid grid;
         grid.Load(engine, spid, maz, ItpDefaultGroups().first(), false);
         int whColumn = 0;

@@ -5,6 +5,7 @@
 #include "mysqlobj.h"
 #include "dates.h"
 #include "files.h"
+#include "inifile.h"
 #include "synchron.h"
 #include "ui_datsynchron.h"
 #include "tedatefield.h"
@@ -58,7 +59,7 @@ void TFDatSynchron::BExportClick()
     ProgressMemo().Clear();
     // dialling in is the operating system's business on this platform; the
     // internet address is simply the other host
-    const QString host = CentralServerHost(ui->ChInternet->isChecked());
+    const QString host = CentralServerHost(IniFile(), ui->ChInternet->isChecked());
     const QString since = ui->EKorrvon->text();
     const TExchangeCancel cancel = CancelCheck();
     TSyncResult result;

@@ -6,6 +6,7 @@
 #include "teunit.h"
 #include "transfer.h"
 #include "files.h"
+#include "inifile.h"
 #include "ui_dattransfer.h"
 #include "tedatefield.h"
 
@@ -55,7 +56,8 @@ void TFTransfer::BTransferClick()
     ui->BClose->setEnabled(false);
     ui->AWListe->clear();
     ui->BarWait->Start();
-    const QString server = TransferServer();
+    const QString server = TransferServer(IniFile());
+    const TDialUp dialUp = ReadDialUp(IniFile());
     ui->LAktuell->setText(QStringLiteral("Verbindung zu ") + server + QStringLiteral(" wird hergestellt!"));
     const QString week = ui->EWoEdit->text();
     const QString forced = week.size() == 7 ? ui->EWoEdit->AsSqlDate() : QString();
@@ -83,7 +85,7 @@ void TFTransfer::BTransferClick()
         // host may be the central server itself
         if (!(embedded = local.Embedded()))
             return;
-        if (!(connected = ConnectCentral(list, central, server, like)))
+        if (!(connected = ConnectCentral(list, central, server, like, dialUp)))
             return;
         TTransferRun run(local, list, central, WorkDir());
         run.ForcedMonday = forced;

@@ -2,6 +2,7 @@
 
 #include "binding.h"
 #include "exchange.h"
+#include "inifile.h"
 #include "message.h"
 #include "transfer.h"
 #include "teidcombobox.h"
@@ -20,8 +21,8 @@ TFETransfer::TFETransfer(QWidget* parent) : TMasterForm(parent), ui(new Ui::TFET
     AWListe->SetTabStops(QStringLiteral("45;40;40"));
     ui->CGruppe->lineEdit()->setMaxLength(30);
     // the host is shown, never the login that goes with it
-    ui->IPHost->addItem(CentralServerHost(false));
-    ui->IPHost->addItem(CentralServerHost(true));
+    ui->IPHost->addItem(CentralServerHost(IniFile(), false));
+    ui->IPHost->addItem(CentralServerHost(IniFile(), true));
     ui->IPHost->setCurrentIndex(-1);
     connect(ui->IPHost, &QComboBox::currentIndexChanged, this, &TFETransfer::IPHostChange);
     connect(ui->CGruppe, &QComboBox::activated, this, &TFETransfer::CGruppeCloseUp);
@@ -48,7 +49,7 @@ void TFETransfer::IPHostChange()
     if (ui->IPHost->currentIndex() < 0)
         return;
     const QString host = ui->IPHost->currentText();
-    DialUpFor(host);
+    DialUpFor(ReadDialUp(IniFile()), host);
     if (!m_db.ConnectLike(*Mysql(), host, false)) {
         ShowMsg(QStringLiteral("Keine Verbindung zum Server!"));
         return;

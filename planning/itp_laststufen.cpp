@@ -37,7 +37,7 @@ TFITP_Laststufen::TFITP_Laststufen(QWidget* parent)
     const TAwspMaz wahl = ReadAwspMaz(IniFile());
     m_spid = wahl.spid;
     m_mazid = wahl.mazid;
-    m_maz = std::make_unique<TMazObj>();
+    m_maz = std::make_unique<TMazObj>(TSharedConnection{Mysql()});
 
     TTeGrid* grid = ui->Grid;
     grid->SetFixedRows(LsHeaderRows);

@@ -149,7 +149,7 @@ TFITP_Planung::TFITP_Planung(QWidget* parent)
         m_mazid = IniFile()->ReadString(QStringLiteral("awsp_maz"), QStringLiteral("mazid"), QString());
         m_step25 = !IniFile()->ReadBool(QStringLiteral("FEinstellungen"), QStringLiteral("steigerung_kg"), true);
     }
-    m_engine = std::make_unique<TMazObj>();
+    m_engine = std::make_unique<TMazObj>(TSharedConnection{Mysql()});
     m_engine->OpenMaz(m_spid, QStringLiteral("0"), QStringLiteral("S"), m_mazid, true);
     if (!m_engine->Datvon().isEmpty()) {
         ItpMakeBackup(m_engine->Db1(), m_spid, m_engine->Datvon(), m_engine->Datbis());

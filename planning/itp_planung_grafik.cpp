@@ -373,7 +373,7 @@ void TFITP_Planung_Grafik::AWMazIDChange()
     if (id.isEmpty())
         return;
     const QString spi = RIst->isChecked() ? QStringLiteral("I") : QStringLiteral("S");
-    TMazObj v;
+    TMazObj v(TSharedConnection{Mysql()});
     v.SetMazid(id);
     v.SetBezug(QStringLiteral("kg"));
     v.OpenMaz(m_engine->Spid(), QStringLiteral("99"), spi, id, true);

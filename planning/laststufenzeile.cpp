@@ -363,7 +363,7 @@ TLaststufenFenster::TLaststufenFenster(QWidget* owner)
     Del_Timer->setInterval(100);
     connect(Del_Timer, &QTimer::timeout, this, &TLaststufenFenster::Del_TimerTimer);
     Gewichtsschritt = WeightStep() == 1.0 ? QStringLiteral("1,0") : QStringLiteral("2,5");
-    Maz = std::make_unique<TMazObj>();
+    Maz = std::make_unique<TMazObj>(TSharedConnection{Mysql()});
     Info = new TFWndInfo(this);
     Info2 = new TFWndInfo2(this);
 }

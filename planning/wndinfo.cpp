@@ -148,7 +148,7 @@ void TFWndInfo::Info_Laden(const QString& wodate, const QString& spid, int ueb)
 {
     m_ueb = ueb;
     if (!m_maz)
-        m_maz = std::make_unique<TMazObj>();
+        m_maz = std::make_unique<TMazObj>(TSharedConnection{Mysql()});
     m_diagramm->setVisible(false);
     m_chart = LoadInfoChart(*m_maz, wodate, spid, ueb);
     m_plan = LoadInfoPlan(*m_maz, wodate, spid, ueb);

@@ -157,8 +157,8 @@ TFWochenplan::TFWochenplan(QWidget* owner) : QDialog(owner), ui(new Ui::FWochenp
     setMaximumHeight(qMax(work.height(), 700));
     Buffer = QImage(BoardWidth, BoardHeight, QImage::Format_RGB888);
     Buffer.fill(QColor(234, 233, 215));
-    TargetMaz = std::make_unique<TMazObj>();
-    WeekMaz = std::make_unique<TMazObj>();
+    TargetMaz = std::make_unique<TMazObj>(TSharedConnection{Mysql()});
+    WeekMaz = std::make_unique<TMazObj>(TSharedConnection{Mysql()});
     newList();
     weekControls();
 }

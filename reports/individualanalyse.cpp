@@ -101,11 +101,22 @@ void TFIndividualanalyse::awspidChange()
 void TFIndividualanalyse::awmazidChange()
 {
     const QString maz = ui->awmazid->GetID();
-    if (maz.isEmpty() || !Mysql())
-        return;
-    const QPair<QString, QString> weeks = MazVonBis(*Mysql(), maz);
-    ui->wovon->setText(TMysqlObj::SqlToWeek(weeks.first));
-    ui->wobis->setText(TMysqlObj::SqlToWeek(weeks.second));
+    if (!maz.isEmpty() && Mysql()) {
+        const QPair<QString, QString> weeks = MazVonBis(*Mysql(), maz);
+        ui->wovon->setText(TMysqlObj::SqlToWeek(weeks.first));
+        ui->wobis->setText(TMysqlObj::SqlToWeek(weeks.second));
+    }
+    periodFields();
+}
+
+void TFIndividualanalyse::periodFields()
+{
+    // A chosen macrocycle decides the period, and the overview of all
+    // macrocycles takes each one's own: the weeks then show what is used
+    // and take no typing that would be ignored.
+    const bool byCycle = !ui->awmazid->GetID().isEmpty() || ui->alle_maz->isChecked();
+    ui->wovon->setEnabled(!byCycle);
+    ui->wobis->setEnabled(!byCycle);
 }
 
 void TFIndividualanalyse::LaststufenClick()
@@ -162,6 +173,7 @@ void TFIndividualanalyse::alle_mazClick()
         ui->awmazid->setEnabled(true);
         ui->vergleich_awmazid->show();
     }
+    periodFields();
 }
 
 void TFIndividualanalyse::maz_komplexeClick()

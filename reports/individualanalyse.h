@@ -47,5 +47,8 @@ public:
     static bool Privileged();
 
 private:
+    // The period's weeks take typing only where they decide.
+    void periodFields();
+
     std::unique_ptr<Ui::FIndividualanalyse> ui;
 };

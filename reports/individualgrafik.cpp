@@ -57,8 +57,8 @@ TFIndividualgrafik::TFIndividualgrafik(QWidget* owner)
     const int h = qMin(area.height(), 768);
     setGeometry(area.left() + (area.width() - 1024) / 2, area.top() + (area.height() - h) / 2, 1024, h);
     RestoreFormPos(this, true);
-    m_maz1 = std::make_unique<TMazObj>();
-    m_maz2 = std::make_unique<TMazObj>();
+    m_maz1 = std::make_unique<TMazObj>(TSharedConnection{Mysql()});
+    m_maz2 = std::make_unique<TMazObj>(TSharedConnection{Mysql()});
 
     for (const QString& item : UmfangItems())
         ui->umfang_2->AddItem(item, QString::number(ui->umfang_2->count()));

@@ -39,9 +39,14 @@ const QList<const TNumberSetting*>& NumberSettings()
 
 double ReadNumberSetting(const TNumberSetting& s)
 {
-    if (!IniFile())
+    return ReadNumberSetting(IniFile(), s);
+}
+
+double ReadNumberSetting(const TIniFile* settings, const TNumberSetting& s)
+{
+    if (!settings)
         return s.Default;
-    const QString text = IniFile()->ReadString(QString::fromLatin1(s.Section), QString::fromLatin1(s.Key), QString())
+    const QString text = settings->ReadString(QString::fromLatin1(s.Section), QString::fromLatin1(s.Key), QString())
                              .trimmed();
     if (text.isEmpty())
         return s.Default;

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+class TIniFile;
+
 // --- numbers of the configuration file -------------------------------------------
 
 // A number the program reads from its configuration file, declared with the
@@ -32,8 +34,9 @@ extern const TNumberSetting kMarginTop, kMarginLeft, kMarginRight, kMarginBottom
 extern const TNumberSetting kBlankLines1, kBlankLines2, kBlankLines3;            // weekly plan report
 extern const TNumberSetting kSquadIndex;  // FEinstellungen: the chosen entry of the squad list
 const QList<const TNumberSetting*>& NumberSettings();
-// The setting's value in the configuration file, bounded; its default when
-// there is no file.
+// The setting's value in the configuration file (settings, or the program's
+// one), bounded; its default when there is no file.
+double ReadNumberSetting(const TIniFile* settings, const TNumberSetting& setting);
 double ReadNumberSetting(const TNumberSetting& setting);
 
 // The weight step of the number edits (section FEinstellungen): 1,0 kg when

@@ -15,7 +15,42 @@ const TKindName kKinds[] = {{TDateKind::Training, "Training"},
 
 }  // namespace
 
-TTeDateField::TTeDateField(QWidget* parent) : TTeStepEdit(parent) {}
+TTeDateField::TTeDateField(QWidget* parent) : TTeStepEdit(parent)
+{
+    // after the base's own bookkeeping of the change
+    connect(this, &QLineEdit::textChanged, this, &TTeDateField::noteValid);
+}
+
+void TTeDateField::noteValid()
+{
+    const bool typed = TypedOrder() != 0;
+    if (typed && !HoldsAllowedValue())
+        return;
+    m_lastValid = text();
+    m_lastValidTyped = typed;
+}
+
+bool TTeDateField::Stands() const
+{
+    if (text().trimmed().isEmpty())
+        return true;
+    const QDate value = Value();
+    return value.isValid() && YearRefusal(m_kind, value).isEmpty();
+}
+
+void TTeDateField::RestoreLastValid()
+{
+    if (m_lastValidTyped)
+        SetTextAsTyped(m_lastValid);
+    else
+        setTextAsSet(m_lastValid);
+}
+
+void TTeDateField::Discard()
+{
+    if (!Stands())
+        RestoreLastValid();
+}
 
 QString TTeDateField::DateKindName() const
 {

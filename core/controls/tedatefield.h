@@ -47,9 +47,20 @@ public:
     // of a year the edit's kind allows: what a window that follows the edit
     // as it is typed may use.
     bool HoldsAllowedValue() const;
+    // The last text that stood: the window's own, or a whole date (week)
+    // of an allowed year the person typed.
+    QString LastValidText() const { return m_lastValid; }
+
+    // A text the check would refuse goes back to LastValidText.
+    void Discard() override;
 
 protected:
     bool Check() override;
+    // Whether the check would take the text as it is (empty, or a date of
+    // an allowed year).
+    bool Stands() const;
+    // Shows LastValidText again, as the person's or the window's, as it was.
+    void RestoreLastValid();
     // The text in its full form for a valid value.
     virtual QString Formatted(const QDate& value) const = 0;
     // The message for a text that is no date of the edit's form.
@@ -57,11 +68,14 @@ protected:
 
 private:
     TTeDateField* periodStart() const;
+    void noteValid();
 
     TDateKind m_kind = TDateKind::Training;
     QString m_startName;
     int m_maxWeeks = MaxPeriodWeeks;
     mutable QPointer<TTeDateField> m_start;
+    QString m_lastValid;
+    bool m_lastValidTyped = false;
 };
 
 // Before a window uses its dates and weeks (a report, a table, a save, an

@@ -1,5 +1,6 @@
 #include "testepedit.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -63,6 +64,12 @@ void TTeStepEdit::noteChange(const QString& t)
 void TTeStepEdit::SetTextAsTyped(const QString& t)
 {
     asTyped([&] { setText(t); });
+}
+
+void TTeStepEdit::setTextAsSet(const QString& t)
+{
+    const QScopedValueRollback<bool> own(m_userChange, false);
+    setText(t);
 }
 
 bool TTeStepEdit::Settle()
@@ -167,14 +174,10 @@ void TTeStepEdit::typedKey(QKeyEvent* e)
     }
     switch (e->key()) {
     case Qt::Key_Escape:
-        // An empty edit has nothing to empty: Esc goes on to the window,
-        // which closes as Esc always does.
-        if (m_escEmpties && !text().isEmpty()) {
-            clear();
+        if (EscapeKey())
             e->accept();
-        } else {
+        else
             e->ignore();
-        }
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -292,13 +295,52 @@ void TTeStepEdit::focusInEvent(QFocusEvent* e)
         Entering();
 }
 
+bool TTeStepEdit::EscapeKey()
+{
+    // An empty edit has nothing to empty: Esc goes on to the window.
+    if (!m_escEmpties || text().isEmpty())
+        return false;
+    clear();
+    return true;
+}
+
 void TTeStepEdit::focusOutEvent(QFocusEvent* e)
 {
     const QScopedValueRollback<bool> leaving(m_leaving, true);
     QLineEdit::focusOutEvent(e);
     // switching to another program or opening a pop-up is not leaving
-    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason && Settle())
+    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason)
+        return;
+    // Qt names the widget that takes the focus before this edit hears of
+    // it: on the way to cancel or close, a text that would be refused is
+    // dropped instead, and what stands is checked without a word
+    if (LeavesInput(QApplication::focusWidget()))
+        Discard();
+    if (Settle())
         asTyped([&] { Leaving(); });  // the tidied text stays the person's
+}
+
+void TTeStepEdit::showEvent(QShowEvent* e)
+{
+    QLineEdit::showEvent(e);
+    // the window's closing (its close box, Alt+F4) comes to the window
+    // alone; installed again it stays one filter
+    window()->installEventFilter(this);
+}
+
+bool TTeStepEdit::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::Close && watched == window())
+        Discard();
+    return QLineEdit::eventFilter(watched, e);
+}
+
+bool LeavesInput(const QWidget* w)
+{
+    static const QStringList names = {QStringLiteral("BAbbruch"), QStringLiteral("BAbbrechen"),
+                                      QStringLiteral("BCancel"), QStringLiteral("BSchliessen"),
+                                      QStringLiteral("BClose")};
+    return qobject_cast<const QAbstractButton*>(w) && names.contains(w->objectName());
 }
 
 QIcon KalenderIcon(bool week)

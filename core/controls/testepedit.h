@@ -13,6 +13,12 @@
 // window that uses it refuses it (AcceptDateFields). Texts a window sets are
 // not checked: they come from the database or the configuration.
 //
+// Cancel and close always leave: the focus moving to a button that leaves
+// the window or its record without using what was typed (LeavesInput) and
+// the window's closing do not check the edit; a text that would be refused
+// is put back to the last one that stood (Discard), so nothing refused is
+// kept, saved with the window's state or shown again.
+//
 // Qt hands the focus to a clicked widget before the press reaches it, so the
 // press that brought the focus is recognised by the focus reason and only
 // focuses, as the user expects from the first click into such an edit.
@@ -55,6 +61,9 @@ public:
     // Sets the text as the person's own input (a pick from a pop-up): it is
     // checked like typing.
     void SetTextAsTyped(const QString& text);
+    // Leaving without using the text: one that would be refused goes back
+    // to the last one that stood, without a word.
+    virtual void Discard() {}
 
 protected:
     enum class TMouseMode {
@@ -81,6 +90,9 @@ protected:
     virtual void Entering() {}
     virtual void Leaving() {}
     virtual void ButtonClick() {}
+    // Esc: true when the edit took the key; false passes it on to the
+    // window (which closes, as Esc always does). Empties a text by default.
+    virtual bool EscapeKey();
     // Whether the person's text may stand; may tidy it (setText) and says
     // why it may not itself (a message, or a question answered No).
     virtual bool Check() { return true; }
@@ -98,6 +110,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    // Sets the text as the window's own, also inside a key of the person.
+    void setTextAsSet(const QString& text);
 
 private:
     void noteChange(const QString& t);
@@ -130,6 +146,11 @@ private:
     QString m_lastText;         // the text before the latest change
     QAction* m_button = nullptr;
 };
+
+// Whether w is a button that leaves its window or the record it shows without
+// using what was typed: cancel and close, by their names in every window
+// (BAbbruch, BAbbrechen, BCancel, BSchliessen, BClose).
+bool LeavesInput(const QWidget* w);
 
 // A small picture for the field buttons: a calendar sheet, or three dots.
 QIcon KalenderIcon(bool week);

@@ -72,6 +72,15 @@ void TTeWoEdit::SetSqlDate(const QString& sql)
     setText(WeekOfDate(QDate::fromString(sql.left(10), QStringLiteral("yyyy-MM-dd"))));
 }
 
+bool TTeWoEdit::EscapeKey()
+{
+    // showing it already: nothing to undo, Esc goes on to the window
+    if (text() == LastValidText())
+        return false;
+    RestoreLastValid();
+    return true;
+}
+
 void TTeWoEdit::Leaving()
 {
     if (!text().isEmpty())

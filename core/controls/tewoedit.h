@@ -31,6 +31,9 @@ protected:
     void ClickStep(int x, bool up) override { StepAt(x, up); }
     void Leaving() override;
     void ButtonClick() override { OpenKalender(); }
+    // Esc puts the last valid week back: a window that follows the week
+    // never loses it to an empty field.
+    bool EscapeKey() override;
     QString Formatted(const QDate& monday) const override { return WeekOfDate(monday); }
     QString NotValidMessage() const override;
 };

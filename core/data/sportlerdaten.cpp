@@ -41,9 +41,9 @@ QStringList AthleteListItems(TMysqlObj& db)
 QList<QPair<QString, QString>> LiveAthletes(TMysqlObj& db)
 {
     QList<QPair<QString, QString>> items;
-    db.Query(QStringLiteral("SELECT CONCAT(name,\", \",vorname),spid FROM sp WHERE del=\"N\" ORDER BY name,vorname"));
+    db.Query(QStringLiteral("SELECT CONCAT(name,\", \",vorname) as spname,spid FROM sp WHERE del=\"N\" ORDER BY name,vorname"));
     while (db.LastError().isEmpty() && db.Next())
-        items.append({db.Field(1), db.Field(2)});
+        items.append({db.FieldByName(QStringLiteral("spname")), db.Field(2)});
     return items;
 }
 
@@ -59,12 +59,12 @@ QList<QPair<QString, QString>> SquadAthletes(TMysqlObj& db, const QString& label
     if (!sex.isEmpty())
         sexCondition = QStringLiteral(" AND sex=%1 ").arg(ok ? s : -1);
     QList<QPair<QString, QString>> items;
-    db.Query(QStringLiteral("SELECT CONCAT(name,\", \",vorname),sp.spid FROM spinfo LEFT JOIN sp ON "
+    db.Query(QStringLiteral("SELECT CONCAT(name,\", \",vorname) as spname,sp.spid FROM spinfo LEFT JOIN sp ON "
                             "(spinfo.spid=sp.spid) WHERE info_text LIKE\"%1\" AND art=\"%2\" %3AND bis is NULL "
                             "AND spinfo.del=\"N\" ORDER BY sex,name,vorname")
                  .arg(TMysqlObj::Escape(label), TMysqlObj::Escape(code), sexCondition));
     while (db.LastError().isEmpty() && db.Next())
-        items.append({db.Field(1), db.Field(2)});
+        items.append({db.FieldByName(QStringLiteral("spname")), db.Field(2)});
     return items;
 }
 

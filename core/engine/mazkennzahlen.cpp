@@ -519,7 +519,7 @@ QString TMazObj::KeyFigureDiffHtml(TKeyFigure f, const QString& param, int decim
 
 void TMazObj::SetComparison(const QString& maz, const QString& dataKind)
 {
-    vergleich = m_program ? std::make_unique<TMazObj>() : std::make_unique<TMazObj>(db1);
+    vergleich = m_program ? std::make_unique<TMazObj>(TSharedConnection{m_shared}) : std::make_unique<TMazObj>(db1);
     TMazObj& v = *vergleich;
     v.mazid = maz;
     v.spi = dataKind;

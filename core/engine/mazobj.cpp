@@ -87,10 +87,10 @@ struct TRawRow {
 
 }  // namespace
 
-TMazObj::TMazObj()
+TMazObj::TMazObj(TSharedConnection shared) : m_shared(shared.Db)
 {
-    if (Mysql())
-        db1.ConnectLike(*Mysql(), Mysql()->Host(), false);
+    if (m_shared)
+        db1.ConnectLike(*m_shared, m_shared->Host(), false);
 }
 
 TMazObj::TMazObj(const TLogin& like) : m_program(false)
@@ -107,8 +107,8 @@ TMazObj::~TMazObj()
     // not free an engine while it steps through a result of Mysql.
     // The engine is often freed with its window, which a repaint must not
     // reach half torn down.
-    if (m_program && Mysql() && Mysql()->Connected())
-        Mysql()->QueryInDestructor(QStringLiteral("SELECT NOW()"));
+    if (m_shared && m_shared->Connected())
+        m_shared->QueryInDestructor(QStringLiteral("SELECT NOW()"));
 }
 
 bool TMazObj::IsSnatchExercise(int exercise)
@@ -653,7 +653,7 @@ QString TMazObj::MazAt(const QString& date)
     if (date.isEmpty())
         return QString();
     const QString d = esc(date.contains(QLatin1Char('/')) ? TMysqlObj::WeekToSql(date) : date);
-    TMysqlObj& db = m_program && Mysql() && Mysql()->Connected() ? *Mysql() : db1;
+    TMysqlObj& db = m_shared && m_shared->Connected() ? *m_shared : db1;
     return db.QueryValue(QStringLiteral("SELECT mazid FROM maz_sp LEFT JOIN maz ON (maz_sp.mazid=maz.id) WHERE "
                                         "maz_sp.del=\"N\" AND spid=\"")
                          + esc(spid) + QStringLiteral("\" AND von<=\"") + d + QStringLiteral("\" AND bis>=\"") + d

@@ -59,13 +59,20 @@ inline constexpr int SeriesCount = int(TSeries::k_ant17) + 1;
 // repetitions.
 enum class TWeekCount : quint8 { ges, glp, abp, lap, k17, bis_wk };
 
+// The shared connection (Mysql) a window's engine works beside; null while
+// there is none.
+struct TSharedConnection {
+    TMysqlObj* Db = nullptr;
+};
+
 class TMazObj {
 public:
-    // An engine of the program, on the main thread: connects like the shared
-    // connection Mysql (unconnected while there is none), and at its end
-    // sends "SELECT NOW()" on it (with no window events let through), which
-    // discards that connection's current result.
-    TMazObj();
+    // An engine of the program, on the main thread, beside the shared
+    // connection: connects like it (unconnected while there is none), asks
+    // it for MazAt, and at its end sends "SELECT NOW()" on it (with no window
+    // events let through), which discards that connection's current result.
+    // The shared connection outlives the engine.
+    explicit TMazObj(TSharedConnection shared);
     // An engine of its own, for a build on any thread: connects with the
     // login given, or like the connection given (on that connection's
     // thread), and never uses the shared connections.
@@ -231,9 +238,11 @@ private:
     bool wkwo = true;
     std::unique_ptr<TMazObj> vergleich;
 
-    // Whether this is an engine of the program (see the constructors); a
-    // comparison is made like its engine.
+    // Whether this is an engine of the program (see the constructors), and
+    // the shared connection it works beside; a comparison is made like its
+    // engine.
     bool m_program = true;
+    TMysqlObj* m_shared = nullptr;
 
     // --- what a load holds ----------------------------------------------------------
     // A live entry of the athlete, data kind and period, in key order. Days

@@ -183,11 +183,11 @@ bool ConnectLike(TMysqlObj& conn, const TLogin& like)
     return conn.Connect(like, false);
 }
 
-QString CentralServerHost(bool internet)
+QString CentralServerHost(const TIniFile* settings, bool internet)
 {
     // the deployment's two addresses of the central server; the settings
     // may name others (a test server, a moved central server)
     const QString key = internet ? QStringLiteral("ServerInternet") : QStringLiteral("ServerLokal");
     const QString def = internet ? QStringLiteral("zentrale.lomvira.de") : QStringLiteral("192.168.1.1");
-    return IniFile() ? IniFile()->ReadString(QStringLiteral("Synchronisieren"), key, def) : def;
+    return settings ? settings->ReadString(QStringLiteral("Synchronisieren"), key, def) : def;
 }

@@ -44,6 +44,7 @@
 
 #include <functional>
 
+class TIniFile;
 class TLogin;
 class TMysqlObj;
 class TRowSet;
@@ -199,5 +200,6 @@ TExchangeResult ExportAthleteWeeks(TMysqlObj& db, TExchangeMemo* memo, const QSt
 bool ConnectLike(TMysqlObj& conn, const TLogin& like);
 
 // The central server's address for the synchronisation: the one in the
-// local network or the one on the internet.
-QString CentralServerHost(bool internet);
+// local network or the one on the internet, as the settings (section
+// Synchronisieren; none: the deployment's two) name them.
+QString CentralServerHost(const TIniFile* settings, bool internet);

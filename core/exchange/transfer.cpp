@@ -69,17 +69,27 @@ QString sexName(const QString& sex)
 
 // --- central server and dial-up ---------------------------------------------------------
 
-QString TransferServer()
+QString TransferServer(const TIniFile* settings)
 {
-    const QString def = CentralServerHost(true);
-    return IniFile() ? IniFile()->ReadString(kSection, QStringLiteral("Server"), def) : def;
+    const QString def = CentralServerHost(settings, true);
+    return settings ? settings->ReadString(kSection, QStringLiteral("Server"), def) : def;
 }
 
-bool DialUpFor(const QString& host, QString* why)
+TDialUp ReadDialUp(const TIniFile* settings)
 {
-    if (host.compare(CentralServerHost(true), Qt::CaseInsensitive) != 0 || !IniFile())
+    TDialUp d;
+    d.InternetHost = CentralServerHost(settings, true);
+    if (settings)
+        d.Command = settings->ReadString(kSection, QStringLiteral("Einwahl"), QString()).trimmed();
+    d.Seconds = int(ReadNumberSetting(settings, kDialUpSeconds));
+    return d;
+}
+
+bool DialUpFor(const TDialUp& dialUp, const QString& host, QString* why)
+{
+    if (host.compare(dialUp.InternetHost, Qt::CaseInsensitive) != 0)
         return true;
-    const QString command = IniFile()->ReadString(kSection, QStringLiteral("Einwahl"), QString()).trimmed();
+    const QString command = dialUp.Command;
     if (command.isEmpty())
         return true;
     // a program with its arguments, never a shell line
@@ -87,7 +97,7 @@ bool DialUpFor(const QString& host, QString* why)
     if (args.isEmpty())
         return true;
     const QString program = args.takeFirst();
-    const int seconds = int(ReadNumberSetting(kDialUpSeconds));
+    const int seconds = dialUp.Seconds;
     QProcess dial;
     dial.start(program, args);
     if (!dial.waitForStarted(5000)) {
@@ -110,9 +120,10 @@ bool DialUpFor(const QString& host, QString* why)
     return true;
 }
 
-bool ConnectCentral(TMysqlObj& list, TMysqlObj& central, const QString& host, const TLogin& like)
+bool ConnectCentral(TMysqlObj& list, TMysqlObj& central, const QString& host, const TLogin& like,
+                    const TDialUp& dialUp)
 {
-    DialUpFor(host);
+    DialUpFor(dialUp, host);
     list.SetShowErrors(false);
     central.SetShowErrors(false);
     return list.ConnectLike(like, host, true) && central.ConnectLike(like, host, false);

@@ -27,26 +27,37 @@
 
 #include <functional>
 
+class TIniFile;
 class TLogin;
 class TMysqlObj;
 
 // --- central server and dial-up ---------------------------------------------------------
 
-// The central server the transfer talks to: Server of section Transfer,
-// by default the central server's internet address.
-QString TransferServer();
+// The central server the transfer talks to: Server of section Transfer of
+// the settings, by default the central server's internet address.
+QString TransferServer(const TIniFile* settings);
 
-// Before a connection to the central server's internet address the
-// configured dial-up command runs (Einwahl of section Transfer, a program
-// and its arguments; none configured: nothing to do), at most EinwahlZeit
-// seconds (default 60). Its outcome is only advice: the connection is tried
-// in any case. False with why when the command failed or took too long.
-bool DialUpFor(const QString& host, QString* why = nullptr);
+// The dial-up the settings configure: before a connection to the central
+// server's internet address (InternetHost) a command runs (Einwahl of
+// section Transfer, a program and its arguments; none configured: nothing
+// to do), at most EinwahlZeit seconds (default 60).
+struct TDialUp {
+    QString InternetHost;
+    QString Command;
+    int Seconds = 60;
+};
+TDialUp ReadDialUp(const TIniFile* settings);
+
+// Dials as dialUp says when host asks for it. Its outcome is only advice:
+// the connection is tried in any case. False with why when the command
+// failed or took too long.
+bool DialUpFor(const TDialUp& dialUp, const QString& host, QString* why = nullptr);
 
 // Opens the two connections to the central server with the login of like:
 // list (with a login row in the central user_login) and central (without).
 // Dials first when the host asks for it. Errors stay in LastError.
-bool ConnectCentral(TMysqlObj& list, TMysqlObj& central, const QString& host, const TLogin& like);
+bool ConnectCentral(TMysqlObj& list, TMysqlObj& central, const QString& host, const TLogin& like,
+                    const TDialUp& dialUp);
 
 // --- the run ------------------------------------------------------------------------
 

@@ -78,7 +78,7 @@ private slots:
 
     void loadShowsTheStoredPlan()
     {
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         TItpGrid g;
         load(g, e);
         QCOMPARE(g.Weeks(), 5);
@@ -130,7 +130,7 @@ private slots:
         QFETCH(QString, group);
         QFETCH(bool, step25);
         const QStringList before = snapshot();
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         TItpGrid g;
         load(g, e, group, step25);
         QVERIFY(!g.Modified());
@@ -190,7 +190,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, check);
         QFETCH(QString, expected);
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         TItpGrid g;
         load(g, e, kGroup, step25);
         if (g.EditorFor(col, row).kind == TItpEditor::Click)
@@ -207,7 +207,7 @@ private slots:
 
     void clearedTargetIsSoftDeleted()
     {
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         TItpGrid g;
         load(g, e);
         for (int c = 5; c <= 9; ++c)
@@ -221,7 +221,7 @@ private slots:
 
     void remarkStored()
     {
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         TItpGrid g;
         load(g, e);
         g.Remark = "Höhentraining \"Kienbaum\"";
@@ -232,7 +232,7 @@ private slots:
 
     void complexView()
     {
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         TItpGrid g;
         load(g, e, ItpComplexGroup);
         QVERIFY(g.ComplexView());
@@ -275,7 +275,7 @@ private slots:
 
     void averagesAndPhases()
     {
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         TItpGrid g;
         load(g, e);
         for (int c = 5; c <= 9; ++c)
@@ -317,7 +317,7 @@ private slots:
 
     void chartInput()
     {
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         TItpGrid g;
         load(g, e);
         const TItpChartInput in = g.ChartInput(7);
@@ -361,7 +361,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(QPoint, from);
         QFETCH(QPoint, to);
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         TItpGrid g;
         load(g, e, complex ? ItpComplexGroup : kGroup);
         int col = from.x(), row = from.y();
@@ -373,7 +373,7 @@ private slots:
     void oneWeekMacrocycle()
     {
         run("UPDATE maz SET bis=\"2024-01-01\",abp_von=NULL,lap_von=NULL");
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         TItpGrid g;
         load(g, e, ItpComplexGroup);
         QCOMPARE(g.RowCount(), 5);
@@ -385,7 +385,7 @@ private slots:
 
     void undoReturnsToTheOpeningState()
     {
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         TItpGrid g;
         load(g, e);
         const QStringList before = snapshot();

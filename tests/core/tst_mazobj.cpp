@@ -235,7 +235,7 @@ private slots:
         entry(a, W6, 1, 1, 6, "I", 1, "200001010", 0, "Y");
         entry(a, W6, 1, 1, 7, "P", 1, "200001010");
         entry(a, W6, 1, 1, 8, "I", 3, "1x0003020;\"),(9");        // damaged text: read, not pasted
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         e.Open(a, "0", "I", "05/2008", "07/2008");
         QVector<TMazObj::TStepRow> list = e.Steps();
         list.erase(std::remove_if(list.begin(), list.end(), [](const TMazObj::TStepRow& r) { return r.ueb != 1; }),
@@ -281,7 +281,7 @@ private slots:
     {
         QFETCH(QString, text);
         entry("sum_a", W6, 1, 1, 1, "I", 5, text);
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         e.Open("sum_a", "0", "I", W6, W6);
         const TLoadStepSummary s = LoadStepSummary(text, TSummaryVariant::Engine);
         const QString expected = QString("%1,%2,%3,%4,%5,%6,%7,%8")
@@ -305,7 +305,7 @@ private slots:
         target(a, W5, 101, 100);
         target(a, W5, 115, 200);
         entry(a, W5, 1, 1, 1, "S", 1, "120000000");
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         e.Open(a, "0", "S", W5, W6);
         QCOMPARE(steps(e.Steps(), "kg,sg"), QString("1200,0"));
         QCOMPARE(aggregates(e.Aggregates(), 1, "ueb,wh,t,mhg,bw,bwsg,bwsganz"), QString("1,30,2400,80,90,2,3"));
@@ -324,7 +324,7 @@ private slots:
     void macrocycleReferences()
     {
         maz("M1", W5, W9, W6, W8);
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         e.OpenMaz("ref_a", "99", "I", "M1", true);
         QCOMPARE(QList<int>({e.ZielRei(), e.ZielSto(), e.WkRei(), e.WkSto()}), QList<int>({1000, 1000, 1000, 1000}));
         QCOMPARE(e.WeekCount(TWeekCount::ges), 5);
@@ -339,7 +339,7 @@ private slots:
         e.OpenMaz("ref_a", "99", "I", "M1", true);
         QCOMPARE(QList<int>({e.ZielRei(), e.ZielSto(), e.WkRei(), e.WkSto()}), QList<int>({1200, 1500, 1100, 1000}));
 
-        TMazObj f;  // a plain period finds the macrocycle through the athlete's row
+        TMazObj f(TSharedConnection{Mysql()});  // a plain period finds the macrocycle through the athlete's row
         f.Open("ref_a", "99", "I", W5, W6);
         QCOMPARE(f.MazAt("2008-02-13"), QString("M1"));
         QCOMPARE(f.MazAt("06/2008"), QString("M1"));
@@ -351,7 +351,7 @@ private slots:
 
         // an engine's end is a statement on the shared connection
         {
-            TMazObj g;
+            TMazObj g(TSharedConnection{Mysql()});
         }
         QCOMPARE(Mysql()->LastSql(), QString("SELECT NOW()"));
     }
@@ -361,7 +361,7 @@ private slots:
         maz("M2", W5, W9);
         entry("cw_a", W9, 1, 1, 1, "I", 1, "100005010");
         entry("cw_a", W8, 1, 1, 1, "I", 1, "090005010");
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         e.OpenMaz("cw_a", "0", "I", "M2", false);
         QCOMPARE(e.WeekCount(TWeekCount::ges), 5);
         QCOMPARE(series(e, TSeries::wh, "1"), QStringList({"", "", "", "5", ""}));
@@ -389,7 +389,7 @@ private slots:
     void trailingWeeksWithoutData()
     {
         entry("bw_a", "2008-02-25", 1, 1, 1, "I", 1, "100005010");  // nr 3 of weeks 2..11
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         e.Open("bw_a", "0", "I", "02/2008", "11/2008");
         QCOMPARE(e.WeekCount(TWeekCount::ges), 10);
         QCOMPARE(e.WeekCount(TWeekCount::bis_wk), 2);
@@ -401,7 +401,7 @@ private slots:
     {
         entry("top_a", W6, 1, 1, 1, "I", 1, "100005040;095003050");
         entry("top_a", W6, 1, 1, 2, "I", 1, "090003010");
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         e.Open("top_a", "0", "I", W6, W6);
         e.BuildTopN(30, false);
         QCOMPARE(steps(e.TopSteps(), "ueb,kg,sg,anz,ug"), QString("1,1000,5,4,0|1,950,3,4,0"));
@@ -428,7 +428,7 @@ private slots:
         const QString ones = "100001280", fives = "100005020";
         entry("tie_a", W6, 1, 1, 1, "I", 1, reversed ? fives : ones);
         entry("tie_a", W7, 1, 1, 1, "I", 1, reversed ? ones : fives);
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         e.Open("tie_a", "0", "I", W6, W7);
         e.BuildTopN(30, false);
         // the first 28 or 10 repetitions whole, then the other's sets up to 30
@@ -452,7 +452,7 @@ private slots:
         competition(a, "2008-02-09", "rei1=1000,rei2=1025,rei3=-1050,sto1=1200,sto2=1250,sto3=1300,zk=2325");
         competition(a, "2008-02-16", "rei1=950,rei2=0,rei3=0,sto1=-1100,sto2=0,sto3=0,zk=0");
         run(QString("INSERT wk SET spid=\"%1\",datum=\"2008-02-16\",zeit=\"15:00\",del=\"N\",rei1=1000,zk=0").arg(a));
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         e.OpenMaz(a, "0", "I", "M3", true);
 
         e.SetBezug("ziel");
@@ -593,7 +593,7 @@ private slots:
     void namesAndGroups()
     {
         run("INSERT sp SET spid=\"mü_a\",name=\"Mü\",vorname=\"Anna\",geb=\"1990-12-31\"");
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         e.Open("mü_a", "99", "P", W5, W6);
         QCOMPARE(e.FullName(), QString("Anna Mü"));
         QCOMPARE(e.LastName(), QString("Mü"));
@@ -664,7 +664,7 @@ private slots:
         QFETCH(QString, param);
         QFETCH(double, expected);
         keyFigureFixture();
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         e.SetBezug("kg");
         e.Open("kf_a", "0", "I", "05/2008", "08/2008");
         QCOMPARE(e.WeekCount(TWeekCount::k17), 4);
@@ -696,11 +696,11 @@ private slots:
             return out;
         };
         auto fresh = [&](const QString& spid, const QString& von, const QString& bis) {
-            TMazObj f;
+            TMazObj f(TSharedConnection{Mysql()});
             f.Open(spid, "0", "I", von, bis);
             return figures(f);
         };
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         e.Open("kf_a", "0", "I", "05/2008", "08/2008");
         const QStringList whole = figures(e);
         QCOMPARE(figures(e), whole);  // asked twice within one load
@@ -753,7 +753,7 @@ private slots:
                 out << e.ValueText(0);
             return out;
         };
-        TMazObj plain, ahead;
+        TMazObj plain(TSharedConnection{Mysql()}), ahead(TSharedConnection{Mysql()});
         ahead.ReadAhead("kf_a", "I");
         int statements = 0;
         TTestSeam::Db().AfterStatement = [&] { ++statements; };
@@ -778,7 +778,7 @@ private slots:
     void callersStatementsLeaveTheLoadAlone()
     {
         keyFigureFixture();
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         e.Open("kf_a", "0", "I", "05/2008", "08/2008");
         const double sumwh = e.KeyFigure(TKeyFigure::sumwh, "1");
         const double bw30 = e.KeyFigure(TKeyFigure::bw30, "1");
@@ -796,7 +796,7 @@ private slots:
     void keyFigureForms()
     {
         keyFigureFixture();
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         e.Open("kf_a", "0", "I", "05/2008", "08/2008");
         QCOMPARE(e.KeyFigureText(TKeyFigure::avgmhg, "1", 1), QString("85,8"));
         QCOMPARE(e.KeyFigureText(TKeyFigure::avgmhg, "1", -1), QString("85"));
@@ -815,7 +815,7 @@ private slots:
     void keyFiguresWithoutTraining()
     {
         competition("nt_a", "2008-03-20", "rei1=0,rei2=0,rei3=0,sto1=0,sto2=0,sto3=0,zk=0");
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         e.Open("nt_a", "0", "I", "05/2008", "08/2008");
         const QStringList zero = {"anzte", "anzueb", "sumanw", "anzk_ueb", "sumk_anw", "regwh", "regmhg", "regbw",
                                   "regsg", "avgk_wh", "regk_wh", "regk_mhg", "avgk_t", "regk_t", "regk_ant15",
@@ -840,7 +840,7 @@ private slots:
             entry(a, QDate(2007, 1, 1).addDays(7 * w).toString(Qt::ISODate), 1, 1, 1, "I", 1, "090005010");
         for (int w = 0; w < 13; ++w)            // data up to the 9th of the last 12 weeks
             entry(a, QDate(2007, 12, 31).addDays(7 * w).toString(Qt::ISODate), 1, 1, 1, "I", 1, "100006010");
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         e.SetBezug("kg");
         e.OpenMaz(a, "99", "I", "NEW", true);
         e.SetComparison("OLD", "I");
@@ -873,7 +873,7 @@ private slots:
         target("F1", W6, 1, 30, 800, 900);   // per cent of the target, in tenths
         target("F1", W6, 3, 20, 700, 800);
         entry(a, W6, 1, 1, 1, "I", 1, "090005010");
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         e.SetBezug("kg");
         e.OpenMaz(a, "0", "I", "F1", true);
         e.SetComparison("F1", "R");

@@ -15,6 +15,8 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include <tuple>
+
 namespace {
 
 // The lines of the folder's sources (with those of its subfolders when
@@ -49,6 +51,26 @@ QStringList matchingLines(const QString& folder, const QRegularExpression& rule,
     if (files == 0)
         found << QStringLiteral("no sources in ") + root;
     return found;
+}
+
+// An include with a folder in its name: quoted (relative, absolute or below a
+// folder), or in angle brackets but for the system's and Qt's own folders
+// ("sys/stat.h", "QtCore/QString"), so that the include path alone decides.
+const QRegularExpression& includeWithPath()
+{
+    static const QRegularExpression rule(QStringLiteral(
+        R"(^\s*#\s*include\s*("[^"]*[/\\]|<(?!(sys|netinet|arpa|Qt\w+)/[\w.]+>)[^>]*[/\\]))"));
+    return rule;
+}
+
+// A variable of a header that is neither const nor constexpr, in every
+// spelling: static, extern, inline and thread_local in any order, with or
+// without an initialiser ("= ..." or braces); functions are no variables.
+const QRegularExpression& mutableVariable()
+{
+    static const QRegularExpression rule(QStringLiteral(
+        R"(^\s*((static|extern|inline|thread_local)\s+)+(?!.*\bconst(expr|init)?\b)(?:[\w:<>,\s*&]|\([^()]*\))*[\s*&]\w+\s*(=[^;]*|\{[^{};]*\})?;\s*$)"));
+    return rule;
 }
 
 }  // namespace
@@ -98,9 +120,7 @@ private slots:
     void includesByName()
     {
         QFETCH(QString, folder);
-        // a quoted include with a folder in it: relative, absolute or below a folder
-        static const QRegularExpression withPath(QStringLiteral("^\\s*#\\s*include\\s*\"[^\"]*[/\\\\]"));
-        const QStringList found = matchingLines(folder, withPath, true);
+        const QStringList found = matchingLines(folder, includeWithPath(), true);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
@@ -160,13 +180,57 @@ private slots:
             found << matchingLines(QString::fromLatin1(folder), seamClass, true, {QStringLiteral("testseam.h")});
         QVERIFY2(matchingLines(QStringLiteral("tests/support"), seamClass).size() == 1, "tests/support/testseam.h");
         // a header's variable that is neither const nor a layer's seam
-        static const QRegularExpression mutableStatic(QStringLiteral(
-            "^\\s*(static|extern)\\s+(?!.*\\bconst(expr)?\\b)(?:[\\w:<>,\\s*&]|\\([^()]*\\))*\\s\\w+\\s*(=[^;]*)?;\\s*$"));
         for (const char* folder : {"core", "app", "planning", "reports", "exchange"})
-            for (const QString& line : matchingLines(QString::fromLatin1(folder), mutableStatic, true))
+            for (const QString& line : matchingLines(QString::fromLatin1(folder), mutableVariable(), true))
                 if (line.contains(QLatin1String(".h:")) && !line.endsWith(QLatin1String("Seam s_seam;")))
                     found << line;
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // The two rules above on the spellings they must tell apart.
+    void rulesTellApart_data()
+    {
+        QTest::addColumn<bool>("include");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("refused");
+        const QList<std::tuple<bool, const char*, bool>> cases = {
+            {true, "#include \"mysqlobj.h\"", false},
+            {true, "#include \"core/db/mysqlobj.h\"", true},
+            {true, "#include \"../planning/x.h\"", true},
+            {true, "#include <mysqlobj.h>", false},
+            {true, "#include <core/db/mysqlobj.h>", true},
+            {true, "#  include <../reports/x.h>", true},
+            {true, "#include <sys/stat.h>", false},
+            {true, "#include <QtCore/QString>", false},
+            {true, "#include <sys/../core/x.h>", true},
+            {true, "#include <vector>", false},
+            {false, "static int s_count;", true},
+            {false, "extern QString g_name;", true},
+            {false, "inline static int count = 0;", true},
+            {false, "static inline int count = 0;", true},
+            {false, "static inline QList<int> cache{};", true},
+            {false, "    static inline std::map<int, int> m = {{1, 2}};", true},
+            {false, "inline QString lastName;", true},
+            {false, "static thread_local int depth{1};", true},
+            {false, "static inline int* at;", true},
+            {false, "static constexpr int kShortest = 31;", false},
+            {false, "inline constexpr int KeyFigureCount = 3;", false},
+            {false, "static inline const QString kName = QStringLiteral(\"x\");", false},
+            {false, "extern const QStringList SexNames;", false},
+            {false, "static inline int twice(int v) { return 2 * v; }", false},
+            {false, "static inline int next() {}", false},
+            {false, "static QString Name(int kind);", false},
+            {false, "inline QString q(const QString& text)", false},
+        };
+        for (const auto& [include, line, refused] : cases)
+            QTest::newRow(line) << include << QString::fromUtf8(line) << refused;
+    }
+    void rulesTellApart()
+    {
+        QFETCH(bool, include);
+        QFETCH(QString, line);
+        QFETCH(bool, refused);
+        QCOMPARE((include ? includeWithPath() : mutableVariable()).match(line).hasMatch(), refused);
     }
 
     // Each name of the recorded writes stands for one write: it is named at

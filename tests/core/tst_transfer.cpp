@@ -508,7 +508,7 @@ private slots:
 
         plan(c1.Login, "müller_anna", "Y", "Y");
         TMysqlObj list, remote;
-        QVERIFY(ConnectCentral(list, remote, server.Host(), c1.Local.Login()));
+        QVERIFY(ConnectCentral(list, remote, server.Host(), c1.Local.Login(), ReadDialUp(IniFile())));
         TTransferRun run(c1.Local, list, remote, c1.Work.path());
         run.Abort = [] { return true; };
         run.Run();
@@ -570,28 +570,43 @@ private slots:
         QCOMPARE(central.QueryInt("SELECT COUNT(*) FROM sp"), 1);
     }
 
-    // The central server named in the settings, and the dial-up that runs
-    // only for the internet address, within its time limit.
+    // The central server named in the settings given, and the dial-up that
+    // runs only for the internet address, within its time limit. The
+    // settings are a file of their own beside the program's, which names
+    // other values: only what a caller passes is read.
     void serverAndDialUp()
     {
-        QCOMPARE(TransferServer(), CentralServerHost(true));
-        IniFile()->WriteString("Transfer", "Server", "10.1.2.3");
-        QCOMPARE(TransferServer(), QString("10.1.2.3"));
+        IniFile()->WriteString("Synchronisieren", "ServerInternet", "program.example");
+        IniFile()->WriteString("Transfer", "Server", "10.9.9.9");
+        IniFile()->WriteString("Transfer", "Einwahl", "false");
+        TIniFile settings(c1.Work.path() + "/own.ini");
+        QCOMPARE(CentralServerHost(&settings, true), QString("zentrale.lomvira.de"));
+        QCOMPARE(CentralServerHost(&settings, false), QString("192.168.1.1"));
+        QCOMPARE(TransferServer(&settings), CentralServerHost(&settings, true));
+        QCOMPARE(TransferServer(nullptr), QString("zentrale.lomvira.de"));
+        settings.WriteString("Synchronisieren", "ServerInternet", "central.example");
+        QCOMPARE(TransferServer(&settings), QString("central.example"));
+        settings.WriteString("Transfer", "Server", "10.1.2.3");
+        QCOMPARE(TransferServer(&settings), QString("10.1.2.3"));
         const QString mark = c1.Work.path() + "/gewaehlt";
-        IniFile()->WriteString("Transfer", "Einwahl", "touch " + mark);
-        QVERIFY(DialUpFor("127.0.0.1:1"));
+        settings.WriteString("Transfer", "Einwahl", "touch " + mark);
+        QVERIFY(DialUpFor(ReadDialUp(&settings), "127.0.0.1:1"));
         QVERIFY(!QFile::exists(mark));
-        QVERIFY(DialUpFor(CentralServerHost(true)));
+        QVERIFY(DialUpFor(ReadDialUp(&settings), "CENTRAL.example"));
         QVERIFY(QFile::exists(mark));
-        IniFile()->WriteString("Transfer", "Einwahl", "sleep 30");
-        IniFile()->WriteString("Transfer", "EinwahlZeit", "1");
+        settings.WriteString("Transfer", "Einwahl", "sleep 30");
+        settings.WriteString("Transfer", "EinwahlZeit", "1");
+        QCOMPARE(ReadDialUp(&settings).Seconds, 1);
         QString why;
         QElapsedTimer t;
         t.start();
-        QVERIFY(!DialUpFor(CentralServerHost(true), &why));
+        QVERIFY(!DialUpFor(ReadDialUp(&settings), "central.example", &why));
         QVERIFY(t.elapsed() < 10000);
         QVERIFY(why.contains("keine Antwort"));
+        QCOMPARE(ReadDialUp(nullptr).Seconds, 60);
+        QVERIFY(ReadDialUp(nullptr).Command.isEmpty());
         IniFile()->EraseSection("Transfer");
+        IniFile()->EraseSection("Synchronisieren");
     }
 };
 

@@ -316,7 +316,7 @@ const TCase kCases[] = {
     {"macrocycle-takeover", TWrite::MacrocycleTakeover,
      [] { return TWriteRun([] { MazUebernahme(*Mysql(), *Mysql2(), "M2"); }); }},
     {"itp-save", TWrite::ItpSave, [] {
-         auto engine = std::make_shared<TMazObj>();
+         auto engine = std::make_shared<TMazObj>(TSharedConnection{Mysql()});
          auto grid = std::make_shared<TItpGrid>();
          grid->Load(*engine, "kraft_paul", "M1", "1;3;5;26;13;14;19;20", false);
          // the week loads of the first five weeks
@@ -351,7 +351,7 @@ const TCase kCases[] = {
          return TWriteRun([] { ItpAusVorlage(*Mysql(), "kraft_paul", "M3", {ItpVorlageRahmen, "M1"}); });
      }},
     {"load-levels", TWrite::LoadLevels, [] {
-         auto maz = std::make_shared<TMazObj>();
+         auto maz = std::make_shared<TMazObj>(TSharedConnection{Mysql()});
          auto table = std::make_shared<TLaststufenTabelle>();
          LaststufenLaden(*maz, *Mysql(), "kraft_paul", "M2", "3", *table);
          table->Eingabe(LsColKg, LsHeaderRows, "120");

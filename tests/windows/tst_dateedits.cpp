@@ -247,11 +247,20 @@ private slots:
         e->setText("7");
         w->other->setFocus();
         QCOMPARE(e->text(), WeekOfDate(QDate::currentDate()));
+        // Esc puts back the last valid week instead of emptying the edit;
+        // on that week it has nothing to undo and goes on to the window
+        Messages().Clear();
         e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, "019999");
         QTest::keyClick(e, Qt::Key_Escape);
-        QCOMPARE(e->text(), QString());
+        QCOMPARE(e->text(), WeekOfDate(QDate::currentDate()));
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(e, &esc);
+        QVERIFY(!esc.isAccepted());
         w->other->setFocus();
-        QCOMPARE(e->text(), QString());
+        QCOMPARE(e->text(), WeekOfDate(QDate::currentDate()));
+        QVERIFY(Messages().Texts.isEmpty());
     }
 
     void weekSql()

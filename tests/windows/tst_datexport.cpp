@@ -4,6 +4,7 @@
 #include "mysqlobj.h"
 #include "teidcombobox.h"
 #include "testepedit.h"
+#include "tewoedit.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -20,7 +21,11 @@ namespace {
 void typeInto(QLineEdit* edit, const QString& text)
 {
     EnterEditor(edit);
-    if (qobject_cast<TTeStepEdit*>(edit)) {
+    if (qobject_cast<TTeWoEdit*>(edit)) {
+        // a week edit puts its last week back on Esc: typed over instead
+        QTest::keyClick(edit, Qt::Key_Home);
+        QTest::keyClick(edit, Qt::Key_End, Qt::ShiftModifier);
+    } else if (qobject_cast<TTeStepEdit*>(edit)) {
         QTest::keyClick(edit, Qt::Key_Escape);  // the program's edits empty themselves
     } else {
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);

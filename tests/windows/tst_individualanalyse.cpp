@@ -545,7 +545,9 @@ private slots:
         TFIndividualanalyse w(nullptr);
         w.show();
         w.findChild<TTeIDComboBox*>("awspid")->SelectID(A);
+        // the macrocycle's weeks, then no macrocycle: the period decides
         w.findChild<TTeIDComboBox*>("awmazid")->SelectID("M1");
+        w.findChild<TTeIDComboBox*>("awmazid")->setCurrentIndex(0);
         auto* wkwo = w.findChild<QCheckBox*>("WKWo");
         const bool before = wkwo->isChecked();
         QTest::mouseClick(wkwo, Qt::LeftButton);
@@ -611,7 +613,9 @@ private slots:
         TFIndividualanalyse w(nullptr);
         w.show();
         w.findChild<TTeIDComboBox*>("awspid")->SelectID(A);
+        // the macrocycle's weeks, then no macrocycle: the period decides
         w.findChild<TTeIDComboBox*>("awmazid")->SelectID("M1");
+        w.findChild<TTeIDComboBox*>("awmazid")->setCurrentIndex(0);
         auto* bar = w.findChild<TBusyBar*>("BarWait");
         auto* wovon = w.findChild<QLineEdit*>("wovon");
         const QString weeks = wovon->text();

@@ -206,7 +206,7 @@ private slots:
         choose(w.get(), "umfang_1", "Wh pro TÜ");
         TKvrChart* c = w->Chart();
 
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         e.OpenMaz("a_b", "1", "I", "M1", true);
         QCOMPARE(punkteVon(w->Serie("MHG 1")), engineSeries(e, TSeries::mhg, "1"));
         QCOMPARE(punkteVon(w->Serie("BW 1")), engineSeries(e, TSeries::bw, "1"));
@@ -280,7 +280,7 @@ private slots:
         const QString tue = mhg || bw ? " TÜ 1" : "";
         QCOMPARE(item->plottable()->name(), "Anna Bär Aufbau Ö" + tue + " Komplex 1 IST");
         // the complex counts every exercise of its group
-        TMazObj e;
+        TMazObj e(TSharedConnection{Mysql()});
         e.OpenMaz("a_b", "0", "I", "M1", true);
         QCOMPARE(punkteVon(w->Serie("Umfang 1")), engineSeries(e, TSeries::k_wh, "101"));
         QCOMPARE(bool(w->Serie("MHG 1")), mhg);

@@ -167,7 +167,7 @@ private slots:
     // load back as they were.
     void saveAndLoad()
     {
-        TMazObj maz;
+        TMazObj maz(TSharedConnection{Mysql()});
         TLaststufenTabelle t;
         LaststufenLaden(maz, *Mysql(), A, M, "3", t);
         QCOMPARE(t.Weeks(), 3);
@@ -202,7 +202,7 @@ private slots:
 
     void frameworkPlanAsksBeforeWriting()
     {
-        TMazObj maz;
+        TMazObj maz(TSharedConnection{Mysql()});
         TLaststufenTabelle t;
         const TLaststufenKopf kopf = LaststufenLaden(maz, *Mysql(), M, M, "1", t);
         QCOMPARE(kopf.Titel, QString("Rahmenorientierung Laststufen Saison 28"));
@@ -249,7 +249,7 @@ private slots:
                      }),
                      QString());
         } else {
-            TMazObj maz;
+            TMazObj maz(TSharedConnection{Mysql()});
             LaststufenLaden(maz, *Mysql(), A, M, "3", t, &vorlage);
         }
         QCOMPARE(column(t, LsColKg), kg);

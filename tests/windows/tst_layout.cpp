@@ -50,6 +50,7 @@
 #include "tedateedit.h"
 #include "teuebedit.h"
 #include "tegrid.h"
+#include "teidcombobox.h"
 #include "teidlistbox.h"
 #include "tewoedit.h"
 #include "uebkatalog.h"
@@ -783,6 +784,23 @@ void showTab(QWidget* w, const char* tabs, const char* page)
     QCOMPARE(t->currentIndex(), i);
 }
 
+// A person's choice from a list: focused, moved with the arrow keys.
+void chooseIndex(QComboBox* box, int index)
+{
+    box->setFocus();
+    while (box->currentIndex() < index)
+        QTest::keyClick(box, Qt::Key_Down);
+    while (box->currentIndex() > index)
+        QTest::keyClick(box, Qt::Key_Up);
+    QCOMPARE(box->currentIndex(), index);
+}
+
+// The individual analysis without a macrocycle: the period decides.
+void noCycle(QWidget* w)
+{
+    chooseIndex(Child<TTeIDComboBox>(w, "awmazid"), 0);
+}
+
 const QList<TDateUse>& dateUses()
 {
     static const QList<TDateUse> uses = {
@@ -790,7 +808,7 @@ const QList<TDateUse>& dateUses()
         {"Sportlerinformation", "BSichern"},
         {"Wochenplan", ""},
         {"Zusatzinformationen", ""},
-        {"Individualanalyse", "BTabelle"},
+        {"Individualanalyse", "BTabelle", noCycle},
         {"Makrozyklen", "BSichern"},
         {"Wettkämpfe", "BSichern"},
         {"Import", "BImport", {}, "admin"},
@@ -808,6 +826,78 @@ const QList<TDateUse>& dateUses()
 const TDateUse* findUse(const QString& window)
 {
     return findRow(dateUses(), &TDateUse::window, window);
+}
+
+// Logged in under another name while one lives.
+struct TLoggedInAs {
+    explicit TLoggedInAs(const char* user) : before(Mysql()->User()) { Mysql()->SetUser(QString::fromUtf8(user)); }
+    ~TLoggedInAs() { Mysql()->SetUser(before); }
+    const QString before;
+};
+
+// The buttons of the windows with date and week fields that leave without
+// using what was typed: cancel, which empties the record and keeps the
+// window, and close.
+struct TLeave {
+    const char* window;
+    const char* button;
+    bool closes;
+    std::function<void(QWidget*)> prepare = {};
+    const char* login = "tester";
+};
+
+const QList<TLeave>& leaves()
+{
+    const auto timestamps = [](QWidget* w) { showTab(w, "PageControl", "TabZeitstempel"); };
+    static const QList<TLeave> rows = {
+        {"Sportler", "BAbbruch", false},
+        {"Sportler", "BSchliessen", true},
+        {"Sportlerinformation", "BAbbruch", false},
+        {"Sportlerinformation", "BSchliessen", true},
+        {"Wochenplan", "BClose", true},
+        {"Zusatzinformationen", "BSchliessen", true},
+        {"Individualanalyse", "BSchliessen", true, noCycle},
+        {"Makrozyklen", "BAbbruch", false},
+        {"Makrozyklen", "BSchliessen", true},
+        {"Wettkämpfe", "BAbbruch", false},
+        {"Wettkämpfe", "BSchliessen", true},
+        {"Import", "BClose", true, {}, "admin"},
+        {"Trainingsdaten", "BClose", true},
+        {"Trainingsstand", "BSchliessen", true},
+        {"Datenexport", "BSchliessen", true},
+        {"Datenexport", "BSchliessen", true, timestamps},
+        {"Synchronisieren", "BSchliessen", true},
+        {"Transfer", "BClose", true},
+        {"Transferplan", "BAbbruch", false},
+        {"Transferplan", "BSchliessen", true},
+    };
+    return rows;
+}
+
+// The names of the date and week fields a person can use in the window as
+// it opens (after prepare).
+QStringList fieldsInUse(const TWindowCase& c, const std::function<void(QWidget*)>& prepare)
+{
+    const TShownWindow shown(c);
+    if (!shown.exposed)
+        return {};
+    if (prepare)
+        prepare(shown.w);
+    QStringList names;
+    for (const TTeDateField* f : shown.w->findChildren<TTeDateField*>())
+        if (inUse(f))
+            names << f->objectName();
+    return names;
+}
+
+// A year far off that every field refuses, typed over the field's text.
+QString refusedKeys(const TTeDateField* f)
+{
+    return qobject_cast<const TTeWoEdit*>(f) ? QStringLiteral("019999") : QStringLiteral("01019999");
+}
+QString refusedText(const TTeDateField* f)
+{
+    return qobject_cast<const TTeWoEdit*>(f) ? QStringLiteral("01/9999") : QStringLiteral("01.01.9999");
 }
 
 // While one lives, every window that another opens modally is closed again
@@ -1025,6 +1115,9 @@ private slots:
         QVERIFY(c);
         const TShownWindow shown(*c);
         QVERIFY(shown.exposed);
+        // where a choice decides the period, the fields as they are typed
+        if (const TDateUse* u = findUse(name); u && u->prepare)
+            u->prepare(shown.w);
         const QList<TTeDateField*> fields = shown.w->findChildren<TTeDateField*>();
         for (TTeDateField* f : fields) {
             if (!f->PeriodStartName().isEmpty())
@@ -1033,6 +1126,7 @@ private slots:
             if (!inUse(f))
                 continue;
             QVERIFY2(findUse(name), qPrintable(name + ": its dates are used nowhere in dateUses"));
+            QVERIFY2(findRow(leaves(), &TLeave::window, name), qPrintable(name + ": no way out in leaves"));
             const QString before = f->text();
             const bool week = qobject_cast<TTeWoEdit*>(f);
             Messages().Clear();
@@ -1158,6 +1252,185 @@ private slots:
             start->setText(text(1, 10, 2026));
             end->setText(text(10, 12, 2026));
         }
+    }
+
+    // Cancel and close always leave, whatever a date or week field holds:
+    // a year typed far off, refused when the field was left (its message
+    // shown, the text selected for correction) or not yet, is dropped
+    // without a further word; cancel empties the record, close closes the
+    // window (a record changed by hand asks whether to save it first, and
+    // No leaves), and the window opens again without the refused text.
+    void leavingDropsWhatWasTyped_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("refusedFirst");
+        for (int i = 0; i < leaves().size(); ++i)
+            for (bool refusedFirst : {true, false})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3%4")
+                                             .arg(QString::fromUtf8(leaves()[i].window),
+                                                  QString::fromUtf8(leaves()[i].button))
+                                             .arg(i)
+                                             .arg(refusedFirst ? " refused first" : "")))
+                    << i << refusedFirst;
+    }
+    void leavingDropsWhatWasTyped()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, refusedFirst);
+        const TLeave& l = leaves()[row];
+        const TWindowCase* c = findCase(QString::fromUtf8(l.window));
+        QVERIFY(c);
+        const TLoggedInAs login(l.login);
+        const QStringList names = fieldsInUse(*c, l.prepare);
+        QVERIFY(!names.isEmpty());
+        const QString saveQuestion = QStringLiteral("Sollen die Änderungen gespeichert werden?");
+        for (const QString& name : names) {
+            QString typed;
+            {
+                const TShownWindow shown(*c);
+                QVERIFY(shown.exposed);
+                if (l.prepare)
+                    l.prepare(shown.w);
+                auto* f = shown.w->findChild<TTeDateField*>(name);
+                QVERIFY(f && inUse(f));
+                auto* button = Child<QPushButton>(shown.w, l.button);
+                QVERIFY(button && button->isVisible() && button->isEnabled());
+                TOtherWindows others(shown.w);
+                Messages().Clear();
+                f->setFocus();
+                f->selectAll();
+                QTest::keyClicks(f, refusedKeys(f));
+                typed = f->text();
+                QCOMPARE(typed, refusedText(f));
+                if (refusedFirst) {
+                    f->clearFocus();
+                    QCOMPARE(Messages().Texts.size(), 1);
+                    QTRY_VERIFY2(f->hasFocus(), qPrintable(name));
+                    QCOMPARE(f->selectedText(), typed);
+                    Messages().Clear();
+                }
+                // a person's click: the focus goes to the button, then it is pressed
+                button->setFocus(Qt::MouseFocusReason);
+                QTest::mouseClick(button, Qt::LeftButton);
+                QVERIFY2(Messages().Texts.isEmpty(), qPrintable(name + ": " + Messages().Texts.join('|')));
+                for (const QString& q : Messages().Questions)
+                    QVERIFY2(q == saveQuestion, qPrintable(name + ": " + q));
+                QVERIFY2(others.Opened.isEmpty(), qPrintable(name + ": " + others.Opened.join('|')));
+                if (l.closes)
+                    QTRY_VERIFY2(!shown.w->isVisible(), qPrintable(name));
+                else
+                    QVERIFY2(shown.w->isVisible(), qPrintable(name));
+                QVERIFY2(f->text() != typed, qPrintable(name));
+                QVERIFY(!f->Refused());
+            }
+            if (!l.closes)
+                continue;
+            // nothing of it was kept for the next opening
+            const TShownWindow again(*c);
+            QVERIFY(again.exposed);
+            if (l.prepare)
+                l.prepare(again.w);
+            auto* f = again.w->findChild<TTeDateField*>(name);
+            QVERIFY(f);
+            QVERIFY2(f->text() != typed, qPrintable(name));
+            Messages().Clear();
+        }
+    }
+
+    // Esc in a week field puts back the last valid week: the window's own,
+    // or the last whole week typed; in a date field it empties the date.
+    // Neither says a word nor closes the window, and a window that follows
+    // its week keeps showing one.
+    void escapeInAField_data()
+    {
+        QTest::addColumn<int>("use");
+        for (int i = 0; i < dateUses().size(); ++i)
+            QTest::newRow(qPrintable(QString::fromUtf8(dateUses()[i].window) + QLatin1Char(' ') + QString::number(i)))
+                << i;
+    }
+    void escapeInAField()
+    {
+        QFETCH(int, use);
+        const TDateUse& u = dateUses()[use];
+        const TWindowCase* c = findCase(QString::fromUtf8(u.window));
+        QVERIFY(c);
+        const TLoggedInAs login(u.login);
+        const TShownWindow shown(*c);
+        QVERIFY(shown.exposed);
+        if (u.prepare)
+            u.prepare(shown.w);
+        auto type = [](TTeDateField* f, const QString& keys) {
+            f->setFocus();
+            f->selectAll();
+            QTest::keyClicks(f, keys);
+        };
+        int fields = 0;
+        for (TTeDateField* f : shown.w->findChildren<TTeDateField*>()) {
+            if (!inUse(f))
+                continue;
+            ++fields;
+            const bool week = qobject_cast<TTeWoEdit*>(f);
+            const QString before = f->text();
+            Messages().Clear();
+            type(f, refusedKeys(f));
+            QTest::keyClick(f, Qt::Key_Escape);
+            QCOMPARE(f->text(), week ? before : QString());
+            QVERIFY(shown.w->isVisible());
+            if (auto* plan = qobject_cast<TFWochenplan*>(shown.w.data()))
+                QVERIFY(!plan->Board().Items().isEmpty());
+            if (week) {
+                // a whole week typed, then a typo
+                const QString other = before == QLatin1String("05/2008") ? QStringLiteral("06/2008") : QStringLiteral("05/2008");
+                type(f, QString(other).remove('/'));
+                QCOMPARE(f->text(), other);
+                type(f, refusedKeys(f));
+                QTest::keyClick(f, Qt::Key_Escape);
+                QCOMPARE(f->text(), other);
+                QVERIFY(shown.w->isVisible());
+            }
+            f->setText(before);
+            f->clearFocus();
+            QCOMPARE(Messages().Texts + Messages().Questions, QStringList());
+        }
+        QVERIFY(fields > 0);
+    }
+
+    // Where a choice decides the period, its fields show what is used and
+    // take no typing that would be ignored: in the individual analysis a
+    // macrocycle chosen, or the overview of all macrocycles.
+    void periodShowsWhatDecides()
+    {
+        const TShownWindow shown(*findCase(QStringLiteral("Individualanalyse")));
+        QVERIFY(shown.exposed);
+        auto* athlete = Child<TTeIDComboBox>(shown.w, "awspid");
+        auto* cycle = Child<TTeIDComboBox>(shown.w, "awmazid");
+        auto* from = Child<TTeWoEdit>(shown.w, "wovon");
+        auto* to = Child<TTeWoEdit>(shown.w, "wobis");
+        const auto choose = chooseIndex;
+        choose(athlete, athlete->findText(QStringLiteral("Müller-Lüdenscheidt, Karl-Heinz")));
+        choose(cycle, 0);
+        QVERIFY(from->isEnabled() && to->isEnabled());
+        from->setFocus();
+        from->selectAll();
+        QTest::keyClicks(from, "012008");
+        choose(cycle, 1);
+        QCOMPARE(cycle->GetID(), QString("M1"));
+        // the cycle's weeks: 05.11.2007 to 02.03.2008
+        QCOMPARE(from->text(), QString("45/2007"));
+        QCOMPARE(to->text(), QString("09/2008"));
+        QVERIFY(!from->isEnabled() && !to->isEnabled());
+        // no cycle: the period is typed again
+        choose(cycle, 0);
+        QVERIFY(from->isEnabled() && to->isEnabled());
+        QCOMPARE(from->text(), QString("45/2007"));
+        // the overview of all macrocycles goes over each one's weeks
+        auto* all = Child<QCheckBox>(shown.w, "alle_maz");
+        QTest::mouseClick(all, Qt::LeftButton);
+        QVERIFY(all->isChecked());
+        QVERIFY(!from->isEnabled() && !to->isEnabled());
+        QTest::mouseClick(all, Qt::LeftButton);
+        QVERIFY(from->isEnabled() && to->isEnabled());
+        QCOMPARE(Messages().Texts, QStringList());
     }
 
     // Report pages at the width of a portrait page: no number broken in its cell.

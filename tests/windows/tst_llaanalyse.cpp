@@ -260,7 +260,7 @@ private slots:
             QVERIFY(!ExcelCell("MAZ", 10, c).value.isValid());
 
         // the blocks hold the engine's figures, as numbers
-        TMazObj maz;
+        TMazObj maz(TSharedConnection{Mysql()});
         maz.SetBezug("wk");
         maz.OpenMaz("a", "0", "I", "M3", false);
         const double whPerWeek = TextToFloat(maz.KeyFigureText(TKeyFigure::avgwh, "1", 0));

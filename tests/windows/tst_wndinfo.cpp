@@ -273,7 +273,7 @@ private slots:
         chartWeeks();
         run("INSERT maz SET id=\"M1\",bez=\"Saison\",von=\"2008-01-07\",bis=\"2008-02-17\"");
         run("INSERT maz_sp SET mazid=\"M1\",spid=\"a_b\"");
-        TMazObj maz;
+        TMazObj maz(TSharedConnection{Mysql()});
         const TInfoChart c = LoadInfoChart(maz, kWeek, kSpid, 1);
         QCOMPARE(c.weeks, (QStringList{"02.", "03.", "04.", "05.", "06.", "07."}));
         QCOMPARE(c.weekIndex, 4);

@@ -424,7 +424,7 @@ private slots:
         entry(1, 1, 1, "1", "100003010");  // 3 reps at 100 kg
         run("INSERT ueb SET spid=\"bauer_anna\",wodate=\"2008-01-28\",ueb=1,spi=\"S\",wh=5,mhg=950,bw=1000,bwsg=3,"
             "bwsganz=1");
-        TMazObj week, target;
+        TMazObj week(TSharedConnection{Mysql()}), target(TSharedConnection{Mysql()});
         const QStringList page = WeekSummaryHtml(week, target, *Mysql(), kSpid, kWeek, "P");
         QVERIFY(page.contains("3Wh "));
         QVERIFY(page.contains("<FONT class=\"g_minus\"> 5 </FONT>"));
@@ -448,7 +448,7 @@ private slots:
         QFile::remove(ZusatzinfoFileName());
         run("DELETE FROM spinfo");
         run("INSERT spinfo SET spid=\"bauer_anna\",art=\"KG\",von=\"2008-01-29\",del=\"N\",info_zahl=8150");
-        TMazObj week, target;
+        TMazObj week(TSharedConnection{Mysql()}), target(TSharedConnection{Mysql()});
         const QString page = WeekSummaryHtml(week, target, *Mysql(), kSpid, kWeek, "P").join("\n");
         QVERIFY2(page.contains(">KG:</TD>") && page.contains(">81,50kg</TD>"), qPrintable(page));
         QVERIFY(!QFile::exists(ZusatzinfoFileName()));
@@ -473,7 +473,7 @@ private slots:
         run("INSERT spinfo SET spid=\"bauer_anna\",art=\"KG\",von=\"2008-01-29\",del=\"N\",info_zahl=8150");
         run("INSERT spinfo SET spid=\"bauer_anna\",art=\"KG\",von=\"2008-02-01\",del=\"N\",info_zahl=8125");
         run("INSERT spinfo SET spid=\"bauer_anna\",art=\"KG\",von=\"2008-02-03\",del=\"N\",info_zahl=8200");
-        TMazObj week, target;
+        TMazObj week(TSharedConnection{Mysql()}), target(TSharedConnection{Mysql()});
         const QStringList lines = WeekSummaryHtml(week, target, *Mysql(), kSpid, kWeek, "P");
         const QString page = lines.join("\n");
         QVERIFY2(page.contains(">81,50kg</TD>"), qPrintable(page));
@@ -649,13 +649,12 @@ private slots:
             QCOMPARE(field->text(), QString("01/9999"));
             QCOMPARE(w.LoadedWeek().wodate, QString());
             QVERIFY(!w.findChild<QWidget*>("Box")->isEnabled());
-            // left half typed: the field says why it is no week and keeps it
-            // for correction; the week loaded last is the one kept
+            // left half typed by closing: closing leaves without a word and
+            // drops what is no week; the week loaded last is the one kept
             QTest::keyClick(field, Qt::Key_Backspace);
             QTest::mouseClick(w.findChild<QPushButton*>("BClose"), Qt::LeftButton);
-            QCOMPARE(Messages().Texts.size(), 1);
-            QVERIFY2(Messages().Texts[0].contains("ist keine Woche"), qPrintable(Messages().Texts[0]));
-            QCOMPARE(field->text(), QString("01/999"));
+            QCOMPARE(Messages().Texts, QStringList());
+            QCOMPARE(field->text(), QString("48/2008"));
             QVERIFY(!w.isVisible());
         }
         // only the two weeks typed whole were ever written
