@@ -5,10 +5,18 @@
 #   ROWS:      the program's --list prints its rows (the crash test: one per
 #              recorded write; it fails when a write has none, and so the
 #              build); each entry runs FUNCTIONS with that row.
-#   otherwise: Qt Test's -functions; each entry runs one function.
+#   otherwise: Qt Test's -functions; each entry runs one function, and
+#              each function of SPLIT one entry per data row of it (from
+#              Qt Test's -datatags: the rows of a long table side by side).
+#   FIXTURE:   the function that makes a fixture of years of data and
+#              keeps its program folder as FOLDER: the build runs it, no
+#              entry does; the entries of the functions of USERS start on a
+#              copy of that folder (testsupport.h).
 #   cmake -DPROGRAM=<test> -DNAME=<entry prefix> -DOUT=<file> -DLOMVIRAXP=<lomviraxp>
-#         [-DROWS=1 -DFUNCTIONS=<f1,f2>] -P test_entries.cmake
+#         [-DROWS=1 -DFUNCTIONS=<f1,f2>] [-DSPLIT=<f1,f2>]
+#         [-DFIXTURE=<f> -DFOLDER=<folder> -DUSERS=<f1,f2>] -P test_entries.cmake
 # (a window test asked at build time has no screen)
+cmake_policy(SET CMP0057 NEW)  # if(IN_LIST)
 set(ENV{QT_QPA_PLATFORM} offscreen)
 if(ROWS)
   execute_process(COMMAND ${PROGRAM} --list RESULT_VARIABLE result OUTPUT_VARIABLE parts ERROR_VARIABLE errors)
@@ -23,23 +31,67 @@ endif()
 string(REGEX REPLACE "\n$" "" parts "${parts}")
 string(REPLACE "\n" ";" parts "${parts}")
 string(REPLACE "," ";" FUNCTIONS "${FUNCTIONS}")
+string(REPLACE "," ";" SPLIT "${SPLIT}")
+string(REPLACE "," ";" USERS "${USERS}")
+# "<class> <function> <row>" per data row
+set(tags "")
+if(SPLIT)
+  execute_process(COMMAND ${PROGRAM} -datatags RESULT_VARIABLE result OUTPUT_VARIABLE tags ERROR_VARIABLE errors)
+  if(NOT result EQUAL 0)
+    file(REMOVE ${OUT})
+    message(FATAL_ERROR "${PROGRAM} does not list its rows:\n${errors}")
+  endif()
+  string(REGEX REPLACE "\n$" "" tags "${tags}")
+  string(REPLACE ";" "\\;" tags "${tags}")
+  string(REPLACE "\n" ";" tags "${tags}")
+endif()
 set(text "# Generated from what the test program lists; do not edit.\n")
 # A part may run dozens of kills or every window in one process, and the test
 # library's limit of five minutes ended the busiest on a loaded machine:
 # ctest's ten minutes bound an entry instead.
+set(environment "QT_QPA_PLATFORM=offscreen;LOMVIRAXP_BINARY=${LOMVIRAXP};QTEST_FUNCTION_TIMEOUT=590000")
+# entries: name, arguments and function (- for none), by turns
+set(entries "")
 foreach(part ${parts})
-  set(arguments "")
   if(ROWS)
+    set(arguments "")
     foreach(f ${FUNCTIONS})
       string(APPEND arguments " [=[${f}:${part}]=]")
     endforeach()
-  else()
-    set(arguments " [=[${part}]=]")
+    list(APPEND entries "${part}" "${arguments}" "-")
+  elseif(part IN_LIST SPLIT)
+    set(found FALSE)
+    foreach(line ${tags})
+      if(line MATCHES "^[^ ]+ ${part} (.+)$")
+        set(row "${CMAKE_MATCH_1}")
+        string(REGEX REPLACE "[ /]" "_" entry "${part}_${row}")
+        list(APPEND entries "${entry}" " [=[${part}:${row}]=]" "${part}")
+        set(found TRUE)
+      endif()
+    endforeach()
+    if(NOT found)
+      file(REMOVE ${OUT})
+      message(FATAL_ERROR "${PROGRAM} lists no rows of ${part}")
+    endif()
+  elseif(NOT part STREQUAL FIXTURE)
+    list(APPEND entries "${part}" " [=[${part}]=]" "${part}")
   endif()
-  string(APPEND text "add_test([=[${NAME}_${part}]=] \"${PROGRAM}\"${arguments})\n"
-                     "set_tests_properties([=[${NAME}_${part}]=] PROPERTIES ENVIRONMENT "
-                     "[=[QT_QPA_PLATFORM=offscreen;LOMVIRAXP_BINARY=${LOMVIRAXP};QTEST_FUNCTION_TIMEOUT=590000]=] "
-                     "TIMEOUT 600)\n")
+endforeach()
+list(LENGTH entries count)
+math(EXPR last "${count} - 1")
+foreach(i RANGE 0 ${last} 3)
+  math(EXPR j "${i} + 1")
+  math(EXPR k "${i} + 2")
+  list(GET entries ${i} entry)
+  list(GET entries ${j} arguments)
+  list(GET entries ${k} function)
+  set(env "${environment}")
+  if(FIXTURE AND function IN_LIST USERS)
+    string(APPEND env ";LOM_TEST_FOLDER=${FOLDER}")
+  endif()
+  string(APPEND text "add_test([=[${NAME}_${entry}]=] \"${PROGRAM}\"${arguments})\n"
+                     "set_tests_properties([=[${NAME}_${entry}]=] PROPERTIES ENVIRONMENT "
+                     "[=[${env}]=] TIMEOUT 600)\n")
 endforeach()
 # written only when it changed: ctest reads it at every run
 if(EXISTS ${OUT})

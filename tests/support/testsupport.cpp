@@ -10,8 +10,10 @@
 #include "files.h"
 #include "worker.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QWindow>
@@ -20,12 +22,51 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 std::unique_ptr<QTemporaryDir> scratch;
+bool keepFolder = false;
+
+const char kStartFolder[] = "LOM_TEST_FOLDER";
+const char kKeptFolder[] = "LOM_TEST_KEEP_FOLDER";
+
+// A folder's copy with the times of its files to the nanosecond: the
+// server's start compares them with its record of the last orderly stop and
+// checks a table whose files look changed whole.
+bool copyFolder(const QString& from, const QString& to)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path source(QFile::encodeName(from).constData()), target(QFile::encodeName(to).constData());
+    fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    if (error) {
+        qWarning("cannot copy %s to %s: %s", qPrintable(from), qPrintable(to), error.message().c_str());
+        return false;
+    }
+    for (auto it = fs::recursive_directory_iterator(source, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        const fs::path copy = target / fs::relative(it->path(), source);
+        fs::last_write_time(copy, fs::last_write_time(it->path()), error);
+    }
+    return !error;
+}
+
+// The scratch folder, its server stopped, as the kept folder: made beside
+// it and put in its place whole, so that no reader meets half a fixture.
+bool keepScratchFolder()
+{
+    const QString kept = qEnvironmentVariable(kKeptFolder);
+    const QString made = kept + QStringLiteral(".new");
+    QDir(made).removeRecursively();
+    if (!copyFolder(scratch->path(), made))
+        return false;
+    QDir(kept).removeRecursively();
+    return QDir().rename(made, kept);
+}
 }  // namespace
 
 TRecordingMessages& Messages()
@@ -47,6 +88,14 @@ bool InitTestEnvironment()
     // Qt's own settings (the file dialog's last folders) stay in the scratch
     // folder, away from the user's
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch->path() + QStringLiteral("/config")));
+    if (const QString start = qEnvironmentVariable(kStartFolder); !start.isEmpty()) {
+        if (!QFileInfo::exists(start + QStringLiteral("/data"))) {
+            qWarning("%s: no kept folder at %s (the build makes it)", kStartFolder, qPrintable(start));
+            return false;
+        }
+        if (!copyFolder(start, scratch->path()))
+            return false;
+    }
     SetProgramPath(scratch->path() + QStringLiteral("/lomviraxp"));
     SetWorkDir(scratch->path());
     SetMessageService(&Messages());
@@ -68,7 +117,14 @@ bool InitTestEnvironment()
 void DoneTestEnvironment()
 {
     StopServer();
+    if (keepFolder && !keepScratchFolder())
+        qWarning("the folder of this process could not be kept as %s", qPrintable(qEnvironmentVariable(kKeptFolder)));
     scratch.reset();
+}
+
+void KeepTestFolder()
+{
+    keepFolder = !qEnvironmentVariable(kKeptFolder).isEmpty();
 }
 
 bool OpenTestConnections()

@@ -91,8 +91,17 @@ void WaitForTableRepair();
 void ReportWindowGeometry(QWindow* window, const QRect& geometry);
 
 // Sets up the scratch folder, the recorder and the embedded server.
+// A fixture of years of data is made once, by the build, and shared through
+// folders: with LOM_TEST_FOLDER naming a kept program folder, the scratch
+// folder starts as its copy (database, settings, files) before the server
+// opens it.
 bool InitTestEnvironment();
 void DoneTestEnvironment();
+
+// Keeps the scratch folder at the end of this process, after the server
+// stopped in order, as the folder LOM_TEST_KEEP_FOLDER names (nothing when
+// it names none).
+void KeepTestFolder();
 
 // main() of a test program: the application of its kind, the environment,
 // the test object, the environment's end.

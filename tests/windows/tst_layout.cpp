@@ -540,12 +540,24 @@ const QString kName = QStringLiteral("Athlet<b>000");
 const QString kMark = QStringLiteral("<b>WK");  // the column holds five characters
 const QString kTitle = QStringLiteral("MAZ <b>2006");
 
+// Asked by the build for the rows of its tests (test_entries.cmake), the
+// program needs their names, not their data; it has no connection then.
+bool listingRows()
+{
+    return QCoreApplication::arguments().contains(QLatin1String("-datatags"));
+}
+
+// Whether the squad is in the database: generated in this process or
+// brought along by a kept folder that holds it (squadOfYears).
+bool squadThere()
+{
+    return Mysql2()->QueryInt("SELECT COUNT(*) FROM sp WHERE spid=" + TMysqlObj::Quote(kAthlete)) > 0;
+}
+
 void generateSquad()
 {
-    static bool generated = false;
-    if (generated)
+    if (listingRows() || squadThere())
         return;
-    generated = true;
     TSquadSize squad;
     squad.athletes = 3;
     squad.years = 20;
@@ -562,6 +574,8 @@ void generateSquad()
 // A weekly plan's Monday: a competition week of 2006 of the first athlete.
 QString planMonday()
 {
+    if (listingRows())
+        return QString();
     return Mysql2()->QueryValue("SELECT MIN(wodate) FROM wo WHERE spid=" + TMysqlObj::Quote(kAthlete) + " AND wklg="
                                 + TMysqlObj::Quote(kMark) + " AND verletzt=0 AND wodate>=\"2006-01-01\"");
 }
@@ -983,7 +997,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(OpenTestConnections());
-        fixture();
+        // a kept folder with the squad was made on top of the fixture
+        if (!squadThere())
+            fixture();
     }
 
     void cleanupTestCase() { CloseTestConnections(); }
@@ -1462,6 +1478,19 @@ private slots:
             const QStringList broken = brokenNumbers(doc, width);
             QVERIFY2(broken.isEmpty(), qPrintable(QString::number(width) + ": " + broken.join(" | ")));
         }
+    }
+
+    // The squad of years on top of the fixture. The build runs this once and
+    // keeps the folder, which the report checks start on (tests/CMakeLists.txt):
+    // copying the folder is far cheaper than generating the squad for each.
+    void squadOfYears()
+    {
+        generateSquad();
+        QCOMPARE(Mysql2()->QueryInt("SELECT COUNT(*) FROM sp WHERE spid LIKE \"athlet%_bench\""), 3);
+        QCOMPARE(Mysql2()->QueryValue("SELECT CONCAT(YEAR(MIN(wodate)),'-',YEAR(MAX(wodate))) FROM te_ueb WHERE spid="
+                                      + TMysqlObj::Quote(kAthlete)),
+                 QStringLiteral("2005-2024"));
+        KeepTestFolder();
     }
 
     // Every report kind on years of generated data, shown as the report
