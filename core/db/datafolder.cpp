@@ -216,6 +216,25 @@ QStringList logFiles(const QString& dataDir)
     return out;
 }
 
+// A server ended while it laid down a new log: its control file is still
+// empty. The control file is written before the log takes its first record,
+// so neither holds anything yet; they are removed and the server lays them
+// down again.
+bool newLogLeftUnwritten(const QString& dataDir)
+{
+    const QFileInfo control(dataDir + QLatin1Char('/') + kControlFile);
+    if (!control.exists() || control.size() != 0)
+        return false;
+    const QStringList logs = logFiles(dataDir);
+    for (const QString& name : logs)
+        if (QFileInfo(dataDir + QLatin1Char('/') + name).size() > kLogPage)
+            return false;
+    bool removed = QFile::remove(control.filePath());
+    for (const QString& name : logs)
+        removed = QFile::remove(dataDir + QLatin1Char('/') + name) && removed;
+    return removed;
+}
+
 // Damage of the log that the server would not survive or not report: a
 // control file that is not one, a last log file without its first page of
 // records. Empty when the log looks whole from outside.
@@ -428,8 +447,9 @@ TDataFolderStart PrepareDataFolder(const QString& dataDir, const TStartNotice& n
         }
     for (auto it = state.files.cbegin(); it != state.files.cend(); ++it)
         logChanged = logChanged || (orderly && isLogFile(it.key()) && !files.contains(it.key()));
-    // a new folder: the server lays down its log
-    if (!hasLog)
+    // a new folder, or a new log the server did not get to write: it lays
+    // down its log
+    if (!hasLog || newLogLeftUnwritten(dataDir))
         return {true, QString()};
 
     const QString here = canonical(dataDir);
