@@ -245,8 +245,9 @@ int main(int argc, char** argv)
                 readAlone.push_back(readMs);
                 continue;
             }
-            // a moment into the statement, as a coach's click would come
-            QThread::msleep(300);
+            // a moment into the statement, as a coach's click would come (300
+            // ms, or half the statement on a small folder)
+            QThread::msleep(ulong(qBound(1.0, BenchMedian(readAlone) / 2, 300.0)));
             if (!info.isEmpty() && !info[0].isEmpty())
                 info[0][0] = QString::number(r % 9 + 1);
             QElapsedTimer e;
@@ -258,7 +259,7 @@ int main(int argc, char** argv)
             readBeside.push_back(readMs);
             saveBeside.push_back(readStillRan ? saveMs : -saveMs);
         }
-        std::printf("daily information saved 300 ms into a report's statement: %.1f ms (the statement alone %.1f ms, "
+        std::printf("daily information saved into a report's statement: %.1f ms (the statement alone %.1f ms, "
                     "beside the save %.1f ms; negative: the statement had ended first) (goal <= 250 ms)\n",
                     BenchMedian(saveBeside), BenchMedian(readAlone), BenchMedian(readBeside));
         std::printf("one synced 4 KB write beside the data folder: %.1f ms\n", BenchMedian(disk));
