@@ -396,10 +396,9 @@ TDataFolderStart PrepareDataFolder(const QString& dataDir, const TStartNotice& n
                            + QStringLiteral(".\rBitte geben Sie dem Programm Schreibrechte auf den Ordner, oder kopieren "
                                             "Sie ihn auf einen beschreibbaren Datenträger.")
                            + stop};
-    struct statvfs disk;
-    if (TDbSeams::Get().MinFreeBytes > 0 && ::statvfs(QFile::encodeName(dataDir).constData(), &disk) == 0) {
-        const qint64 room = qint64(disk.f_bavail) * qint64(disk.f_frsize);
-        if (room < TDbSeams::Get().MinFreeBytes)
+    if (TDbSeams::Get().MinFreeBytes > 0) {
+        const qint64 room = FreeBytes(dataDir);
+        if (room >= 0 && room < TDbSeams::Get().MinFreeBytes)
             return {false, QStringLiteral("Der Datenträger des Datenordners ") + quoted(folder)
                                + QStringLiteral(" ist voll: Frei sind noch %1, das Programm braucht mindestens %2.\r"
                                                 "Bitte schaffen Sie Platz und starten Sie das Programm dann neu.")
@@ -618,6 +617,14 @@ void TableChecked(const QString& database, const QString& table)
         rewriteChecks();
 }
 
+qint64 FreeBytes(const QString& folder)
+{
+    struct statvfs disk;
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
+        return -1;
+    return qint64(disk.f_bavail) * qint64(disk.f_frsize);
+}
+
 QString SetTableFilesAside(const QString& dataDir, const QString& database, const QString& table, QString* error)
 {
     const QDir dir(dataDir + QLatin1Char('/') + database);
@@ -635,15 +642,12 @@ QString SetTableFilesAside(const QString& dataDir, const QString& database, cons
         return QString();
     }
     // the copy may not take the room the program itself needs
-    struct statvfs disk;
     const qint64 least = qMax<qint64>(0, TDbSeams::Get().MinFreeBytes);
-    if (::statvfs(QFile::encodeName(dataDir).constData(), &disk) == 0) {
-        const qint64 room = qint64(disk.f_bavail) * qint64(disk.f_frsize);
-        if (room < size + least) {
-            *error = QStringLiteral("auf dem Datenträger ist kein Platz dafür: Frei sind %1, nötig wären %2")
-                         .arg(megabytes(room), megabytes(size + least));
-            return QString();
-        }
+    const qint64 room = FreeBytes(dataDir);
+    if (room >= 0 && room < size + least) {
+        *error = QStringLiteral("auf dem Datenträger ist kein Platz dafür: Frei sind %1, nötig wären %2")
+                     .arg(megabytes(room), megabytes(size + least));
+        return QString();
     }
     const QString stem = QFileInfo(dataDir).absolutePath() + QStringLiteral("/tabelle-") + table + QLatin1Char('-')
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));

@@ -93,6 +93,11 @@ TTablesToCheck TablesChangedSinceStop(const QString& database);
 void TablesToCheckAre(const QString& database, const QStringList& tables);
 void TableChecked(const QString& database, const QString& table);
 
+// The room left on the disk of folder for this program (statvfs asks the
+// folder itself, not the mount table, which a container or chroot may not
+// list); -1 when it cannot be asked.
+qint64 FreeBytes(const QString& folder);
+
 // Copies the data and index files of a table about to be repaired into a
 // folder of their own beside the data folder ("tabelle-<table>-<date>-
 // <time>"), on the disk before it returns: what the repair could not keep

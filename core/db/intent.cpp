@@ -137,7 +137,7 @@ QString PendingWritesDir()
 const QList<TWrite>& RecordedWrites()
 {
     static const QList<TWrite>& all = *new QList<TWrite>{
-#define LOM_WRITE_ITEM(id, name) TWrite::id,
+#define LOM_WRITE_ITEM(id, name, subject) TWrite::id,
         LOM_RECORDED_WRITES(LOM_WRITE_ITEM)
 #undef LOM_WRITE_ITEM
     };
@@ -147,13 +147,25 @@ const QList<TWrite>& RecordedWrites()
 const char* WriteName(TWrite write)
 {
     switch (write) {
-#define LOM_WRITE_CASE(id, name) \
-    case TWrite::id:             \
+#define LOM_WRITE_CASE(id, name, subject) \
+    case TWrite::id:                      \
         return name;
         LOM_RECORDED_WRITES(LOM_WRITE_CASE)
 #undef LOM_WRITE_CASE
     }
     return "";
+}
+
+QString WriteSubject(TWrite write)
+{
+    switch (write) {
+#define LOM_WRITE_SUBJECT(id, name, subject) \
+    case TWrite::id:                         \
+        return QStringLiteral(subject);
+        LOM_RECORDED_WRITES(LOM_WRITE_SUBJECT)
+#undef LOM_WRITE_SUBJECT
+    }
+    return QString();
 }
 
 namespace {
@@ -422,56 +434,6 @@ bool buildGuard(TMysqlObj& db, const QStringList& statements, TMysqlObj::TUnitGu
     return true;
 }
 
-// What the write is, as the coach knows it: the subject of "... wurde nicht
-// gespeichert".
-QString writeSubject(TWrite write)
-{
-    switch (write) {
-    case TWrite::PlanToActual:
-        return QStringLiteral("Die Übernahme des Plans in das Training");
-    case TWrite::PlanCopy:
-        return QStringLiteral("Die Kopie des Plans");
-    case TWrite::BoardSave:
-        return QStringLiteral("Der Wochenplan");
-    case TWrite::ExerciseEntry:
-        return QStringLiteral("Die Übungseingabe");
-    case TWrite::UnitClose:
-        return QStringLiteral("Die Trainingseinheit");
-    case TWrite::DailyInfo:
-        return QStringLiteral("Die Tagesinformation");
-    case TWrite::Rename:
-        return QStringLiteral("Die Umbenennung des Sportlers");
-    case TWrite::Removal:
-        return QStringLiteral("Das Löschen des Sportlers");
-    case TWrite::WeekRemoval:
-        return QStringLiteral("Das Löschen der Woche");
-    case TWrite::WeekStamp:
-        return QStringLiteral("Die Kennzeichnung der Woche");
-    case TWrite::CompetitionMove:
-        return QStringLiteral("Die Änderung des Wettkampfs");
-    case TWrite::MacrocycleRemoval:
-        return QStringLiteral("Das Löschen des Makrozyklus");
-    case TWrite::MacrocycleTakeover:
-        return QStringLiteral("Die Übernahme der Sportler in den Makrozyklus");
-    case TWrite::ItpSave:
-        return QStringLiteral("Der individuelle Trainingsplan");
-    case TWrite::ItpUndo:
-        return QStringLiteral("Das Zurücknehmen der Änderungen am individuellen Trainingsplan");
-    case TWrite::ItpWeekSwap:
-        return QStringLiteral("Der Tausch der Wochen im individuellen Trainingsplan");
-    case TWrite::ItpDelete:
-        return QStringLiteral("Das Löschen des individuellen Trainingsplans");
-    case TWrite::ItpChart:
-        return QStringLiteral("Die Änderung im Diagramm des individuellen Trainingsplans");
-    case TWrite::ItpTemplate:
-        return QStringLiteral("Der individuelle Trainingsplan aus der Vorlage");
-    case TWrite::LoadLevels:
-        return QStringLiteral("Die Laststufenplanung");
-    default:
-        return QStringLiteral("Die Änderung");
-    }
-}
-
 // Tells that a write was not saved, once: what and why, in the coach's
 // words; the server's own text goes to the log.
 void tellNotSaved(TWrite write, const QString& error, const QString& sql, bool undone)
@@ -481,10 +443,10 @@ void tellNotSaved(TWrite write, const QString& error, const QString& sql, bool u
     if (DamageStopsThisThread())
         return;
     ShowMsg(undone ? QStringLiteral("%1 wurde nicht gespeichert: %2. Es wurde nichts geändert.")
-                         .arg(writeSubject(write), WriteFailureReason(error))
+                         .arg(WriteSubject(write), WriteFailureReason(error))
                    : QStringLiteral("%1 wurde nicht vollständig gespeichert: %2. Was fehlt, wird vor der nächsten "
                                     "Speicherung nachgetragen.")
-                         .arg(writeSubject(write), WriteFailureReason(error)));
+                         .arg(WriteSubject(write), WriteFailureReason(error)));
 }
 
 // Runs statements without a box until the first failure; true when all ran.

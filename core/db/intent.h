@@ -45,32 +45,33 @@
 
 class TMysqlObj;
 
-// The recorded writes: X(enumerator, name in the crash test).
-#define LOM_RECORDED_WRITES(X)                          \
-    X(PlanToActual, "plan-to-actual")                   \
-    X(PlanCopy, "plan-copy")                            \
-    X(BoardSave, "board-save")                          \
-    X(ExerciseEntry, "exercise-entry")                  \
-    X(UnitClose, "unit-close")                          \
-    X(DailyInfo, "daily-info")                          \
-    X(Rename, "rename")                                 \
-    X(Removal, "removal")                               \
-    X(WeekRemoval, "week-removal")                      \
-    X(WeekStamp, "week-stamp")                          \
-    X(CompetitionMove, "competition-move")              \
-    X(MacrocycleRemoval, "macrocycle-removal")          \
-    X(MacrocycleTakeover, "macrocycle-takeover")        \
-    X(ItpSave, "itp-save")                              \
-    X(ItpUndo, "itp-undo")                              \
-    X(ItpWeekSwap, "itp-week-swap")                     \
-    X(ItpDelete, "itp-delete")                          \
-    X(ItpChart, "itp-chart")                            \
-    X(ItpTemplate, "itp-template")                      \
-    X(LoadLevels, "load-levels")                       \
-    X(MacrocycleImport, "macrocycle-import")
+// The recorded writes: X(enumerator, name in the crash test, what the coach
+// calls it: the subject of "... wurde nicht gespeichert").
+#define LOM_RECORDED_WRITES(X) \
+    X(PlanToActual, "plan-to-actual", "Die Übernahme des Plans in das Training") \
+    X(PlanCopy, "plan-copy", "Die Kopie des Plans") \
+    X(BoardSave, "board-save", "Der Wochenplan") \
+    X(ExerciseEntry, "exercise-entry", "Die Übungseingabe") \
+    X(UnitClose, "unit-close", "Die Trainingseinheit") \
+    X(DailyInfo, "daily-info", "Die Tagesinformation") \
+    X(Rename, "rename", "Die Umbenennung des Sportlers") \
+    X(Removal, "removal", "Das Löschen des Sportlers") \
+    X(WeekRemoval, "week-removal", "Das Löschen der Woche") \
+    X(WeekStamp, "week-stamp", "Die Kennzeichnung der Woche") \
+    X(CompetitionMove, "competition-move", "Die Änderung des Wettkampfs") \
+    X(MacrocycleRemoval, "macrocycle-removal", "Das Löschen des Makrozyklus") \
+    X(MacrocycleTakeover, "macrocycle-takeover", "Die Übernahme der Sportler in den Makrozyklus") \
+    X(ItpSave, "itp-save", "Der individuelle Trainingsplan") \
+    X(ItpUndo, "itp-undo", "Das Zurücknehmen der Änderungen am individuellen Trainingsplan") \
+    X(ItpWeekSwap, "itp-week-swap", "Der Tausch der Wochen im individuellen Trainingsplan") \
+    X(ItpDelete, "itp-delete", "Das Löschen des individuellen Trainingsplans") \
+    X(ItpChart, "itp-chart", "Die Änderung im Diagramm des individuellen Trainingsplans") \
+    X(ItpTemplate, "itp-template", "Der individuelle Trainingsplan aus der Vorlage") \
+    X(LoadLevels, "load-levels", "Die Laststufenplanung") \
+    X(MacrocycleImport, "macrocycle-import", "Das Einspielen der Makrozyklus-Datei")
 
 enum class TWrite {
-#define LOM_WRITE_ENUM(id, name) id,
+#define LOM_WRITE_ENUM(id, name, subject) id,
     LOM_RECORDED_WRITES(LOM_WRITE_ENUM)
 #undef LOM_WRITE_ENUM
 };
@@ -78,6 +79,8 @@ enum class TWrite {
 // Every recorded write, in the order of the list, and its name.
 const QList<TWrite>& RecordedWrites();
 const char* WriteName(TWrite write);
+// What the coach calls the write ("Der Wochenplan").
+QString WriteSubject(TWrite write);
 
 // How a recorded write ran.
 enum class TWriteWay {

@@ -69,15 +69,25 @@ QStringList SchemaStatements()
     return out;
 }
 
+namespace {
+
+// The table a statement of the schema makes; empty for other statements.
+QString createdTable(const QString& statement)
+{
+    static const QRegularExpression& kCreate = *new QRegularExpression(QStringLiteral("^CREATE TABLE `(\\w+)`"));
+    return kCreate.match(statement).captured(1);
+}
+
+}  // namespace
+
 QStringList ProgramTables()
 {
     static const QStringList& tables = *new QStringList([] {
         QStringList out;
-        static const QRegularExpression& kCreate = *new QRegularExpression(QStringLiteral("^CREATE TABLE `(\\w+)`"));
         for (const QString& statement : SchemaStatements()) {
-            const QRegularExpressionMatch m = kCreate.match(statement);
-            if (m.hasMatch())
-                out << m.captured(1);
+            const QString table = createdTable(statement);
+            if (!table.isEmpty())
+                out << table;
         }
         return out;
     }());
@@ -129,9 +139,8 @@ TCompletion completeDatabaseHere()
             present << QString::fromLocal8Bit(row[0]).toLower();
         mysql_free_result(res);
     }
-    static const QRegularExpression kCreate(QStringLiteral("^CREATE TABLE `(\\w+)`"));
     for (const QString& stmt : SchemaStatements()) {
-        const QString table = kCreate.match(stmt).captured(1);
+        const QString table = createdTable(stmt);
         if (table.isEmpty() || present.contains(table.toLower()))
             continue;
         const QByteArray b = toDb(stmt);

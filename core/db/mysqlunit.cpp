@@ -7,6 +7,7 @@
 #include "mysqlobj_p.h"
 
 #include "damage.h"
+#include "datafolder.h"
 #include "files.h"
 #include "intent.h"
 #include "message.h"
@@ -22,7 +23,6 @@
 #include <mutex>
 #include <vector>
 
-#include <sys/statvfs.h>
 
 using namespace mysqlimpl;
 
@@ -36,9 +36,8 @@ thread_local const std::atomic<bool>* cancelFlag = nullptr;
 
 // Free space of the data folder, looked at no more than every 50 ms (and
 // whenever the threshold changed or the last look found too little): a bulk
-// write of thousands of statements asks the file system a few times. The
-// folder itself is asked (statvfs), not the mount table, which a container
-// or chroot may not list. Statements of worker threads ask too.
+// write of thousands of statements asks the file system a few times.
+// Statements of worker threads ask too.
 bool dataDiskHasRoom()
 {
     static std::mutex mutex;
@@ -49,11 +48,9 @@ bool dataDiskHasRoom()
     if (!last.isValid() || last.elapsed() >= 50 || !room || threshold != TDbSeams::Get().MinFreeBytes) {
         last.start();
         threshold = TDbSeams::Get().MinFreeBytes;
-        struct statvfs disk;
-        const QByteArray folder = QFile::encodeName(ProgramDir() + QStringLiteral("/data"));
         // a folder that cannot be asked leaves the server to fail by itself
-        room = statvfs(folder.constData(), &disk) != 0
-            || qint64(disk.f_bavail) * qint64(disk.f_frsize) >= threshold;
+        const qint64 free = FreeBytes(ProgramDir() + QStringLiteral("/data"));
+        room = free < 0 || free >= threshold;
     }
     return room;
 }

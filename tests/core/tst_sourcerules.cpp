@@ -273,7 +273,7 @@ private:
     static QString writeId(TWrite w)
     {
         switch (w) {
-#define LOM_WRITE_ID(id, name) \
+#define LOM_WRITE_ID(id, name, subject) \
     case TWrite::id:           \
         return QStringLiteral(#id);
             LOM_RECORDED_WRITES(LOM_WRITE_ID)
