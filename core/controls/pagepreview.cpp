@@ -535,3 +535,169 @@ QRectF PreviewArea(QTextDocument& doc, const TPagePreview& preview)
     }
     return own;
 }
+
+namespace {
+
+// The cell's own tag ("<TD class=n style=...>").
+QStringView cellTag(const QString& line, const TCell& cell)
+{
+    const QStringView row(line);
+    return row.mid(cell.begin, row.indexOf(QLatin1Char('>'), cell.begin) + 1 - cell.begin);
+}
+
+// The label columns of a table's rows: up to the first of its first columns
+// whose every cell has a rule at its right (the week beside the exercise);
+// else the first column alone.
+int labelColumns(const QStringList& page, const QVector<QVector<TCell>>& rows, const QVector<int>& lines, int columns)
+{
+    for (int c = 0; c < qMin(columns - 1, 3); ++c) {
+        bool ruled = true;
+        for (int r = 0; r < rows.size() && ruled; ++r) {
+            int at = 0;
+            const TCell* own = nullptr;
+            for (const TCell& cell : rows[r]) {
+                if (at == c && cell.span == 1)
+                    own = &cell;
+                at += cell.span;
+            }
+            ruled = own && cellTag(page[lines[r]], *own).contains(QLatin1String("border-right"), Qt::CaseInsensitive);
+        }
+        if (ruled)
+            return c + 1;
+    }
+    return 1;
+}
+
+}  // namespace
+
+TPageBlocks PageBlocks(const QStringList& page)
+{
+    TPageBlocks blocks;
+    const TPageParts parts = pageParts(page);
+    if (parts.cells < kSmallPage)
+        return blocks;
+    int wide = -1, columns = 0, labels = 0;
+    QVector<QVector<TCell>> rows;
+    for (int i = 0; i < parts.tables.size(); ++i) {
+        const TTable& t = parts.tables[i];
+        QVector<QVector<TCell>> cells;
+        int n = 0;
+        bool readable = t.simple && !t.rows.isEmpty();
+        for (int r = 0; r < t.rows.size() && readable; ++r) {
+            const QString& line = page[t.rows[r]];
+            cells.append(rowCells(line));
+            int across = 0;
+            for (const TCell& c : cells.last())
+                across += c.span;
+            n = qMax(n, across);
+            // a cell over several rows ties the blocks' rows together
+            readable = !cells.last().isEmpty() && !line.contains(QLatin1String("rowspan"), Qt::CaseInsensitive);
+        }
+        if (!readable || n < 2)
+            continue;
+        const int l = labelColumns(page, cells, t.rows, n);
+        if (n - l < kBlockColumns * 3 / 2)
+            continue;
+        // one table of years is cut; a page of two is read whole
+        if (wide >= 0)
+            return blocks;
+        wide = i;
+        columns = n;
+        labels = l;
+        rows = cells;
+    }
+    if (wide < 0)
+        return blocks;
+    const TTable& t = parts.tables[wide];
+
+    // where the table may be cut: between two columns no cell spans, but
+    // for the caption rows across it all; none within the labels
+    QVector<bool> cuttable(columns + 1, true);
+    for (const QVector<TCell>& cells : std::as_const(rows)) {
+        int at = 0;
+        for (const TCell& c : cells) {
+            if (c.span > 1 && c.span < columns) {
+                if (at < labels && at + c.span > labels)
+                    return blocks;
+                for (int x = at + 1; x < at + c.span; ++x)
+                    cuttable[x] = false;
+            }
+            at += c.span;
+        }
+    }
+    const int data = columns - labels;
+    const int count = qRound(double(data) / kBlockColumns);
+    QVector<int> firsts{labels};
+    for (int i = 1; i < count; ++i) {
+        const int aim = labels + qRound(double(i) * data / count);
+        for (int d = 0; d < kBlockColumns / 2; ++d) {
+            const int at = cuttable.value(aim - d) ? aim - d : cuttable.value(aim + d) ? aim + d : -1;
+            if (at > firsts.last() && at < columns) {
+                firsts << at;
+                break;
+            }
+        }
+    }
+    if (firsts.size() < 2)
+        return blocks;
+
+    for (int b = 0; b < firsts.size(); ++b) {
+        const int from = firsts[b], to = b + 1 < firsts.size() ? firsts[b + 1] : columns;
+        QStringList lines = page;
+        for (int r = 0; r < t.rows.size(); ++r) {
+            const QString& line = page[t.rows[r]];
+            const QVector<TCell>& cells = rows[r];
+            QString row = line.left(cells.first().begin);
+            int at = 0;
+            for (const TCell& c : cells) {
+                const QString text = line.mid(c.begin, c.end - c.begin);
+                if (c.span >= columns)
+                    row += withSpan(text, labels + to - from);
+                else if (at + c.span <= labels || (at >= from && at + c.span <= to))
+                    row += text;
+                at += c.span;
+            }
+            lines[t.rows[r]] = row + line.mid(cells.last().end);
+        }
+        blocks.pages << lines;
+    }
+    blocks.table = wide;
+    blocks.labelColumns = labels;
+    blocks.firstColumns = firsts;
+    return blocks;
+}
+
+TBlockSlice BlockSlice(QTextDocument& doc, const TPageBlocks& blocks)
+{
+    QList<QTextTable*> tables;
+    for (QTextFrame* frame : doc.rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(frame))
+            tables << table;
+    QTextTable* table = tables.value(blocks.table);
+    const int labels = blocks.labelColumns;
+    if (!table || labels < 1 || table->columns() <= labels)
+        return {};
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    const auto own = [&](int r, int c) {
+        const QTextTableCell cell = table->cellAt(r, c);
+        return cell.row() == r && cell.column() == c && cell.columnSpan() == 1;
+    };
+    const auto text = [&](int r, int c) {
+        return layout->blockBoundingRect(doc.findBlock(table->cellAt(r, c).firstPosition()));
+    };
+    const int last = table->columns() - 1;
+    for (int r = 0; r < table->rows(); ++r) {
+        if (!own(r, labels - 1) || !own(r, labels) || !own(r, last))
+            continue;
+        // the middle of the gap between two cells is as far right of the
+        // text of the left one everywhere in the table
+        const qreal left = (text(r, labels - 1).right() + text(r, labels).left()) / 2;
+        // the frame's rectangle is that within its rules and the cells'
+        // spacing and padding
+        const QTextTableFormat f = table->format();
+        const qreal around = f.border() + f.cellSpacing() + f.cellPadding();
+        const QRectF frame = layout->frameBoundingRect(table).adjusted(0, -around, 0, around);
+        return {left, text(r, last).right() + left - text(r, labels - 1).right(), frame.top(), frame.bottom()};
+    }
+    return {};
+}

@@ -41,3 +41,41 @@ TPagePreview PagePreview(const QStringList& page, const QSize& view);
 // above the rows that only give the cut table's columns their widths, and
 // left of the columns it leaves out (in the document's units).
 QRectF PreviewArea(QTextDocument& doc, const TPagePreview& preview);
+
+// A table of many weeks side by side (the weeks of years, a column each) is
+// read in blocks of columns: the engine reads and lays out a table in a time
+// that grows faster than its cells, and holds all of it while it is shown
+// or printed; blocks of a year's weeks each take the time of a year's page.
+// Each block is the page with that table cut to its label columns (those at
+// its left that name the rows) and the block's columns; the rest of the page
+// is in every block. Its columns are as wide and its rows as high as in the
+// whole table where every row keeps to one height (rows of one kind of type
+// on one line each): the blocks side by side show the whole table.
+struct TPageBlocks {
+    // the blocks' pages; none when the page has no table wide enough to
+    // be cut, or one that cannot be cut between its columns
+    QVector<QStringList> pages;
+    // the cut table: the how-manieth table of the page not inside another
+    // one (from 0), its label columns and the first column of each block
+    int table = -1;
+    int labelColumns = 0;
+    QVector<int> firstColumns;
+};
+
+// The columns of a block (about a year of weeks): a table of fewer than
+// one and a half times as many beside its labels is read whole.
+constexpr int kBlockColumns = 52;
+
+TPageBlocks PageBlocks(const QStringList& page);
+
+// Where the cut table's columns of a block's page, laid out, begin and end
+// (in the document's units): the middle of the gap left of the block's
+// first column after the labels and right of its last column. Empty when
+// the page's table is not found.
+struct TBlockSlice {
+    qreal left = 0;
+    qreal right = 0;
+    qreal top = 0;
+    qreal bottom = 0;
+};
+TBlockSlice BlockSlice(QTextDocument& doc, const TPageBlocks& blocks);

@@ -16,9 +16,11 @@
 #include <QThread>
 #include <QtMath>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -143,6 +145,8 @@ struct TPageView::TShared {
     int pictureWidth = -1;
     QSize size;
     bool whole = false;
+    // the blocks the page is read in (1: whole)
+    int blocks = 1;
 
     quint64 Wish(TPageWish w)
     {
@@ -174,8 +178,10 @@ public:
                 w = m_shared->wish;
                 serial = handled = m_shared->wished;
             }
+            m_given = false;
             make(w, serial);
-            publish(serial, w.lines, m_picture, m_area, m_width, m_size, true);
+            if (!m_given)
+                publish(serial, w.lines, m_picture, m_area, m_width, m_size, true);
         }
     }
 
@@ -194,6 +200,7 @@ private:
         m_shared->pictureWidth = width;
         m_shared->size = size;
         m_shared->whole = whole;
+        m_shared->blocks = whole ? qMax(1, int(m_offsets.size())) : 1;
         m_shared->changed.notify_all();
         if (m_shared->view)
             QMetaObject::invokeMethod(
@@ -239,25 +246,161 @@ private:
         publish(serial, w.lines, drawn(*doc, area, w), area, w.width, size, false);
     }
 
+    // Whether a later wish asks for another page or width: the work for
+    // this one is given up (a wish for another part of the same page waits).
+    bool superseded(quint64 serial, int width)
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        const TPageWish& w = m_shared->wish;
+        return m_shared->stop
+            || (m_shared->wished != serial
+                && (w.lines != m_lines || w.width != width || w.baseDir != m_baseDir || w.fontFamily != m_fontFamily
+                    || w.extraRules != m_extraRules));
+    }
+
+    // A block's page read and laid out for width, on the calling thread.
+    std::unique_ptr<QTextDocument> readBlock(int index, int width) const
+    {
+        std::unique_ptr<QTextDocument> doc =
+            ReadPage(m_blocks.pages[index], m_baseDir, m_fontFamily, m_extraRules);
+        doc->setPageSize(QSizeF(width, -1));
+        doc->documentLayout()->documentSize();
+        return doc;
+    }
+
+    // Where each block's columns go on the page laid out for width: every
+    // block is read and laid out once, on as many threads as the machine
+    // has cores, and only its measures are kept. False when the blocks do
+    // not make up the page as the whole table would show it (a row higher
+    // in one block than in another, a table narrower than the view), or
+    // when a later wish came first (superseded() tells which).
+    bool measureBlocks(int width, quint64 serial)
+    {
+        const int count = int(m_blocks.pages.size());
+        QVector<TBlockSlice> slices(count);
+        QVector<QSizeF> sizes(count);
+        std::atomic<int> next{0};
+        std::atomic<bool> given{false};
+        const auto work = [&] {
+            for (int i = next++; i < count && !given; i = next++) {
+                const std::unique_ptr<QTextDocument> doc = readBlock(i, width);
+                slices[i] = BlockSlice(*doc, m_blocks);
+                sizes[i] = doc->size();
+                if (superseded(serial, width))
+                    given = true;
+            }
+        };
+        std::vector<std::unique_ptr<QThread>> helpers;
+        for (int t = 1; t < qMin(count, QThread::idealThreadCount()); ++t) {
+            helpers.emplace_back(QThread::create(work));
+            helpers.back()->start();
+        }
+        work();
+        for (const std::unique_ptr<QThread>& t : helpers)
+            t->wait();
+        if (given)
+            return false;
+        m_offsets.clear();
+        m_areas.clear();
+        qreal x = 0;
+        for (int i = 0; i < count; ++i) {
+            const TBlockSlice& s = slices[i];
+            const TBlockSlice& first = slices[0];
+            if (s.right <= s.left || qAbs(s.top - first.top) > 0.01 || qAbs(s.bottom - first.bottom) > 0.01
+                || sizes[i].width() <= width)
+                return false;
+            // the first block from the page's left edge, the last to its right
+            const qreal from = i == 0 ? 0 : s.left, to = i + 1 == count ? sizes[i].width() : s.right;
+            m_offsets << x - from;
+            m_areas << QRectF(x, i == 0 ? 0 : s.top, to - from, i == 0 ? sizes[0].height() : s.bottom - s.top);
+            x += to - from;
+        }
+        m_size = QSizeF(x, sizes[0].height()).toSize();
+        return true;
+    }
+
+    // The block's document laid out for the present width: the few last
+    // drawn are kept.
+    QTextDocument& blockDoc(int index)
+    {
+        for (int i = 0; i < m_blockDocs.size(); ++i)
+            if (m_blockDocs[i].first == index) {
+                m_blockDocs.move(i, 0);
+                return *m_blockDocs.first().second;
+            }
+        if (m_blockDocs.size() >= kKeptBlocks)
+            m_blockDocs.removeLast();
+        m_blockDocs.prepend({index, std::shared_ptr<QTextDocument>(readBlock(index, m_width))});
+        return *m_blockDocs.first().second;
+    }
+
+    // Draws area of the page made of blocks, each block's part from its
+    // own document.
+    QImage drawnBlocks(const QRect& area, const TPageWish& w)
+    {
+        QImage picture(area.size() * w.pixelRatio, QImage::Format_RGB32);
+        picture.setDevicePixelRatio(w.pixelRatio);
+        picture.fill(w.palette.color(QPalette::Base));
+        QPainter p(&picture);
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.palette = w.palette;
+        for (int i = 0; i < m_areas.size(); ++i) {
+            const QRectF part = m_areas[i] & QRectF(area);
+            if (part.isEmpty())
+                continue;
+            QTextDocument& doc = blockDoc(i);
+            const QRectF own = part.translated(-m_offsets[i], 0);
+            p.save();
+            p.translate(-area.topLeft());
+            p.translate(m_offsets[i], 0);
+            p.setClipRect(own, Qt::IntersectClip);
+            ctx.clip = own;
+            doc.documentLayout()->draw(&p, ctx);
+            p.restore();
+        }
+        return picture;
+    }
+
     void make(const TPageWish& w, quint64 serial)
     {
-        if (!m_doc || w.lines != m_lines || w.baseDir != m_baseDir || w.fontFamily != m_fontFamily
-            || w.extraRules != m_extraRules) {
+        if ((!m_doc && m_blocks.pages.isEmpty()) || w.lines != m_lines || w.baseDir != m_baseDir
+            || w.fontFamily != m_fontFamily || w.extraRules != m_extraRules) {
             m_picture = QImage();
             m_doc.reset();
+            m_blockDocs.clear();
+            m_lines.clear();
             showPreview(w, serial);
-            m_doc = ReadPage(w.lines, w.baseDir, w.fontFamily, w.extraRules);
-            m_lines = w.lines;
+            m_blocks = PageBlocks(w.lines);
             m_baseDir = w.baseDir;
             m_fontFamily = w.fontFamily;
             m_extraRules = w.extraRules;
+            if (m_blocks.pages.isEmpty())
+                m_doc = ReadPage(w.lines, w.baseDir, w.fontFamily, w.extraRules);
+            m_lines = w.lines;
             m_width = -1;
         }
         if (w.width != m_width) {
             m_picture = QImage();
-            // as a text browser lays out its document for its viewport's width
-            m_doc->setPageSize(QSizeF(w.width, -1));
-            m_size = m_doc->documentLayout()->documentSize().toSize();
+            m_blockDocs.clear();
+            m_offsets.clear();
+            m_areas.clear();
+            if (!m_blocks.pages.isEmpty() && !measureBlocks(w.width, serial)) {
+                if (superseded(serial, w.width)) {
+                    m_given = true;
+                    return;
+                }
+                // the blocks do not show the page as it is: the whole
+                // page is read
+                m_blocks = TPageBlocks();
+                m_offsets.clear();
+                m_areas.clear();
+                m_doc = ReadPage(w.lines, w.baseDir, w.fontFamily, w.extraRules);
+            }
+            if (m_doc) {
+                // as a text browser lays out its document for its viewport's width
+                m_doc->setPageSize(QSizeF(w.width, -1));
+                m_size = m_doc->documentLayout()->documentSize().toSize();
+            }
             m_width = w.width;
         }
         // the part shown, perhaps with some more around it, within the page
@@ -268,11 +411,24 @@ private:
             return;
         m_area = area;
         m_palette = w.palette;
-        m_picture = drawn(*m_doc, area, w);
+        m_picture = m_doc ? drawn(*m_doc, area, w) : drawnBlocks(area, w);
     }
+
+    // the blocks' documents kept on this thread: as many as a view shows
+    // at once and the next ones to each side
+    static constexpr int kKeptBlocks = 4;
 
     std::shared_ptr<TShared> m_shared;
     std::unique_ptr<QTextDocument> m_doc;
+    // a page of a table many years wide: its blocks, where each block's
+    // part is on the page (its offset from its own document) and the
+    // documents of the blocks drawn last
+    TPageBlocks m_blocks;
+    QVector<qreal> m_offsets;
+    QVector<QRectF> m_areas;
+    QList<QPair<int, std::shared_ptr<QTextDocument>>> m_blockDocs;
+    // whether the last wish was given up for a later one
+    bool m_given = false;
     QStringList m_lines;
     QString m_baseDir, m_fontFamily, m_extraRules;
     int m_width = -1;
@@ -430,6 +586,7 @@ void TPageView::take()
     m_pictureWidth = m_shared->pictureWidth;
     m_ownPicture = true;
     m_wholePicture = m_shared->whole;
+    m_blocks = m_shared->blocks;
     const QSize size = m_shared->size;
     const bool whole = m_wholePicture;
     lock.unlock();

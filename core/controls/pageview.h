@@ -72,6 +72,9 @@ public:
     // stay, drawn from the page or, while the page is still read, from its
     // preview (the scroll bars may then still grow).
     bool IsViewDrawn() const { return m_drawn; }
+    // How many blocks of columns the page shown is read in: 1 when whole
+    // (pagepreview.h, PageBlocks).
+    int BlocksRead() const { return m_blocks; }
 
     // The page as a document on this thread, for printing and the preview;
     // read when first asked for.
@@ -133,5 +136,6 @@ private:
     bool m_wholePicture = false;
     // whether the part in view was drawn when it was last painted
     bool m_drawn = false;
+    int m_blocks = 1;
     mutable std::unique_ptr<QTextDocument> m_copy;
 };

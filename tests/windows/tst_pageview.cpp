@@ -68,16 +68,24 @@ private slots:
     {
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("columns");
-        QTest::newRow("short and narrow") << 3 << 2;
-        QTest::newRow("long") << 400 << 6;
-        QTest::newRow("wide and long") << 300 << 40;
+        QTest::addColumn<bool>("prose");
+        QTest::addColumn<int>("blocks");
+        QTest::newRow("short and narrow") << 3 << 2 << true << 1;
+        QTest::newRow("long") << 400 << 6 << true << 1;
+        QTest::newRow("wide and long") << 300 << 40 << true << 1;
+        // read in blocks of columns, side by side
+        QTest::newRow("years of weeks") << 80 << 260 << false << 5;
+        // a row higher in one block than in the others: read whole
+        QTest::newRow("years of weeks, prose far right") << 80 << 260 << true << 1;
     }
     void sameAsTextBrowser()
     {
         QFETCH(int, rows);
         QFETCH(int, columns);
+        QFETCH(bool, prose);
+        QFETCH(int, blocks);
         const auto dir = pictureFolder();
-        const QStringList page = reportPage(rows, columns);
+        const QStringList page = reportPage(rows, columns, prose);
 
         TFWndHtml w(nullptr);
         w.resize(900, 700);
@@ -87,8 +95,13 @@ private slots:
         view->LoadLines(page, dir->path());
         TPageReferee referee(view, dir->path());
         QTRY_VERIFY(view->IsPageShown());
+        QCOMPARE(view->BlocksRead(), blocks);
         const int vmax = view->verticalScrollBar()->maximum(), hmax = view->horizontalScrollBar()->maximum();
-        for (const QPoint& at : QList<QPoint>{{0, 0}, {hmax / 3, vmax / 2}, {hmax, vmax}, {0, vmax / 5}})
+        QList<QPoint> places{{0, 0}, {hmax / 3, vmax / 2}, {hmax, vmax}, {0, vmax / 5}};
+        // where one block meets the next
+        for (int i = 1; i < blocks * 2; ++i)
+            places << QPoint(hmax * i / (blocks * 2), vmax);
+        for (const QPoint& at : std::as_const(places))
             QCOMPARE(referee.Differing(at), 0);
         // and what is printed is the same page
         QCOMPARE(view->toPlainText(), referee.Browser().toPlainText());
