@@ -23,6 +23,7 @@
 
 #include "bench_support.h"
 #include "testseam.h"
+#include "pagepreview.h"
 #include "pageview.h"
 #include "individualanalyse.h"
 #include "memory.h"
@@ -105,16 +106,20 @@ QString ratio(double large, double small)
     return small > 0 ? QStringLiteral("%1x the 52 weeks (goal <= 25x)").arg(large / small, 0, 'f', 1) : QString();
 }
 
-// Reads page as the views read it and lays it out for width, on this
-// thread; the time in ms.
-double readAndLayOut(const QStringList& page, int width)
+// Reads page and lays it out for width, on this thread, as one document or
+// as the views read it (a table of years in blocks of columns, one after
+// the other here); the time in ms.
+double readAndLayOut(const QStringList& page, int width, bool whole = false)
 {
     QElapsedTimer t;
     t.start();
-    std::unique_ptr<QTextDocument> doc = ReadPage(page, WorkDir(), QStringLiteral("Times New Roman"),
-                                                  QStringLiteral("pre { font-family: \"Courier New\"; }"));
-    doc->setPageSize(QSizeF(width, -1));
-    doc->documentLayout()->documentSize();
+    const TPageBlocks blocks = whole ? TPageBlocks() : PageBlocks(page);
+    for (const QStringList& part : blocks.pages.isEmpty() ? QVector<QStringList>{page} : blocks.pages) {
+        std::unique_ptr<QTextDocument> doc = ReadPage(part, WorkDir(), QStringLiteral("Times New Roman"),
+                                                      QStringLiteral("pre { font-family: \"Courier New\"; }"));
+        doc->setPageSize(QSizeF(width, -1));
+        doc->documentLayout()->documentSize();
+    }
     return t.nsecsElapsed() / 1e6;
 }
 
@@ -437,8 +442,9 @@ int main(int argc, char** argv)
         writeKeys(spid, QString(), QString(), false, false);
         TIndividualanalyseParams params = ReadParamSection<TIndividualanalyseParams>();
         struct TPeriodTimes {
-            double select = 0, build = 0, page = 0;
+            double select = 0, build = 0, page = 0, whole = 0;
             qint64 weeks = 0;
+            int blocks = 1;
         };
         auto periodTimes = [&](int fromYear) {
             TPeriodTimes p;
@@ -457,6 +463,11 @@ int main(int argc, char** argv)
                 const QStringList lines = ReportPage(params, *Mysql());
                 build.push_back(t.nsecsElapsed() / 1e6);
                 page.push_back(readAndLayOut(lines, 1000));
+                // the anchor: the page as one document, once
+                if (r == 0) {
+                    p.whole = readAndLayOut(lines, 1000, true);
+                    p.blocks = qMax(1, int(PageBlocks(lines).pages.size()));
+                }
             }
             p.select = BenchMedian(select);
             p.build = BenchMedian(build);
@@ -468,8 +479,11 @@ int main(int argc, char** argv)
                     years.weeks, years.select);
         std::printf("  %-38s %8.1f ms median, %lld weeks: %8.1f ms  %s\n", "period: built page, 52 weeks", year.build,
                     years.weeks, years.build, qPrintable(ratio(years.build, year.build)));
-        std::printf("  %-38s %8.1f ms median, %lld weeks: %8.1f ms  %s\n", "period: page read and laid out, 52 weeks",
-                    year.page, years.weeks, years.page, qPrintable(ratio(years.page, year.page)));
+        std::printf("  %-38s %8.1f ms median, %lld weeks: %8.1f ms  %s, in %d blocks\n",
+                    "period: page read and laid out, 52 weeks", year.page, years.weeks, years.page,
+                    qPrintable(ratio(years.page, year.page)), years.blocks);
+        std::printf("  %-38s %8.1f ms once,   %lld weeks: %8.1f ms  %s\n", "  anchor: as one document, 52 weeks",
+                    year.whole, years.weeks, years.whole, qPrintable(ratio(years.whole, year.whole)));
         window.close();
         CloseSharedConnections();
     }

@@ -643,6 +643,9 @@ TPageBlocks PageBlocks(const QStringList& page)
 
     for (int b = 0; b < firsts.size(); ++b) {
         const int from = firsts[b], to = b + 1 < firsts.size() ? firsts[b + 1] : columns;
+        // a block but the last ends with the next one's first column: where
+        // that is in both tells where the next one goes
+        const int reach = qMin(columns, to + 1);
         QStringList lines = page;
         for (int r = 0; r < t.rows.size(); ++r) {
             const QString& line = page[t.rows[r]];
@@ -650,11 +653,10 @@ TPageBlocks PageBlocks(const QStringList& page)
             QString row = line.left(cells.first().begin);
             int at = 0;
             for (const TCell& c : cells) {
-                const QString text = line.mid(c.begin, c.end - c.begin);
                 if (c.span >= columns)
-                    row += withSpan(text, labels + to - from);
-                else if (at + c.span <= labels || (at >= from && at + c.span <= to))
-                    row += text;
+                    row += withSpan(line.mid(c.begin, c.end - c.begin), labels + reach - from);
+                else if (at + c.span <= labels || (at >= from && at + c.span <= reach))
+                    row += QStringView(line).mid(c.begin, c.end - c.begin);
                 at += c.span;
             }
             lines[t.rows[r]] = row + line.mid(cells.last().end);
@@ -667,7 +669,7 @@ TPageBlocks PageBlocks(const QStringList& page)
     return blocks;
 }
 
-TBlockSlice BlockSlice(QTextDocument& doc, const TPageBlocks& blocks)
+TBlockSlice BlockSlice(QTextDocument& doc, const TPageBlocks& blocks, int index)
 {
     QList<QTextTable*> tables;
     for (QTextFrame* frame : doc.rootFrame()->childFrames())
@@ -675,7 +677,8 @@ TBlockSlice BlockSlice(QTextDocument& doc, const TPageBlocks& blocks)
             tables << table;
     QTextTable* table = tables.value(blocks.table);
     const int labels = blocks.labelColumns;
-    if (!table || labels < 1 || table->columns() <= labels)
+    const bool last = index + 1 == blocks.pages.size();
+    if (!table || labels < 1 || table->columns() <= labels + (last ? 0 : 1))
         return {};
     QAbstractTextDocumentLayout* layout = doc.documentLayout();
     const auto own = [&](int r, int c) {
@@ -685,19 +688,25 @@ TBlockSlice BlockSlice(QTextDocument& doc, const TPageBlocks& blocks)
     const auto text = [&](int r, int c) {
         return layout->blockBoundingRect(doc.findBlock(table->cellAt(r, c).firstPosition()));
     };
-    const int last = table->columns() - 1;
+    const int end = table->columns() - 1;
     for (int r = 0; r < table->rows(); ++r) {
-        if (!own(r, labels - 1) || !own(r, labels) || !own(r, last))
+        if (!own(r, labels) || (!last && (!own(r, end - 1) || !own(r, end))))
             continue;
-        // the middle of the gap between two cells is as far right of the
-        // text of the left one everywhere in the table
-        const qreal left = (text(r, labels - 1).right() + text(r, labels).left()) / 2;
         // the frame's rectangle is that within its rules and the cells'
         // spacing and padding
         const QTextTableFormat f = table->format();
         const qreal around = f.border() + f.cellSpacing() + f.cellPadding();
         const QRectF frame = layout->frameBoundingRect(table).adjusted(0, -around, 0, around);
-        return {left, text(r, last).right() + left - text(r, labels - 1).right(), frame.top(), frame.bottom()};
+        TBlockSlice slice;
+        slice.first = text(r, labels).left();
+        if (!last) {
+            slice.next = text(r, end).left();
+            slice.seam = (text(r, end - 1).right() + slice.next) / 2;
+        }
+        slice.top = frame.top();
+        slice.bottom = frame.bottom();
+        slice.valid = true;
+        return slice;
     }
     return {};
 }

@@ -68,14 +68,17 @@ constexpr int kBlockColumns = 52;
 
 TPageBlocks PageBlocks(const QStringList& page);
 
-// Where the cut table's columns of a block's page, laid out, begin and end
-// (in the document's units): the middle of the gap left of the block's
-// first column after the labels and right of its last column. Empty when
-// the page's table is not found.
+// Where the cut table's columns are in block index's page, laid out (in the
+// document's units): the text of the block's first column after the labels
+// and, in a block but the last, the text of the next block's first column
+// it ends with and the middle of the gap before that, where it meets the
+// next block; the table's top and bottom.
 struct TBlockSlice {
-    qreal left = 0;
-    qreal right = 0;
+    bool valid = false;
+    qreal first = 0;
+    qreal next = 0;
+    qreal seam = 0;
     qreal top = 0;
     qreal bottom = 0;
 };
-TBlockSlice BlockSlice(QTextDocument& doc, const TPageBlocks& blocks);
+TBlockSlice BlockSlice(QTextDocument& doc, const TPageBlocks& blocks, int index);

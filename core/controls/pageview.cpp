@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QtMath>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -284,7 +285,7 @@ private:
         const auto work = [&] {
             for (int i = next++; i < count && !given; i = next++) {
                 const std::unique_ptr<QTextDocument> doc = readBlock(i, width);
-                slices[i] = BlockSlice(*doc, m_blocks);
+                slices[i] = BlockSlice(*doc, m_blocks, i);
                 sizes[i] = doc->size();
                 if (superseded(serial, width))
                     given = true;
@@ -292,7 +293,10 @@ private:
         };
         std::vector<std::unique_ptr<QThread>> helpers;
         for (int t = 1; t < qMin(count, QThread::idealThreadCount()); ++t) {
-            helpers.emplace_back(QThread::create(work));
+            helpers.emplace_back(QThread::create([&] {
+                work();
+                ReturnFreeMemory();
+            }));
             helpers.back()->start();
         }
         work();
@@ -302,33 +306,41 @@ private:
             return false;
         m_offsets.clear();
         m_areas.clear();
-        qreal x = 0;
+        // each block moved so that its first column stands where the block
+        // before showed it; drawn from the seam with the block before to
+        // the seam with the next one, the first from the page's left edge,
+        // the last to its right
+        qreal offset = 0, from = 0;
         for (int i = 0; i < count; ++i) {
             const TBlockSlice& s = slices[i];
             const TBlockSlice& first = slices[0];
-            if (s.right <= s.left || qAbs(s.top - first.top) > 0.01 || qAbs(s.bottom - first.bottom) > 0.01
+            if (!s.valid || qAbs(s.top - first.top) > 0.01 || qAbs(s.bottom - first.bottom) > 0.01
                 || sizes[i].width() <= width)
                 return false;
-            // the first block from the page's left edge, the last to its right
-            const qreal from = i == 0 ? 0 : s.left, to = i + 1 == count ? sizes[i].width() : s.right;
-            m_offsets << x - from;
-            m_areas << QRectF(x, i == 0 ? 0 : s.top, to - from, i == 0 ? sizes[0].height() : s.bottom - s.top);
-            x += to - from;
+            if (i > 0)
+                offset += slices[i - 1].next - s.first;
+            const qreal to = offset + (i + 1 == count ? sizes[i].width() : s.seam);
+            if (to <= from)
+                return false;
+            m_offsets << offset;
+            m_areas << QRectF(from, i == 0 ? 0 : s.top, to - from, i == 0 ? sizes[0].height() : s.bottom - s.top);
+            from = to;
         }
+        const qreal x = from;
         m_size = QSizeF(x, sizes[0].height()).toSize();
         return true;
     }
 
     // The block's document laid out for the present width: the few last
-    // drawn are kept.
-    QTextDocument& blockDoc(int index)
+    // drawn are kept, at least those of one picture (keep).
+    QTextDocument& blockDoc(int index, int keep)
     {
         for (int i = 0; i < m_blockDocs.size(); ++i)
             if (m_blockDocs[i].first == index) {
                 m_blockDocs.move(i, 0);
                 return *m_blockDocs.first().second;
             }
-        if (m_blockDocs.size() >= kKeptBlocks)
+        while (m_blockDocs.size() >= qMax(kKeptBlocks, keep))
             m_blockDocs.removeLast();
         m_blockDocs.prepend({index, std::shared_ptr<QTextDocument>(readBlock(index, m_width))});
         return *m_blockDocs.first().second;
@@ -344,11 +356,13 @@ private:
         QPainter p(&picture);
         QAbstractTextDocumentLayout::PaintContext ctx;
         ctx.palette = w.palette;
+        const int shown = int(std::count_if(m_areas.begin(), m_areas.end(),
+                                            [&](const QRectF& a) { return a.intersects(QRectF(area)); }));
         for (int i = 0; i < m_areas.size(); ++i) {
             const QRectF part = m_areas[i] & QRectF(area);
             if (part.isEmpty())
                 continue;
-            QTextDocument& doc = blockDoc(i);
+            QTextDocument& doc = blockDoc(i, shown);
             const QRectF own = part.translated(-m_offsets[i], 0);
             p.save();
             p.translate(-area.topLeft());
@@ -416,7 +430,7 @@ private:
 
     // the blocks' documents kept on this thread: as many as a view shows
     // at once and the next ones to each side
-    static constexpr int kKeptBlocks = 4;
+    static constexpr int kKeptBlocks = 3;
 
     std::shared_ptr<TShared> m_shared;
     std::unique_ptr<QTextDocument> m_doc;
