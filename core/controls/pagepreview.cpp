@@ -164,8 +164,9 @@ void measureText(QStringView inner, TCell& cell)
 }
 
 // The cells of a row line (of its first columns only, when given), or none
-// when the line is not a row of cells that each end on it.
-QVector<TCell> rowCells(const QString& line, int columns = INT_MAX)
+// when the line is not a row of cells that each end on it; their fonts and
+// texts' widths only when asked for.
+QVector<TCell> rowCells(const QString& line, int columns = INT_MAX, bool measured = true)
 {
     int column = 0;
     QVector<TCell> cells;
@@ -185,14 +186,16 @@ QVector<TCell> rowCells(const QString& line, int columns = INT_MAX)
         const QStringView tag = row.mid(at, open + 1 - at);
         if (const QStringView span = attribute(tag, QLatin1String("colspan")); !span.isEmpty())
             c.span = qMax(1, span.toInt());
-        const QStringView inner = row.mid(open + 1, close - open - 1);
-        // the class of a FONT in the cell, else the cell's, else the row's
-        c.font = className(inner);
-        if (c.font.isEmpty())
-            c.font = className(tag);
-        if (c.font.isEmpty())
-            c.font = rowFont;
-        measureText(inner, c);
+        if (measured) {
+            const QStringView inner = row.mid(open + 1, close - open - 1);
+            // the class of a FONT in the cell, else the cell's, else the row's
+            c.font = className(inner);
+            if (c.font.isEmpty())
+                c.font = className(tag);
+            if (c.font.isEmpty())
+                c.font = rowFont;
+            measureText(inner, c);
+        }
         cells.append(c);
         column += c.span;
         at = c.end;
@@ -585,7 +588,7 @@ TPageBlocks PageBlocks(const QStringList& page)
         bool readable = t.simple && !t.rows.isEmpty();
         for (int r = 0; r < t.rows.size() && readable; ++r) {
             const QString& line = page[t.rows[r]];
-            cells.append(rowCells(line));
+            cells.append(rowCells(line, INT_MAX, false));
             int across = 0;
             for (const TCell& c : cells.last())
                 across += c.span;
