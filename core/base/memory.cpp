@@ -99,6 +99,13 @@ void ReturnFreeMemory()
     TrimWhenAtRest();
 }
 
+void TrimHeapsNow()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 void TrimWhenAtRest()
 {
     restTrimmer().Ask();

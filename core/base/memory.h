@@ -22,6 +22,12 @@ void KeepHeapsLean();
 // is free inside every heap once the program rests (TrimWhenAtRest).
 void ReturnFreeMemory();
 
+// After work spread over many threads at once (a page of years read in
+// blocks), whose heaps each keep their share: every heap is walked now, on
+// the calling thread, so the memory is back while the work's result is
+// shown rather than once the program rests.
+void TrimHeapsNow();
+
 // Asks for the free memory inside every heap to go back to the system once
 // nothing has asked for it for a while (RestBeforeTrimMs); returns at once.
 void TrimWhenAtRest();

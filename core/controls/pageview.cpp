@@ -302,6 +302,8 @@ private:
         work();
         for (const std::unique_ptr<QThread>& t : helpers)
             t->wait();
+        helpers.clear();
+        TrimHeapsNow();
         if (given)
             return false;
         m_offsets.clear();
