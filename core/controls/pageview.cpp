@@ -282,15 +282,19 @@ private:
         QVector<QSizeF> sizes(count);
         std::atomic<int> next{0};
         std::atomic<bool> given{false};
-        const auto work = [&] {
-            for (int i = next++; i < count && !given; i = next++) {
-                const std::unique_ptr<QTextDocument> doc = readBlock(i, width);
-                slices[i] = BlockSlice(*doc, m_blocks, i);
-                sizes[i] = doc->size();
-                if (superseded(serial, width))
-                    given = true;
-            }
+        const auto measure = [&](int i, QTextDocument& doc) {
+            slices[i] = BlockSlice(doc, m_blocks, i);
+            sizes[i] = doc.size();
+            if (superseded(serial, width))
+                given = true;
         };
+        const auto work = [&] {
+            for (int i = next++; i < count && !given; i = next++)
+                measure(i, *readBlock(i, width));
+        };
+        // this thread reads the first block itself and keeps it: a page is
+        // shown from its left edge first
+        next = 1;
         std::vector<std::unique_ptr<QThread>> helpers;
         for (int t = 1; t < qMin(count, QThread::idealThreadCount()); ++t) {
             helpers.emplace_back(QThread::create([&] {
@@ -298,6 +302,11 @@ private:
                 ReturnFreeMemory();
             }));
             helpers.back()->start();
+        }
+        {
+            std::shared_ptr<QTextDocument> first(readBlock(0, width));
+            measure(0, *first);
+            m_blockDocs = {{0, first}};
         }
         work();
         for (const std::unique_ptr<QThread>& t : helpers)
@@ -408,6 +417,7 @@ private:
                 // the blocks do not show the page as it is: the whole
                 // page is read
                 m_blocks = TPageBlocks();
+                m_blockDocs.clear();
                 m_offsets.clear();
                 m_areas.clear();
                 m_doc = ReadPage(w.lines, w.baseDir, w.fontFamily, w.extraRules);
