@@ -9,9 +9,11 @@
 // same save right after another, and how long after the last write the
 // folder was recorded settled.
 //
-// A daily-information save made while a worker reads for a report (a long
-// statement over every entry, as the longest report statements are), beside
-// that statement's own time.
+// Saves made while a worker reads for a report (a long statement over every
+// entry, as the longest report statements are), beside that statement's own
+// time and the machine's load: a daily-information save (another table) and
+// an exercise entry (the statement's own table, which waits for it), and
+// whether the waiting window said so.
 //
 // Anchors in the same run: one synced 4 KB write beside the data folder
 // (what one sync costs), and every save again the way a save of several
@@ -31,6 +33,7 @@
 #include "itpplanung.h"
 #include "terows.h"
 #include "wochenplanliste.h"
+#include "worker.h"
 #include "wochenuebersicht.h"
 #include "zusatzinfo.h"
 #include "worows.h"
@@ -88,6 +91,15 @@ double syncedWrite(const QString& folder)
     ::close(fd);
     ::unlink(path.constData());
     return ok ? ms : 0;
+}
+
+// The machine's load (the averages over 1, 5 and 15 minutes).
+QString benchLoad()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
 void print(const char* what, const TTiming& unit, const TTiming& recorded, const char* goal)
@@ -209,24 +221,32 @@ int main(int argc, char** argv)
             week.bemSoll = QStringLiteral("Nach Pause %1").arg(r);
             timeSave(db, afterPause, [&] { WriteWo(db, week); });
         }
-        // A daily-information save while a report's worker reads: the worker
-        // runs its statement on its own connection, the save waits for it
-        // only where both need the same table.
+        // Saves made while a report's worker reads (a long statement over
+        // every entry, as the longest report statements are), each a moment
+        // into the statement, as a coach's click would come (300 ms, or half
+        // the statement on a small folder): the daily information writes a
+        // table the statement does not read, and runs on its own connection
+        // beside it; an exercise entry writes the table the statement reads
+        // and waits for it, with the waiting window saying so (the notice
+        // seen here).
         const QString longRead = QStringLiteral(
             "SELECT spid, wodate, COUNT(*), SUM(LENGTH(lststbem)) FROM te_ueb WHERE del=\"N\" GROUP BY spid, wodate");
         EnsureZusatzinfoFile();
         QVector<TZusatzinfoDef> defs;
         ReadZusatzinfoDefs(defs);
         TZusatzinfoWeek info = LoadZusatzinfoWeek(db, spid, monday, defs);
-        std::vector<double> readAlone, readBeside, saveBeside;
-        const int readRuns = qMax(1, runs / 5);
-        for (int r = 0; r < readRuns; ++r) {
+        QString noticeText;
+        SetSaveWaitNotice([&noticeText](const QString&, const QString& line2) {
+            if (!line2.isEmpty())
+                noticeText = line2;
+        });
+        // the statement on a worker's own connection; its time in ms
+        const auto runReport = [&](const std::function<void(const std::atomic<int>&)>& meanwhile) {
             const TLogin like = db.Login();
             std::atomic<int> phase{0};
             double readMs = 0;
             std::thread reader([&] {
-                TMysqlObj::ThreadInit();
-                {
+                RunInWorker([&] {
                     TMysqlObj conn;
                     conn.Connect(like, false);
                     QElapsedTimer e;
@@ -234,34 +254,58 @@ int main(int argc, char** argv)
                     phase = 1;
                     conn.Query(longRead);
                     readMs = e.nsecsElapsed() / 1e6;
-                }
-                TMysqlObj::ThreadEnd();
+                }, QStringLiteral("Die Speicherung wartet, bis der Bericht seine Daten gelesen hat …"));
                 phase = 2;
             });
             while (phase.load() == 0)
                 QThread::usleep(100);
-            if (r % 2 == 0) {
-                reader.join();
-                readAlone.push_back(readMs);
-                continue;
-            }
-            // a moment into the statement, as a coach's click would come (300
-            // ms, or half the statement on a small folder)
-            QThread::msleep(ulong(qBound(1.0, BenchMedian(readAlone) / 2, 300.0)));
-            if (!info.isEmpty() && !info[0].isEmpty())
-                info[0][0] = QString::number(r % 9 + 1);
-            QElapsedTimer e;
-            e.start();
-            SaveZusatzinfoWeek(db, spid, monday, defs, info, QStringLiteral("bench"));
-            const double saveMs = e.nsecsElapsed() / 1e6;
-            const bool readStillRan = phase.load() == 1;
+            if (meanwhile)
+                meanwhile(phase);
             reader.join();
-            readBeside.push_back(readMs);
-            saveBeside.push_back(readStillRan ? saveMs : -saveMs);
+            return readMs;
+        };
+        std::vector<double> readAlone, readBeside[2], saveBeside[2];
+        int noticed[2] = {0, 0};
+        const int readRuns = qMax(1, runs / 5);
+        for (int r = 0; r < readRuns; ++r) {
+            readAlone.push_back(runReport({}));
+            for (int kind = 0; kind < 2; ++kind) {
+                double saveMs = 0;
+                bool readStillRan = false;
+                noticeText.clear();
+                const double readMs = runReport([&](const std::atomic<int>& phase) {
+                    QThread::msleep(ulong(qBound(1.0, BenchMedian(readAlone) / 2, 300.0)));
+                    QElapsedTimer e;
+                    e.start();
+                    if (kind == 0) {
+                        if (!info.isEmpty() && !info[0].isEmpty())
+                            info[0][0] = QString::number(r % 9 + 1);
+                        SaveZusatzinfoWeek(db, spid, monday, defs, info, QStringLiteral("bench"));
+                    } else {
+                        TTeUebRow row = stored;
+                        row.user = QStringLiteral("bench");
+                        row.lststbem = QStringLiteral("%1003020").arg(100 + r % 50);
+                        RewriteTeUeb(db, row.key, row.pos, row);
+                    }
+                    saveMs = e.nsecsElapsed() / 1e6;
+                    readStillRan = phase.load() == 1;
+                });
+                readBeside[kind].push_back(readMs);
+                // the exercise entry ends after the statement by design
+                saveBeside[kind].push_back(readStillRan || kind == 1 ? saveMs : -saveMs);
+                noticed[kind] += noticeText.isEmpty() ? 0 : 1;
+            }
         }
-        std::printf("daily information saved into a report's statement: %.1f ms (the statement alone %.1f ms, "
-                    "beside the save %.1f ms; negative: the statement had ended first) (goal <= 250 ms)\n",
-                    BenchMedian(saveBeside), BenchMedian(readAlone), BenchMedian(readBeside));
+        SetSaveWaitNotice({});
+        std::printf("saves into a report's statement (the statement alone %.1f ms; load %s; for the daily "
+                    "information a negative time: the statement had ended first):\n", BenchMedian(readAlone),
+                    qPrintable(benchLoad()));
+        std::printf("  daily information (another table): %.1f ms, the statement beside it %.1f ms, waiting shown %d of %d "
+                    "(goal <= 250 ms)\n",
+                    BenchMedian(saveBeside[0]), BenchMedian(readBeside[0]), noticed[0], readRuns);
+        std::printf("  exercise entry (the statement's table): %.1f ms, the statement beside it %.1f ms, waiting shown %d of "
+                    "%d (waits for the statement; goal: the window says so)\n",
+                    BenchMedian(saveBeside[1]), BenchMedian(readBeside[1]), noticed[1], readRuns);
         std::printf("one synced 4 KB write beside the data folder: %.1f ms\n", BenchMedian(disk));
         std::printf("save (as the program saves it, and recorded as before; the ratio of the two)\n");
         const QByteArray itpName = QStringLiteral("ITP column, %1 weeks (%2 statements)").arg(grid.Weeks()).arg(statements[0]).toUtf8();

@@ -56,7 +56,7 @@ void TExchangeDialog::runWorker(const std::function<void()>& work)
     m_cancelled = false;
     if (m_cancelButton)
         m_cancelButton->setEnabled(true);
-    RunInWorker(work);
+    RunInWorker(work, QStringLiteral("Die Speicherung wartet, bis der Datenaustausch seine Daten gelesen hat …"));
     if (m_cancelButton)
         m_cancelButton->setEnabled(false);
     m_busy = false;

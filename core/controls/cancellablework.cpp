@@ -78,7 +78,7 @@ bool RunCancellable(const std::function<void()>& work)
             TMessageDeferral deferral(messages);
             TMysqlCancelScope scope(cancel);
             work();
-        });
+        }, QStringLiteral("Die Speicherung wartet, bis der Bericht seine Daten gelesen hat …"));
     }
     // a damaged table stopped the work: its repair says so
     if (cancel || !whole)

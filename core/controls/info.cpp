@@ -2,6 +2,8 @@
 
 #include "ui_info.h"
 
+#include "mysqlobj.h"
+
 #include <QApplication>
 
 namespace {
@@ -16,6 +18,19 @@ TFInfo* FInfo()
 void SetFInfo(TFInfo* window)
 {
     waitingWindow = window;
+    // a save of any window that waits for a table a report reads says so here
+    if (!window) {
+        SetSaveWaitNotice({});
+        return;
+    }
+    SetSaveWaitNotice([](const QString& line1, const QString& line2) {
+        if (!waitingWindow)
+            return;
+        if (line1.isEmpty())
+            waitingWindow->HideInfo();
+        else
+            waitingWindow->ShowInfo(line1, line2);
+    });
 }
 
 TFInfo::TFInfo(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), ui(new Ui::TFInfo)
@@ -26,7 +41,7 @@ TFInfo::TFInfo(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowStaysOn
 TFInfo::~TFInfo()
 {
     if (waitingWindow == this)
-        waitingWindow = nullptr;
+        SetFInfo(nullptr);
     delete ui;
 }
 

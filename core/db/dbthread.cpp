@@ -29,7 +29,7 @@ constexpr auto kPumpEvery = std::chrono::milliseconds(20);
 
 class TDbThread {
 public:
-    void Run(const std::function<void()>& work, bool letEventsRun)
+    void Run(const std::function<void()>& work, bool letEventsRun, const std::function<void()>& whileWaiting)
     {
         if (std::this_thread::get_id() == m_workerId.load()) {
             work();
@@ -51,7 +51,7 @@ public:
         const auto spinEnd = std::chrono::steady_clock::now() + kCallerSpin;
         while (!job.done.load(std::memory_order_acquire)) {
             if (std::chrono::steady_clock::now() >= spinEnd) {
-                waitLong(job, letEventsRun);
+                waitLong(job, letEventsRun, whileWaiting);
                 break;
             }
             std::this_thread::yield();
@@ -96,7 +96,7 @@ private:
         m_idleAsked = true;
     }
 
-    void waitLong(TJob& job, bool letEventsRun)
+    void waitLong(TJob& job, bool letEventsRun, const std::function<void()>& whileWaiting)
     {
         // window events run only on the thread that owns them
         const bool pump = letEventsRun && QCoreApplication::instance()
@@ -107,6 +107,8 @@ private:
             if (pump && !job.done.load(std::memory_order_acquire)) {
                 lock.unlock();
                 PumpMessages();
+                if (whileWaiting)
+                    whileWaiting();
                 lock.lock();
             }
         }
@@ -187,9 +189,9 @@ TDbThread& dbThread()
 
 }  // namespace
 
-void RunOnDbThread(const std::function<void()>& work, bool letEventsRun)
+void RunOnDbThread(const std::function<void()>& work, bool letEventsRun, const std::function<void()>& whileWaiting)
 {
-    dbThread().Run(work, letEventsRun);
+    dbThread().Run(work, letEventsRun, whileWaiting);
 }
 
 void SetDbThreadHooks(const std::function<void()>& atStart, const std::function<void()>& atEnd)

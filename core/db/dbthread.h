@@ -21,8 +21,11 @@
 // Runs work on the database thread and returns once it is done. Called on
 // the database thread itself (from within work), work runs at once. Without
 // letEventsRun the caller waits without painting or timers (for statements
-// sent while their owner is being torn down).
-void RunOnDbThread(const std::function<void()>& work, bool letEventsRun = true);
+// sent while their owner is being torn down). whileWaiting, when given, is
+// called on the caller's thread after each time the waiting caller let
+// events run (it sees how long the work takes).
+void RunOnDbThread(const std::function<void()>& work, bool letEventsRun = true,
+                   const std::function<void()>& whileWaiting = {});
 
 // The calls the database thread makes at its start and at its end (the
 // server library's per-thread setup); set before the first RunOnDbThread.

@@ -9,6 +9,7 @@
 #include "dbthread.h"
 #include "message.h"
 #include "seam.h"
+#include "worker.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -19,8 +20,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <thread>
 
 using namespace mysqlimpl;
@@ -86,7 +89,8 @@ namespace mysqlimpl {
 const char* const kSessionSetup =
     "SET SESSION sql_mode='', SESSION explicit_defaults_for_timestamp=OFF, NAMES latin1";
 
-void onServer(bool embedded, const std::function<void()>& work, bool letEventsRun)
+void onServer(bool embedded, const std::function<void()>& work, bool letEventsRun,
+              const std::function<void()>& whileWaiting)
 {
     // The window's thread pays for the server's look at its stack, so its
     // calls go to the database thread. A worker announced to the server
@@ -94,7 +98,7 @@ void onServer(bool embedded, const std::function<void()>& work, bool letEventsRu
     // then holds up neither the window's saves nor anything else queued for
     // the database thread.
     if (embedded && !announcedWorker)
-        RunOnDbThread(work, letEventsRun);
+        RunOnDbThread(work, letEventsRun, whileWaiting);
     else
         work();
 }
@@ -224,16 +228,27 @@ bool TMysqlObj::Connect(const TLogin& given, bool logLogin)
     }
     const QByteArray u = toDb(user), pw = toDb(login.m_password), db = toDb(database);
     bool connected = false;
+    unsigned long connectionId = 0;
     onServer(IsEmbeddedHost(host), [&] {
         connected = mysql_real_connect(h, hostBytes.isEmpty() ? nullptr : hostBytes.constData(), u.constData(),
                                        pw.constData(), db.constData(), port, nullptr, 0)
             && mysql_select_db(h, db.constData()) == 0 && mysql_query(h, kSessionSetup) == 0;
+        // the embedded library leaves the connection's id unset: asked once,
+        // for the look at what a waiting write waits for
+        if (connected && IsEmbeddedHost(host) && mysql_query(h, "SELECT CONNECTION_ID()") == 0) {
+            if (MYSQL_RES* r = mysql_store_result(h)) {
+                if (MYSQL_ROW row = mysql_fetch_row(r))
+                    connectionId = row[0] ? std::strtoul(row[0], nullptr, 10) : 0;
+                mysql_free_result(r);
+            }
+        }
         if (!connected)
             mysql_close(h);
     });
     if (!connected)
         return false;
     m_handle = h;
+    m_connectionId = connectionId;
     m_lost = false;
     m_reselect = false;
     m_embedded = IsEmbeddedHost(host);
@@ -298,6 +313,7 @@ void TMysqlObj::Disconnect()
         m_row = nullptr;
         m_lengths = nullptr;
         m_handle = nullptr;
+        m_connectionId = 0;
     }
 }
 
@@ -376,4 +392,94 @@ void TMysqlObj::ThreadEnd()
 {
     announcedWorker = false;
     mysql_thread_end();
+}
+
+namespace {
+
+std::function<void(const QString&, const QString&)>& saveWaitNotice()
+{
+    static auto* notice = new std::function<void(const QString&, const QString&)>;
+    return *notice;
+}
+
+// A write that has not run after this long may wait for a table: from then
+// on the server is asked.
+constexpr qint64 kLookAfterMs = 100;
+
+}  // namespace
+
+void SetSaveWaitNotice(const std::function<void(const QString&, const QString&)>& notice)
+{
+    saveWaitNotice() = notice;
+}
+
+// The thread that asks the server, on a connection of its own, what the
+// write's connection is doing (the write occupies the database thread).
+struct TSaveWaitWatch::TLook {
+    std::mutex mutex;
+    std::condition_variable stop;
+    bool stopping = false;
+    std::atomic<bool> waiting{false};
+    std::thread thread;
+};
+
+TSaveWaitWatch::TSaveWaitWatch(unsigned long connectionId, const TLogin& login)
+    : m_id(connectionId), m_login(login)
+{
+    m_clock.start();
+}
+
+TSaveWaitWatch::~TSaveWaitWatch()
+{
+    if (m_look) {
+        {
+            std::lock_guard<std::mutex> lock(m_look->mutex);
+            m_look->stopping = true;
+        }
+        m_look->stop.notify_all();
+        m_look->thread.join();
+    }
+    if (m_shown && saveWaitNotice())
+        saveWaitNotice()(QString(), QString());
+}
+
+void TSaveWaitWatch::Look()
+{
+    if (!saveWaitNotice() || m_shown)
+        return;
+    if (!m_look) {
+        if (m_clock.elapsed() < kLookAfterMs)
+            return;
+        m_look = std::make_unique<TLook>();
+        TLook* look = m_look.get();
+        const QString sql = QStringLiteral("SELECT STATE FROM information_schema.PROCESSLIST WHERE ID=%1").arg(m_id);
+        // a connection of its own that runs on this thread: the database
+        // thread is busy with the write
+        look->thread = std::thread([look, sql, login = m_login] {
+            TMysqlObj::ThreadInit();
+            {
+                TMysqlObj own;
+                own.SetShowErrors(false);
+                if (own.Connect(login, false)) {
+                    std::unique_lock<std::mutex> lock(look->mutex);
+                    while (!look->stopping) {
+                        lock.unlock();
+                        // "Waiting for table level lock", "... metadata lock"
+                        look->waiting.store(own.QueryValue(sql).startsWith(QLatin1String("Waiting for table")));
+                        lock.lock();
+                        look->stop.wait_for(lock, std::chrono::milliseconds(50), [look] { return look->stopping; });
+                    }
+                }
+            }
+            TMysqlObj::ThreadEnd();
+        });
+        return;
+    }
+    if (!m_look->waiting.load())
+        return;
+    m_shown = true;
+    QString text = WorkerSaveWaitText();
+    if (text.isEmpty())
+        text = QStringLiteral("Die Speicherung wartet, bis ein anderer Zugriff auf die Daten endet …");
+    saveWaitNotice()(QStringLiteral("Bitte Geduld!"), text);
 }

@@ -263,6 +263,7 @@ private:
     bool m_ranLeftWrites = false;
     qint64 m_writesSent = 0;
     st_mysql* m_handle = nullptr;
+    unsigned long m_connectionId = 0;  // the server's id of an embedded connection
     bool m_embedded = false;
     bool m_reselect = true;
     st_mysql_res* m_result = nullptr;
@@ -376,6 +377,14 @@ void PumpMessages();
 // Whether PumpMessages is dispatching on this thread right now: some work
 // is in the middle of a statement or a row loop.
 bool PumpingMessages();
+
+// What the program shows while a save of the window's thread waits for a
+// table another connection holds (a report's statement on a worker reads
+// it): two lines, both empty once the save goes on. Painting and timers run
+// meanwhile as in every statement; clicks and keys wait and reach the
+// windows once the save is done, so no second save starts under it. Shown
+// only once the server says the save waits for the table.
+void SetSaveWaitNotice(const std::function<void(const QString&, const QString&)>& notice);
 
 // The statements of the shipped schema, one per element.
 QStringList SchemaStatements();

@@ -5,12 +5,16 @@
 // and dates (mysqltext.cpp), the embedded server (mysqlserver.cpp); not part
 // of its interface.
 
+#include "mysqlobj.h"
 #include "windows1252.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <QElapsedTimer>
+
 #include <functional>
+#include <memory>
 
 namespace mysqlimpl {
 
@@ -31,7 +35,9 @@ inline QString fromDb(const char* data, unsigned long length)
 // Calls of the window's thread into the embedded server run on the database
 // thread; a worker announced to the server library (TMysqlObj::ThreadInit)
 // and a connection to another host work on the caller's thread.
-void onServer(bool embedded, const std::function<void()>& work, bool letEventsRun = true);
+// whileWaiting: see RunOnDbThread.
+void onServer(bool embedded, const std::function<void()>& work, bool letEventsRun = true,
+              const std::function<void()>& whileWaiting = {});
 
 // Set when the statements of this thread are to stop (TMysqlCancelScope), and
 // on every thread but the one that stops the database at exit.
@@ -48,6 +54,28 @@ void AfterServerWrite();
 bool processEnding();
 // ... and this thread is not the one that stops it.
 bool processEndingElsewhere();
+
+// Around a write of the window's thread while it waits for the database
+// thread: from a moment on, a thread of its own asks the server whether the
+// write waits for a table another connection holds, and the program says so
+// (SetSaveWaitNotice) until the write has run.
+class TSaveWaitWatch {
+public:
+    TSaveWaitWatch(unsigned long connectionId, const TLogin& login);
+    ~TSaveWaitWatch();
+    TSaveWaitWatch(const TSaveWaitWatch&) = delete;
+    TSaveWaitWatch& operator=(const TSaveWaitWatch&) = delete;
+    // Called by the waiting caller after each turn of events.
+    void Look();
+
+private:
+    struct TLook;
+    std::unique_ptr<TLook> m_look;
+    unsigned long m_id;
+    TLogin m_login;
+    QElapsedTimer m_clock;
+    bool m_shown = false;
+};
 
 // REPAIR, OPTIMIZE and ANALYZE: no recorded write waits to be completed
 // before them (mysqlquery.cpp).

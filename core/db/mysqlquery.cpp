@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 using namespace mysqlimpl;
 
@@ -186,6 +187,10 @@ void TMysqlObj::query(const QString& sql, bool letEventsRun)
     enum { sent, noDatabase, failed } outcome = sent;
     bool hasRows = false;
     st_mysql_res* result = nullptr;
+    // a write of the window may wait for a table a worker's statement reads
+    std::optional<TSaveWaitWatch> wait;
+    if (write && m_embedded && letEventsRun && m_connectionId != 0)
+        wait.emplace(m_connectionId, m_login);
     onServer(m_embedded, [&] {
         if (!database.isNull() && mysql_select_db(m_handle, database.constData()) != 0) {
             outcome = noDatabase;
@@ -203,7 +208,8 @@ void TMysqlObj::query(const QString& sql, bool letEventsRun)
         hasRows = mysql_field_count(m_handle) != 0;
         if (hasRows)
             result = m_streaming ? mysql_use_result(m_handle) : mysql_store_result(m_handle);
-    }, letEventsRun);
+    }, letEventsRun, wait ? std::function<void()>([&wait] { wait->Look(); }) : std::function<void()>());
+    wait.reset();
     if (outcome == noDatabase) {
         ReportError(QString());
         return;

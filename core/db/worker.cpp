@@ -19,6 +19,7 @@ struct TRunning {
     std::mutex mutex;
     std::condition_variable ended;
     int count = 0;
+    QStringList savesWait;  // one per running work, the latest last
 };
 TRunning& running()
 {
@@ -27,7 +28,7 @@ TRunning& running()
 }
 }  // namespace
 
-bool RunInWorker(const std::function<void()>& work)
+bool RunInWorker(const std::function<void()>& work, const QString& savesWait)
 {
     // the repair of a table the work met waits until the work has ended
     TDamageHold hold;
@@ -35,6 +36,7 @@ bool RunInWorker(const std::function<void()>& work)
     {
         const std::lock_guard<std::mutex> lock(running().mutex);
         ++running().count;
+        running().savesWait.append(savesWait);
     }
     std::unique_ptr<QThread> thread(QThread::create([&work, &damaged] {
         TMysqlObj::ThreadInit();
@@ -59,7 +61,17 @@ bool RunInWorker(const std::function<void()>& work)
         thread->start();
     }
     thread->wait();
+    {
+        const std::lock_guard<std::mutex> lock(running().mutex);
+        running().savesWait.removeOne(savesWait);
+    }
     return !damaged;
+}
+
+QString WorkerSaveWaitText()
+{
+    const std::lock_guard<std::mutex> lock(running().mutex);
+    return running().savesWait.isEmpty() ? QString() : running().savesWait.last();
 }
 
 bool WaitForWorkers(int ms)

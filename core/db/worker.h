@@ -11,13 +11,22 @@
 // meanwhile (what they change reaches only the next run, which reads them
 // when it starts).
 
+#include <QString>
+
 #include <functional>
 
 // Runs work on a thread of its own and returns when it has ended; a main
 // thread keeps dispatching its events meanwhile. False when a statement of
 // the work met a damaged table (damage.h): the work was stopped there, and
 // the table is repaired once the program waits for the user again.
-bool RunInWorker(const std::function<void()>& work);
+// savesWait: what the program shows while a save of the windows waits for
+// a table the work's statement holds ("Die Speicherung wartet, bis der
+// Bericht seine Daten gelesen hat …").
+bool RunInWorker(const std::function<void()>& work, const QString& savesWait = QString());
+
+// The text of the work running in a worker that a save waits for (the
+// latest one started; empty when none runs or it gave none).
+QString WorkerSaveWaitText();
 
 // Waits until no work runs in a worker any more, at most ms milliseconds;
 // false when some still does. For the stop at exit, which has refused their

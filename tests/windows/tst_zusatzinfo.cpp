@@ -4,15 +4,23 @@
 #include "inifile.h"
 #include "mysqlobj.h"
 #include "files.h"
+#include "info.h"
 #include "teclickedit.h"
 #include "tegrid.h"
 #include "tewoedit.h"
+#include "worker.h"
 #include "zusatzinfo.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QWheelEvent>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -392,6 +400,110 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(ZusatzinfoValueText(stored, decimals), text);
         QCOMPARE(ZusatzinfoStoredValue(text, decimals), stored);
+    }
+
+    // A save that meets a report reading its table waits for the report's
+    // statement: meanwhile the waiting window says what the save waits for
+    // and the window still paints; once the statement is over the save runs
+    // whole. The report's statement runs until a referee on a connection of
+    // its own has seen the save wait in the server's process list and the
+    // window has shown the wait.
+    void saveWaitingForAReportSaysSo()
+    {
+        const QString waits = "Die Speicherung wartet, bis der Bericht seine Daten gelesen hat …";
+        // rows of another athlete for the report to read
+        for (const char* day : {"2005-01-10", "2005-01-11", "2005-01-12"})
+            Mysql2()->Query(QString("REPLACE spinfo SET spid=\"andere\",art=\"KG\",von=\"%1\",info_zahl=7000").arg(day));
+        TFInfo info;
+        SetFInfo(&info);
+        const auto restore = qScopeGuard([] { SetFInfo(nullptr); });
+        auto w = open();
+        enter(*w, 2, 2, "85,5");
+
+        std::atomic<int> reportId{0};
+        std::atomic<bool> shown{false}, reportEnded{false}, saveSeenWaiting{false};
+        std::thread report([&] {
+            RunInWorker([&] {
+                TMysqlObj own;
+                if (own.Connect("localhost", "tester", "", "zudevivid", false)) {
+                    own.SetShowErrors(false);
+                    reportId = own.QueryInt("SELECT CONNECTION_ID()");
+                    own.Query("SELECT SLEEP(40), \"report\" FROM spinfo");
+                }
+            }, waits);
+            reportEnded = true;
+        });
+        const auto reportRuns = [&] {
+            return Mysql2()->QueryInt(QString("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=%1 AND "
+                                              "INFO LIKE '%report%' AND INFO NOT LIKE '%PROCESSLIST%'")
+                                          .arg(reportId.load()));
+        };
+        QTRY_VERIFY(reportId.load() != 0);
+        QTRY_COMPARE(reportRuns(), 1);
+        // the referee ends the report's statement once the window has shown
+        // the wait (or, when it never does, a minute after the save began to
+        // wait, so that the test fails instead of hanging)
+        std::thread referee([&] {
+            TMysqlObj::ThreadInit();
+            {
+                TMysqlObj own;
+                if (own.Connect("localhost", "tester", "", "zudevivid", false)) {
+                    own.SetShowErrors(false);
+                    QElapsedTimer since;
+                    since.start();
+                    while (!shown && since.elapsed() < (saveSeenWaiting ? 60000 : 120000)) {
+                        if (!saveSeenWaiting
+                            && own.QueryInt("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE STATE LIKE "
+                                            "'Waiting for table%' AND INFO LIKE '%spinfo%' AND INFO NOT LIKE '%PROCESSLIST%'")
+                                > 0) {
+                            saveSeenWaiting = true;
+                            since.restart();
+                        }
+                        QThread::msleep(20);
+                    }
+                    own.Query(QString("KILL QUERY %1").arg(reportId.load()));
+                }
+            }
+            TMysqlObj::ThreadEnd();
+        });
+
+        // what the window shows while the save waits, looked at by a timer
+        // (timers run meanwhile)
+        struct TPaints : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                count += e->type() == QEvent::Paint;
+                return false;
+            }
+        } paints;
+        grid(&*w)->installEventFilter(&paints);
+        int paintsAtNotice = -1;
+        bool repainted = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (paintsAtNotice < 0 && info.isVisible() && info.LInfo2()->text() == waits && saveSeenWaiting) {
+                paintsAtNotice = paints.count;
+                grid(&*w)->update();
+            } else if (paintsAtNotice >= 0 && paints.count > paintsAtNotice && !repainted) {
+                repainted = true;
+                shown = true;
+            }
+        });
+        look.start(10);
+        QTest::mouseClick(closeButton(&*w), Qt::LeftButton);  // saves on the way out
+        look.stop();
+        shown = true;
+        referee.join();
+        report.join();
+        QVERIFY(saveSeenWaiting);
+        QVERIFY(paintsAtNotice >= 0);
+        QVERIFY(repainted);
+        QVERIFY(reportEnded);
+        QVERIFY(info.isHidden());
+        QVERIFY(!w->isVisible());
+        QCOMPARE(liveRows(), QStringList({"KG|2005-01-11|8550"}));
+        QVERIFY(Messages().Texts.isEmpty());
     }
 
     void aggregateWhitelist()
