@@ -54,6 +54,11 @@ void ForgetTableEngines();
 // engines. A write of several statements keeps what it may undo by them
 // (intent).
 QStringList TablePrimaryKey(TMysqlObj& db, const QString& table);
+// The types of the primary key's columns, in key order ("varchar(40)",
+// "date"), when a row's key is always the one its statement spells out: the
+// primary key is the table's only unique index and no column numbers itself.
+// Empty otherwise. Remembered like the key.
+QStringList TableKeyTypes(TMysqlObj& db, const QString& table);
 // The indexes the program adds to a table of an older folder: table, index
 // name, columns.
 struct TProgramIndex {
