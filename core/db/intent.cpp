@@ -472,12 +472,12 @@ bool storedAsWritten(const QString& value, const QString& type)
     return false;
 }
 
-// The rows an INSERT or REPLACE writes, each as a condition on its key
-// ("(`a`="x" AND `b`=3)"), when every row spells out its whole key in values
-// stored as written (types: TableKeyTypes); false otherwise (a column left
-// to its default, an expression, a row met by ON DUPLICATE KEY UPDATE).
+// The keys of the rows an INSERT or REPLACE writes, each as its values in
+// key order, when every row spells out its whole key in values stored as
+// written (types: TableKeyTypes); false otherwise (a column left to its
+// default, an expression, a row met by ON DUPLICATE KEY UPDATE).
 bool spelledKeys(const QString& sql, const TShape& shape, const QStringList& key, const QStringList& types,
-                 QStringList* rows)
+                 QList<QStringList>* rows)
 {
     const int n = int(sql.size());
     int i = shape.NameEnd;
@@ -533,11 +533,42 @@ bool spelledKeys(const QString& sql, const TShape& shape, const QStringList& key
             const int at = int(columns.indexOf(key[k].toLower()));
             if (at < 0 || columns.indexOf(key[k].toLower(), at + 1) >= 0 || !storedAsWritten(tuple[at], types[k]))
                 return false;
-            row << quotedName(key[k]) + QLatin1Char('=') + tuple[at];
+            row << tuple[at];
         }
-        *rows << QLatin1Char('(') + row.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+        *rows << row;
     }
     return true;
+}
+
+// A condition that selects the rows under the keys and only few others:
+// each key column in the values it takes where those make few more keys
+// than there are (one statement's rows share most of their key), else the
+// keys one by one. Cheap for the server to plan and to look up.
+QString keysCondition(const QStringList& key, const QList<QStringList>& rows)
+{
+    QList<QStringList> distinct(key.size());
+    double keys = 1;
+    for (int k = 0; k < key.size(); ++k) {
+        for (const QStringList& row : rows) {
+            if (!distinct[k].contains(row[k]))
+                distinct[k] << row[k];
+        }
+        keys *= double(distinct[k].size());
+    }
+    QStringList parts;
+    if (keys <= 4.0 * double(rows.size()) + 16) {
+        for (int k = 0; k < key.size(); ++k)
+            parts << quotedName(key[k]) + (distinct[k].size() == 1 ? QLatin1Char('=') + distinct[k][0]
+                                                                   : QStringLiteral(" IN (") + distinct[k].join(QLatin1Char(',')) + QLatin1Char(')'));
+        return QLatin1Char('(') + parts.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    }
+    for (const QStringList& row : rows) {
+        QStringList each;
+        for (int k = 0; k < key.size(); ++k)
+            each << quotedName(key[k]) + QLatin1Char('=') + row[k];
+        parts << QLatin1Char('(') + each.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    }
+    return QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
 // Whether an UPDATE may set a column of the key (true when its assignments
@@ -608,13 +639,15 @@ bool buildGuard(TMysqlObj& db, const QStringList& statements, TMysqlObj::TUnitGu
     }
     // the tables whose image is taken once: what selects the rows to keep,
     // and the keys written
-    QHash<QString, QStringList> selects, written;
+    QHash<QString, QStringList> selects;
+    QHash<QString, QString> written;
     for (const QString& t : tables) {
         const QStringList key = keys.value(t);
         const QStringList types = spelled && !key.isEmpty() ? TableKeyTypes(db, t) : QStringList();
         if (types.size() != key.size() || key.isEmpty())
             continue;
-        QStringList select, rows;
+        QStringList select;
+        QList<QStringList> rows;
         bool once = true;
         for (int i = 0; once && i < statements.size(); ++i) {
             const TShape& s = shapes[i];
@@ -629,13 +662,21 @@ bool buildGuard(TMysqlObj& db, const QStringList& statements, TMysqlObj::TUnitGu
         }
         if (!once)
             continue;
-        selects.insert(t, select + rows);
-        written.insert(t, rows);
+        if (!rows.isEmpty()) {
+            written.insert(t, keysCondition(key, rows));
+            select << written.value(t);
+        }
+        selects.insert(t, select);
     }
     const auto temp = [](const QString& kind, const QString& table) {
         return quotedName(QStringLiteral("lom_unit_") + kind + QLatin1Char('_') + table);
     };
-    QStringList first;
+    QStringList first, names;
+    for (const QString& t : tables)
+        names << temp(QStringLiteral("dry"), t) << temp(QStringLiteral("image"), t) << temp(QStringLiteral("touched"), t);
+    const QString drop = QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + names.join(QLatin1Char(','));
+    guard->Setup << drop;
+    guard->Teardown << drop;
     if (!selects.isEmpty())
         guard->Setup << QStringLiteral("SET @lom_unit_kept=0");
     for (const QString& t : tables) {
@@ -645,17 +686,14 @@ bool buildGuard(TMysqlObj& db, const QStringList& statements, TMysqlObj::TUnitGu
         for (const QString& c : keys.value(t))
             key << quotedName(c);
         const QString k = key.join(QLatin1Char(','));
-        const QString drop = QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + dry + QLatin1Char(',') + image
-            + QLatin1Char(',') + touched;
-        guard->Setup << drop << QStringLiteral("CREATE TEMPORARY TABLE ") + image + QStringLiteral(" LIKE ") + quotedName(t);
-        guard->Teardown << drop;
+        guard->Setup << QStringLiteral("CREATE TEMPORARY TABLE ") + image + QStringLiteral(" LIKE ") + quotedName(t);
         if (selects.contains(t)) {
             first << QStringLiteral("INSERT ") + image + QStringLiteral(" SELECT * FROM ") + quotedName(t)
                     + QStringLiteral(" WHERE ") + selects.value(t).join(QStringLiteral(" OR "));
-            const QStringList rows = written.value(t);
-            if (!rows.isEmpty())
-                guard->Undo << QStringLiteral("DELETE FROM ") + quotedName(t) + QStringLiteral(" WHERE @lom_unit_kept=1 AND (")
-                        + rows.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+            // a row under those keys now is in the image or new
+            if (written.contains(t))
+                guard->Undo << QStringLiteral("DELETE FROM ") + quotedName(t) + QStringLiteral(" WHERE @lom_unit_kept=1 AND ")
+                        + written.value(t);
             guard->Undo << QStringLiteral("REPLACE ") + quotedName(t) + QStringLiteral(" SELECT * FROM ") + image;
             continue;
         }
