@@ -200,6 +200,26 @@ private slots:
             << none << false << duplicate;
         QTest::newRow("its completion fails too") << QStringList{row(1), taken} << QStringList{row(1), row(2), taken}
                                                   << false << duplicate;
+        // every statement on the table names its rows: their image is kept once
+        const QString spelledTaken = "INSERT wk (spid,datum,zeit,gew) VALUES (\"x\",\"2008-01-05\",\"00:00:00\",8)";
+        const QString spelledMany = "INSERT wk (spid,datum,zeit,gew) VALUES (\"x\",\"2008-01-03\",\"00:00:00\",1),"
+                                    "(\"x\",\"2008-01-04\",\"00:00:00\",1),(\"x\",\"2008-01-05\",\"00:00:00\",1),"
+                                    "(\"x\",\"2008-01-06\",\"00:00:00\",1)";
+        QTest::newRow("keys spelled out, rows changed and removed before")
+            << QStringList{"REPLACE wk (spid,datum,zeit,gew) VALUES (\"x\",\"2008-01-02\",\"00:00:00\",5),"
+                           "(\"x\",\"2008-01-04\",\"00:00:00\",4)",
+                           "UPDATE wk SET gew=gew+1 WHERE spid=\"x\"", week, "DELETE FROM wk WHERE datum=\"2008-01-01\"",
+                           spelledTaken}
+            << none << false << duplicate;
+        QTest::newRow("keys spelled out, many rows half way") << QStringList{week, spelledMany} << none << false << duplicate;
+        // the server cuts a time of day off a date, to a key that is taken:
+        // the row under it is kept too
+        QTest::newRow("a key stored otherwise than written")
+            << QStringList{"REPLACE wk SET spid=\"x\",datum=\"2008-01-05 12:00:00\",zeit=\"00:00:00\",gew=9",
+                           "INSERT wo (spid,wodate,bel) VALUES (\"x\",\"2008-01-07\",2)"}
+            << none << false << duplicate;
+        QTest::newRow("recorded way: keys spelled out, many rows half way") << QStringList{week, spelledMany} << none << true
+                                                                             << duplicate;
         QTest::newRow("recorded way: second of three") << QStringList{row(1), taken, row(2)} << none << true << duplicate;
         QTest::newRow("recorded way: many rows, half way")
             << QStringList{week, "INSERT wk (spid,datum) VALUES (\"x\",\"2008-01-03\"),(\"x\",\"2008-01-05\")"} << none
