@@ -603,8 +603,9 @@ bool setsKey(const QString& sql, const TShape& shape, const QStringList& key)
 // Where every statement on a table touches rows its text names (it removes
 // or changes rows by a condition, and leaves their keys; it writes rows
 // whose whole key it spells out, and the primary key is the only unique
-// one), the image is taken once, before the first statement: the rows its
-// conditions select then and the rows under the keys it writes. A later
+// one), the image is taken once, before the first statement, into a table
+// kept for the connection: the rows its conditions select then and the rows
+// under the keys it writes. A later
 // statement's condition can only select a row an earlier one changed, whose
 // image is kept already. The keys it writes are deleted by the undo only
 // once the image is whole (@lom_unit_kept).
@@ -671,12 +672,18 @@ bool buildGuard(TMysqlObj& db, const QStringList& statements, TMysqlObj::TUnitGu
     const auto temp = [](const QString& kind, const QString& table) {
         return quotedName(QStringLiteral("lom_unit_") + kind + QLatin1Char('_') + table);
     };
+    // the images kept once stay for the connection, emptied before each
+    // write (named after the definitions they copy); the others go with it
     QStringList first, names;
-    for (const QString& t : tables)
-        names << temp(QStringLiteral("dry"), t) << temp(QStringLiteral("image"), t) << temp(QStringLiteral("touched"), t);
-    const QString drop = QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + names.join(QLatin1Char(','));
-    guard->Setup << drop;
-    guard->Teardown << drop;
+    for (const QString& t : tables) {
+        if (!selects.contains(t))
+            names << temp(QStringLiteral("dry"), t) << temp(QStringLiteral("image"), t) << temp(QStringLiteral("touched"), t);
+    }
+    if (!names.isEmpty()) {
+        const QString drop = QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + names.join(QLatin1Char(','));
+        guard->Setup << drop;
+        guard->Teardown << drop;
+    }
     if (!selects.isEmpty())
         guard->Setup << QStringLiteral("SET @lom_unit_kept=0");
     for (const QString& t : tables) {
@@ -686,8 +693,10 @@ bool buildGuard(TMysqlObj& db, const QStringList& statements, TMysqlObj::TUnitGu
         for (const QString& c : keys.value(t))
             key << quotedName(c);
         const QString k = key.join(QLatin1Char(','));
-        guard->Setup << QStringLiteral("CREATE TEMPORARY TABLE ") + image + QStringLiteral(" LIKE ") + quotedName(t);
         if (selects.contains(t)) {
+            const QString image = quotedName(QStringLiteral("lom_kept_%1_").arg(TableDefinitionsSeen()) + t);
+            guard->Setup << QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") + image + QStringLiteral(" LIKE ") + quotedName(t)
+                         << QStringLiteral("DELETE FROM ") + image;
             first << QStringLiteral("INSERT ") + image + QStringLiteral(" SELECT * FROM ") + quotedName(t)
                     + QStringLiteral(" WHERE ") + selects.value(t).join(QStringLiteral(" OR "));
             // a row under those keys now is in the image or new
@@ -697,6 +706,7 @@ bool buildGuard(TMysqlObj& db, const QStringList& statements, TMysqlObj::TUnitGu
             guard->Undo << QStringLiteral("REPLACE ") + quotedName(t) + QStringLiteral(" SELECT * FROM ") + image;
             continue;
         }
+        guard->Setup << QStringLiteral("CREATE TEMPORARY TABLE ") + image + QStringLiteral(" LIKE ") + quotedName(t);
         if (key.isEmpty()) {
             guard->Undo << QStringLiteral("DELETE FROM ") + quotedName(t)
                         << QStringLiteral("INSERT ") + quotedName(t) + QStringLiteral(" SELECT * FROM ") + image;

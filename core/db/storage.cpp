@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 QString TableEngine()
@@ -84,8 +85,16 @@ bool TablesCrashSafe(TMysqlObj& db, const QStringList& tables)
     return all;
 }
 
+std::atomic<int> definitionsSeen{0};
+
+int TableDefinitionsSeen()
+{
+    return definitionsSeen.load();
+}
+
 void ForgetTableEngines()
 {
+    ++definitionsSeen;
     std::lock_guard<std::mutex> lock(enginesMutex);
     knownEngines.clear();
     knownKeys.clear();

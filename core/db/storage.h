@@ -49,6 +49,9 @@ bool TablesCrashSafe(TMysqlObj& db, const QStringList& tables);
 // Forgets what TablesCrashSafe and TablePrimaryKey remembered (TMysqlObj
 // calls it after a statement that may change what a table is).
 void ForgetTableEngines();
+// Changes whenever ForgetTableEngines is called: a copy of a table's
+// definition made before is named after the number it had then.
+int TableDefinitionsSeen();
 // The columns of the table's primary key, in key order (of db's server and
 // database); empty when it has none. Looked up once and remembered like the
 // engines. A write of several statements keeps what it may undo by them
