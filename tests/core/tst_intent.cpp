@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <functional>
 #include <limits>
@@ -268,6 +269,29 @@ private slots:
         // and the next start finds nothing to run
         QCOMPARE(CompletePendingWrites(db), 0);
         QVERIFY(Messages().Texts.isEmpty());
+    }
+
+    // A table whose definition changed since the last write of this
+    // connection: the images of the next write fit the new one, and a
+    // failed write still changes nothing.
+    void changedTableKeepsWritesWhole()
+    {
+        db.Query("REPLACE wk SET spid=\"x\",datum=\"2008-01-05\",del=\"N\",gew=7");
+        const QStringList writes{"REPLACE wk (spid,datum,zeit,gew) VALUES (\"x\",\"2008-01-02\",\"00:00:00\",5)",
+                                 "INSERT wk (spid,datum,zeit,gew) VALUES (\"x\",\"2008-01-05\",\"00:00:00\",8)"};
+        const auto restore = qScopeGuard([this] { db.Query("ALTER TABLE wk DROP COLUMN IF EXISTS probe"); });
+        for (bool changed : {false, true}) {
+            if (changed)
+                db.Query("ALTER TABLE wk ADD COLUMN probe INT");
+            const QStringList before = checksums();
+            Messages().Clear();
+            QVERIFY(!RunAsOne(db, TWrite::WeekStamp, writes));
+            QCOMPARE(checksums(), before);
+            QCOMPARE(Messages().Texts.size(), 1);
+            QVERIFY2(Messages().Texts[0].startsWith(
+                         "Die Kennzeichnung der Woche wurde nicht gespeichert: unter demselben Schlüssel sind bereits Daten gespeichert."),
+                     qPrintable(Messages().Texts[0]));
+        }
     }
 
     // A write that names its completion runs that in place of statements
