@@ -694,16 +694,19 @@ bool buildGuard(TMysqlObj& db, const QStringList& statements, TMysqlObj::TUnitGu
             key << quotedName(c);
         const QString k = key.join(QLatin1Char(','));
         if (selects.contains(t)) {
-            const QString image = quotedName(QStringLiteral("lom_kept_%1_").arg(TableDefinitionsSeen()) + t);
-            guard->Setup << QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") + image + QStringLiteral(" LIKE ") + quotedName(t)
-                         << QStringLiteral("DELETE FROM ") + image;
-            first << QStringLiteral("INSERT ") + image + QStringLiteral(" SELECT * FROM ") + quotedName(t)
+            const QString kept = quotedName(QStringLiteral("lom_kept_%1_").arg(TableDefinitionsSeen()) + t);
+            guard->Setup << QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") + kept + QStringLiteral(" LIKE ") + quotedName(t)
+                         << QStringLiteral("DELETE FROM ") + kept;
+            // a definition changed from outside shows as a failure: the
+            // next write lays the table down anew
+            guard->Reset << QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + kept;
+            first << QStringLiteral("INSERT ") + kept + QStringLiteral(" SELECT * FROM ") + quotedName(t)
                     + QStringLiteral(" WHERE ") + selects.value(t).join(QStringLiteral(" OR "));
             // a row under those keys now is in the image or new
             if (written.contains(t))
                 guard->Undo << QStringLiteral("DELETE FROM ") + quotedName(t) + QStringLiteral(" WHERE @lom_unit_kept=1 AND ")
                         + written.value(t);
-            guard->Undo << QStringLiteral("REPLACE ") + quotedName(t) + QStringLiteral(" SELECT * FROM ") + image;
+            guard->Undo << QStringLiteral("REPLACE ") + quotedName(t) + QStringLiteral(" SELECT * FROM ") + kept;
             continue;
         }
         guard->Setup << QStringLiteral("CREATE TEMPORARY TABLE ") + image + QStringLiteral(" LIKE ") + quotedName(t);
@@ -830,6 +833,8 @@ bool runRecorded(TMysqlObj& db, TWrite write, const QStringList& completion)
     const bool refused = !whole && db.Refused();
     const bool undone = !whole && guarded && (!reached || runQuiet(db, guard.Undo));
     runQuiet(db, guard.Teardown);
+    if (!whole)
+        runQuiet(db, guard.Reset);
     db.SetRoomChecked(false);
     if (whole || !reached || undone) {
         // written, refused before its first write, or undone: nothing to complete
