@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 
@@ -336,17 +337,290 @@ QString quotedName(const QString& name)
     return QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
 }
 
-// The guard of a write (TMysqlObj::TUnitGuard): before each statement, the
-// rows it may touch are found by running it on an empty copy of its table
-// (or on a copy of the rows its condition selects): their keys, and the
-// rows stored under those keys, are what it can change. The image keeps
-// each key's row as it was before the first statement that touched it (or
-// none, when there was none), the touched keys are listed, and the undo
-// deletes every touched key and writes the image back: the tables as they
-// were before the write, whichever statement failed and however far it got.
-// A table without a primary key is kept whole. False when a statement is
-// not of the simple forms (UnitTables) or a table's key cannot be read.
-bool buildGuard(TMysqlObj& db, const QStringList& statements, TMysqlObj::TUnitGuard* guard)
+// Past a text in quotes ("..." or '...') or a quoted name at i.
+void skipQuoted(const QString& sql, int& i)
+{
+    const int n = int(sql.size());
+    const QChar q = sql[i];
+    for (++i; i < n; ++i) {
+        if (sql[i] == QLatin1Char('\\') && q != QLatin1Char('`')) {
+            ++i;
+        } else if (sql[i] == q) {
+            if (i + 1 < n && sql[i + 1] == q) {
+                ++i;
+                continue;
+            }
+            break;
+        }
+    }
+    ++i;
+}
+
+// The items of the list at i, split at its commas (parentheses, texts and
+// quoted names kept whole): from an opening '(' to its ')', or, without one,
+// to the end or to a WHERE, ORDER or LIMIT outside parentheses. i ends
+// behind it and the blanks after it. False when a '(' does not close.
+bool listAt(const QString& sql, int& i, QStringList* items)
+{
+    const int n = int(sql.size());
+    const bool enclosed = i < n && sql[i] == QLatin1Char('(');
+    if (enclosed)
+        ++i;
+    int depth = 0, start = i;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('`')) {
+            skipQuoted(sql, i);
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+            ++i;
+        } else if (c == QLatin1Char(')') && depth > 0) {
+            --depth;
+            ++i;
+        } else if (c == QLatin1Char(')')) {
+            if (!enclosed)
+                return false;
+            *items << sql.mid(start, i - start).trimmed();
+            ++i;
+            while (i < n && sql[i].isSpace())
+                ++i;
+            return true;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            *items << sql.mid(start, i - start).trimmed();
+            start = ++i;
+        } else if (!enclosed && depth == 0 && (c.isLetter() || c == QLatin1Char('_'))) {
+            const int at = i;
+            const QString w = wordAt(sql, i).toUpper();
+            if (w == QLatin1String("WHERE") || w == QLatin1String("ORDER") || w == QLatin1String("LIMIT")) {
+                *items << sql.mid(start, at - start).trimmed();
+                i = at;
+                return true;
+            }
+        } else {
+            ++i;
+        }
+    }
+    if (enclosed)
+        return false;
+    *items << sql.mid(start).trimmed();
+    return true;
+}
+
+// The column an assignment ("col=value", "`col`=value", "t.col=value")
+// sets, in lower case, and its value; false when it is not one.
+bool assignment(const QString& item, QString* column, QString* value)
+{
+    int i = 0;
+    QString name;
+    while (true) {
+        if (i >= item.size())
+            return false;
+        const bool quoted = item[i] == QLatin1Char('`');
+        name = wordAt(item, i);
+        if (name.isEmpty() || (!quoted && name[0].isDigit()))
+            return false;
+        if (i < item.size() && item[i] == QLatin1Char('.')) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    if (i >= item.size() || item[i] != QLatin1Char('='))
+        return false;
+    *column = name.toLower();
+    *value = item.mid(i + 1).trimmed();
+    return true;
+}
+
+// Whether value spells out a key value that is stored exactly as written
+// into a key column of the type: a text in quotes (no escapes) that needs no
+// cutting or conversion, or a whole number within the column's range. A
+// value the server would cut or convert could meet a row under another key
+// than the one written.
+bool storedAsWritten(const QString& value, const QString& type)
+{
+    QString text = value;
+    if (value.size() >= 2 && (value[0] == QLatin1Char('"') || value[0] == QLatin1Char('\''))) {
+        const QChar q = value[0];
+        text = value.mid(1, value.size() - 2);
+        if (!value.endsWith(q) || text.contains(q) || text.contains(QLatin1Char('\\')))
+            return false;
+    }
+    static const QRegularExpression& sized = *new QRegularExpression(QStringLiteral("^(var)?char\\((\\d+)\\)$"));
+    static const QRegularExpression& integer = *new QRegularExpression(QStringLiteral("^(tiny|small|medium|big)?int\\b"));
+    static const QRegularExpression& whole = *new QRegularExpression(QStringLiteral("^-?[0-9]+$"));
+    if (const QRegularExpressionMatch m = sized.match(type); m.hasMatch())
+        return text != value && text.size() <= m.captured(2).toInt();
+    if (const QRegularExpressionMatch m = integer.match(type); m.hasMatch()) {
+        const QString size = m.captured(1);
+        const int digits = size == QLatin1String("tiny") ? 2 : size == QLatin1String("small") ? 4
+            : size == QLatin1String("medium")                                                  ? 6
+            : size == QLatin1String("big")                                                     ? 18
+                                                                                               : 9;
+        const bool negative = text.startsWith(QLatin1Char('-'));
+        return whole.match(text).hasMatch() && text.size() - (negative ? 1 : 0) <= digits
+            && !(negative && type.contains(QLatin1String("unsigned")));
+    }
+    if (text == value)
+        return false;
+    if (type == QLatin1String("date"))
+        return text.size() == 10 && QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+    if (type == QLatin1String("time"))
+        return text.size() == 8 && QTime::fromString(text, QStringLiteral("HH:mm:ss")).isValid();
+    if (type == QLatin1String("datetime"))
+        return text.size() == 19 && QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid();
+    return false;
+}
+
+// The keys of the rows an INSERT or REPLACE writes, each as its values in
+// key order, when every row spells out its whole key in values stored as
+// written (types: TableKeyTypes); false otherwise (a column left to its
+// default, an expression, a row met by ON DUPLICATE KEY UPDATE).
+bool spelledKeys(const QString& sql, const TShape& shape, const QStringList& key, const QStringList& types,
+                 QList<QStringList>* rows)
+{
+    const int n = int(sql.size());
+    int i = shape.NameEnd;
+    while (i < n && sql[i].isSpace())
+        ++i;
+    QList<QStringList> values;
+    QStringList columns;
+    if (i < n && sql[i] == QLatin1Char('(')) {
+        QStringList names;
+        if (!listAt(sql, i, &names))
+            return false;
+        for (const QString& name : names) {
+            int at = 0;
+            const QString c = wordAt(name, at);
+            if (c.isEmpty() || at != name.size())
+                return false;
+            columns << c.toLower();
+        }
+        const QString word = wordAt(sql, i).toUpper();
+        if (word != QLatin1String("VALUES") && word != QLatin1String("VALUE"))
+            return false;
+        while (true) {
+            QStringList tuple;
+            if (i >= n || sql[i] != QLatin1Char('(') || !listAt(sql, i, &tuple) || tuple.size() != columns.size())
+                return false;
+            values << tuple;
+            if (i >= n)
+                break;
+            if (sql[i] != QLatin1Char(','))
+                return false;
+            ++i;
+            while (i < n && sql[i].isSpace())
+                ++i;
+        }
+    } else {
+        if (wordAt(sql, i).toUpper() != QLatin1String("SET"))
+            return false;
+        QStringList items, tuple;
+        if (!listAt(sql, i, &items) || i < n)
+            return false;
+        for (const QString& item : items) {
+            QString column, value;
+            if (!assignment(item, &column, &value))
+                return false;
+            columns << column;
+            tuple << value;
+        }
+        values << tuple;
+    }
+    for (const QStringList& tuple : values) {
+        QStringList row;
+        for (int k = 0; k < key.size(); ++k) {
+            const int at = int(columns.indexOf(key[k].toLower()));
+            if (at < 0 || columns.indexOf(key[k].toLower(), at + 1) >= 0 || !storedAsWritten(tuple[at], types[k]))
+                return false;
+            row << tuple[at];
+        }
+        *rows << row;
+    }
+    return true;
+}
+
+// A condition that selects the rows under the keys and only few others:
+// each key column in the values it takes where those make few more keys
+// than there are (one statement's rows share most of their key), else the
+// keys one by one. Cheap for the server to plan and to look up.
+QString keysCondition(const QStringList& key, const QList<QStringList>& rows)
+{
+    QList<QStringList> distinct(key.size());
+    double keys = 1;
+    for (int k = 0; k < key.size(); ++k) {
+        for (const QStringList& row : rows) {
+            if (!distinct[k].contains(row[k]))
+                distinct[k] << row[k];
+        }
+        keys *= double(distinct[k].size());
+    }
+    QStringList parts;
+    if (keys <= 4.0 * double(rows.size()) + 16) {
+        for (int k = 0; k < key.size(); ++k)
+            parts << quotedName(key[k]) + (distinct[k].size() == 1 ? QLatin1Char('=') + distinct[k][0]
+                                                                   : QStringLiteral(" IN (") + distinct[k].join(QLatin1Char(',')) + QLatin1Char(')'));
+        return QLatin1Char('(') + parts.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    }
+    for (const QStringList& row : rows) {
+        QStringList each;
+        for (int k = 0; k < key.size(); ++k)
+            each << quotedName(key[k]) + QLatin1Char('=') + row[k];
+        parts << QLatin1Char('(') + each.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    }
+    return QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+// Whether an UPDATE may set a column of the key (true when its assignments
+// cannot be read).
+bool setsKey(const QString& sql, const TShape& shape, const QStringList& key)
+{
+    int i = shape.NameEnd;
+    while (i < sql.size() && sql[i].isSpace())
+        ++i;
+    if (wordAt(sql, i).toUpper() != QLatin1String("SET"))
+        return true;
+    QStringList items;
+    if (!listAt(sql, i, &items))
+        return true;
+    for (const QString& item : items) {
+        QString column, value;
+        if (!assignment(item, &column, &value))
+            return true;
+        for (const QString& k : key) {
+            if (k.compare(column, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The guard of a write (TMysqlObj::TUnitGuard). The undo deletes every key
+// the write touched and writes back the image: each touched key's row as it
+// was before the write (none, when there was none), so the tables are as
+// before, whichever statement failed and however far it got.
+//
+// Where every statement on a table touches rows its text names (it removes
+// or changes rows by a condition, and leaves their keys; it writes rows
+// whose whole key it spells out, and the primary key is the only unique
+// one), the image is taken once, before the first statement, into a table
+// kept for the connection: the rows its conditions select then and the rows
+// under the keys it writes. A later
+// statement's condition can only select a row an earlier one changed, whose
+// image is kept already. The keys it writes are deleted by the undo only
+// once the image is whole (@lom_unit_kept).
+//
+// Otherwise, before each statement, the rows it may touch are found by
+// running it on an empty copy of its table (or on a copy of the rows its
+// condition selects): their keys, and the rows stored under those keys, are
+// what it can change; the image keeps each key's row as before the first
+// statement that touched it, and the touched keys are listed. A table
+// without a primary key is kept whole.
+//
+// spelled: whether the image may be taken once (not where a completion
+// runs in place of failed statements). False when a statement is not of
+// the simple forms (UnitTables) or a table's key cannot be read.
+bool buildGuard(TMysqlObj& db, const QStringList& statements, TMysqlObj::TUnitGuard* guard, bool spelled = true)
 {
     QStringList tables;
     QHash<QString, QStringList> keys;
@@ -364,9 +638,54 @@ bool buildGuard(TMysqlObj& db, const QStringList& statements, TMysqlObj::TUnitGu
         }
         shapes << shape;
     }
+    // the tables whose image is taken once: what selects the rows to keep,
+    // and the keys written
+    QHash<QString, QStringList> selects;
+    QHash<QString, QString> written;
+    for (const QString& t : tables) {
+        const QStringList key = keys.value(t);
+        const QStringList types = spelled && !key.isEmpty() ? TableKeyTypes(db, t) : QStringList();
+        if (types.size() != key.size() || key.isEmpty())
+            continue;
+        QStringList select;
+        QList<QStringList> rows;
+        bool once = true;
+        for (int i = 0; once && i < statements.size(); ++i) {
+            const TShape& s = shapes[i];
+            if (s.Table != t)
+                continue;
+            if (s.Verb == QLatin1String("DELETE") || s.Verb == QLatin1String("UPDATE")) {
+                once = s.Verb == QLatin1String("DELETE") || !setsKey(statements[i], s, key);
+                select << QLatin1Char('(') + s.Where + QLatin1Char(')');
+            } else {
+                once = spelledKeys(statements[i], s, key, types, &rows);
+            }
+        }
+        if (!once)
+            continue;
+        if (!rows.isEmpty()) {
+            written.insert(t, keysCondition(key, rows));
+            select << written.value(t);
+        }
+        selects.insert(t, select);
+    }
     const auto temp = [](const QString& kind, const QString& table) {
         return quotedName(QStringLiteral("lom_unit_") + kind + QLatin1Char('_') + table);
     };
+    // the images kept once stay for the connection, emptied before each
+    // write (named after the definitions they copy); the others go with it
+    QStringList first, names;
+    for (const QString& t : tables) {
+        if (!selects.contains(t))
+            names << temp(QStringLiteral("dry"), t) << temp(QStringLiteral("image"), t) << temp(QStringLiteral("touched"), t);
+    }
+    if (!names.isEmpty()) {
+        const QString drop = QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + names.join(QLatin1Char(','));
+        guard->Setup << drop;
+        guard->Teardown << drop;
+    }
+    if (!selects.isEmpty())
+        guard->Setup << QStringLiteral("SET @lom_unit_kept=0");
     for (const QString& t : tables) {
         const QString dry = temp(QStringLiteral("dry"), t), image = temp(QStringLiteral("image"), t),
                       touched = temp(QStringLiteral("touched"), t);
@@ -374,10 +693,23 @@ bool buildGuard(TMysqlObj& db, const QStringList& statements, TMysqlObj::TUnitGu
         for (const QString& c : keys.value(t))
             key << quotedName(c);
         const QString k = key.join(QLatin1Char(','));
-        const QString drop = QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + dry + QLatin1Char(',') + image
-            + QLatin1Char(',') + touched;
-        guard->Setup << drop << QStringLiteral("CREATE TEMPORARY TABLE ") + image + QStringLiteral(" LIKE ") + quotedName(t);
-        guard->Teardown << drop;
+        if (selects.contains(t)) {
+            const QString kept = quotedName(QStringLiteral("lom_kept_%1_").arg(TableDefinitionsSeen()) + t);
+            guard->Setup << QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS ") + kept + QStringLiteral(" LIKE ") + quotedName(t)
+                         << QStringLiteral("DELETE FROM ") + kept;
+            // a definition changed from outside shows as a failure: the
+            // next write lays the table down anew
+            guard->Reset << QStringLiteral("DROP TEMPORARY TABLE IF EXISTS ") + kept;
+            first << QStringLiteral("INSERT ") + kept + QStringLiteral(" SELECT * FROM ") + quotedName(t)
+                    + QStringLiteral(" WHERE ") + selects.value(t).join(QStringLiteral(" OR "));
+            // a row under those keys now is in the image or new
+            if (written.contains(t))
+                guard->Undo << QStringLiteral("DELETE FROM ") + quotedName(t) + QStringLiteral(" WHERE @lom_unit_kept=1 AND ")
+                        + written.value(t);
+            guard->Undo << QStringLiteral("REPLACE ") + quotedName(t) + QStringLiteral(" SELECT * FROM ") + kept;
+            continue;
+        }
+        guard->Setup << QStringLiteral("CREATE TEMPORARY TABLE ") + image + QStringLiteral(" LIKE ") + quotedName(t);
         if (key.isEmpty()) {
             guard->Undo << QStringLiteral("DELETE FROM ") + quotedName(t)
                         << QStringLiteral("INSERT ") + quotedName(t) + QStringLiteral(" SELECT * FROM ") + image;
@@ -390,15 +722,21 @@ bool buildGuard(TMysqlObj& db, const QStringList& statements, TMysqlObj::TUnitGu
                 + QStringLiteral(") IN (SELECT ") + k + QStringLiteral(" FROM ") + touched + QLatin1Char(')')
                     << QStringLiteral("REPLACE ") + quotedName(t) + QStringLiteral(" SELECT * FROM ") + image;
     }
+    if (!first.isEmpty())
+        first << QStringLiteral("SET @lom_unit_kept=1");
     QSet<QString> wholeKept;
     for (int i = 0; i < statements.size(); ++i) {
         const TShape& s = shapes[i];
         const QString table = quotedName(s.Table), dry = temp(QStringLiteral("dry"), s.Table),
                       image = temp(QStringLiteral("image"), s.Table), touched = temp(QStringLiteral("touched"), s.Table);
-        QStringList before;
+        QStringList before = i == 0 ? first : QStringList();
         QStringList key;
         for (const QString& c : keys.value(s.Table))
             key << quotedName(c);
+        if (selects.contains(s.Table)) {
+            guard->Before << before;
+            continue;
+        }
         if (key.isEmpty()) {
             if (!wholeKept.contains(s.Table))
                 before << QStringLiteral("INSERT ") + image + QStringLiteral(" SELECT * FROM ") + table;
@@ -495,6 +833,8 @@ bool runRecorded(TMysqlObj& db, TWrite write, const QStringList& completion)
     const bool refused = !whole && db.Refused();
     const bool undone = !whole && guarded && (!reached || runQuiet(db, guard.Undo));
     runQuiet(db, guard.Teardown);
+    if (!whole)
+        runQuiet(db, guard.Reset);
     db.SetRoomChecked(false);
     if (whole || !reached || undone) {
         // written, refused before its first write, or undone: nothing to complete
@@ -564,7 +904,7 @@ bool RunAsOne(TMysqlObj& db, TWrite write, const QStringList& statements, const 
     // the completion may run in the unit too: its tables are locked as well
     const QStringList all = completion == statements ? statements : statements + completion;
     TMysqlObj::TUnitGuard guard;
-    const QStringList tables = db.Embedded() && buildGuard(db, all, &guard) ? UnitTables(all) : QStringList();
+    const QStringList tables = db.Embedded() && buildGuard(db, all, &guard, completion == statements) ? UnitTables(all) : QStringList();
     if (!tables.isEmpty() && TablesCrashSafe(db, tables)) {
         QStringList locks;
         for (const QString& t : tables)

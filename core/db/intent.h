@@ -18,8 +18,10 @@
 // after it.
 //
 // A write is whole on a failure too: the engine has no rollback while the
-// process lives, so before each statement an image of the rows it may touch
-// is kept, and when a statement fails, every row the write touched is set
+// process lives, so an image of the rows each statement may touch is kept
+// before it runs (once, before the first, for a table whose statements name
+// their rows: by keys they spell out, or by conditions that leave keys
+// alone), and when a statement fails, every row the write touched is set
 // back to its image (in the unit, before it ends; on the recorded way,
 // before its record goes). The user is told once, at that save, what was
 // not saved and why, never with the server's own text (that goes to the

@@ -153,6 +153,7 @@ public:
         QList<QStringList> Before;  // one list per statement, then per statement of the completion
         QStringList Undo;
         QStringList Teardown;       // after the unlock
+        QStringList Reset;          // after a failure: what the setup keeps for later writes goes
     };
     // Runs the statements as one unit of the crash-safe engine (storage.h):
     // "LOCK TABLES <locks> NOWAIT", the statements, "UNLOCK TABLES", in one

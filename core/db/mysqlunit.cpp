@@ -131,7 +131,7 @@ TMysqlObj::TUnitEnd TMysqlObj::RunUnit(const QString& locks, const QStringList& 
     for (const QStringList& list : guard.Before)
         before.push_back(encode(list));
     const std::vector<QByteArray> setup = encode(guard.Setup), undo = encode(guard.Undo),
-                                  teardown = encode(guard.Teardown);
+                                  teardown = encode(guard.Teardown), reset = encode(guard.Reset);
     bool locked = false, undone = false, guarded = true;
     int failedAt = -1;  // in the list that ran last
     const QStringList* failedList = &statements;
@@ -209,6 +209,10 @@ TMysqlObj::TUnitEnd TMysqlObj::RunUnit(const QString& locks, const QStringList& 
         }
         for (const QByteArray& sql : teardown)
             run(sql, false);
+        if (failedAt >= 0) {
+            for (const QByteArray& sql : reset)
+                run(sql, false);
+        }
     });
     if (!locked) {
         // neither selected nor locked: the caller goes another way

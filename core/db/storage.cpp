@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 QString TableEngine()
@@ -42,6 +43,7 @@ bool loggedRow(TMysqlObj& db)
 std::mutex enginesMutex;
 QHash<QString, bool> knownEngines;  // "database|table"
 QHash<QString, QStringList> knownKeys;  // "host|database|table"
+QHash<QString, QStringList> knownKeyTypes;  // "host|database|table"
 
 }  // namespace
 
@@ -83,11 +85,20 @@ bool TablesCrashSafe(TMysqlObj& db, const QStringList& tables)
     return all;
 }
 
+std::atomic<int> definitionsSeen{0};
+
+int TableDefinitionsSeen()
+{
+    return definitionsSeen.load();
+}
+
 void ForgetTableEngines()
 {
+    ++definitionsSeen;
     std::lock_guard<std::mutex> lock(enginesMutex);
     knownEngines.clear();
     knownKeys.clear();
+    knownKeyTypes.clear();
 }
 
 QStringList TablePrimaryKey(TMysqlObj& db, const QString& table)
@@ -113,6 +124,50 @@ QStringList TablePrimaryKey(TMysqlObj& db, const QString& table)
     std::lock_guard<std::mutex> lock(enginesMutex);
     knownKeys.insert(name, key);
     return key;
+}
+
+QStringList TableKeyTypes(TMysqlObj& db, const QString& table)
+{
+    const QString name = db.Host().toLower() + QLatin1Char('|') + db.Database() + QLatin1Char('|') + table;
+    {
+        std::lock_guard<std::mutex> lock(enginesMutex);
+        const auto it = knownKeyTypes.constFind(name);
+        if (it != knownKeyTypes.constEnd())
+            return *it;
+    }
+    const QStringList key = TablePrimaryKey(db, table);
+    if (!db.LastError().isEmpty())
+        return {};
+    const bool show = db.ShowErrors();
+    db.SetShowErrors(false);
+    // another unique index, or a column that numbers itself, gives a row a
+    // key its statement does not spell out
+    const QString quoted = TMysqlObj::Quote(table);
+    const int others = db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA=DATABASE() "
+                                                  "AND TABLE_NAME=%1 AND NON_UNIQUE=0 AND INDEX_NAME<>\"PRIMARY\"")
+                                       .arg(quoted));
+    QHash<QString, QString> types;
+    bool counting = false;
+    if (db.LastError().isEmpty()) {
+        db.Query(QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE, EXTRA FROM information_schema.COLUMNS WHERE "
+                                "TABLE_SCHEMA=DATABASE() AND TABLE_NAME=%1")
+                     .arg(quoted));
+        while (db.LastError().isEmpty() && db.Next()) {
+            types.insert(db.Field(1).toLower(), db.Field(2).toLower());
+            counting = counting || db.Field(3).contains(QLatin1String("auto_increment"), Qt::CaseInsensitive);
+        }
+    }
+    db.SetShowErrors(show);
+    if (!db.LastError().isEmpty())
+        return {};
+    QStringList out;
+    for (const QString& c : key)
+        out << types.value(c.toLower());
+    if (others != 0 || counting || out.contains(QString()))
+        out.clear();
+    std::lock_guard<std::mutex> lock(enginesMutex);
+    knownKeyTypes.insert(name, out);
+    return out;
 }
 
 const QList<TProgramIndex>& ProgramIndexes()

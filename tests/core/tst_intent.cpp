@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <functional>
 #include <limits>
@@ -200,6 +201,26 @@ private slots:
             << none << false << duplicate;
         QTest::newRow("its completion fails too") << QStringList{row(1), taken} << QStringList{row(1), row(2), taken}
                                                   << false << duplicate;
+        // every statement on the table names its rows: their image is kept once
+        const QString spelledTaken = "INSERT wk (spid,datum,zeit,gew) VALUES (\"x\",\"2008-01-05\",\"00:00:00\",8)";
+        const QString spelledMany = "INSERT wk (spid,datum,zeit,gew) VALUES (\"x\",\"2008-01-03\",\"00:00:00\",1),"
+                                    "(\"x\",\"2008-01-04\",\"00:00:00\",1),(\"x\",\"2008-01-05\",\"00:00:00\",1),"
+                                    "(\"x\",\"2008-01-06\",\"00:00:00\",1)";
+        QTest::newRow("keys spelled out, rows changed and removed before")
+            << QStringList{"REPLACE wk (spid,datum,zeit,gew) VALUES (\"x\",\"2008-01-02\",\"00:00:00\",5),"
+                           "(\"x\",\"2008-01-04\",\"00:00:00\",4)",
+                           "UPDATE wk SET gew=gew+1 WHERE spid=\"x\"", week, "DELETE FROM wk WHERE datum=\"2008-01-01\"",
+                           spelledTaken}
+            << none << false << duplicate;
+        QTest::newRow("keys spelled out, many rows half way") << QStringList{week, spelledMany} << none << false << duplicate;
+        // the server cuts a time of day off a date, to a key that is taken:
+        // the row under it is kept too
+        QTest::newRow("a key stored otherwise than written")
+            << QStringList{"REPLACE wk SET spid=\"x\",datum=\"2008-01-05 12:00:00\",zeit=\"00:00:00\",gew=9",
+                           "INSERT wo (spid,wodate,bel) VALUES (\"x\",\"2008-01-07\",2)"}
+            << none << false << duplicate;
+        QTest::newRow("recorded way: keys spelled out, many rows half way") << QStringList{week, spelledMany} << none << true
+                                                                             << duplicate;
         QTest::newRow("recorded way: second of three") << QStringList{row(1), taken, row(2)} << none << true << duplicate;
         QTest::newRow("recorded way: many rows, half way")
             << QStringList{week, "INSERT wk (spid,datum) VALUES (\"x\",\"2008-01-03\"),(\"x\",\"2008-01-05\")"} << none
@@ -248,6 +269,29 @@ private slots:
         // and the next start finds nothing to run
         QCOMPARE(CompletePendingWrites(db), 0);
         QVERIFY(Messages().Texts.isEmpty());
+    }
+
+    // A table whose definition changed since the last write of this
+    // connection: the images of the next write fit the new one, and a
+    // failed write still changes nothing.
+    void changedTableKeepsWritesWhole()
+    {
+        db.Query("REPLACE wk SET spid=\"x\",datum=\"2008-01-05\",del=\"N\",gew=7");
+        const QStringList writes{"REPLACE wk (spid,datum,zeit,gew) VALUES (\"x\",\"2008-01-02\",\"00:00:00\",5)",
+                                 "INSERT wk (spid,datum,zeit,gew) VALUES (\"x\",\"2008-01-05\",\"00:00:00\",8)"};
+        const auto restore = qScopeGuard([this] { db.Query("ALTER TABLE wk DROP COLUMN IF EXISTS probe"); });
+        for (bool changed : {false, true}) {
+            if (changed)
+                db.Query("ALTER TABLE wk ADD COLUMN probe INT");
+            const QStringList before = checksums();
+            Messages().Clear();
+            QVERIFY(!RunAsOne(db, TWrite::WeekStamp, writes));
+            QCOMPARE(checksums(), before);
+            QCOMPARE(Messages().Texts.size(), 1);
+            QVERIFY2(Messages().Texts[0].startsWith(
+                         "Die Kennzeichnung der Woche wurde nicht gespeichert: unter demselben Schlüssel sind bereits Daten gespeichert."),
+                     qPrintable(Messages().Texts[0]));
+        }
     }
 
     // A write that names its completion runs that in place of statements
