@@ -449,6 +449,7 @@ int main(int argc, char** argv)
             });
             int pages = 0, parts = 0;
             double laidOut = 0, printMb = 0;
+            const double beforeMb = residentMb();
             watch.start();
             t.start();
             WorkOnPages(page, printer, QStringLiteral("Ausdruck"),
@@ -463,7 +464,7 @@ int main(int argc, char** argv)
             std::printf("  %-38s %8.1f ms, %d pages of %d parts (laid out in %.1f ms; load %s)\n",
                         "long print-out into a PDF file", whole, pages, parts, laidOut, qPrintable(machineLoad()));
             std::printf("  %-38s %8.1f ms (goal < 1000 ms)\n", "  the bar first moved after", moved);
-            std::printf("  %-38s %8.1f MB while the sheets are drawn (goal <= 300 MB)\n", "  memory", printMb);
+            std::printf("  %-38s %8.1f MB while the sheets are drawn, %.1f MB before\n", "  memory", printMb, beforeMb);
             QFile::remove(pdf);
             // once more, with Esc
             watchEsc = true;

@@ -643,6 +643,7 @@ private slots:
         TFWndHtml w(nullptr);
         w.ShowPage(WeeksOfYearsPage(60, 20));
         w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(w.VHtml->IsPageShown(), 120000);
         QStringList told;
         int bar = -1;
         QTimer timer;
