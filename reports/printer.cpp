@@ -112,7 +112,7 @@ bool WorkOnPages(const TPrintPage& page, QPrinter* printer, const QString& what,
         // read, laid out, drawn and freed on this thread only
         TPrintPages pages(printer);
         {
-            QVector<QStringList> parts = PageBlocks(page.Lines).pages;
+            QVector<QStringList> parts = PageBlocks(page.Lines, false).pages;
             if (parts.isEmpty())
                 parts << page.Lines;
             const int count = int(parts.size());
