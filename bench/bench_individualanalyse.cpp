@@ -26,6 +26,7 @@
 #include "pagepreview.h"
 #include "pageview.h"
 #include "individualanalyse.h"
+#include "info.h"
 #include "memory.h"
 #include "printer.h"
 #include "reportsections.h"
@@ -36,6 +37,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
 #include <QFile>
 #include <QPrinter>
 #include <QLineEdit>
@@ -187,7 +191,10 @@ TPageTimes tableToPage(TFIndividualanalyse& window, const QString& grab = QStrin
             printer->setOutputFormat(QPrinter::PdfFormat);
             printer->setOutputFileName(pdf);
             ApplyPrintSettings(printer);
-            THtmlPaginator(report->VHtml->document(), printer).Print();
+            WorkOnPages(PrintPageOf(*report->VHtml), printer, QStringLiteral("Ausdruck"),
+                        [](const TPrintPages& pages, const std::function<bool(int, int)>& progress) {
+                            return pages.Print(progress);
+                        });
         }
         report->reject();
     });
@@ -409,29 +416,75 @@ int main(int argc, char** argv)
         std::printf("  %-38s %8.1f ms median of %d (longest %.1f ms)  (goal < 50 ms)\n", "  longest stand-still",
                     BenchMedian(longStill), longRuns, *std::max_element(longStill.begin(), longStill.end()));
 
-        // a long print-out: the weeks of the athlete's years into a PDF file
+        // a long print-out: the weeks of the athlete's years into a PDF file,
+        // with the waiting window the program shows meanwhile: when its bar
+        // first moves, and how soon Esc ends a print-out while the page is
+        // still read
         {
             TIndividualanalyseParams params = window.Params();
-            const QStringList page = ReportPage(params, *Mysql());
+            const TPrintPage page{ReportPage(params, *Mysql()), WorkDir(), QStringLiteral("Times New Roman"),
+                                  QStringLiteral("pre { font-family: \"Courier New\"; }")};
             const QString pdf = QDir(folder).filePath(QStringLiteral("long print.pdf"));
             QPrinter* printer = Printer();
             printer->setOutputFormat(QPrinter::PdfFormat);
             printer->setOutputFileName(pdf);
             ApplyPrintSettings(printer);
+            TFInfo info;
+            SetFInfo(&info);
+            auto* bar = info.findChild<QProgressBar*>();
             QElapsedTimer t;
+            double moved = -1, escaped = -1;
+            bool watchEsc = false;
+            QTimer watch;
+            watch.setInterval(1);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (!watchEsc && moved < 0 && info.isVisible() && bar && bar->isVisible() && bar->value() > 0)
+                    moved = t.nsecsElapsed() / 1e6;
+                // Esc once the second block is read, as a person presses it
+                if (watchEsc && escaped < 0 && info.LInfo2()->text().startsWith(QStringLiteral("Die Seite wird gelesen, Teil 2"))) {
+                    escaped = t.nsecsElapsed() / 1e6;
+                    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QCoreApplication::sendEvent(&info, &esc);
+                }
+            });
+            int pages = 0, parts = 0;
+            double laidOut = 0, printMb = 0;
+            const double beforeMb = residentMb();
+            watch.start();
             t.start();
-            int pages = 0;
-            double laidOut = 0;
-            WorkOnPages({page, WorkDir(), QStringLiteral("Times New Roman"),
-                         QStringLiteral("pre { font-family: \"Courier New\"; }")},
-                        printer, QStringLiteral("Ausdruck"),
-                        [&](const THtmlPaginator& pages_, const std::function<bool(int, int)>& progress) {
+            WorkOnPages(page, printer, QStringLiteral("Ausdruck"),
+                        [&](const TPrintPages& pages_, const std::function<bool(int, int)>& progress) {
                             laidOut = t.nsecsElapsed() / 1e6;
+                            printMb = residentMb();
                             pages = pages_.PageCount();
+                            parts = pages_.Parts();
                             return pages_.Print(progress);
                         });
-            std::printf("  %-38s %8.1f ms, %d pages (laid out in %.1f ms; load %s)\n", "long print-out into a PDF file",
-                        t.nsecsElapsed() / 1e6, pages, laidOut, qPrintable(machineLoad()));
+            const double whole = t.nsecsElapsed() / 1e6;
+            std::printf("  %-38s %8.1f ms, %d pages of %d parts (laid out in %.1f ms; load %s)\n",
+                        "long print-out into a PDF file", whole, pages, parts, laidOut, qPrintable(machineLoad()));
+            std::printf("  %-38s %8.1f ms (goal < 1000 ms)\n", "  the bar first moved after", moved);
+            std::printf("  %-38s %8.1f MB while the sheets are drawn, %.1f MB before\n", "  memory", printMb, beforeMb);
+            QFile::remove(pdf);
+            // once more, with Esc
+            watchEsc = true;
+            escaped = -1;
+            bool worked = false;
+            t.restart();
+            printer->setOutputFileName(pdf);
+            const bool printed = WorkOnPages(page, printer, QStringLiteral("Ausdruck"),
+                                             [&](const TPrintPages& pages_, const std::function<bool(int, int)>& progress) {
+                                                 worked = true;
+                                                 return pages_.Print(progress);
+                                             });
+            const double ended = t.nsecsElapsed() / 1e6;
+            watch.stop();
+            SetFInfo(nullptr);
+            if (escaped >= 0 && !printed && !worked)
+                std::printf("  %-38s %8.1f ms after it (load %s)\n", "Esc while the page is read: ended",
+                            ended - escaped, qPrintable(machineLoad()));
+            else
+                std::printf("  %-38s (no Esc while the page was read)\n", "Esc while the page is read:");
             QFile::remove(pdf);
         }
         // one athlete's section analysis over a period of weeks, without a

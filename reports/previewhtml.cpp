@@ -99,7 +99,7 @@ void TFPreviewHtml::RenderPages()
     m_rendering = true;
     // the pages rendered until Esc stay
     WorkOnPages(PrintPageOf(*Viewer), Printer(), QStringLiteral("Die Seitenvorschau wird erstellt"),
-                [&](const THtmlPaginator& pages, const std::function<bool(int, int)>& progress) {
+                [&](const TPrintPages& pages, const std::function<bool(int, int)>& progress) {
                     const QSizeF paper = pages.PaperSize();
                     const int w = int(f * paper.width() / pages.ResolutionX());
                     const int h = int(fy * paper.height() / pages.ResolutionY());

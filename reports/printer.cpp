@@ -9,6 +9,7 @@
 #include "settings.h"
 #include "files.h"
 #include "filedialog.h"
+#include "pagepreview.h"
 #include "pageview.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -92,7 +93,7 @@ TPrintPage PrintPageOf(const TPageView& view)
 }
 
 bool WorkOnPages(const TPrintPage& page, QPrinter* printer, const QString& what,
-                 const std::function<bool(const THtmlPaginator& pages, const std::function<bool(int, int)>& progress)>&
+                 const std::function<bool(const TPrintPages& pages, const std::function<bool(int, int)>& progress)>&
                      work)
 {
     // the waiting window, told from the worker at most every tenth of a second
@@ -108,21 +109,37 @@ bool WorkOnPages(const TPrintPage& page, QPrinter* printer, const QString& what,
     bool done = false;
     const bool ran = RunCancellable([&] {
         show(QStringLiteral("Die Seite wird gelesen"), 0);
+        // read, laid out, drawn and freed on this thread only
+        TPrintPages pages(printer);
         {
-            // read, laid out, drawn and freed on this thread only
-            std::unique_ptr<QTextDocument> doc = ReadPage(page.Lines, page.BaseDir, page.FontFamily, page.ExtraRules);
-            show(QStringLiteral("Die Seiten werden umbrochen"), 0);
-            const THtmlPaginator pages(std::move(doc), printer);
-            QElapsedTimer told;
-            told.start();
-            done = !RunCancelled() && work(pages, [&](int at, int count) {
-                if (told.elapsed() >= 100 || at == 0) {
-                    show(QStringLiteral("Seite %1 von %2").arg(at + 1).arg(count), count > 0 ? at * 100 / count : 0);
-                    told.restart();
-                }
-                return !RunCancelled();
-            });
+            QVector<QStringList> parts = PageBlocks(page.Lines, false).pages;
+            if (parts.isEmpty())
+                parts << page.Lines;
+            const int count = int(parts.size());
+            // a block at a time, each a small part of the time of the
+            // whole: the bar moves and Esc is heard between any two
+            for (int i = 0; i < count; ++i) {
+                const QString part = count > 1 ? QStringLiteral(", Teil %1 von %2").arg(i + 1).arg(count) : QString();
+                if (RunCancelled())
+                    return;
+                show(QStringLiteral("Die Seite wird gelesen") + part, count > 1 ? i * 100 / count : 0);
+                std::unique_ptr<QTextDocument> doc = ReadPage(parts[i], page.BaseDir, page.FontFamily, page.ExtraRules);
+                parts[i].clear();
+                if (RunCancelled())
+                    return;
+                show(QStringLiteral("Die Seiten werden umbrochen") + part, count > 1 ? (2 * i + 1) * 50 / count : 0);
+                pages.Append(std::move(doc));
+            }
         }
+        QElapsedTimer told;
+        told.start();
+        done = !RunCancelled() && work(pages, [&](int at, int count) {
+            if (told.elapsed() >= 100 || at == 0) {
+                show(QStringLiteral("Seite %1 von %2").arg(at + 1).arg(count), count > 0 ? at * 100 / count : 0);
+                told.restart();
+            }
+            return !RunCancelled();
+        });
     });
     if (FInfo())
         FInfo()->HideInfo();
@@ -145,7 +162,7 @@ bool PrintDocument(QWidget* parent, const TPrintPage& page, const QString& name)
     }
     bool printed = false, cancelled = true;
     WorkOnPages(page, printer, QStringLiteral("Der Ausdruck wird erstellt"),
-                [&](const THtmlPaginator& pages, const std::function<bool(int, int)>& progress) {
+                [&](const TPrintPages& pages, const std::function<bool(int, int)>& progress) {
                     printed = pages.Print(progress, &cancelled);
                     return printed;
                 });
@@ -702,6 +719,11 @@ THtmlPaginator::THtmlPaginator(const QTextDocument* source, QPrinter* printer)
 }
 
 THtmlPaginator::THtmlPaginator(std::unique_ptr<QTextDocument> doc, QPrinter* printer)
+    : THtmlPaginator(std::move(doc), printer, 0)
+{
+}
+
+THtmlPaginator::THtmlPaginator(std::unique_ptr<QTextDocument> doc, QPrinter* printer, qreal scale)
     : m_doc(std::move(doc)), m_printer(printer)
 {
     m_dpiX = printer->resolution();
@@ -729,16 +751,25 @@ THtmlPaginator::THtmlPaginator(std::unique_ptr<QTextDocument> doc, QPrinter* pri
     // A table wider than the page is as wide for any narrower page, so the
     // widths laid out for the paper as set decide all that, and the
     // document is laid out once more only for the width it is drawn at.
-    const qreal set = m_body.width();
-    qreal wide = layOut(set);
-    if (wide * PortraitScale > m_body.width() + 1 && printer->pageLayout().orientation() == QPageLayout::Portrait) {
-        printer->setPageOrientation(QPageLayout::Landscape);
-        measurePage();
-    }
-    if (m_body.width() > 0 && wide > m_body.width() + 1) {
-        m_scale = qMax(MinScale, m_body.width() / wide);
-        if (wide > m_body.width() / m_scale + 1)
-            m_scale = splitScale(bandTexts(*m_doc, heads), m_body.width());
+    qreal set = m_body.width();
+    qreal wide = 0;
+    if (scale > 0) {
+        // as decided for the print-out's first part
+        m_scale = scale;
+        set = m_body.width() / m_scale;
+        wide = layOut(set);
+    } else {
+        wide = layOut(set);
+        if (wide * PortraitScale > m_body.width() + 1
+            && printer->pageLayout().orientation() == QPageLayout::Portrait) {
+            printer->setPageOrientation(QPageLayout::Landscape);
+            measurePage();
+        }
+        if (m_body.width() > 0 && wide > m_body.width() + 1) {
+            m_scale = qMax(MinScale, m_body.width() / wide);
+            if (wide > m_body.width() / m_scale + 1)
+                m_scale = splitScale(bandTexts(*m_doc, heads), m_body.width());
+        }
     }
     const qreal sheet = m_body.width() / m_scale;
     if (sheet != set)
@@ -905,9 +936,17 @@ void THtmlPaginator::DrawPage(QPainter* painter, int index) const
     painter->restore();
 }
 
+void THtmlPaginator::SetNumbering(int first, int total)
+{
+    m_firstNumber = first;
+    m_totalNumber = total;
+}
+
 QString THtmlPaginator::footText(int index) const
 {
-    return QStringLiteral("Seite %1 von %2").arg(index + 1).arg(m_pageCount);
+    return QStringLiteral("Seite %1 von %2")
+        .arg(m_firstNumber + index + 1)
+        .arg(m_totalNumber > 0 ? m_totalNumber : m_pageCount);
 }
 
 QPicture THtmlPaginator::PagePicture(int index) const
@@ -921,24 +960,92 @@ QPicture THtmlPaginator::PagePicture(int index) const
     return pic;
 }
 
-bool THtmlPaginator::Print(const std::function<bool(int, int)>& progress, bool* cancelled) const
+namespace {
+
+// Prints count sheets on printer, drawn by draw; see THtmlPaginator::Print.
+bool printSheets(QPrinter* printer, int count, const std::function<void(QPainter*, int)>& draw,
+                 const std::function<bool(int, int)>& progress, bool* cancelled)
 {
     if (cancelled)
         *cancelled = false;
-    QPainter p(m_printer);
+    QPainter p(printer);
     if (!p.isActive())
         return false;
-    for (int i = 0; i < m_pageCount; ++i) {
-        if (progress && !progress(i, m_pageCount)) {
-            m_printer->abort();
+    for (int i = 0; i < count; ++i) {
+        if (progress && !progress(i, count)) {
+            printer->abort();
             p.end();
             if (cancelled)
                 *cancelled = true;
             return false;
         }
         if (i > 0)
-            m_printer->newPage();
-        DrawPage(&p, i);
+            printer->newPage();
+        draw(&p, i);
     }
     return p.end();
+}
+
+}  // namespace
+
+bool THtmlPaginator::Print(const std::function<bool(int, int)>& progress, bool* cancelled) const
+{
+    return printSheets(
+        m_printer, m_pageCount, [this](QPainter* p, int i) { DrawPage(p, i); }, progress, cancelled);
+}
+
+TPrintPages::TPrintPages(QPrinter* printer) : m_printer(printer) {}
+
+TPrintPages::~TPrintPages() = default;
+
+void TPrintPages::Append(std::unique_ptr<QTextDocument> doc)
+{
+    m_parts.push_back(m_parts.empty()
+                          ? std::make_unique<THtmlPaginator>(std::move(doc), m_printer)
+                          : std::make_unique<THtmlPaginator>(std::move(doc), m_printer, m_parts.front()->Scale()));
+    m_firsts << m_count;
+    m_count += m_parts.back()->PageCount();
+    for (size_t i = 0; i < m_parts.size(); ++i)
+        m_parts[i]->SetNumbering(m_firsts[int(i)], m_count);
+}
+
+std::pair<const THtmlPaginator*, int> TPrintPages::sheet(int index) const
+{
+    if (index < 0 || index >= m_count)
+        return {nullptr, 0};
+    const int part = int(std::upper_bound(m_firsts.begin(), m_firsts.end(), index) - m_firsts.begin()) - 1;
+    return {m_parts[part].get(), index - m_firsts[part]};
+}
+
+QSizeF TPrintPages::PaperSize() const
+{
+    return m_parts.empty() ? QSizeF() : m_parts.front()->PaperSize();
+}
+
+int TPrintPages::ResolutionX() const
+{
+    return m_printer->resolution();
+}
+
+int TPrintPages::ResolutionY() const
+{
+    return m_printer->resolution();
+}
+
+void TPrintPages::DrawPage(QPainter* painter, int index) const
+{
+    if (const auto [part, at] = sheet(index); part)
+        part->DrawPage(painter, at);
+}
+
+QPicture TPrintPages::PagePicture(int index) const
+{
+    const auto [part, at] = sheet(index);
+    return part ? part->PagePicture(at) : QPicture();
+}
+
+bool TPrintPages::Print(const std::function<bool(int, int)>& progress, bool* cancelled) const
+{
+    return printSheets(
+        m_printer, m_count, [this](QPainter* p, int i) { DrawPage(p, i); }, progress, cancelled);
 }

@@ -23,6 +23,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QPainter;
 class TPageView;
@@ -55,16 +57,19 @@ struct TPrintPage {
 TPrintPage PrintPageOf(const TPageView& view);
 
 class THtmlPaginator;
+class TPrintPages;
 
 // Works on the print-out of page on a worker thread, the one way every
 // print-out and preview of a page is made: the page is read and laid out for
-// printer there, and work gets its pages and a progress to tell before each
+// printer there (a table of years of weeks in blocks of columns, one after
+// the other), and work gets its pages and a progress to tell before each
 // page (done of count), which says whether to go on. Meanwhile the windows
 // repaint, the waiting window says what is being done and how far it is
-// (what), and Esc or closing a window cancels. False when cancelled or when
-// work says so.
+// (what), from the reading of the first block on, and Esc or closing a
+// window cancels, between two blocks as between two sheets. False when
+// cancelled or when work says so.
 bool WorkOnPages(const TPrintPage& page, QPrinter* printer, const QString& what,
-                 const std::function<bool(const THtmlPaginator& pages, const std::function<bool(int, int)>& progress)>&
+                 const std::function<bool(const TPrintPages& pages, const std::function<bool(int, int)>& progress)>&
                      work);
 
 // Prints page on the program's printer as set up (margins, orientation)
@@ -90,6 +95,9 @@ public:
     // The same with a document of its own, taken over (made on the thread
     // that paginates and prints).
     THtmlPaginator(std::unique_ptr<QTextDocument> doc, QPrinter* printer);
+    // The same drawn at scale, on the paper as printer has it now: a part of
+    // a print-out whose first part decided both, so all its sheets look alike.
+    THtmlPaginator(std::unique_ptr<QTextDocument> doc, QPrinter* printer, qreal scale);
     ~THtmlPaginator();
 
     int PageCount() const { return m_pageCount; }
@@ -137,6 +145,10 @@ public:
     // The laid-out copy (for tests: what the paper shows).
     const QTextDocument* Document() const { return m_doc.get(); }
 
+    // The sheets are sheets first + 1 on of a print-out of total sheets
+    // (their foot lines say so); by default the print-out is the document's.
+    void SetNumbering(int first, int total);
+
     // Draws page index (0-based) with the body's top left at the painter's
     // origin, in printer pixels.
     void DrawPage(QPainter* painter, int index) const;
@@ -150,6 +162,9 @@ public:
     bool Print(const std::function<bool(int done, int count)>& progress = {}, bool* cancelled = nullptr) const;
 
 private:
+    // Lays the document out for the paper; scale 0: at the scale and on the
+    // paper the document's width asks for.
+    void layOut(qreal scale);
     // Paper, page body and offset of the printer as it is set now.
     void measurePage();
     // The pages down to end, each ending at one of ends, at one of the
@@ -190,8 +205,52 @@ private:
     qreal m_captionTop = 0;
     qreal m_captionBottom = 0;
     int m_pageCount = 0;
+    // the foot lines' numbering: the first sheet's number less one, and the
+    // sheets of the print-out (0: the document's)
+    int m_firstNumber = 0;
+    int m_totalNumber = 0;
     int m_columns = 1;
     QVector<TSheetBand> m_bands;
     QVector<TPage> m_pages;
     qreal m_scale = 1;
+};
+
+// The sheets of a print-out: one document's (THtmlPaginator), or those of a
+// table of years of weeks read in blocks of columns (PageBlocks in
+// pagepreview.h), a block's sheets after the one before, as the weeks run.
+// Reading the whole table at once would take the rich-text engine many times
+// as long, and every sheet drawn from it would walk all of its cells. The
+// first block decides the scale and the paper, so all sheets look alike
+// (a wider block takes more sheets across); "Seite n von m" counts the sheets
+// of all blocks.
+class TPrintPages {
+public:
+    explicit TPrintPages(QPrinter* printer);
+    ~TPrintPages();
+    TPrintPages(const TPrintPages&) = delete;
+    TPrintPages& operator=(const TPrintPages&) = delete;
+
+    // Lays doc out as the next part of the print-out (on the calling thread).
+    void Append(std::unique_ptr<QTextDocument> doc);
+
+    int PageCount() const { return m_count; }
+    // The parts: the blocks, or the one document.
+    int Parts() const { return int(m_parts.size()); }
+    QSizeF PaperSize() const;
+    int ResolutionX() const;
+    int ResolutionY() const;
+    void DrawPage(QPainter* painter, int index) const;
+    QPicture PagePicture(int index) const;
+    // As THtmlPaginator::Print, over the sheets of all parts.
+    bool Print(const std::function<bool(int done, int count)>& progress = {}, bool* cancelled = nullptr) const;
+
+private:
+    // the part sheet index is on, and the sheet within it
+    std::pair<const THtmlPaginator*, int> sheet(int index) const;
+
+    QPrinter* m_printer;
+    std::vector<std::unique_ptr<THtmlPaginator>> m_parts;
+    // each part's first sheet in the print-out
+    QVector<int> m_firsts;
+    int m_count = 0;
 };

@@ -573,7 +573,7 @@ int labelColumns(const QStringList& page, const QVector<QVector<TCell>>& rows, c
 
 }  // namespace
 
-TPageBlocks PageBlocks(const QStringList& page)
+TPageBlocks PageBlocks(const QStringList& page, bool meeting)
 {
     TPageBlocks blocks;
     const TPageParts parts = pageParts(page);
@@ -647,8 +647,8 @@ TPageBlocks PageBlocks(const QStringList& page)
     for (int b = 0; b < firsts.size(); ++b) {
         const int from = firsts[b], to = b + 1 < firsts.size() ? firsts[b + 1] : columns;
         // a block but the last ends with the next one's first column: where
-        // that is in both tells where the next one goes
-        const int reach = qMin(columns, to + 1);
+        // that is in both tells the view where the next one goes
+        const int reach = meeting ? qMin(columns, to + 1) : to;
         QStringList lines = page;
         for (int r = 0; r < t.rows.size(); ++r) {
             const QString& line = page[t.rows[r]];

@@ -66,7 +66,10 @@ struct TPageBlocks {
 // one and a half times as many beside its labels is read whole.
 constexpr int kBlockColumns = 52;
 
-TPageBlocks PageBlocks(const QStringList& page);
+// A block but the last ends with the next block's first column, where the
+// view lays the blocks side by side; a print-out's sheets follow each other
+// and take each column once (meeting false).
+TPageBlocks PageBlocks(const QStringList& page, bool meeting = true);
 
 // Where the cut table's columns are in block index's page, laid out (in the
 // document's units): the text of the block's first column after the labels

@@ -1,5 +1,6 @@
 #include "pagereferee.h"
 
+#include "html.h"
 #include "pageview.h"
 #include "pagepreview.h"
 
@@ -114,4 +115,26 @@ int PreviewDiffers(const QStringList& page, const QString& baseDir, const QSize&
         expected.save(QDir::temp().filePath(QStringLiteral("preview-expected.png")));
     }
     return n;
+}
+
+QStringList WeeksOfYearsPage(int rows, int years)
+{
+    QStringList page;
+    HtmlHead(page);
+    page << QStringLiteral("<div class=g_fett>Übersicht Müller</div>");
+    page << QStringLiteral("<table bgcolor=\"#000000\" cellspacing=1 cellpadding=1>");
+    QString head = QStringLiteral("<tr class=n bgcolor=\"#FFFFFF\"><td class=n_fett_left>Woche</td>");
+    for (int y = 0; y < years; ++y)
+        for (int w = 1; w <= 52; ++w)
+            head += QStringLiteral("<td class=n_fett>%1/%2</td>").arg(w, 2, 10, QLatin1Char('0')).arg(2005 + y);
+    page << head + QStringLiteral("</tr>");
+    for (int r = 0; r < rows; ++r) {
+        QString row = QStringLiteral("<tr class=n bgcolor=\"#FFFFFF\"><td class=n_fett_left>Übung %1</td>").arg(r + 1);
+        for (int c = 0; c < years * 52; ++c)
+            row += QStringLiteral("<td class=n>%1</td>").arg((r + 1) * 1000 + c);
+        page << row + QStringLiteral("</tr>");
+    }
+    page << QStringLiteral("</table>");
+    HtmlFoot(page);
+    return page;
 }

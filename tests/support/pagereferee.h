@@ -38,3 +38,11 @@ private:
 // preview leaves part of the screen out. The preview is left in preview
 // (none for a short page: it is shown whole at once).
 int PreviewDiffers(const QStringList& page, const QString& baseDir, const QSize& view, TPagePreview& preview);
+
+// A page of one table of years of weeks, a week a column, as the section
+// analysis over years has it: the caption "Übersicht Müller", a header row
+// of the weeks from "01/2005" on, labelled "Woche", a label column of the
+// rows ("Übung 1"), and in each cell a number no other cell holds (from
+// 1000 up). The report window and the print-out read it in blocks of a
+// year's weeks.
+QStringList WeeksOfYearsPage(int rows, int years);

@@ -1581,41 +1581,59 @@ private slots:
         }
     }
 
-    // Every report kind printed: each sheet, beside the first or below it,
-    // begins with the page's caption, shows the header rows and the label
-    // columns of its table, weeks with their year where the weeks run over
-    // more than one year, and ends with its number of the print-out's
-    // sheets (read back from the PDF file by pdftotext).
-    void reportSheets_data() { reportCells_data(); }
+    // Every report kind printed, and a page of a table of years of weeks,
+    // printed in blocks of a year's weeks: each sheet, beside the first or
+    // below it, begins with the page's caption, shows the header rows and
+    // the label columns of its table, weeks with their year where the
+    // weeks run over more than one year, and ends with its number of the
+    // print-out's sheets (read back from the PDF file by pdftotext). Every
+    // cell of the table of weeks is on exactly one sheet.
+    void reportSheets_data()
+    {
+        reportCells_data();
+        QTest::newRow("Wochen von fünf Jahren") << QString();
+    }
     void reportSheets()
     {
         QFETCH(QString, name);
-        const TReportCase* c = findReport(name);
+        static const TReportCase weeksOfYears{"Wochen von fünf Jahren", {}, {}, {"Übersicht Müller"}, "Woche",
+                                              "Übung \\d+", true};
+        const TReportCase* c = name.isEmpty() ? &weeksOfYears : findReport(name);
         QVERIFY(c);
         TFWndHtml w(nullptr);
         w.resize(800, 800);
-        QVERIFY(w.Build(c->params));
+        if (name.isEmpty())
+            w.ShowPage(WeeksOfYearsPage(20, 5));
+        else
+            QVERIFY(w.Build(c->params));
         const QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("sheets.pdf"));
         Printer()->setOutputFormat(QPrinter::PdfFormat);
         Printer()->setOutputFileName(file);
         ApplyPrintSettings(Printer());
-        const THtmlPaginator pages(w.VHtml->document(), Printer());
-        QVERIFY(pages.Print());
+        int count = 0, parts = 0;
+        QVERIFY(WorkOnPages(PrintPageOf(*w.VHtml), Printer(), QStringLiteral("Ausdruck"),
+                            [&](const TPrintPages& pages, const std::function<bool(int, int)>& progress) {
+                                count = pages.PageCount();
+                                parts = pages.Parts();
+                                return pages.Print(progress);
+                            }));
+        if (name.isEmpty())
+            QVERIFY(parts > 1);
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
         QVERIFY(text.waitForFinished(60000));
         QStringList sheets = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
         if (sheets.size() > 1 && sheets.last().trimmed().isEmpty())
             sheets.removeLast();
-        QCOMPARE(sheets.size(), pages.PageCount());
+        QCOMPARE(sheets.size(), count);
         const QRegularExpression header(c->header), labels(c->labels);
         static const QRegularExpression withYear(QStringLiteral("\\b\\d\\d/20\\d\\d\\b"));
         static const QRegularExpression bareWeek(QStringLiteral("(^|\\s)\\d\\d\\.(\\s|$)"));
         for (int i = 0; i < sheets.size(); ++i) {
             const QString& sheet = sheets[i];
-            const QString where = QStringLiteral("sheet %1 of %2 (%3 across):\n").arg(i + 1).arg(sheets.size())
-                                      .arg(pages.Columns()) + sheet.left(600);
+            const QString where = QStringLiteral("sheet %1 of %2 (%3 parts):\n").arg(i + 1).arg(sheets.size())
+                                      .arg(parts) + sheet.left(600);
             QStringList lines = sheet.split(QLatin1Char('\n'));
             lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
             QVERIFY2(!lines.isEmpty(), qPrintable(QStringLiteral("nothing on ") + where));
@@ -1633,6 +1651,27 @@ private slots:
                 QVERIFY2(sheet.contains(withYear), qPrintable(QStringLiteral("no week with its year on ") + where));
                 QVERIFY2(!sheet.contains(bareWeek), qPrintable(QStringLiteral("a week without its year on ") + where));
             }
+        }
+        if (name.isEmpty()) {
+            // each week and each figure once: none lost or doubled where
+            // the blocks or the sheets beside each other meet
+            const QString all = sheets.join(QLatin1Char('\n'));
+            static const QRegularExpression week(QStringLiteral("\\b\\d\\d/\\d{4}\\b"));
+            static const QRegularExpression figure(QStringLiteral("(?<![\\d/])\\d{4,5}(?![\\d/])"));
+            QHash<QString, int> seen;
+            for (const QRegularExpression& re : {week, figure})
+                for (auto it = re.globalMatch(all); it.hasNext();)
+                    ++seen[it.next().captured()];
+            const QStringList page = WeeksOfYearsPage(20, 5);
+            QStringList wrong;
+            int cells = 0;
+            for (const QRegularExpression& re : {week, figure})
+                for (auto it = re.globalMatch(page.join(QLatin1Char('\n'))); it.hasNext(); ++cells)
+                    if (const QString cell = it.next().captured(); seen.value(cell) != 1)
+                        wrong << QStringLiteral("%1 (%2 times)").arg(cell).arg(seen.value(cell));
+            QCOMPARE(cells, 20 * 5 * 52 + 5 * 52);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 20).join(QStringLiteral(", "))));
+            QCOMPARE(seen.size(), cells);
         }
     }
 };

@@ -11,6 +11,7 @@
 #include "report.h"
 #include "teunit.h"
 #include "numbers.h"
+#include "pagereferee.h"
 #include "files.h"
 #include "previewhtml.h"
 #include "wndhtml.h"
@@ -27,6 +28,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -627,6 +629,47 @@ private slots:
         QVERIFY(pages > 2);
         QVERIFY2(told.contains(QString("Seite 1 von %1 \u2013 Esc bricht ab").arg(pages)), qPrintable(told.join(" | ")));
         QVERIFY(info.isHidden());
+    }
+
+    // A table of years of weeks is read and laid out a year's block at a
+    // time: the bar moves from the first blocks on, and Esc while they are
+    // read ends the print-out before the rest of them are read, leaving no
+    // file and no message.
+    void escWhileTheBlocksAreReadEndsThePrint()
+    {
+        TFInfo info;
+        SetFInfo(&info);
+        const auto restore = qScopeGuard([] { SetFInfo(nullptr); });
+        TFWndHtml w(nullptr);
+        w.ShowPage(WeeksOfYearsPage(60, 20));
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(w.VHtml->IsPageShown(), 120000);
+        QStringList told;
+        int bar = -1;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, [&] {
+            if (!info.isVisible())
+                return;
+            const QString text = info.LInfo2()->text();
+            if (told.isEmpty() || told.last() != text)
+                told << text;
+            if (bar < 0 && text.startsWith("Die Seite wird gelesen, Teil 2 von ")) {
+                bar = info.findChild<QProgressBar*>()->value();
+                QTest::keyClick(&w, Qt::Key_Escape);
+            }
+        });
+        timer.start();
+        const QString file = printTo("jahre.pdf");
+        QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
+        timer.stop();
+        QVERIFY2(bar > 0, qPrintable(told.join(" | ")));
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(Messages().Texts, QStringList());
+        QVERIFY(info.isHidden());
+        const QString last = QString("Die Seite wird gelesen, Teil 20 von 20 \u2013 Esc bricht ab");
+        QVERIFY2(!told.contains(last) && told.filter(QRegularExpression("^Seite \\d")).isEmpty(),
+                 qPrintable(told.join(" | ")));
     }
 
     void proposedNameIsNeverAnExistingFile()
