@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -268,6 +269,11 @@ int childMain(const QStringList& args)
     SetMainMessages(true);
     if (!StartServer())
         return 2;
+    // a crash before the login row's write had settled into the tables'
+    // files, however slowly this process runs: its change is only in the log
+    std::optional<TKeepTablesOpen> unsettled;
+    if (what == "die")
+        unsettled.emplace();
     TMysqlObj db;
     if (!db.Connect("localhost", "tester", "", "zudevivid", what == "die"))
         return 3;
