@@ -269,6 +269,14 @@ private:
         return doc;
     }
 
+    // What was measured and laid out of the blocks for a width.
+    void forgetBlocks()
+    {
+        m_blockDocs.clear();
+        m_offsets.clear();
+        m_areas.clear();
+    }
+
     // Where each block's columns go on the page laid out for width: every
     // block is read and laid out once, on as many threads as the machine
     // has cores, and only its measures are kept. False when the blocks do
@@ -315,8 +323,6 @@ private:
         TrimHeapsNow();
         if (given)
             return false;
-        m_offsets.clear();
-        m_areas.clear();
         // each block moved so that its first column stands where the block
         // before showed it; drawn from the seam with the block before to
         // the seam with the next one, the first from the page's left edge,
@@ -392,8 +398,7 @@ private:
             || w.fontFamily != m_fontFamily || w.extraRules != m_extraRules) {
             m_picture = QImage();
             m_doc.reset();
-            m_blockDocs.clear();
-            m_lines.clear();
+            forgetBlocks();
             showPreview(w, serial);
             m_blocks = PageBlocks(w.lines);
             m_baseDir = w.baseDir;
@@ -406,9 +411,7 @@ private:
         }
         if (w.width != m_width) {
             m_picture = QImage();
-            m_blockDocs.clear();
-            m_offsets.clear();
-            m_areas.clear();
+            forgetBlocks();
             if (!m_blocks.pages.isEmpty() && !measureBlocks(w.width, serial)) {
                 if (superseded(serial, w.width)) {
                     m_given = true;
@@ -417,9 +420,7 @@ private:
                 // the blocks do not show the page as it is: the whole
                 // page is read
                 m_blocks = TPageBlocks();
-                m_blockDocs.clear();
-                m_offsets.clear();
-                m_areas.clear();
+                forgetBlocks();
                 m_doc = ReadPage(w.lines, w.baseDir, w.fontFamily, w.extraRules);
             }
             if (m_doc) {

@@ -61,6 +61,7 @@ bool processEndingElsewhere();
 // (SetSaveWaitNotice) until the write has run.
 class TSaveWaitWatch {
 public:
+    // login: the write's connection's, which outlives the watch
     TSaveWaitWatch(unsigned long connectionId, const TLogin& login);
     ~TSaveWaitWatch();
     TSaveWaitWatch(const TSaveWaitWatch&) = delete;
@@ -72,7 +73,7 @@ private:
     struct TLook;
     std::unique_ptr<TLook> m_look;
     unsigned long m_id;
-    TLogin m_login;
+    const TLogin& m_login;
     QElapsedTimer m_clock;
     bool m_shown = false;
 };

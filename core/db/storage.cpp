@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 QString TableEngine()
 {
@@ -44,6 +45,22 @@ std::mutex enginesMutex;
 QHash<QString, bool> knownEngines;  // "database|table"
 QHash<QString, QStringList> knownKeys;  // "host|database|table"
 QHash<QString, QStringList> knownKeyTypes;  // "host|database|table"
+
+// A table's name in what is known of the tables of every server.
+QString knownName(TMysqlObj& db, const QString& table)
+{
+    return db.Host().toLower() + QLatin1Char('|') + db.Database() + QLatin1Char('|') + table;
+}
+
+// What is known of the named table, if anything.
+std::optional<QStringList> known(const QHash<QString, QStringList>& what, const QString& name)
+{
+    std::lock_guard<std::mutex> lock(enginesMutex);
+    const auto it = what.constFind(name);
+    if (it == what.constEnd())
+        return std::nullopt;
+    return *it;
+}
 
 }  // namespace
 
@@ -103,13 +120,9 @@ void ForgetTableEngines()
 
 QStringList TablePrimaryKey(TMysqlObj& db, const QString& table)
 {
-    const QString name = db.Host().toLower() + QLatin1Char('|') + db.Database() + QLatin1Char('|') + table;
-    {
-        std::lock_guard<std::mutex> lock(enginesMutex);
-        const auto it = knownKeys.constFind(name);
-        if (it != knownKeys.constEnd())
-            return *it;
-    }
+    const QString name = knownName(db, table);
+    if (const std::optional<QStringList> key = known(knownKeys, name))
+        return *key;
     const bool show = db.ShowErrors();
     db.SetShowErrors(false);
     db.Query(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA=DATABASE() AND "
@@ -128,13 +141,9 @@ QStringList TablePrimaryKey(TMysqlObj& db, const QString& table)
 
 QStringList TableKeyTypes(TMysqlObj& db, const QString& table)
 {
-    const QString name = db.Host().toLower() + QLatin1Char('|') + db.Database() + QLatin1Char('|') + table;
-    {
-        std::lock_guard<std::mutex> lock(enginesMutex);
-        const auto it = knownKeyTypes.constFind(name);
-        if (it != knownKeyTypes.constEnd())
-            return *it;
-    }
+    const QString name = knownName(db, table);
+    if (const std::optional<QStringList> types = known(knownKeyTypes, name))
+        return *types;
     const QStringList key = TablePrimaryKey(db, table);
     if (!db.LastError().isEmpty())
         return {};
