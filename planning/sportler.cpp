@@ -102,17 +102,21 @@ bool TFESportler::saveAthlete()
         return false;
     const QString newId = MakeSpid(ui->name->text(), ui->vorname->text());
     const QString oldId = ui->spid->text();
-    // REPLACE would put a new athlete in the place of a stored one whose id
-    // the server takes as equal (letter case and trailing blanks ignored)
-    if (oldId.isEmpty() && AthleteIdTaken(*Mysql(), newId, QString())) {
-        ShowMsg(QStringLiteral("Ein Sportler mit der Kennung \"") + newId
-                + QStringLiteral("\" existiert bereits. Es wurde nichts geändert!!!"));
+    if (oldId.isEmpty()) {
+        // REPLACE would put a new athlete in the place of a stored one whose
+        // id the server takes as equal (letter case and trailing blanks
+        // ignored), or give him the rows left under it
+        ui->spid->setText(newId);
+        if (AddAthlete(*Mysql(), newId, BuildSetList(*Mysql(), Table, this)))
+            return true;
+        // still a new athlete, to be named otherwise
+        ui->spid->clear();
         return false;
     }
-    if (!oldId.isEmpty() && oldId != newId) {
+    if (oldId != newId) {
         // Moving the rows onto another athlete's id, or onto rows left
         // under it, would mix two athletes' training data beyond repair.
-        const QString refusal = RenameRefusal(*Mysql(), oldId, newId);
+        const QString refusal = AthleteIdRefusal(*Mysql(), oldId, newId);
         if (!refusal.isEmpty()) {
             ShowMsg(refusal);
             return false;

@@ -89,14 +89,7 @@ bool SaveAthlete(TMysqlObj& db, const QString& setList)
     return db.LastError().isEmpty();
 }
 
-bool AthleteIdTaken(TMysqlObj& db, const QString& newId, const QString& oldId)
-{
-    return db.QueryInt(QStringLiteral("SELECT COUNT(*) FROM sp WHERE spid=") + TMysqlObj::Quote(newId)
-                       + QStringLiteral(" AND spid<>") + TMysqlObj::Quote(oldId))
-        > 0;
-}
-
-QString RenameRefusal(TMysqlObj& db, const QString& oldId, const QString& newId)
+QString AthleteIdRefusal(TMysqlObj& db, const QString& oldId, const QString& newId)
 {
     // what each table holds, as the coach calls it
     static const QHash<QString, QString> kWhat = {
@@ -109,7 +102,8 @@ QString RenameRefusal(TMysqlObj& db, const QString& oldId, const QString& newId)
         {QStringLiteral("wo"), QStringLiteral("Wochen")},
     };
     // one look at every table: rows under the new id that are not the
-    // athlete's own (the server compares ids as it compares keys)
+    // athlete's own (the server compares ids as it compares keys; a new
+    // athlete has none, and no id is empty)
     const QString mine = QStringLiteral(" WHERE spid=") + TMysqlObj::Quote(newId) + QStringLiteral(" AND spid<>")
         + TMysqlObj::Quote(oldId) + QLatin1Char(')');
     QStringList exists;
@@ -133,8 +127,19 @@ QString RenameRefusal(TMysqlObj& db, const QString& oldId, const QString& newId)
     if (held.isEmpty())
         return QString();
     return QStringLiteral("Unter der Kennung \"") + newId + QStringLiteral("\" sind bereits Daten gespeichert (")
-        + held.join(QStringLiteral(", "))
-        + QStringLiteral("), aber kein Sportler. Der Sportler wurde nicht umbenannt; es wurde nichts geändert!!!");
+        + held.join(QStringLiteral(", ")) + QStringLiteral("), aber kein Sportler. Der Sportler wurde nicht ")
+        + (oldId.isEmpty() ? QStringLiteral("hinzugefügt") : QStringLiteral("umbenannt"))
+        + QStringLiteral("; es wurde nichts geändert!!!");
+}
+
+bool AddAthlete(TMysqlObj& db, const QString& spid, const QString& setList)
+{
+    const QString refusal = AthleteIdRefusal(db, QString(), spid);
+    if (!refusal.isEmpty()) {
+        ShowMsg(refusal);
+        return false;
+    }
+    return SaveAthlete(db, setList);
 }
 
 namespace {
@@ -158,7 +163,7 @@ bool RenameAndSaveAthlete(TMysqlObj& db, const QString& oldId, const QString& ne
 {
     // rows already under the new id would meet the moved ones: the move
     // is refused before anything is written
-    const QString refusal = RenameRefusal(db, oldId, newId);
+    const QString refusal = AthleteIdRefusal(db, oldId, newId);
     if (!refusal.isEmpty()) {
         ShowMsg(refusal);
         return false;

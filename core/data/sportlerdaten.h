@@ -39,16 +39,18 @@ void QueryAthlete(TMysqlObj& db, const QString& spid);
 // Stores the athlete's sp row from the SET list the window's binding built;
 // true when the server took it.
 bool SaveAthlete(TMysqlObj& db, const QString& setList);
-// True when another athlete than oldId already holds newId.
-bool AthleteIdTaken(TMysqlObj& db, const QString& newId, const QString& oldId);
-// Why the athlete oldId cannot take the id newId, as the message to show:
-// another athlete holds it, or rows of the athlete tables are stored under
-// it without an athlete (they would meet the moved rows). Empty when
-// nothing stands in the way.
-QString RenameRefusal(TMysqlObj& db, const QString& oldId, const QString& newId);
+// Why the athlete oldId, or a new athlete when oldId is empty, cannot take
+// the id newId, as the message to show: another athlete holds it, or rows
+// of the athlete tables are stored under it without an athlete (the athlete
+// would take them over as his own). Empty when nothing stands in the way.
+QString AthleteIdRefusal(TMysqlObj& db, const QString& oldId, const QString& newId);
+// Stores a new athlete under spid from the window's SET list; true when the
+// server took it. Refused with AthleteIdRefusal's message before anything
+// is written when that names a reason.
+bool AddAthlete(TMysqlObj& db, const QString& spid, const QString& setList);
 // Moves every row of every athlete table from oldId to newId, stamped with
 // user, and then writes the athlete's sp row from the window's SET list, as
-// one write; true when every statement ran. Refused with RenameRefusal's
+// one write; true when every statement ran. Refused with AthleteIdRefusal's
 // message before anything is written when that names a reason.
 bool RenameAndSaveAthlete(TMysqlObj& db, const QString& oldId, const QString& newId, const QString& user,
                           const QString& setList);

@@ -61,8 +61,6 @@ private slots:
             Mysql()->Query("DELETE FROM " + t);
         seed("müller_jörg");
         seed("other_one");
-        QVERIFY(AthleteIdTaken(*Mysql(), "other_one", "müller_jörg"));
-        QVERIFY(!AthleteIdTaken(*Mysql(), "müller_jörg", "müller_jörg"));
 
         QVERIFY(RenameAndSaveAthlete(*Mysql(), "müller_jörg", "mueller_joerg", "tester",
                                      "spid=\"mueller_joerg\",name=\"Müller\",vorname=\"Jörg\""));
@@ -76,27 +74,42 @@ private slots:
         QCOMPARE(rowsOf("other_one"), AthleteTables().size());  // nobody else touched
     }
 
-    // A rename onto an id under which rows are stored already would meet
-    // them half way: it is refused before anything is written, with one
-    // message that says what is in the way, and the next save is as usual.
-    void renameOntoStoredRowsIsRefused_data()
+    // A rename or a new athlete onto an id under which rows are stored
+    // already would take them over as the athlete's own: refused before
+    // anything is written, with one message that says what is in the way,
+    // and the next save is as usual.
+    void idOverStoredRowsIsRefused_data()
     {
+        QTest::addColumn<QString>("oldId");  // empty: a new athlete
         QTest::addColumn<QStringList>("tables");  // where rows under the new id are
         QTest::addColumn<QString>("told");
-        QTest::newRow("rows without an athlete")
-            << QStringList{"te_ueb", "ueb", "wo"}
+        QTest::newRow("rename onto rows without an athlete")
+            << "müller_jörg" << QStringList{"te_ueb", "ueb", "wo"}
             << "Unter der Kennung \"mueller_joerg\" sind bereits Daten gespeichert (Übungen der Trainingseinheiten, "
                "Wochenziele, Wochen), aber kein Sportler. Der Sportler wurde nicht umbenannt; es wurde nichts geändert!!!";
-        QTest::newRow("one competition") << QStringList{"wk"}
-                                         << "Unter der Kennung \"mueller_joerg\" sind bereits Daten gespeichert "
-                                            "(Wettkämpfe), aber kein Sportler. Der Sportler wurde nicht umbenannt; es "
-                                            "wurde nichts geändert!!!";
-        QTest::newRow("another athlete") << QStringList{"sp", "te"}
-                                         << "Ein Sportler mit der Kennung \"mueller_joerg\" existiert bereits. Es wurde "
-                                            "nichts geändert!!!";
+        QTest::newRow("rename onto one competition")
+            << "müller_jörg" << QStringList{"wk"}
+            << "Unter der Kennung \"mueller_joerg\" sind bereits Daten gespeichert (Wettkämpfe), aber kein Sportler. "
+               "Der Sportler wurde nicht umbenannt; es wurde nichts geändert!!!";
+        QTest::newRow("rename onto another athlete")
+            << "müller_jörg" << QStringList{"sp", "te"}
+            << "Ein Sportler mit der Kennung \"mueller_joerg\" existiert bereits. Es wurde nichts geändert!!!";
+        QTest::newRow("new athlete over rows without an athlete")
+            << "" << QStringList{"maz_sp", "spinfo", "te", "te_ueb", "ueb", "wk", "wo"}
+            << "Unter der Kennung \"mueller_joerg\" sind bereits Daten gespeichert (Makrozyklen, Informationen, "
+               "Trainingseinheiten, Übungen der Trainingseinheiten, Wochenziele, Wettkämpfe, Wochen), aber kein "
+               "Sportler. Der Sportler wurde nicht hinzugefügt; es wurde nichts geändert!!!";
+        QTest::newRow("new athlete over one information record")
+            << "" << QStringList{"spinfo"}
+            << "Unter der Kennung \"mueller_joerg\" sind bereits Daten gespeichert (Informationen), aber kein "
+               "Sportler. Der Sportler wurde nicht hinzugefügt; es wurde nichts geändert!!!";
+        QTest::newRow("new athlete over another athlete")
+            << "" << QStringList{"sp"}
+            << "Ein Sportler mit der Kennung \"mueller_joerg\" existiert bereits. Es wurde nichts geändert!!!";
     }
-    void renameOntoStoredRowsIsRefused()
+    void idOverStoredRowsIsRefused()
     {
+        QFETCH(QString, oldId);
         QFETCH(QStringList, tables);
         QFETCH(QString, told);
         for (const QString& t : AthleteTables())
@@ -117,9 +130,12 @@ private slots:
         };
         const QStringList before = sums();
         Messages().Clear();
-        QCOMPARE(RenameRefusal(*Mysql(), "müller_jörg", "mueller_joerg"), told);
-        QVERIFY(!RenameAndSaveAthlete(*Mysql(), "müller_jörg", "mueller_joerg", "tester",
-                                      "spid=\"mueller_joerg\",name=\"Müller\",vorname=\"Jörg\""));
+        const QString setList = "spid=\"mueller_joerg\",name=\"Müller\",vorname=\"Jörg\"";
+        QCOMPARE(AthleteIdRefusal(*Mysql(), oldId, "mueller_joerg"), told);
+        if (oldId.isEmpty())
+            QVERIFY(!AddAthlete(*Mysql(), "mueller_joerg", setList));
+        else
+            QVERIFY(!RenameAndSaveAthlete(*Mysql(), oldId, "mueller_joerg", "tester", setList));
         QCOMPARE(Messages().Texts, QStringList{told});
         QCOMPARE(sums(), before);
         QCOMPARE(rowsOf("müller_jörg"), AthleteTables().size());
@@ -130,7 +146,12 @@ private slots:
         QVERIFY(Messages().Texts.isEmpty());
         QVERIFY(QDir(PendingWritesDir()).entryList(QDir::Files).isEmpty());
         // the athlete's own id, written differently, stands in no one's way
-        QVERIFY(RenameRefusal(*Mysql(), "müller_jörg", "MÜLLER_jörg").isEmpty());
+        QVERIFY(AthleteIdRefusal(*Mysql(), "müller_jörg", "MÜLLER_jörg").isEmpty());
+        // and an id nothing is stored under takes a new athlete
+        QVERIFY(AthleteIdRefusal(*Mysql(), QString(), "neu_er").isEmpty());
+        QVERIFY(AddAthlete(*Mysql(), "neu_er", "spid=\"neu_er\",name=\"Neu\",vorname=\"Er\""));
+        QCOMPARE(Mysql2()->QueryValue("SELECT name FROM sp WHERE spid=\"neu_er\""), QString("Neu"));
+        QVERIFY(Messages().Texts.isEmpty());
     }
 
     void informationRecords()

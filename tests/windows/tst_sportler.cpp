@@ -236,28 +236,67 @@ private slots:
         QCOMPARE(Mysql2()->QueryValue("SELECT name FROM sp WHERE spid=\"xyz_uvw\""), QString("Xyz"));
     }
 
-    // Rows stored under the new id without an athlete would meet the moved
-    // ones: refused before the question, nothing moves.
-    void renameOntoStoredRowsIsRefused()
+    // Rows stored under an id without an athlete would become the athlete's
+    // own, whether he is renamed to it or added under it: refused before
+    // any question, nothing is written, and the name typed stays to be
+    // changed.
+    void idOverStoredRowsIsRefused_data()
     {
+        QTest::addColumn<bool>("rename");  // else a new athlete
+        QTest::addColumn<QString>("told");
+        QTest::newRow("rename") << true
+                                << "Unter der Kennung \"xyz_uvw\" sind bereits Daten gespeichert (Übungen der "
+                                   "Trainingseinheiten, Wettkämpfe), aber kein Sportler. Der Sportler wurde nicht "
+                                   "umbenannt; es wurde nichts geändert!!!";
+        QTest::newRow("new athlete") << false
+                                     << "Unter der Kennung \"xyz_uvw\" sind bereits Daten gespeichert (Übungen der "
+                                        "Trainingseinheiten, Wettkämpfe), aber kein Sportler. Der Sportler wurde nicht "
+                                        "hinzugefügt; es wurde nichts geändert!!!";
+    }
+    void idOverStoredRowsIsRefused()
+    {
+        QFETCH(bool, rename);
+        QFETCH(QString, told);
         TFESportler w;
         w.show();
         enter(w, "Abc", "Def");
         w.BSichernClick();
         seedRows("abc_def");
         Mysql2()->Query("INSERT te_ueb SET spid=\"xyz_uvw\",wodate=\"2005-07-04\",tag=1,te=1,pos=1,spi=\"I\",ueb=1");
+        Mysql2()->Query("INSERT wk SET spid=\"xyz_uvw\",datum=\"2005-07-09\"");
         w.BAbbruchClick();
-        loadAthlete(w, "abc_def");
-        enter(w, "Xyz", "Uvw");
-        w.BSichernClick();
+        if (rename)
+            loadAthlete(w, "abc_def");
+        auto* name = w.findChild<QLineEdit*>("name");
+        auto* vorname = w.findChild<QLineEdit*>("vorname");
+        name->clear();
+        vorname->clear();
+        QTest::mouseClick(name, Qt::LeftButton);
+        QTest::keyClicks(name, "Xyz");
+        QTest::mouseClick(vorname, Qt::LeftButton);
+        QTest::keyClicks(vorname, "Uvw");
+        QTest::mouseClick(w.findChild<QPushButton*>("BSichern"), Qt::LeftButton);
         QVERIFY(Messages().Questions.isEmpty());
-        QCOMPARE(Messages().Texts, QStringList{"Unter der Kennung \"xyz_uvw\" sind bereits Daten gespeichert (Übungen "
-                                               "der Trainingseinheiten), aber kein Sportler. Der Sportler wurde nicht "
-                                               "umbenannt; es wurde nichts geändert!!!"});
+        QCOMPARE(Messages().Texts, QStringList{told});
         for (const char* t : kTables)
             QVERIFY2(rows(t, "abc_def") == 1, t);
         QCOMPARE(rows("te_ueb", "xyz_uvw"), 1);
+        QCOMPARE(rows("wk", "xyz_uvw"), 1);
         QCOMPARE(rows("sp", "xyz_uvw"), 0);
+        QCOMPARE(name->text(), QString("Xyz"));
+        // another name goes as the window was asked before: a rename with
+        // its question, a new athlete beside the first
+        Messages().Clear();
+        if (rename)
+            Messages().Answers << true;
+        vorname->clear();
+        QTest::keyClicks(vorname, "Uvx");
+        QTest::mouseClick(w.findChild<QPushButton*>("BSichern"), Qt::LeftButton);
+        QCOMPARE(Messages().Questions.size(), rename ? 1 : 0);
+        QVERIFY(Messages().Texts.isEmpty());
+        QCOMPARE(rows("sp", "xyz_uvx"), 1);
+        QCOMPARE(rows("sp", "abc_def"), rename ? 0 : 1);
+        QCOMPARE(rows("te_ueb", "xyz_uvw"), 1);
     }
 
     void newAthleteWithAStoredIdIsRefused_data()
