@@ -47,14 +47,14 @@ double timed(const char* name, int runs, const std::function<QStringList()>& bui
 
 QStringList groupPage()
 {
-    return ReportPage(ReadParamSection<TGruppenanalyseParams>(), *Mysql());
+    return ReportPage(ReadParamSection<TGruppenanalyseParams>(IniFile()), *Mysql(), ReadPageSettings());
 }
 
 QStringList squadPage(bool competitions)
 {
-    TTrainingsdatenParams params = ReadParamSection<TTrainingsdatenParams>();
+    TTrainingsdatenParams params = ReadParamSection<TTrainingsdatenParams>(IniFile());
     params.Competitions = competitions;
-    return ReportPage(params, *Mysql());
+    return ReportPage(params, *Mysql(), ReadPageSettings());
 }
 
 }  // namespace
@@ -111,7 +111,7 @@ int main(int argc, char** argv)
                {"spi", "I"}, {"bezug", "ziel"}, {"zusammenfassung", "0"}, {"alle_maz", "0"}, {"uebung", "1"},
                {"vergleich_spi", "I"}});
         const double single = timed("individual analysis with comparison", runs, [] {
-            return ReportPage(ReadParamSection<TIndividualanalyseParams>(), *Mysql());
+            return ReportPage(ReadParamSection<TIndividualanalyseParams>(IniFile()), *Mysql(), ReadPageSettings());
         });
         std::printf("  group (complex tables) / individual analysis: %.1f\n", single > 0 ? complexes / single : 0.0);
 
@@ -128,7 +128,7 @@ int main(int argc, char** argv)
                                                  {"wovon", end.addDays(-70).toString(Qt::ISODate)},
                                                  {"wobis", end.toString(Qt::ISODate)}});
         timed("current training state", runs,
-              [] { return ReportPage(ReadParamSection<TTrainingsstandParams>(), *Mysql()); });
+              [] { return ReportPage(ReadParamSection<TTrainingsstandParams>(IniFile()), *Mysql(), ReadPageSettings()); });
 
         db.Query(QStringLiteral("UPDATE maz_sp SET auswahl=\"Y\" WHERE mazid=") + mazQ + QStringLiteral(" AND spid<>")
                  + mazQ);

@@ -285,7 +285,7 @@ int main(int argc, char** argv)
                 QElapsedTimer t;
                 statements = 0;
                 t.start();
-                const QStringList page = ReportPage(ReadParamSection<TIndividualanalyseParams>(), db);
+                const QStringList page = ReportPage(ReadParamSection<TIndividualanalyseParams>(IniFile()), db, ReadPageSettings());
                 times.push_back(t.nsecsElapsed() / 1e6);
                 sent = statements;
                 lines = page.size();
@@ -422,7 +422,7 @@ int main(int argc, char** argv)
         // still read
         {
             TIndividualanalyseParams params = window.Params();
-            const TPrintPage page{ReportPage(params, *Mysql()), WorkDir(), QStringLiteral("Times New Roman"),
+            const TPrintPage page{ReportPage(params, *Mysql(), ReadPageSettings()), WorkDir(), QStringLiteral("Times New Roman"),
                                   QStringLiteral("pre { font-family: \"Courier New\"; }")};
             const QString pdf = QDir(folder).filePath(QStringLiteral("long print.pdf"));
             QPrinter* printer = Printer();
@@ -493,7 +493,7 @@ int main(int argc, char** argv)
         // (for a window 1000 pixels wide), beside the bare SELECT of each
         // period's entries; last, since a page of years leaves the heaps large
         writeKeys(spid, QString(), QString(), false, false);
-        TIndividualanalyseParams params = ReadParamSection<TIndividualanalyseParams>();
+        TIndividualanalyseParams params = ReadParamSection<TIndividualanalyseParams>(IniFile());
         struct TPeriodTimes {
             double select = 0, build = 0, page = 0, whole = 0;
             qint64 weeks = 0;
@@ -513,7 +513,7 @@ int main(int argc, char** argv)
                 bareSelect(*Mysql(), spid, monday.toString(Qt::ISODate), lastMonday.toString(Qt::ISODate));
                 select.push_back(t.nsecsElapsed() / 1e6);
                 t.restart();
-                const QStringList lines = ReportPage(params, *Mysql());
+                const QStringList lines = ReportPage(params, *Mysql(), ReadPageSettings());
                 build.push_back(t.nsecsElapsed() / 1e6);
                 page.push_back(readAndLayOut(lines, 1000));
                 // the anchor: the page as one document, once

@@ -74,39 +74,39 @@ struct TCase {
 
 QStringList weeklyPlan(const QString& spid, const QString& monday, const QString& spi)
 {
-    return ReportPage(TWochenplanParams{spid, monday, spi}, *Mysql());
+    return ReportPage(TWochenplanParams{spid, monday, spi}, *Mysql(), ReadPageSettings());
 }
 
 QStringList itp(const QString& spid, const QString& maz, const QString& columns)
 {
     writeSection(QStringLiteral("itp"), {{QStringLiteral("awuebung"), columns}});
-    return ReportPage(TItpParams{spid, maz, ReadParamSection<TItpParams>().Columns}, *Mysql());
+    return ReportPage(TItpParams{spid, maz, ReadParamSection<TItpParams>(IniFile()).Columns}, *Mysql(), ReadPageSettings());
 }
 
 QStringList individual(const TKeys& keys)
 {
     writeSection(QStringLiteral("individualanalyse"), keys);
-    return ReportPage(ReadParamSection<TIndividualanalyseParams>(), *Mysql());
+    return ReportPage(ReadParamSection<TIndividualanalyseParams>(IniFile()), *Mysql(), ReadPageSettings());
 }
 
 QStringList group(const TKeys& keys)
 {
     writeSection(QStringLiteral("gruppenanalyse"), keys);
-    return ReportPage(ReadParamSection<TGruppenanalyseParams>(), *Mysql());
+    return ReportPage(ReadParamSection<TGruppenanalyseParams>(IniFile()), *Mysql(), ReadPageSettings());
 }
 
 QStringList squad(const TKeys& keys, bool competitions)
 {
     writeSection(QStringLiteral("trainingsdaten"), keys);
-    TTrainingsdatenParams params = ReadParamSection<TTrainingsdatenParams>();
+    TTrainingsdatenParams params = ReadParamSection<TTrainingsdatenParams>(IniFile());
     params.Competitions = competitions;
-    return ReportPage(params, *Mysql());
+    return ReportPage(params, *Mysql(), ReadPageSettings());
 }
 
 QStringList currentState(const TKeys& keys)
 {
     writeSection(QStringLiteral("trainingsstand"), keys);
-    return ReportPage(ReadParamSection<TTrainingsstandParams>(), *Mysql());
+    return ReportPage(ReadParamSection<TTrainingsstandParams>(IniFile()), *Mysql(), ReadPageSettings());
 }
 
 // --- the cases ------------------------------------------------------------------------------------

@@ -158,7 +158,7 @@ void TFEMaz::BROClick()
     if (!MazPrivileged(Mysql()->User())) {
         const QString id = ui->id->text();
         if (!id.isEmpty())
-            ShowItpReport(this, TItpParams{id, id, ReadParamSection<TItpParams>().Columns});
+            ShowItpReport(this, TItpParams{id, id, ReadParamSection<TItpParams>(IniFile()).Columns});
         return;
     }
     if (!saveCycle())

@@ -311,7 +311,7 @@ void TFITP_Laststufen::BAnsichtClick()
     if (m_changed && !Laststufen_Sichern())
         return;
     // the individual analysis' other choices of its last run still apply
-    TIndividualanalyseParams params = ReadParamSection<TIndividualanalyseParams>();
+    TIndividualanalyseParams params = ReadParamSection<TIndividualanalyseParams>(IniFile());
     params.Spid = m_spid;
     params.Mazid = m_mazid;
     params.WithCompetitionWeek = true;
@@ -319,7 +319,7 @@ void TFITP_Laststufen::BAnsichtClick()
     params.LoadLevelExercise = m_ueb;
     params.Spi = QStringLiteral("S");
     params.Reference = QStringLiteral("ziel");
-    WriteParamSection(params);
+    WriteParamSection(IniFile(), params);
     ShowReport(this, params);
     if (IniFile())
         IniFile()->WriteBool(QStringLiteral("FEinstellungen_Drucken"), QStringLiteral("Querformat"), false);

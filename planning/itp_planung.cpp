@@ -438,8 +438,8 @@ void TFITP_Planung::BAnsichtClick()
     // the report shows the stored plan and the grid is loaded again after it
     if (!Grid_Sichern())
         return;
-    WriteParamSection(TItpParams{m_spid, m_mazid, EAWUebung->currentText()});
-    ShowItpReport(this, TItpParams{m_spid, m_mazid, ReadParamSection<TItpParams>().Columns});
+    WriteParamSection(IniFile(), TItpParams{m_spid, m_mazid, EAWUebung->currentText()});
+    ShowItpReport(this, TItpParams{m_spid, m_mazid, ReadParamSection<TItpParams>(IniFile()).Columns});
     Grid_Laden();
 }
 

@@ -1,6 +1,7 @@
 #include "anaaktuell.h"
 
 #include "fillathletes.h"
+#include "inifile.h"
 #include "reportsections.h"
 #include "mysqlobj.h"
 #include "teunit.h"
@@ -30,7 +31,7 @@ void TFAnaAktuell::FormActivate()
         FillAthletes(ui->awspid, *Mysql());
     ui->awspid->SelectID(athlete);
     ui->awmazid->SelectID(maz);
-    const TTrainingsstandParams last = ReadParamSection<TTrainingsstandParams>();
+    const TTrainingsstandParams last = ReadParamSection<TTrainingsstandParams>(IniFile());
     ui->wovon->SetSqlDate(last.From);
     ui->wobis->SetSqlDate(last.To);
 }
@@ -53,7 +54,7 @@ TTrainingsstandParams TFAnaAktuell::Params() const
 
 void TFAnaAktuell::WriteSection()
 {
-    WriteParamSection(Params());
+    WriteParamSection(IniFile(), Params());
 }
 
 void TFAnaAktuell::BTabelleClick()
@@ -61,7 +62,7 @@ void TFAnaAktuell::BTabelleClick()
     if (!AcceptDateFields(this))
         return;
     const TTrainingsstandParams params = Params();
-    WriteParamSection(params);
+    WriteParamSection(IniFile(), params);
     RunReport(params);
 }
 

@@ -79,7 +79,7 @@ TGruppenanalyseParams TFGruppenanalyse::Params() const
 {
     static const char* const references[] = {"ziel", "wk", "kg"};
     static const char* const kinds[] = {"gesamt", "umfang", "intensitaet"};
-    TGruppenanalyseParams p = ReadParamSection<TGruppenanalyseParams>();
+    TGruppenanalyseParams p = ReadParamSection<TGruppenanalyseParams>(IniFile());
     p.Mazid = ui->awmazid->GetID();
     p.WithCompetitionWeek = ui->WKWo->isChecked();
     p.Exercise = ui->ueb->text();
@@ -99,7 +99,7 @@ void TFGruppenanalyse::BTabelleClick()
     if (ui->awmazid->GetID().isEmpty())
         return;
     const TGruppenanalyseParams params = Params();
-    WriteParamSection(params);
+    WriteParamSection(IniFile(), params);
     // The activation after the report restores the form state: the
     // choices of this run are kept, not those of the last closing.
     SaveFormState(this, kFormSection);

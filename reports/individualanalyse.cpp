@@ -66,7 +66,7 @@ void TFIndividualanalyse::FormActivate()
     ui->awspid->ClearItems();
     if (Mysql())
         FillAthletes(ui->awspid, *Mysql());
-    const TIndividualanalyseParams last = ReadParamSection<TIndividualanalyseParams>();
+    const TIndividualanalyseParams last = ReadParamSection<TIndividualanalyseParams>(IniFile());
     ui->awspid->SelectID(last.Spid);
     ui->awmazid->SelectID(last.Mazid);
     // choosing the athlete filled the comparison list anew, without the
@@ -195,7 +195,7 @@ void TFIndividualanalyse::Zusammenfassung_alle_mazClick()
 
 TIndividualanalyseParams TFIndividualanalyse::Params() const
 {
-    TIndividualanalyseParams p = ReadParamSection<TIndividualanalyseParams>();
+    TIndividualanalyseParams p = ReadParamSection<TIndividualanalyseParams>(IniFile());
     p.Spid = ui->awspid->GetID();
     p.Mazid = ui->awmazid->GetID();
     p.ComparisonMazid = ui->vergleich_awmazid->GetID();
@@ -226,7 +226,7 @@ TIndividualanalyseParams TFIndividualanalyse::Params() const
 
 void TFIndividualanalyse::WriteSection()
 {
-    WriteParamSection(Params());
+    WriteParamSection(IniFile(), Params());
 }
 
 void TFIndividualanalyse::BTabelleClick()
@@ -236,7 +236,7 @@ void TFIndividualanalyse::BTabelleClick()
     if (ui->alle_maz->isChecked() && ui->awmazid->count() > 1)
         ui->awmazid->setCurrentIndex(1);
     const TIndividualanalyseParams params = Params();
-    WriteParamSection(params);
+    WriteParamSection(IniFile(), params);
     // The activation after the report reloads the form state: it must find
     // the choices of this run, not those of the last closing, or the next
     // run would quietly use other settings than the ones on screen.

@@ -1,5 +1,6 @@
 #include "trainingsdaten.h"
 
+#include "inifile.h"
 #include "reportsections.h"
 #include "mysqlobj.h"
 #include "trainingsdatenreport.h"
@@ -57,7 +58,7 @@ void TFTrainingsdaten::BTabelleClick()
     if (ui->wovon->text().isEmpty() || ui->wobis->text().isEmpty())
         return;
     const TTrainingsdatenParams params = Params();
-    WriteParamSection(params);
+    WriteParamSection(IniFile(), params);
     RunReport(params, [this](const std::function<void()>& build) {
         QPointer<TMyThread> ticker = new TMyThread(5, ui->LZeit, ui->Bar);
         build();

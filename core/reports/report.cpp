@@ -76,11 +76,6 @@ QStringList ReportPage(const TReportParams& params, const TMysqlObj& like, const
     return page;
 }
 
-QStringList ReportPage(const TReportParams& params, const TMysqlObj& like)
-{
-    return ReportPage(params, like, ReadPageSettings());
-}
-
 QVector<TIdItem> MazItems(TMysqlObj& db, const QString& sql)
 {
     QVector<TIdItem> items;

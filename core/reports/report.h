@@ -170,10 +170,8 @@ void BuildReportBody(const TTrainingsstandParams& params, const TPageSettings& s
 void BuildReport(const TReportParams& params, const TPageSettings& settings, TReportSession& session,
                  QStringList& page);
 
-// The same on a session like the given connection, for tests and benchmarks;
-// without settings, with those of the print settings.
+// The same on a session like the given connection, for tests and benchmarks.
 QStringList ReportPage(const TReportParams& params, const TMysqlObj& like, const TPageSettings& settings);
-QStringList ReportPage(const TReportParams& params, const TMysqlObj& like);
 
 // The weeks of the engine's period as a page heads its columns or rows with
 // them: "05." each, or "05/2008" each when the weeks run over more than one

@@ -110,10 +110,9 @@ const TParamSection<TTrainingsstandParams>& section()
 }  // namespace
 
 template <class TParams>
-TParams ReadParamSection()
+TParams ReadParamSection(const TIniFile* ini)
 {
     TParams params;
-    const TIniFile* ini = IniFile();
     if (!ini)
         return params;
     const TParamSection<TParams>& s = section<TParams>();
@@ -136,9 +135,8 @@ TParams ReadParamSection()
 }
 
 template <class TParams>
-void WriteParamSection(const TParams& params)
+void WriteParamSection(TIniFile* ini, const TParams& params)
 {
-    TIniFile* ini = IniFile();
     if (!ini)
         return;
     const TParamSection<TParams>& s = section<TParams>();
@@ -157,13 +155,13 @@ void WriteParamSection(const TParams& params)
     ini->EndUpdate();
 }
 
-template TIndividualanalyseParams ReadParamSection<TIndividualanalyseParams>();
-template void WriteParamSection(const TIndividualanalyseParams&);
-template TGruppenanalyseParams ReadParamSection<TGruppenanalyseParams>();
-template void WriteParamSection(const TGruppenanalyseParams&);
-template TTrainingsdatenParams ReadParamSection<TTrainingsdatenParams>();
-template void WriteParamSection(const TTrainingsdatenParams&);
-template TItpParams ReadParamSection<TItpParams>();
-template void WriteParamSection(const TItpParams&);
-template TTrainingsstandParams ReadParamSection<TTrainingsstandParams>();
-template void WriteParamSection(const TTrainingsstandParams&);
+template TIndividualanalyseParams ReadParamSection<TIndividualanalyseParams>(const TIniFile*);
+template void WriteParamSection(TIniFile*, const TIndividualanalyseParams&);
+template TGruppenanalyseParams ReadParamSection<TGruppenanalyseParams>(const TIniFile*);
+template void WriteParamSection(TIniFile*, const TGruppenanalyseParams&);
+template TTrainingsdatenParams ReadParamSection<TTrainingsdatenParams>(const TIniFile*);
+template void WriteParamSection(TIniFile*, const TTrainingsdatenParams&);
+template TItpParams ReadParamSection<TItpParams>(const TIniFile*);
+template void WriteParamSection(TIniFile*, const TItpParams&);
+template TTrainingsstandParams ReadParamSection<TTrainingsstandParams>(const TIniFile*);
+template void WriteParamSection(TIniFile*, const TTrainingsstandParams&);

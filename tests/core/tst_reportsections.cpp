@@ -1,6 +1,7 @@
 // The report windows' parameter sections: every kind's keys in the form the
 // configuration files already hold them, read back as they were written,
-// and the keys a window may leave as they were.
+// and the keys a window may leave as they were; each in the file it is
+// given, with the program's own settings file closed.
 
 #include "testsupport.h"
 
@@ -8,6 +9,8 @@
 #include "reportsections.h"
 
 #include <QFile>
+
+#include <memory>
 
 class TestReportSections : public QObject {
     Q_OBJECT
@@ -18,22 +21,25 @@ class TestReportSections : public QObject {
     template <class TParams>
     void writtenAndReadBack(const TParams& params, const char* section, const QStringList& lines)
     {
-        WriteParamSection(params);
+        WriteParamSection(m_ini.get(), params);
         QCOMPARE(TIniFile(path()).ReadSectionValues(section), lines);
-        const TParams back = ReadParamSection<TParams>();
+        const TParams back = ReadParamSection<TParams>(m_ini.get());
         QFile::remove(path());
-        OpenIniFile(path());
-        WriteParamSection(back);
+        TIniFile fresh(path());
+        WriteParamSection(&fresh, back);
         QCOMPARE(TIniFile(path()).ReadSectionValues(section), lines);
     }
+
+    std::unique_ptr<TIniFile> m_ini;
 
 private slots:
     void init()
     {
+        QVERIFY(!IniFile());
         QFile::remove(path());
-        OpenIniFile(path());
+        m_ini = std::make_unique<TIniFile>(path());
     }
-    void cleanup() { CloseIniFile(); }
+    void cleanup() { m_ini.reset(); }
 
     void individualAnalysis()
     {
@@ -59,13 +65,13 @@ private slots:
         const TTrainingsdatenParams p{true, "A-Kader", "Kad", "1", "01/2008", "10/2008"};
         writtenAndReadBack(p, "trainingsdaten", {"kader=A-Kader;Kad", "sex=1", "wovon=01/2008", "wobis=10/2008"});
         // which of the two reports ran is not kept
-        QVERIFY(!ReadParamSection<TTrainingsdatenParams>().Competitions);
+        QVERIFY(!ReadParamSection<TTrainingsdatenParams>(m_ini.get()).Competitions);
     }
 
     void itpColumns()
     {
         writtenAndReadBack(TItpParams{"sp", "M1", "K1;K2"}, "itp", {"awuebung=K1;K2"});
-        QCOMPARE(ReadParamSection<TItpParams>().Spid, QString());  // only the columns are kept
+        QCOMPARE(ReadParamSection<TItpParams>(m_ini.get()).Spid, QString());  // only the columns are kept
     }
 
     void currentState()
@@ -79,29 +85,29 @@ private slots:
     // written before.
     void emptyTexts()
     {
-        QCOMPARE(ReadParamSection<TItpParams>().Columns, QString("1"));
-        WriteParamSection(TItpParams{"sp", "M1", ""});
+        QCOMPARE(ReadParamSection<TItpParams>(m_ini.get()).Columns, QString("1"));
+        WriteParamSection(m_ini.get(), TItpParams{"sp", "M1", ""});
         QCOMPARE(TIniFile(path()).ReadString("itp", "awuebung", "x"), QString());
-        QCOMPARE(ReadParamSection<TItpParams>().Columns, QString("1"));
+        QCOMPARE(ReadParamSection<TItpParams>(m_ini.get()).Columns, QString("1"));
 
-        const TIndividualanalyseParams none = ReadParamSection<TIndividualanalyseParams>();
+        const TIndividualanalyseParams none = ReadParamSection<TIndividualanalyseParams>(m_ini.get());
         QCOMPARE(none.Spid, QString());
         QVERIFY(!none.WithCompetitionWeek);
 
         TIndividualanalyseParams individual;
         individual.ComparisonSpi = "P";
-        WriteParamSection(individual);
+        WriteParamSection(m_ini.get(), individual);
         individual.ComparisonSpi.clear();
-        WriteParamSection(individual);
-        QCOMPARE(ReadParamSection<TIndividualanalyseParams>().ComparisonSpi, QString("P"));
+        WriteParamSection(m_ini.get(), individual);
+        QCOMPARE(ReadParamSection<TIndividualanalyseParams>(m_ini.get()).ComparisonSpi, QString("P"));
 
         TGruppenanalyseParams group{"M1", false, "", false, "kg", "I", "umfang"};
-        WriteParamSection(group);
+        WriteParamSection(m_ini.get(), group);
         group.Reference.clear();
         group.Kind.clear();
         group.Spi.clear();
-        WriteParamSection(group);
-        const TGruppenanalyseParams back = ReadParamSection<TGruppenanalyseParams>();
+        WriteParamSection(m_ini.get(), group);
+        const TGruppenanalyseParams back = ReadParamSection<TGruppenanalyseParams>(m_ini.get());
         QCOMPARE(back.Reference, QString("kg"));
         QCOMPARE(back.Kind, QString("umfang"));
         QCOMPARE(back.Spi, QString());

@@ -31,7 +31,7 @@ class TestAnaAktuell : public QObject {
     QStringList page(const QString& spid, const QString& mazid, const QString& from, const QString& to)
     {
         return PageWith(kSection, {{"spid", spid}, {"mazid", mazid}, {"wovon", from}, {"wobis", to}},
-                        [] { return ReportPage(ReadParamSection<TTrainingsstandParams>(), *Mysql()); });
+                        [] { return ReportPage(ReadParamSection<TTrainingsstandParams>(IniFile()), *Mysql(), ReadPageSettings()); });
     }
 
 private slots:

@@ -47,7 +47,7 @@ class TestGruppenanalyse : public QObject {
         TKeys keys = {{"mazid", "G1"}, {"wkwo", "1"}, {"uebung", "1"}, {"komplex", "1"},
                       {"bezug", "kg"},  {"itp", "I"},  {"art", "gesamt"}};
         return PageWith(kSection, keys + values,
-                        [] { return ReportPage(ReadParamSection<TGruppenanalyseParams>(), *Mysql()); });
+                        [] { return ReportPage(ReadParamSection<TGruppenanalyseParams>(IniFile()), *Mysql(), ReadPageSettings()); });
     }
     // The temporary table of the volume averages is on none of the program's
     // connections after a build.

@@ -109,7 +109,7 @@ class TestIndividualanalyse : public QObject {
             IniFile()->WriteString(kSection, kv.first, kv.second);
     }
     // The page of the parameters the section holds.
-    static QStringList build() { return ReportPage(ReadParamSection<TIndividualanalyseParams>(), *Mysql()); }
+    static QStringList build() { return ReportPage(ReadParamSection<TIndividualanalyseParams>(IniFile()), *Mysql(), ReadPageSettings()); }
     static QString saved(const QString& key) { return IniFile()->ReadString(kSection, key, QString()); }
     QStringList page(const QList<QPair<QString, QString>>& values)
     {

@@ -39,9 +39,9 @@ class TestItpReport : public QObject {
         if (awuebung.isNull())
             IniFile()->EraseSection("itp");
         else
-            WriteParamSection(TItpParams{spid, M, awuebung});
+            WriteParamSection(IniFile(), TItpParams{spid, M, awuebung});
         TFWndHtml report(nullptr);
-        if (!report.Build(TItpParams{spid, M, ReadParamSection<TItpParams>().Columns}))
+        if (!report.Build(TItpParams{spid, M, ReadParamSection<TItpParams>(IniFile()).Columns}))
             return {};
         return report.CurrentPage();
     }

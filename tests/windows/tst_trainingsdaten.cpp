@@ -53,9 +53,9 @@ class TestTrainingsdaten : public QObject {
                      const QString& to = "08/2008")
     {
         return PageWith(kSection, {{"kader", kader}, {"sex", sex}, {"wovon", from}, {"wobis", to}}, [competitions] {
-            TTrainingsdatenParams params = ReadParamSection<TTrainingsdatenParams>();
+            TTrainingsdatenParams params = ReadParamSection<TTrainingsdatenParams>(IniFile());
             params.Competitions = competitions;
-            return ReportPage(params, *Mysql());
+            return ReportPage(params, *Mysql(), ReadPageSettings());
         });
     }
 
@@ -142,7 +142,7 @@ private slots:
     void rebuildKeepsTheVariant()
     {
         page(kCompetitions, "A-Kader;Kad", "");
-        TTrainingsdatenParams params = ReadParamSection<TTrainingsdatenParams>();
+        TTrainingsdatenParams params = ReadParamSection<TTrainingsdatenParams>(IniFile());
         params.Competitions = true;
         TFWndHtml report(nullptr);
         QVERIFY(report.Build(params));

@@ -359,7 +359,7 @@ private slots:
     {
         QFETCH(int, kind);
         const TReportParams params = everyKind()[kind].params;
-        const QStringList here = ReportPage(params, *Mysql());
+        const QStringList here = ReportPage(params, *Mysql(), ReadPageSettings());
         const int before = connections();
         const QStringList sections = {"individualanalyse", "gruppenanalyse", "trainingsdaten", "trainingsstand",
                                       "itp", "Login"};
