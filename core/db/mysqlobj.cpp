@@ -89,6 +89,31 @@ namespace mysqlimpl {
 const char* const kSessionSetup =
     "SET SESSION sql_mode='', SESSION explicit_defaults_for_timestamp=OFF, NAMES latin1";
 
+MYSQL* NewHandle(bool embedded)
+{
+    MYSQL* h = mysql_init(nullptr);
+    if (!h)
+        return nullptr;
+    // Without a character set of its own the client library takes the
+    // process's, through setlocale, on the thread that connects: a change of
+    // the locale every thread shares while the window's thread reads it.
+    mysql_options(h, MYSQL_SET_CHARSET_NAME, "latin1");
+    if (embedded) {
+        mysql_options(h, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
+        return h;
+    }
+    mysql_options(h, MYSQL_OPT_USE_REMOTE_CONNECTION, nullptr);
+    // A host that takes the connection and never answers, or stops
+    // answering, must end in an error the user sees instead of a window
+    // that waits for ever.
+    const unsigned connectSecs = unsigned(qMax(1, TDbSeams::Get().ConnectTimeout));
+    const unsigned readSecs = unsigned(qMax(1, TDbSeams::Get().ReadTimeout));
+    mysql_options(h, MYSQL_OPT_CONNECT_TIMEOUT, &connectSecs);
+    mysql_options(h, MYSQL_OPT_READ_TIMEOUT, &readSecs);
+    mysql_options(h, MYSQL_OPT_WRITE_TIMEOUT, &readSecs);
+    return h;
+}
+
 void onServer(bool embedded, const std::function<void()>& work, bool letEventsRun,
               const std::function<void()>& whileWaiting)
 {
@@ -194,26 +219,14 @@ bool TMysqlObj::Connect(const TLogin& given, bool logLogin)
     const QString& database = login.m_database;
     if (!m_database.isEmpty() || m_handle)
         Disconnect();
-    MYSQL* h = mysql_init(nullptr);
+    MYSQL* h = NewHandle(IsEmbeddedHost(host));
     if (!h) {
         ShowSystemMsg(QStringLiteral("Initialisierungsfehler!"));
         return false;
     }
-    mysql_options(h, MYSQL_SET_CHARSET_NAME, "latin1");
     QByteArray hostBytes;
     unsigned int port = 0;
-    if (IsEmbeddedHost(host)) {
-        mysql_options(h, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
-    } else {
-        mysql_options(h, MYSQL_OPT_USE_REMOTE_CONNECTION, nullptr);
-        // A host that takes the connection and never answers, or stops
-        // answering, must end in an error the user sees instead of a window
-        // that waits for ever.
-        const unsigned connectSecs = unsigned(qMax(1, TDbSeams::Get().ConnectTimeout));
-        const unsigned readSecs = unsigned(qMax(1, TDbSeams::Get().ReadTimeout));
-        mysql_options(h, MYSQL_OPT_CONNECT_TIMEOUT, &connectSecs);
-        mysql_options(h, MYSQL_OPT_READ_TIMEOUT, &readSecs);
-        mysql_options(h, MYSQL_OPT_WRITE_TIMEOUT, &readSecs);
+    if (!IsEmbeddedHost(host)) {
         QString name = host;
         const int colon = name.lastIndexOf(QLatin1Char(':'));
         if (colon > 0) {
@@ -345,9 +358,8 @@ void TMysqlObj::QueryWithProgress(const QString& sql, const std::function<void(d
     const QByteArray user = toDb(m_login.m_user), password = toDb(m_login.m_password);
     std::thread reader([&] {
         mysql_thread_init();
-        MYSQL* h = mysql_init(nullptr);
+        MYSQL* h = NewHandle(true);
         if (h) {
-            mysql_options(h, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
             if (mysql_real_connect(h, nullptr, user.constData(), password.constData(), nullptr, 0, nullptr, 0)) {
                 while (!done.load()) {
                     if (mysql_query(h, look.constData()) == 0) {

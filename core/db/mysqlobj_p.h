@@ -21,6 +21,12 @@ namespace mysqlimpl {
 // The session options every connection sets (mysqlobj.cpp).
 extern const char* const kSessionSetup;
 
+// A handle with the options of every connection of the program, the
+// shared ones as the server's own helpers (the settling of the tables, the
+// progress of a long statement): the character set, and for another host
+// the time limits. Null when the library has no memory for one.
+st_mysql* NewHandle(bool embedded);
+
 // The connection's character set "latin1" is Windows-1252 on the server.
 inline QByteArray toDb(const QString& s)
 {

@@ -113,11 +113,9 @@ struct TCompletion {
 TCompletion completeDatabaseHere()
 {
     TCompletion out;
-    MYSQL* h = mysql_init(nullptr);
+    MYSQL* h = NewHandle(true);
     if (!h)
         return out;
-    mysql_options(h, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
-    mysql_options(h, MYSQL_SET_CHARSET_NAME, "latin1");
     const auto afterWrite = [] {
         if (TDbSeams::Get().AfterWrite)
             TDbSeams::Get().AfterWrite();
@@ -319,10 +317,9 @@ bool settleTables()
             return true;
     }
     if (!settleHandle) {
-        MYSQL* h = mysql_init(nullptr);
+        MYSQL* h = NewHandle(true);
         if (!h)
             return false;
-        mysql_options(h, MYSQL_OPT_USE_EMBEDDED_CONNECTION, nullptr);
         // a table someone uses is not waited for: the settle comes again
         if (!mysql_real_connect(h, nullptr, "", "", nullptr, 0, nullptr, 0)
             || mysql_query(h, "SET SESSION lock_wait_timeout=0") != 0) {

@@ -233,6 +233,20 @@ private slots:
         QCOMPARE((include ? includeWithPath() : mutableVariable()).match(line).hasMatch(), refused);
     }
 
+    // Every connection gets the program's options in one place
+    // (NewHandle): one made elsewhere without its character set lets the
+    // client library set the process's locale on the thread that connects,
+    // while the window's thread reads it.
+    void connectionsMadeInOnePlace()
+    {
+        static const QRegularExpression made(QStringLiteral("\\bmysql_init\\s*\\("));
+        QStringList found;
+        for (const char* folder : {"core", "app", "planning", "reports", "exchange", "bench", "tests"})
+            found << matchingLines(QString::fromLatin1(folder), made, true);
+        QCOMPARE(found.size(), 1);
+        QVERIFY2(found.first().startsWith(QLatin1String("core/db/mysqlobj.cpp:")), qPrintable(found.first()));
+    }
+
     // Each name of the recorded writes stands for one write: it is named at
     // one place of the program, so that the crash test's row for it runs
     // the only write it can mean. A new write takes a name of its own.
