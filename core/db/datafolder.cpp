@@ -33,6 +33,8 @@ namespace {
 
 const QString kStateFile = QStringLiteral("lomviraxp.state");
 const QString kControlFile = QStringLiteral("aria_log_control");
+// the server's own log of changes to table definitions
+const QString kDefinitionsLog = QStringLiteral("ddl_recovery.log");
 // The log is written in pages of this size; a log file holds at least its
 // header page and one page of records. A shorter last file makes the
 // server's start spin without end.
@@ -102,6 +104,9 @@ struct TState {
     bool stopped = false;
     bool started = true;  // the server's start got through (while it runs)
     bool settled = false;  // the table files hold every change (while it runs)
+    // the folder was empty at this run's start, and its database is not yet
+    // laid down: the tables hold no data (while it runs)
+    bool fresh = false;
     QMap<QString, TStamp> files;
     // the tables the start still has to read whole ("database/table"), or
     // every one: kept until each was checked
@@ -110,7 +115,8 @@ struct TState {
 };
 
 // Lines "folder <path>", "stopped <0|1>", "started <0|1>", "settled <0|1>",
-// "file <size> <mtime> <name>", "check <database/table>" and "check *".
+// "fresh <0|1>", "file <size> <mtime> <name>", "check <database/table>" and
+// "check *".
 TState readState(const QString& dataDir)
 {
     TState s;
@@ -130,6 +136,8 @@ TState readState(const QString& dataDir)
             s.started = line.mid(8) == QLatin1String("1");
         } else if (line.startsWith(QLatin1String("settled "))) {
             s.settled = line.mid(8) == QLatin1String("1");
+        } else if (line.startsWith(QLatin1String("fresh "))) {
+            s.fresh = line.mid(6) == QLatin1String("1");
         } else if (line.startsWith(QLatin1String("file "))) {
             const QString size = line.section(QLatin1Char(' '), 1, 1);
             const QString mtime = line.section(QLatin1Char(' '), 2, 2);
@@ -155,6 +163,8 @@ void writeState(const QString& dataDir, const TState& s)
         + (s.started ? "1" : "0") + '\n';
     if (!s.stopped)
         text += QByteArray("settled ") + (s.settled ? "1" : "0") + '\n';
+    if (!s.stopped && s.fresh)
+        text += "fresh 1\n";
     for (auto it = s.files.cbegin(); it != s.files.cend(); ++it)
         text += "file " + QByteArray::number(it.value().size) + ' ' + QByteArray::number(it.value().mtime) + ' '
             + it.key().toUtf8() + '\n';
@@ -232,6 +242,22 @@ bool newLogLeftUnwritten(const QString& dataDir)
     bool removed = QFile::remove(control.filePath());
     for (const QString& name : logs)
         removed = QFile::remove(dataDir + QLatin1Char('/') + name) && removed;
+    return removed;
+}
+
+// Removes what a first start that ended before it laid down the database
+// left in the folder: the log, cut at whatever byte the end came, the log
+// of table definitions and the database folders with the tables made so
+// far. True when all of it went.
+bool removeUnfinishedStart(const QString& dataDir)
+{
+    const QDir data(dataDir);
+    bool removed = true;
+    for (const QString& name : data.entryList(QDir::Files | QDir::Hidden))
+        if (isLogFile(name) || name == kDefinitionsLog)
+            removed = QFile::remove(data.filePath(name)) && removed;
+    for (const QString& db : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        removed = QDir(data.filePath(db)).removeRecursively() && removed;
     return removed;
 }
 
@@ -356,6 +382,7 @@ QString setLogAside(const QString& dataDir, QString* error)
 QMutex changedMutex;
 TTablesToCheck changedAll{true, {}, false, false};  // "database/table"
 QString runningDataDir;                      // the folder the record of the list is in
+bool newFolder = false;                      // the record's fresh, while the server starts
 
 void setChanged(bool all, const QStringList& tables = {}, bool logChangesLost = false, bool filesHoldEverything = false)
 {
@@ -406,8 +433,17 @@ TDataFolderStart PrepareDataFolder(const QString& dataDir, const TStartNotice& n
                                + stop};
     }
 
-    const TState state = readState(dataDir);
+    TState state = readState(dataDir);
+    // A folder whose first start ended before the database was laid down
+    // never held data: what that start left goes without a word (its log
+    // may end at any byte), and the folder starts as the new one it is.
+    if (state.known && state.fresh && removeUnfinishedStart(dataDir))
+        state = TState();
     const QMap<QString, TStamp> files = serverFiles(dataDir);
+    {
+        QMutexLocker lock(&changedMutex);
+        newFolder = state.fresh || (!state.known && files.isEmpty());
+    }
     const bool orderly = state.known && state.stopped;
     if (!state.known) {
         // tables without a record of their last stop are read whole once; a
@@ -557,15 +593,18 @@ void MarkServerRunning(const QString& dataDir, bool started)
     s.stopped = false;
     s.started = started;
     QMutexLocker lock(&changedMutex);
+    s.fresh = newFolder;
     runningDataDir = dataDir;
     recordChecks(s);
     writeState(dataDir, s);
 }
 
-void MarkTablesSettled(const QString& dataDir, bool settled)
+namespace {
+
+// Sets the value of the record's line "<key> <0|1>" where it stands, one
+// byte, synced before it returns; nothing when the record has no such line.
+void setMark(const QString& dataDir, const QByteArray& key, bool on)
 {
-    // one byte of the record written where it stands, and synced: the mark
-    // of a write that starts must be on the disk before the write's log is
     const QByteArray path = QFile::encodeName(dataDir + QLatin1Char('/') + kStateFile);
     const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
@@ -573,11 +612,32 @@ void MarkTablesSettled(const QString& dataDir, bool settled)
     char text[4096];
     const ssize_t n = ::pread(fd, text, sizeof text, 0);
     const QByteArray record = QByteArray::fromRawData(text, n > 0 ? qsizetype(n) : 0);
-    const qsizetype at = record.indexOf("\nsettled ");
-    const char value = settled ? '1' : '0';
-    if (at >= 0 && at + 9 < record.size() && record[at + 9] != value && ::pwrite(fd, &value, 1, at + 9) == 1)
+    const QByteArray line = '\n' + key + ' ';
+    const qsizetype at = record.indexOf(line) + line.size();
+    const char value = on ? '1' : '0';
+    if (at >= line.size() && at < record.size() && record[at] != value && ::pwrite(fd, &value, 1, at) == 1)
         ::fdatasync(fd);
     ::close(fd);
+}
+
+}  // namespace
+
+void MarkTablesSettled(const QString& dataDir, bool settled)
+{
+    // the mark of a write that starts must be on the disk before the
+    // write's log is
+    setMark(dataDir, "settled", settled);
+}
+
+void MarkDatabaseLaidDown(const QString& dataDir)
+{
+    {
+        QMutexLocker lock(&changedMutex);
+        newFolder = false;
+    }
+    // on the disk before anything is stored: from now on a start that finds
+    // the log damaged asks
+    setMark(dataDir, "fresh", false);
 }
 
 bool TablesSettled(const QString& dataDir)

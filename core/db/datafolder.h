@@ -22,12 +22,16 @@
 //    then nothing in the log is needed; otherwise, and for a folder moved
 //    after a crash, the user decides (changes made shortly before the crash
 //    may be lost) unless the record says the tables were settled: then the
-//    log holds nothing they lack and goes aside without a question.
+//    log holds nothing they lack and goes aside without a question;
+//  - a new folder whose first start ended before its database was laid down
+//    (a log cut within its first page among what it left) held no data: it
+//    is emptied and starts anew, without a question.
 //
 // The record ("lomviraxp.state" in the data folder) travels with the folder:
 // its place, whether the server stopped in order, while it runs whether its
-// tables hold every change (settled), the size and time of every table and
-// log file at an orderly stop, and the tables a start still has to check. A
+// tables hold every change (settled) and whether a new folder's database is
+// still being laid down (fresh), the size and time of every table and log
+// file at an orderly stop, and the tables a start still has to check. A
 // table whose files changed since (damage, a copy tool, a text editor) is
 // checked whole at the start.
 
@@ -56,6 +60,13 @@ TDataFolderStart PrepareDataFolder(const QString& dataDir, const TStartNotice& n
 // order (after it ended), with the files as they are then.
 void MarkServerRunning(const QString& dataDir, bool started);
 void MarkServerStopped(const QString& dataDir);
+
+// A folder that held nothing of the server's when it started is recorded as
+// new until its database is laid down (this records that it is): a start
+// after one that ended before that (its log may end at any byte, even
+// within the log's first page) removes what it left and starts anew,
+// without a question, since no data was ever stored there.
+void MarkDatabaseLaidDown(const QString& dataDir);
 
 // Records whether everything the server confirmed is in the table files
 // (settled): the tables were flushed and closed after the last write, and

@@ -441,6 +441,7 @@ bool StartServer(const TStartNotice& notice)
         ShowSystemMsg(completion.Error.isEmpty() ? kCannotStart : kCannotStart + QLatin1Char('\r') + completion.Error);
         return false;
     }
+    MarkDatabaseLaidDown(dataDir);
     // a new database is laid down without a word; one that had data and lost
     // tables says so
     if (!completion.Made.isEmpty() && completion.HeldRows)

@@ -7,7 +7,8 @@
 // The folders it starts on are laid down by this test program itself as a
 // child process ("--child"), which runs the server on a program folder as
 // the program does: with entries, ended in order ("seed"), killed right
-// after its login row ("die"), killed at a statement of the start's check
+// after its login row ("die"), killed in a new folder's first start while it
+// lays down the database ("firstdie"), killed at a statement of the start's check
 // or while its message waits ("killcheck"), with tables dropped ("drop"),
 // as a database before the index and user upkeep ("older"), killed after a
 // write of that upkeep ("upkeep") or after it ran whole ("upkept"), or
@@ -267,6 +268,9 @@ int childMain(const QStringList& args)
     SetProgramPath(folder + "/lomviraxp");
     SetMessageService(&console);
     SetMainMessages(true);
+    // like a kill at the first table the start lays down
+    if (what == "firstdie")
+        TTestSeam::Db().AfterWrite = [] { ::kill(::getpid(), SIGKILL); };
     if (!StartServer())
         return 2;
     // a crash before the login row's write had settled into the tables'
@@ -652,6 +656,54 @@ private slots:
         QCOMPARE(Messages().Questions.size(), 1);
         Messages().Clear();
         QCOMPARE(rowsOf(folder, "te_ueb"), kEntries);
+    }
+
+    // A log cut within its first page after a crash: a kill while the
+    // server lays down a new folder's log leaves it so (its control file
+    // whole, the log file empty or short). A folder that never held data
+    // starts anew without a word; one that held data asks as ever.
+    void logCutAfterAKilledStart_data()
+    {
+        QTest::addColumn<bool>("heldData");
+        QTest::addColumn<int>("logBytes");
+        QTest::newRow("new folder, log emptied") << false << 0;
+        QTest::newRow("new folder, log cut in its first page") << false << 100;
+        QTest::newRow("folder with data, log emptied") << true << 0;
+    }
+    void logCutAfterAKilledStart()
+    {
+        QFETCH(bool, heldData);
+        QFETCH(int, logBytes);
+        const QString name = QString("killed-") + QString(QTest::currentDataTag()).replace(' ', '_').remove(',');
+        const QString folder = heldData ? seededCopy(name) : makeFolder(name, "localhost");
+        int code = 0;
+        child({heldData ? "die" : "firstdie", folder}, &code);
+        QCOMPARE(code, -1);
+        QVERIFY(QFile(lastLogFile(folder)).resize(logBytes));
+        // the question's No ends the start
+        const auto asked = [](const QString& folder) {
+            int code = 0;
+            const QString said = child({"count", folder, "te_ueb"}, &code);
+            return code == 2 && said.contains(QString::fromUtf8("Die Tabellen wurden beim letzten Mal nicht ordentlich "
+                                                                "geschlossen"))
+                && said.endsWith(QString::fromUtf8("Ohne das Protokoll starten? (no)"));
+        };
+        if (heldData) {
+            QVERIFY(asked(folder));
+            QCOMPARE(QDir(folder + "/data/zudevivid").entryList({"*.MAD"}).size(), int(ProgramTables().size()));
+            return;
+        }
+        QString said;
+        QCOMPARE(rowsOf(folder, "information_schema.TABLES WHERE TABLE_SCHEMA=\"zudevivid\"", &said),
+                 int(ProgramTables().size()));
+        QVERIFY2(said.isEmpty(), qPrintable(said));
+        QVERIFY(QDir(folder).entryList({"serverprotokoll-*"}, QDir::Dirs).isEmpty());
+        // from now on it is a folder like any other: its damaged log is asked about
+        QVERIFY(copyFolder(folder, folder + "-used"));
+        child({"die", folder + "-used"}, &code);
+        QCOMPARE(code, -1);
+        QVERIFY(QFile(lastLogFile(folder + "-used")).resize(logBytes));
+        QVERIFY(asked(folder + "-used"));
     }
 
     // A folder copied after a crash: its log names the tables at the old
