@@ -72,11 +72,6 @@ bool isWrite(const TText& sql)
     return !readingWord(word, length);
 }
 
-// The patterns here and in the other files of the database layer are never
-// destroyed: the database stops in order from an exit handler too, when the
-// process is ended by exit() (a lost display), and its statements may then
-// run after the static objects made since the handler was set went away.
-
 // Whether a statement may change what a table is (its engine, its being
 // there): ALTER, CREATE, DROP and RENAME of anything but a temporary table.
 bool changesTables(const QString& sql)

@@ -11,31 +11,37 @@
 
 #include <mysql.h>
 
+#include <array>
 #include <vector>
 
 using namespace mysqlimpl;
 
-// The escapes of mysql_escape_string for a single-byte character set, done
-// here because exports run them on every byte of a database.
+namespace {
+
+// The escapes of mysql_escape_string for a single-byte character set: the
+// letter after the backslash for each byte, none for most. Made by the
+// compiler, so nothing of it is made or ended while the program runs.
+constexpr std::array<char, 256> kEscapes = [] {
+    std::array<char, 256> code{};
+    code[0] = '0';
+    code[int('\n')] = 'n';
+    code[int('\r')] = 'r';
+    code[int('\\')] = '\\';
+    code[int('\'')] = '\'';
+    code[int('"')] = '"';
+    code[0x1A] = 'Z';
+    return code;
+}();
+
+}  // namespace
+
+// Done here because exports run it on every byte of a database.
 char* TMysqlObj::EscapeInto(char* out, const char* data, unsigned long length)
 {
-    static const struct TTable {
-        char code[256] = {};
-        TTable()
-        {
-            code[0] = '0';
-            code[int('\n')] = 'n';
-            code[int('\r')] = 'r';
-            code[int('\\')] = '\\';
-            code[int('\'')] = '\'';
-            code[int('"')] = '"';
-            code[0x1A] = 'Z';
-        }
-    } table;
     const unsigned char* in = reinterpret_cast<const unsigned char*>(data);
     const unsigned char* end = in + length;
     for (; in < end; ++in) {
-        const char c = table.code[*in];
+        const char c = kEscapes[*in];
         if (c) {
             *out++ = '\\';
             *out++ = c;

@@ -4,18 +4,24 @@
 // file dialog but through the program's one (filedialog.h), read every
 // number of the configuration file with its range, and include a header by
 // its name alone, so that its library's include path decides which folders
-// it sees (a path such as "../planning/x.h" would reach past it).
+// it sees (a path such as "../planning/x.h" would reach past it). The
+// database layer's function-local statics outlive the exit handler that may
+// stop the database (core/db/README.md).
 
 #include "testsupport.h"
 
 #include "intent.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
 
+#include <atomic>
+#include <mutex>
 #include <tuple>
+#include <type_traits>
 
 namespace {
 
@@ -71,6 +77,157 @@ const QRegularExpression& mutableVariable()
     static const QRegularExpression rule(QStringLiteral(
         R"(^\s*((static|extern|inline|thread_local)\s+)+(?!.*\bconst(expr|init)?\b)(?:[\w:<>,\s*&]|\([^()]*\))*[\s*&]\w+\s*(=[^;]*|\{[^{};]*\})?;\s*$)"));
     return rule;
+}
+
+// The source with its comments, texts, characters and preprocessor lines
+// blanked, its lines where they were.
+QString codeOnly(const QString& source)
+{
+    QString out = source;
+    const qsizetype n = out.size();
+    const auto blank = [&](qsizetype from, qsizetype to) {
+        for (qsizetype k = from; k < to && k < n; ++k)
+            if (out[k] != QLatin1Char('\n'))
+                out[k] = QLatin1Char(' ');
+    };
+    qsizetype i = 0;
+    bool lineStart = true;
+    while (i < n) {
+        const QChar c = out[i];
+        const QChar next = i + 1 < n ? out[i + 1] : QChar();
+        if (lineStart && c == QLatin1Char('#')) {
+            qsizetype end = i;
+            // a directive continued on the next line
+            while (end < n && !(out[end] == QLatin1Char('\n') && out[end - 1] != QLatin1Char('\\')))
+                ++end;
+            blank(i, end);
+            i = end;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
+            const qsizetype end = out.indexOf(QLatin1Char('\n'), i);
+            blank(i, end < 0 ? n : end);
+            i = end < 0 ? n : end;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            const qsizetype end = out.indexOf(QLatin1String("*/"), i + 2);
+            blank(i, end < 0 ? n : end + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == QLatin1Char('R') && next == QLatin1Char('"') && (i == 0 || !out[i - 1].isLetterOrNumber())) {
+            const qsizetype open = out.indexOf(QLatin1Char('('), i);
+            const QString close = QLatin1Char(')') + out.mid(i + 2, open - i - 2) + QLatin1Char('"');
+            const qsizetype end = out.indexOf(close, open);
+            blank(i, end < 0 ? n : end + close.size());
+            i = end < 0 ? n : end + close.size();
+        } else if (c == QLatin1Char('"') || (c == QLatin1Char('\'') && (i == 0 || !out[i - 1].isLetterOrNumber()))) {
+            qsizetype end = i + 1;
+            while (end < n && out[end] != c && out[end] != QLatin1Char('\n'))
+                end += out[end] == QLatin1Char('\\') ? 2 : 1;
+            blank(i, end + 1);
+            i = end + 1;
+        } else {
+            ++i;
+        }
+        if (i < n && i > 0)
+            lineStart = out[i - 1] == QLatin1Char('\n') || (lineStart && out[i - 1].isSpace());
+    }
+    return out;
+}
+
+// The types a function-local static may have without being leaked: nothing
+// runs at their end. The compiler says which are.
+const QMap<QString, bool>& endlessTypes()
+{
+    static const QMap<QString, bool> types = {
+        {QStringLiteral("bool"), std::is_trivially_destructible_v<bool>},
+        {QStringLiteral("char"), std::is_trivially_destructible_v<char>},
+        {QStringLiteral("int"), std::is_trivially_destructible_v<int>},
+        {QStringLiteral("qint64"), std::is_trivially_destructible_v<qint64>},
+        {QStringLiteral("std::atomic<bool>"), std::is_trivially_destructible_v<std::atomic<bool>>},
+        {QStringLiteral("std::mutex"), std::is_trivially_destructible_v<std::mutex>},
+        {QStringLiteral("QElapsedTimer"), std::is_trivially_destructible_v<QElapsedTimer>},
+    };
+    return types;
+}
+
+// The function-local statics and thread_locals of a source that are
+// destroyed at the process's exit, as "<line>: <declaration>": each must be
+// a pointer, a reference to an object made by new and never deleted, or of
+// a type without an end (endlessTypes). Namespace-scope objects are made
+// before main() and so destroyed after any exit handler; class members are
+// no function's.
+QStringList staticsDestroyedAtExit(const QString& source)
+{
+    enum TScope { Container, Function, Initializer };
+    const QString code = codeOnly(source);
+    static const QRegularExpression container(
+        QStringLiteral("(^|[\\s;>])(namespace|class|struct|union|enum)\\b[^()]*$|^extern\\s*$"));
+    // what may stand between a function's parameters and its body: the
+    // qualifiers and a return type
+    static const QRegularExpression qualifiers(
+        QStringLiteral("^\\s*((const|noexcept|override|final|mutable)\\s*|->[\\w\\s:<>,*&]*)*$"));
+    static const QRegularExpression declared(
+        QStringLiteral("^\\s*((static|thread_local)\\s+)+((const|constexpr|inline|static|thread_local)\\s+)*"));
+    QList<TScope> scopes;
+    QString head;  // the declaration at this level so far
+    QStringList found;
+    const auto inFunction = [&] { return scopes.contains(Function); };
+    // what a brace opens, by the declaration before it
+    const auto opened = [&] {
+        const QString h = head.trimmed();
+        const qsizetype closer =
+            qMax(h.lastIndexOf(QLatin1Char(')')), qMax(h.lastIndexOf(QLatin1Char(']')), h.lastIndexOf(QLatin1Char('}'))));
+        if (inFunction() || (closer >= 0 && qualifiers.match(h.mid(closer + 1)).hasMatch()))
+            return Function;
+        return container.match(h).hasMatch() ? Container : Initializer;
+    };
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == QLatin1Char('{') || c == QLatin1Char('}')) {
+            TScope kind = Container;
+            if (c == QLatin1Char('{'))
+                scopes << (kind = opened());
+            else if (!scopes.isEmpty())
+                kind = scopes.takeLast();
+            // an initializer's braces are part of the declaration around them
+            if (kind == Initializer)
+                head += c;
+            else
+                head.clear();
+            continue;
+        }
+        if (c == QLatin1Char(';')) {
+            head.clear();
+            continue;
+        }
+        // a statement of a function that declares a static
+        if (inFunction() && head.trimmed().isEmpty() && !c.isSpace()) {
+            const QRegularExpressionMatch m = declared.match(QStringView(code).mid(i));
+            if (m.hasMatch()) {
+                qsizetype end = i + m.capturedLength();
+                // the declarator ends where its initializer or its array's size begins
+                int angles = 0;
+                while (end < code.size() && !(angles == 0 && QStringLiteral("=;({[").contains(code[end]))) {
+                    if (code[end] == QLatin1Char('<'))
+                        ++angles;
+                    else if (code[end] == QLatin1Char('>'))
+                        --angles;
+                    ++end;
+                }
+                const QString type = code.mid(i + m.capturedLength(), end - i - m.capturedLength())
+                                         .simplified()
+                                         .section(QLatin1Char(' '), 0, -2)
+                                         .remove(QRegularExpression(QStringLiteral("\\bconst\\b")))
+                                         .simplified();
+                const QString after = code.mid(end, 64).simplified();
+                const bool leaked = type.endsWith(QLatin1Char('&')) && after.startsWith(QLatin1String("= *new "));
+                const bool pointer = type.contains(QLatin1Char('*')) && !type.endsWith(QLatin1Char('&'));
+                if (!leaked && !pointer && !endlessTypes().value(type, false))
+                    found << QStringLiteral("%1: %2")
+                                 .arg(code.left(i).count(QLatin1Char('\n')) + 1)
+                                 .arg(source.mid(i, end - i).simplified());
+            }
+        }
+        head += c;
+    }
+    return found;
 }
 
 }  // namespace
@@ -245,6 +402,71 @@ private slots:
             found << matchingLines(QString::fromLatin1(folder), made, true);
         QCOMPARE(found.size(), 1);
         QVERIFY2(found.first().startsWith(QLatin1String("core/db/mysqlobj.cpp:")), qPrintable(found.first()));
+    }
+
+    // The database may stop from an exit handler (the window system's
+    // connection broke), after the objects made since the handler was set
+    // went away: its statements must not meet a static of a function that
+    // is gone, so every one that has an end is leaked (core/db/README.md).
+    void databaseStaticsOutliveTheExit()
+    {
+        QStringList found;
+        QDirIterator it(QStringLiteral(LOM_SOURCE_DIR "/core/db"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                        QDir::Files);
+        int files = 0;
+        while (it.hasNext()) {
+            QFile f(it.next());
+            QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
+            ++files;
+            for (const QString& line : staticsDestroyedAtExit(QString::fromUtf8(f.readAll())))
+                found << QStringLiteral("core/db/") + it.fileName() + QLatin1Char(':') + line;
+        }
+        QVERIFY(files > 0);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // The rule above on the spellings it must tell apart.
+    void staticsTellApart_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("refused");
+        const QList<std::pair<const char*, bool>> cases = {
+            {"void f() { static QString s; }", true},
+            {"void f() {\n    static const QStringList kNames = {\"a\", \"b\"};\n}", true},
+            {"bool f() { static const QRegularExpression re(QStringLiteral(\"x\")); return re.isValid(); }", true},
+            {"void f() { static const QString& s = QStringLiteral(\"x\"); }", true},
+            {"void f() { static QString s[2]; }", true},
+            {"void f() { static auto list = QStringList(); }", true},
+            {"void f() { static const struct TTable { char code[4] = {}; } table; }", true},
+            {"void f() { if (x) { for (;;) { static std::vector<int> v; } } }", true},
+            {"void f() { auto g = [] { thread_local QString t; }; }", true},
+            {"const auto f = [] { static QString s; return s; };", true},
+            {"T::T() : a{1}, b(2), c{3} { static QByteArray held; }", true},
+            {"int T::f() const noexcept { static QMutex m; return 0; }", true},
+            {"template <>\nconst TSection<P>& section()\n{\n    static const TSection<P> s = {\"x\", {}};\n    return s;\n}",
+             true},
+            {"void f() { static const QRegularExpression& re = *new QRegularExpression(QStringLiteral(\"x\")); }", false},
+            {"void f() { static std::vector<QByteArray>& keep = *new std::vector<QByteArray>; }", false},
+            {"void f() { static auto* notice = new std::function<void()>; }", false},
+            {"void f() { static TDbThread* t = new TDbThread; }", false},
+            {"void f() { static const char* const kReading[] = {\"SELECT\", \"SHOW\"}; }", false},
+            {"void f() { static char group[] = \"x\"; static char* groups[] = {group, nullptr}; }", false},
+            {"void f() { static bool done = false; static qint64 last = -1; thread_local int known = -1; }", false},
+            {"void f() { static std::mutex mutex; static QElapsedTimer last; }", false},
+            {"void f() { QString s = \"static QString t;\"; } // static QString u;", false},
+            {"namespace {\nconst QString kStateFile = QStringLiteral(\"x\");\nQMutex changedMutex;\n}", false},
+            {"static QString name(int kind);\nstruct T {\n    static QString Name(int kind);\n    static TSeam s_seam;\n};", false},
+            {"enum class TProbe { Started, Failed };\nvoid f() { static bool armed = false; }", false},
+        };
+        for (const auto& [source, refused] : cases)
+            QTest::newRow(QByteArray(source).replace('\n', ' ').constData()) << QString::fromUtf8(source) << refused;
+    }
+    void staticsTellApart()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, refused);
+        const QStringList found = staticsDestroyedAtExit(source);
+        QVERIFY2(found.isEmpty() != refused, qPrintable(found.join(QLatin1Char('\n'))));
     }
 
     // Each name of the recorded writes stands for one write: it is named at
