@@ -39,6 +39,9 @@ const QString kDefinitionsLog = QStringLiteral("ddl_recovery.log");
 // header page and one page of records. A shorter last file makes the
 // server's start spin without end.
 constexpr qint64 kLogPage = 8192;
+// An empty table's data file holds at most its first page (the engine's
+// block size).
+constexpr qint64 kTablePage = 8192;
 // A trial start that does not end in this time hangs on something other
 // than work (a file system that does not answer).
 constexpr qint64 kProbeWallMs = 15 * 60 * 1000;
@@ -248,10 +251,16 @@ bool newLogLeftUnwritten(const QString& dataDir)
 // Removes what a first start that ended before it laid down the database
 // left in the folder: the log, cut at whatever byte the end came, the log
 // of table definitions and the database folders with the tables made so
-// far. True when all of it went.
+// far. True when all of it went. Nothing goes where a table's data file
+// holds more than an empty table's first page: whatever the record says,
+// such a folder held rows.
 bool removeUnfinishedStart(const QString& dataDir)
 {
     const QDir data(dataDir);
+    for (const QString& db : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        for (const QFileInfo& f : QDir(data.filePath(db)).entryInfoList({QStringLiteral("*.MAD"), QStringLiteral("*.MYD")}, QDir::Files))
+            if (f.size() > kTablePage)
+                return false;
     bool removed = true;
     for (const QString& name : data.entryList(QDir::Files | QDir::Hidden))
         if (isLogFile(name) || name == kDefinitionsLog)
@@ -407,6 +416,9 @@ void rewriteChecks()
         return;
     TState s = readState(runningDataDir);
     recordChecks(s);
+    // whether the database is laid down is this process's to know: the
+    // record may still say otherwise if it was read before the mark went
+    s.fresh = newFolder;
     writeState(runningDataDir, s);
 }
 
@@ -603,8 +615,12 @@ namespace {
 
 // Sets the value of the record's line "<key> <0|1>" where it stands, one
 // byte, synced before it returns; nothing when the record has no such line.
+// Under changedMutex like every rewrite of the whole record: a byte written
+// into a record that is being replaced would go with the old file, and the
+// replacement would bring back the value read before.
 void setMark(const QString& dataDir, const QByteArray& key, bool on)
 {
+    QMutexLocker lock(&changedMutex);
     const QByteArray path = QFile::encodeName(dataDir + QLatin1Char('/') + kStateFile);
     const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)

@@ -666,20 +666,30 @@ private slots:
     {
         QTest::addColumn<bool>("heldData");
         QTest::addColumn<int>("logBytes");
-        QTest::newRow("new folder, log emptied") << false << 0;
-        QTest::newRow("new folder, log cut in its first page") << false << 100;
-        QTest::newRow("folder with data, log emptied") << true << 0;
+        // the record says new, as after a mark that failed to go: the
+        // tables' files still tell that the folder held rows
+        QTest::addColumn<bool>("recordSaysNew");
+        QTest::newRow("new folder, log emptied") << false << 0 << false;
+        QTest::newRow("new folder, log cut in its first page") << false << 100 << false;
+        QTest::newRow("folder with data, log emptied") << true << 0 << false;
+        QTest::newRow("folder with data, its record saying new") << true << 0 << true;
     }
     void logCutAfterAKilledStart()
     {
         QFETCH(bool, heldData);
         QFETCH(int, logBytes);
+        QFETCH(bool, recordSaysNew);
         const QString name = QString("killed-") + QString(QTest::currentDataTag()).replace(' ', '_').remove(',');
         const QString folder = heldData ? seededCopy(name) : makeFolder(name, "localhost");
         int code = 0;
         child({heldData ? "die" : "firstdie", folder}, &code);
         QCOMPARE(code, -1);
         QVERIFY(QFile(lastLogFile(folder)).resize(logBytes));
+        if (recordSaysNew) {
+            QFile record(folder + "/data/lomviraxp.state");
+            QVERIFY(record.open(QIODevice::Append));
+            QVERIFY(record.write("fresh 1\n") == 8);
+        }
         // the question's No ends the start
         const auto asked = [](const QString& folder) {
             int code = 0;
