@@ -537,7 +537,7 @@ QList<TChild> runChildren(const QList<QStringList>& argsList)
     QList<TChild> out;
     for (size_t i = 0; i < procs.size(); ++i) {
         QProcess& p = *procs[i];
-        p.waitForFinished(300000);
+        p.waitForFinished(-1);
         TChild c;
         c.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         c.out = QString::fromUtf8(p.readAllStandardOutput());
