@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -111,6 +112,11 @@ bool InitTestEnvironment()
         qWarning("embedded server did not start: %s", qPrintable(Messages().Texts.join(QLatin1Char('|'))));
         return false;
     }
+    // Qt's test library ends the process with exit() when it is asked only
+    // for its functions or rows (as the build asks): the database stops in
+    // order then, before the static objects it uses go, as the program's
+    // does at an exit from within a library
+    std::atexit([] { StopDatabaseAtExit(); });
     Messages().Clear();
     return true;
 }
