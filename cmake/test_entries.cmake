@@ -4,7 +4,8 @@
 # renamed or written otherwise is still found.
 #   ROWS:      the program's --list prints its rows (the crash test: one per
 #              recorded write; it fails when a write has none, and so the
-#              build); each entry runs FUNCTIONS with that row.
+#              build); one entry per function of FUNCTIONS and row, named
+#              after both as a split function's rows are.
 #   otherwise: Qt Test's -functions; each entry runs one function, and
 #              each function of SPLIT one entry per data row of it (from
 #              Qt Test's -datatags: the rows of a long table side by side).
@@ -54,11 +55,9 @@ set(environment "QT_QPA_PLATFORM=offscreen;LOMVIRAXP_BINARY=${LOMVIRAXP};QTEST_F
 set(entries "")
 foreach(part ${parts})
   if(ROWS)
-    set(arguments "")
     foreach(f ${FUNCTIONS})
-      string(APPEND arguments " [=[${f}:${part}]=]")
+      list(APPEND entries "${f}_${part}" " [=[${f}:${part}]=]" "-")
     endforeach()
-    list(APPEND entries "${part}" "${arguments}" "-")
   elseif(part IN_LIST SPLIT)
     set(found FALSE)
     foreach(line ${tags})

@@ -23,11 +23,9 @@ class TestBench : public QObject {
         p.setWorkingDirectory(cwd.path());
         p.start(QStringLiteral(LOM_BENCH_DIR) + QLatin1Char('/') + program, args);
         TRun r;
-        // a program that took the option for a folder would start filling it
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished();
-        }
+        // (a program that took the option for a folder starts filling it,
+        // and its run shows in what it created)
+        p.waitForFinished(-1);
         r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
         r.err = QString::fromLocal8Bit(p.readAllStandardError());

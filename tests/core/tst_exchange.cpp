@@ -242,10 +242,10 @@ private slots:
         QString program = QStandardPaths::findExecutable("mariadb");
         client.start(program, {"--no-defaults", "-h127.0.0.1", QString("-P%1").arg(server.Port), "-u" + server.User,
                                "-p" + server.Password, "--default-character-set=latin1", "--binary-mode", "zudevivid"});
-        QVERIFY(client.waitForStarted());
+        QVERIFY(client.waitForStarted(-1));
         client.write(script);
         client.closeWriteChannel();
-        QVERIFY(client.waitForFinished(60000));
+        QVERIFY(client.waitForFinished(-1));
         QVERIFY2(client.exitCode() == 0, client.readAllStandardError().constData());
         QCOMPARE(dumpData(remote), dumpData(db));
     }

@@ -302,7 +302,7 @@ private slots:
         QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
         QCOMPARE(fromTimer, QString("42"));
         QCOMPARE(window.Typed, QString());
-        QTRY_COMPARE(window.Typed, QString("49"));
+        LOM_TRY_COMPARE(window.Typed, QString("49"));
 
         ticks = 0;
         db.QueryInDestructor("SELECT SLEEP(0.1)");
@@ -337,17 +337,17 @@ private slots:
                     own.SetShowErrors(false);
                     workerId = own.QueryInt("SELECT CONNECTION_ID()");
                     started = true;
-                    own.Query("SELECT SLEEP(120), \"worker\"");
+                    own.Query("SELECT SLEEP(86400), \"worker\"");  // until the test ends it
                 }
             }
             TMysqlObj::ThreadEnd();
             finished = true;
         });
-        QTRY_VERIFY(started);
+        LOM_TRY_VERIFY(started);
         const QString running = QString("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID=%1 "
                                         "AND INFO LIKE '%worker%' AND INFO NOT LIKE '%PROCESSLIST%'")
                                     .arg(workerId.load());
-        QTRY_COMPARE(db.QueryInt(running), 1);
+        LOM_TRY_COMPARE(db.QueryInt(running), 1);
         db.Query("REPLACE spinfo SET spid=\"a\",art=\"t\",von=\"2024-01-01\",zeit=\"00:00:00\"");
         QVERIFY(db.LastError().isEmpty());
         QVERIFY(!finished);

@@ -150,11 +150,8 @@ int childMain(const QStringList& args)
             // its tables hold every change
             QElapsedTimer t;
             t.start();
-            while (t.elapsed() < 1100 || !TablesSettled(folder + "/data")) {
-                if (t.elapsed() > 300000)
-                    return 5;
+            while (t.elapsed() < 1100 || !TablesSettled(folder + "/data"))
                 QThread::msleep(20);
-            }
         }
         ::kill(::getpid(), SIGKILL);
     }

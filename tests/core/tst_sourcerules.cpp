@@ -230,6 +230,20 @@ QStringList staticsDestroyedAtExit(const QString& source)
     return found;
 }
 
+// A wait of Qt's with a limit of time: the QTRY_ macros and QTest's
+// qWaitFor... (five seconds unless told), a process's or socket's wait
+// for... with a limit or its default one (thirty seconds), and a signal
+// spy's or thread's wait left to its default or given a number; not in a
+// comment line.
+const QRegularExpression& limitedWait()
+{
+    static const QRegularExpression rule(QStringLiteral(
+        R"(^(?!\s*//).*(\bQTRY_\w+|\bqWaitFor\w*\s*\(|)"
+        R"(\bwaitFor(Started|Finished|ReadyRead|BytesWritten|Connected|Disconnected|NewConnection)\s*\(\s*(\)|[^-\s)])|)"
+        R"(\.wait\s*\(\s*(\)|\d)))"));
+    return rule;
+}
+
 }  // namespace
 
 class TestSourceRules : public QObject {
@@ -344,50 +358,80 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
-    // The two rules above on the spellings they must tell apart.
+    // The rules of includes, of headers' variables and of waits on the
+    // spellings they must tell apart.
     void rulesTellApart_data()
     {
-        QTest::addColumn<bool>("include");
+        QTest::addColumn<int>("rule");
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("refused");
-        const QList<std::tuple<bool, const char*, bool>> cases = {
-            {true, "#include \"mysqlobj.h\"", false},
-            {true, "#include \"core/db/mysqlobj.h\"", true},
-            {true, "#include \"../planning/x.h\"", true},
-            {true, "#include <mysqlobj.h>", false},
-            {true, "#include <core/db/mysqlobj.h>", true},
-            {true, "#  include <../reports/x.h>", true},
-            {true, "#include <sys/stat.h>", false},
-            {true, "#include <QtCore/QString>", false},
-            {true, "#include <sys/../core/x.h>", true},
-            {true, "#include <vector>", false},
-            {false, "static int s_count;", true},
-            {false, "extern QString g_name;", true},
-            {false, "inline static int count = 0;", true},
-            {false, "static inline int count = 0;", true},
-            {false, "static inline QList<int> cache{};", true},
-            {false, "    static inline std::map<int, int> m = {{1, 2}};", true},
-            {false, "inline QString lastName;", true},
-            {false, "static thread_local int depth{1};", true},
-            {false, "static inline int* at;", true},
-            {false, "static constexpr int kShortest = 31;", false},
-            {false, "inline constexpr int KeyFigureCount = 3;", false},
-            {false, "static inline const QString kName = QStringLiteral(\"x\");", false},
-            {false, "extern const QStringList SexNames;", false},
-            {false, "static inline int twice(int v) { return 2 * v; }", false},
-            {false, "static inline int next() {}", false},
-            {false, "static QString Name(int kind);", false},
-            {false, "inline QString q(const QString& text)", false},
+        const QList<std::tuple<int, const char*, bool>> cases = {
+            {Include, "#include \"mysqlobj.h\"", false},
+            {Include, "#include \"core/db/mysqlobj.h\"", true},
+            {Include, "#include \"../planning/x.h\"", true},
+            {Include, "#include <mysqlobj.h>", false},
+            {Include, "#include <core/db/mysqlobj.h>", true},
+            {Include, "#  include <../reports/x.h>", true},
+            {Include, "#include <sys/stat.h>", false},
+            {Include, "#include <QtCore/QString>", false},
+            {Include, "#include <sys/../core/x.h>", true},
+            {Include, "#include <vector>", false},
+            {Variable, "static int s_count;", true},
+            {Variable, "extern QString g_name;", true},
+            {Variable, "inline static int count = 0;", true},
+            {Variable, "static inline int count = 0;", true},
+            {Variable, "static inline QList<int> cache{};", true},
+            {Variable, "    static inline std::map<int, int> m = {{1, 2}};", true},
+            {Variable, "inline QString lastName;", true},
+            {Variable, "static thread_local int depth{1};", true},
+            {Variable, "static inline int* at;", true},
+            {Variable, "static constexpr int kShortest = 31;", false},
+            {Variable, "inline constexpr int KeyFigureCount = 3;", false},
+            {Variable, "static inline const QString kName = QStringLiteral(\"x\");", false},
+            {Variable, "extern const QStringList SexNames;", false},
+            {Variable, "static inline int twice(int v) { return 2 * v; }", false},
+            {Variable, "static inline int next() {}", false},
+            {Variable, "static QString Name(int kind);", false},
+            {Variable, "inline QString q(const QString& text)", false},
+            {Wait, "        QTRY_VERIFY(view.IsPageShown());", true},
+            {Wait, "        QTRY_COMPARE_WITH_TIMEOUT(a, b, 60000);", true},
+            {Wait, "    if (!QTest::qWaitFor([&] { return done; }))", true},
+            {Wait, "    QVERIFY(QTest::qWaitForWindowExposed(&w));", true},
+            {Wait, "    QVERIFY(p.waitForFinished());", true},
+            {Wait, "    p.waitForFinished(30000);", true},
+            {Wait, "    while (!out.contains('\\n') && p.waitForReadyRead(100))", true},
+            {Wait, "    QVERIFY(spy.wait());", true},
+            {Wait, "    QVERIFY(spy.wait(10000));", true},
+            {Wait, "    QVERIFY(p.waitForFinished(-1));", false},
+            {Wait, "    p.waitForStarted( -1 );", false},
+            {Wait, "    LOM_TRY_VERIFY(view.IsPageShown());", false},
+            {Wait, "    QVERIFY(WaitExposed(&w));", false},
+            {Wait, "    QTest::qWait(250);", false},
+            {Wait, "    QVERIFY(waitForStart(folder, p));", false},
+            {Wait, "    cond.wait(&mutex);", false},
+            {Wait, "    // QTRY_VERIFY gives up after five seconds", false},
         };
-        for (const auto& [include, line, refused] : cases)
-            QTest::newRow(line) << include << QString::fromUtf8(line) << refused;
+        for (const auto& [rule, line, refused] : cases)
+            QTest::newRow(line) << rule << QString::fromUtf8(line) << refused;
     }
     void rulesTellApart()
     {
-        QFETCH(bool, include);
+        QFETCH(int, rule);
         QFETCH(QString, line);
         QFETCH(bool, refused);
-        QCOMPARE((include ? includeWithPath() : mutableVariable()).match(line).hasMatch(), refused);
+        const QRegularExpression& r = rule == Include ? includeWithPath() : rule == Variable ? mutableVariable() : limitedWait();
+        QCOMPARE(r.match(line).hasMatch(), refused);
+    }
+
+    // A test waits for what it waits for, never for a time: a limit that a
+    // loaded machine outlasts fails a sound program, and a wait that never
+    // ends is what ctest's limit of an entry is for. The tests wait through
+    // WaitUntil and its macros (testsupport.h), processes with -1.
+    void testsWaitWithoutALimit()
+    {
+        const QStringList found = matchingLines(QStringLiteral("tests"), limitedWait(), true,
+                                                {QStringLiteral("tst_sourcerules.cpp")});
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
     // Every connection gets the program's options in one place
@@ -506,6 +550,8 @@ private slots:
     }
 
 private:
+    enum { Include, Variable, Wait };
+
     static QString writeId(TWrite w)
     {
         switch (w) {

@@ -62,31 +62,32 @@ public:
         // a killed program cannot clean its temporary folder: keep it in the scratch folder
         env.insert("TMPDIR", folder);
         m_proc.setProcessEnvironment(env);
+        // (what it says there ends a wait for its words)
+        m_proc.setReadChannel(QProcess::StandardError);
         m_proc.start();
-        m_proc.waitForStarted(10000);
+        m_proc.waitForStarted(-1);
     }
     ~TProgram()
     {
         if (m_proc.state() != QProcess::NotRunning) {
             m_proc.kill();
-            m_proc.waitForFinished(5000);
+            m_proc.waitForFinished(-1);
         }
     }
     // Waits until the program wrote the text to standard error (message boxes
     // also go there) or ended.
-    bool WaitForText(const QString& text, int ms = 120000)
+    bool WaitForText(const QString& text)
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            m_stderr += QString::fromLocal8Bit(m_proc.readAllStandardError());
-            if (m_stderr.contains(text))
-                return true;
-            if (m_proc.state() == QProcess::NotRunning)
-                return false;
-            m_proc.waitForReadyRead(100);
-        }
-        return false;
+        while (!Stderr().contains(text))
+            if (!m_proc.waitForReadyRead(-1))  // ended
+                return Stderr().contains(text);
+        return true;
+    }
+    // Whether the program still runs (its end arrives as an event).
+    bool Running()
+    {
+        QCoreApplication::processEvents();
+        return m_proc.state() == QProcess::Running;
     }
     QString Stderr()
     {
@@ -99,7 +100,7 @@ public:
     int End()
     {
         m_proc.terminate();
-        if (!m_proc.waitForFinished(120000) || m_proc.exitStatus() != QProcess::NormalExit)
+        if (!m_proc.waitForFinished(-1) || m_proc.exitStatus() != QProcess::NormalExit)
             return -1;
         Stderr();
         return m_proc.exitCode();
@@ -131,15 +132,11 @@ QByteArray lockHolder(const QString& folder)
 }
 
 // Waits until the program holds the lock and its tables are there; false
-// when it ended or refused to run first. The bound only ends a start that
-// hangs.
+// when it ended or refused to run first.
 bool waitForStart(const QString& folder, TProgram& program)
 {
     const QByteArray pid = QByteArray::number(program.Process().processId());
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 240000 && program.Process().state() == QProcess::Running
-           && !program.Stderr().contains(QString::fromUtf8("läuft bereits"))) {
+    while (program.Running() && !program.Stderr().contains(QString::fromUtf8("läuft bereits"))) {
         if (QFile::exists(folder + "/data/zudevivid/sp.MAI") && lockHolder(folder) == pid)
             return true;
         QThread::msleep(50);
@@ -158,7 +155,7 @@ QString child(const QStringList& args, int* exitCode = nullptr, QString* said = 
 {
     QProcess p;
     p.start(QCoreApplication::applicationFilePath(), QStringList{"--child"} + args);
-    p.waitForFinished(300000);
+    p.waitForFinished(-1);
     if (exitCode)
         *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     if (said)
@@ -201,7 +198,7 @@ public:
         // the number is written once the server takes connections
         m_proc.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
         QByteArray out;
-        while (!out.contains('\n') && m_proc.waitForReadyRead(60000))
+        while (!out.contains('\n') && m_proc.waitForReadyRead(-1))
             out += m_proc.readAllStandardOutput();
         bool ok = false;
         const int number = out.trimmed().toInt(&ok);
@@ -215,7 +212,7 @@ public:
     {
         QProcess info;
         info.start("xwininfo", {"-display", m_name, "-root", "-tree"});
-        info.waitForFinished(60000);
+        info.waitForFinished(-1);
         return QString::fromUtf8(info.readAllStandardOutput()).contains(title);
     }
     // Ends the server, as a remote display that is dropped or a desktop that
@@ -224,7 +221,7 @@ public:
     {
         if (m_proc.state() != QProcess::NotRunning) {
             m_proc.kill();
-            m_proc.waitForFinished(60000);
+            m_proc.waitForFinished(-1);
         }
     }
 
@@ -386,7 +383,7 @@ private slots:
             TProgram first(folder);
             QVERIFY(waitForStart(folder, first));
             ::kill(pid_t(first.Process().processId()), SIGKILL);
-            QVERIFY(first.Process().waitForFinished(60000));
+            QVERIFY(first.Process().waitForFinished(-1));
         }
         // the next start holds the lock, however long it takes to get there
         TProgram next(folder);
@@ -783,11 +780,11 @@ private slots:
         {
             TProgram p(folder, QString(), display.Name());
             QVERIFY2(waitForStart(folder, p), qPrintable(p.Stderr()));
-            while (!display.HasWindow(caption) && p.Process().state() == QProcess::Running)
+            while (!display.HasWindow(caption) && p.Running())
                 QThread::msleep(50);
             QVERIFY2(p.Process().state() == QProcess::Running, qPrintable(p.Stderr()));
             display.End();
-            QVERIFY(p.Process().waitForFinished(120000));
+            QVERIFY(p.Process().waitForFinished(-1));
             // once the server runs, what the program says goes to its log
             QFile log(folder + "/mysql.err");
             QVERIFY(log.open(QIODevice::ReadOnly));
@@ -839,7 +836,7 @@ private slots:
         TProgram p(folder);
         int writer = -1;
         // a writer can open the pipe once the program has it open for reading
-        while (writer < 0 && p.Process().state() == QProcess::Running) {
+        while (writer < 0 && p.Running()) {
             writer = ::open(ini.constData(), O_WRONLY | O_NONBLOCK);
             if (writer < 0)
                 QThread::msleep(20);

@@ -480,7 +480,7 @@ private slots:
         }
         QProcess chattr;
         chattr.start("chattr", {"+i", script});
-        if (!chattr.waitForFinished() || chattr.exitStatus() != QProcess::NormalExit || chattr.exitCode() != 0)
+        if (!chattr.waitForFinished(-1) || chattr.exitStatus() != QProcess::NormalExit || chattr.exitCode() != 0)
             QSKIP("no immutable files here (chattr)");
         QStringList problems;
         const QStringList lines = transfer(c1, QString(), {}, nullptr, &problems);

@@ -23,7 +23,7 @@ inline void ShowActive(QWidget* w)
 {
     w->show();
     w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w))
+    if (!WaitActive(w))
         qWarning("window not active");
 }
 
@@ -60,12 +60,12 @@ inline void PickFromCatalogue(QLineEdit* edit, int number)
     QTest::mouseClick(button, Qt::LeftButton);
     QPointer<TFKatalogPopup> popup = edit->findChild<TFKatalogPopup*>();
     QVERIFY(popup);
-    QTRY_VERIFY(popup->isVisible());
+    LOM_TRY_VERIFY(popup->isVisible());
     TPaintBox* box = popup->findChild<TPaintBox*>();
     const int cw = box->width() / KatalogSpalten, rh = box->height() / KatalogZeilen(entry->Art);
     QTest::mouseMove(box, QPoint(entry->Spalte * cw + cw / 2, entry->Zeile * rh + rh / 2));
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(entry->Spalte * cw + cw / 2, entry->Zeile * rh + rh / 2));
-    QTRY_VERIFY(!popup);
+    LOM_TRY_VERIFY(!popup);
     QCOMPARE(edit->text(), QString::number(number));
 }
 

@@ -2,6 +2,7 @@
 
 #include "mysqlobj.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -36,7 +37,7 @@ bool TMariaDbServer::runClient(const QString& sql)
     client.start(findProgram(QStringLiteral("mariadb")),
                  {QStringLiteral("--no-defaults"), QStringLiteral("-S"), m_dir.path() + QStringLiteral("/sock"),
                   QStringLiteral("-uroot"), QStringLiteral("-e"), sql});
-    if (!client.waitForFinished(30000) || client.exitCode() != 0) {
+    if (!client.waitForFinished(-1) || client.exitCode() != 0) {
         Error = QString::fromLocal8Bit(client.readAllStandardError());
         return false;
     }
@@ -61,7 +62,7 @@ bool TMariaDbServer::Start()
         installArgs << QStringLiteral("--user=root");
     QProcess install;
     install.start(findProgram(QStringLiteral("mariadb-install-db")), installArgs);
-    if (!install.waitForFinished(120000) || install.exitCode() != 0) {
+    if (!install.waitForFinished(-1) || install.exitCode() != 0) {
         // it tells some of its reasons on its standard output
         Error = QStringLiteral("mariadb-install-db: ") + QString::fromLocal8Bit(install.readAllStandardError())
             + QString::fromLocal8Bit(install.readAllStandardOutput());
@@ -121,14 +122,18 @@ bool TMariaDbServer::Start()
 bool TMariaDbServer::waitReady()
 {
     m_server.start(findProgram(QStringLiteral("mariadbd")), m_args);
-    if (!m_server.waitForStarted(10000))
+    if (!m_server.waitForStarted(-1))
         return false;
-    for (int i = 0; i < 300 && m_server.state() == QProcess::Running; ++i) {
+    // ready once it answers, however long that takes; one that ends (its
+    // port taken meanwhile) is started again by the caller
+    while (m_server.state() == QProcess::Running) {
         if (QFile::exists(m_dir.path() + QStringLiteral("/sock")) && runClient(QStringLiteral("SELECT 1")))
-            break;
+            return true;
         QThread::msleep(100);
+        // (the process's end is told by an event)
+        QCoreApplication::processEvents();
     }
-    return m_server.state() == QProcess::Running;
+    return false;
 }
 
 bool TMariaDbServer::Restart()
@@ -150,9 +155,6 @@ void TMariaDbServer::Stop()
 {
     if (m_server.state() == QProcess::Running) {
         m_server.terminate();
-        if (!m_server.waitForFinished(30000)) {
-            m_server.kill();
-            m_server.waitForFinished(5000);
-        }
+        m_server.waitForFinished(-1);
     }
 }

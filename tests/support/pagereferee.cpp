@@ -1,4 +1,5 @@
 #include "pagereferee.h"
+#include "windowtestsupport.h"
 
 #include "html.h"
 #include "pageview.h"
@@ -24,7 +25,7 @@ TPageReferee::TPageReferee(TPageView* view, const QString& baseDir) : m_view(vie
     m_browser.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_browser.resize(view->size());
     m_browser.show();
-    if (!QTest::qWaitForWindowExposed(&m_browser))
+    if (!WaitExposed(&m_browser))
         qWarning("the browser is not shown");
     m_browser.LoadLines(view->Lines(), baseDir);
 }
@@ -50,10 +51,8 @@ int TPageReferee::Differing(const QPoint& at)
         a->horizontalScrollBar()->setValue(to.x());
         a->verticalScrollBar()->setValue(to.y());
     }
-    if (!QTest::qWaitFor([&] { return m_view->IsPageShown(); })) {
-        qWarning("the view does not show its page");
+    if (!LOM_WAIT(m_view->IsPageShown()))
         return -1;
-    }
     if (m_view->viewport()->size() != m_browser.viewport()->size()
         || m_view->horizontalScrollBar()->maximum() != m_browser.horizontalScrollBar()->maximum()) {
         qWarning() << "view" << m_view->viewport()->size() << m_view->horizontalScrollBar()->maximum() << "browser"

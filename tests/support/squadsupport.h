@@ -10,9 +10,7 @@
 #include "mysqlobj.h"
 #include "wndhtml.h"
 
-#include <QApplication>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include <functional>
 
@@ -180,17 +178,6 @@ inline QStringList PageWith(const QString& section, const TKeys& keys, const std
 inline QString Saved(const QString& section, const QString& key)
 {
     return IniFile()->ReadString(section, key, QString());
-}
-
-// Runs fn on the report window once it is shown modally.
-inline void WhenReport(std::function<void(TFWndHtml*)> fn, int tries = 1000)
-{
-    QTimer::singleShot(10, [fn, tries] {
-        if (auto* w = qobject_cast<TFWndHtml*>(QApplication::activeModalWidget()))
-            fn(w);
-        else if (tries > 0)
-            WhenReport(fn, tries - 1);
-    });
 }
 
 inline const QString kRight = QStringLiteral(" style=\"border-right:1px solid #000000;\"");

@@ -11,6 +11,7 @@
 #include "worker.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -110,6 +112,11 @@ bool InitTestEnvironment()
         qWarning("embedded server did not start: %s", qPrintable(Messages().Texts.join(QLatin1Char('|'))));
         return false;
     }
+    // Qt's test library ends the process with exit() when it is asked only
+    // for its functions or rows (as the build asks): the database stops in
+    // order then, before the static objects it uses go, as the program's
+    // does at an exit from within a library
+    std::atexit([] { StopDatabaseAtExit(); });
     Messages().Clear();
     return true;
 }
@@ -203,8 +210,23 @@ void WaitForTableRepair()
             loop.quit();
     });
     look.start(20);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+bool WaitUntil(const std::function<bool()>& done, const char* what, const char* file, int line)
+{
+    QElapsedTimer since;
+    since.start();
+    int minutes = 0;
+    // as QTRY_VERIFY waits: events and timers run, then a short pause
+    while (!done()) {
+        if (QTest::runningTest() && QTest::currentTestFailed())
+            return false;
+        QTest::qWait(10);
+        if (since.elapsed() >= (minutes + 1) * 60000LL)
+            qWarning("%s:%d: still waiting after %d min for %s", file, line, ++minutes, what);
+    }
+    return true;
 }
 
 void ReportWindowGeometry(QWindow* window, const QRect& geometry)

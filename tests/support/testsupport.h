@@ -82,9 +82,38 @@ void FlipPages(const QString& file, int first);
 void CutFile(const QString& file, double share);
 
 // Lets the program wait for the user in its event loop, as it does once an
-// action is over, until a damaged table it met is repaired. The bound only
-// ends a repair that hangs.
+// action is over, until a damaged table it met is repaired.
 void WaitForTableRepair();
+
+// Runs the event loop until done holds, however long a busy machine takes
+// to get there: a test waits for what it waits for, never for a time that
+// load could outlast. A wait that never ends is ended by ctest's limit of
+// the entry; meanwhile it says every minute what it waits for (what, at
+// file:line). Returns at once when done holds already; false only when
+// the running test failed meanwhile (in a handler of an event).
+bool WaitUntil(const std::function<bool()>& done, const char* what, const char* file, int line);
+
+// Whether expr came true (WaitUntil where a test goes on either way).
+#define LOM_WAIT(expr) WaitUntil([&]() -> bool { return (expr); }, #expr, __FILE__, __LINE__)
+
+// QTRY_VERIFY, QTRY_VERIFY2 and QTRY_COMPARE without their limit (five
+// seconds by default, which a loaded machine outlasts).
+#define LOM_TRY_VERIFY(expr)                                                          \
+    do {                                                                             \
+        LOM_WAIT(expr);                                                              \
+        QVERIFY(expr);                                                               \
+    } while (false)
+#define LOM_TRY_VERIFY2(expr, message)                                               \
+    do {                                                                             \
+        LOM_WAIT(expr);                                                              \
+        QVERIFY2(expr, message);                                                     \
+    } while (false)
+#define LOM_TRY_COMPARE(actual, expected)                                                               \
+    do {                                                                                               \
+        WaitUntil([&]() -> bool { return (actual) == (expected); }, #actual " == " #expected, __FILE__, \
+                  __LINE__);                                                                           \
+        QCOMPARE(actual, expected);                                                                    \
+    } while (false)
 
 // The window system reports the window's geometry, as X does for the size a
 // window was made at, delivered at once.

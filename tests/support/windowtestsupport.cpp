@@ -53,6 +53,16 @@ bool InitWindowTestEnvironment()
     return true;
 }
 
+bool WaitExposed(QWidget* w)
+{
+    return LOM_WAIT(w->window()->windowHandle() && w->window()->windowHandle()->isExposed());
+}
+
+bool WaitActive(QWidget* w)
+{
+    return LOM_WAIT(w->window()->windowHandle() && w->window()->windowHandle()->isActive());
+}
+
 THeldBuilds::THeldBuilds() : m_previous(TTestSeam::Db().AfterStatement)
 {
     TTestSeam::Db().AfterStatement = [this] {
@@ -106,18 +116,27 @@ void DoubleClickItem(QListWidget* list, int row)
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, p);
 }
 
-namespace {
-void answerFileDialog(const QString& file, int tries)
+void OnModalWindow(std::function<bool(QWidget*)> isIt, std::function<void(QWidget*)> action)
 {
-    QTimer::singleShot(20, [file, tries] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (tries > 0)
-                answerFileDialog(file, tries - 1);
-            else
-                QTest::qFail("no file dialog came", __FILE__, __LINE__);
+    const auto running = [] { return QByteArray(QTest::currentTestFunction()) + '/' + QTest::currentDataTag(); };
+    auto* look = new QTimer(qApp);
+    QObject::connect(look, &QTimer::timeout, [look, running, asked = running(), isIt, action] {
+        QWidget* w = QApplication::activeModalWidget();
+        const bool over = running() != asked;
+        if (!over && (!w || !isIt(w)))
             return;
-        }
+        look->stop();
+        look->deleteLater();
+        if (!over)
+            action(w);
+    });
+    // (a modal window runs a loop of its own: its timers look for it)
+    look->start(10);
+}
+
+void ChooseFileInDialog(const QString& file)
+{
+    OnModal<QFileDialog>([file](QFileDialog* dialog) {
         // the name as if typed (typing a whole path key by key would open
         // the name completion, which takes the Enter), then "Save"
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -138,10 +157,4 @@ void answerFileDialog(const QString& file, int tries)
         }
         QTest::mouseClick(save, Qt::LeftButton);
     });
-}
-}  // namespace
-
-void ChooseFileInDialog(const QString& file)
-{
-    answerFileDialog(file, 500);
 }

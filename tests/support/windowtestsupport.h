@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 
+class QFileDialog;
 class QListWidget;
 
 // testsupport's environment plus the text and window-size guards the
@@ -18,10 +19,30 @@ class QListWidget;
 // fails the test.
 bool InitWindowTestEnvironment();
 
+// The widget's window shown on the screen (exposed) or holding the
+// keyboard (active), as QTest's waits for windows tell but without their
+// limit of five seconds: false only when the test failed meanwhile.
+bool WaitExposed(QWidget* w);
+bool WaitActive(QWidget* w);
+
+// Runs action on the next modal window that isIt takes once it is open,
+// from that window's own event loop, as the person in front of it would;
+// returns at once. The action waits for its window however long it takes
+// to come, as long as the test function (and data row) that asked runs.
+void OnModalWindow(std::function<bool(QWidget*)> isIt, std::function<void(QWidget*)> action);
+
+// The same for the next modal window that is a T (QWidget: any).
+template <class T>
+void OnModal(std::function<void(T*)> action)
+{
+    OnModalWindow([](QWidget* w) { return qobject_cast<T*>(w) != nullptr; },
+                  [action](QWidget* w) { action(static_cast<T*>(w)); });
+}
+
 // Answers the next file dialog that opens as a person does: puts the file
 // name into its name field and clicks "Save". Returns at once; the answer
-// comes when the dialog is open. A dialog that does not come within some
-// seconds fails the test.
+// comes when the dialog is open (OnModal). Where none comes, no file is
+// written.
 void ChooseFileInDialog(const QString& file);
 
 // While one lives, a statement sent from a worker thread (a report build)

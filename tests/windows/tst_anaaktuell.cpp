@@ -128,7 +128,7 @@ private slots:
         maz->SelectID("G1");
         to->setText("07/2008");
         bool shown = false;
-        WhenReport([&](TFWndHtml* report) {
+        OnModal<TFWndHtml>([&](TFWndHtml* report) {
             shown = true;
             QCOMPARE(report->ReportType, quint8(rkTrainingsstand));
             QVERIFY(LineWith(report->CurrentPage(), {"IST: 220kg / MAZ-Ziel: 230kg"}).size());

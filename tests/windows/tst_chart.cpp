@@ -1,3 +1,5 @@
+#include "windowtestsupport.h"
+
 #include "chart.h"
 
 #include <QFile>
@@ -227,7 +229,7 @@ private slots:
         } else {
             chart.resize(size);
             chart.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&chart));
+            QVERIFY(WaitExposed(&chart));
             chart.replot();
         }
         // every text is kept, the crowded ones hidden
@@ -286,7 +288,7 @@ private slots:
         QVERIFY(chart.AlsPdf(pdf, 600, 400));
         QProcess info;
         info.start("pdfinfo", {pdf});
-        QVERIFY(info.waitForFinished());
+        QVERIFY(info.waitForFinished(-1));
         const QString ausgabe = QString::fromLatin1(info.readAllStandardOutput() + info.readAllStandardError());
         QVERIFY2(QRegularExpression("Pages:\\s+1\\b").match(ausgabe).hasMatch(), qPrintable(ausgabe));
 

@@ -10,8 +10,9 @@
 //
 // The rows come from the list of recorded writes (intent.h): each write has
 // one or more rows in kCases below, "--list" prints the rows and fails when
-// a write has none (the build runs it and registers one ctest entry per row,
-// crashsafety_<row>), and each row checks that it ran the write it names,
+// a write has none (the build runs it and registers one ctest entry per row
+// and way to kill, crashsafety_<function>_<row>), and each row checks that
+// it ran the write it names,
 // as one unit of the engine.
 //
 // The embedded server can be started once per process, so each step runs in
@@ -537,7 +538,7 @@ QList<TChild> runChildren(const QList<QStringList>& argsList)
     QList<TChild> out;
     for (size_t i = 0; i < procs.size(); ++i) {
         QProcess& p = *procs[i];
-        p.waitForFinished(300000);
+        p.waitForFinished(-1);
         TChild c;
         c.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         c.out = QString::fromUtf8(p.readAllStandardOutput());

@@ -51,7 +51,7 @@ private slots:
     void initTestCase()
     {
         w = new Window;
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(WaitActive(w));
     }
     void cleanupTestCase() { delete w; }
     void init() { w->other->setFocus(); }
@@ -319,7 +319,7 @@ private slots:
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3 * cw + 2, 2));
         QVERIFY(guard);
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3 * cw + 2, rh + 2));  // Wednesday of the first row
-        QTRY_VERIFY(!guard);
+        LOM_TRY_VERIFY(!guard);
         QCOMPARE(e->text(), QString("03.01.2007"));
     }
 
@@ -331,14 +331,14 @@ private slots:
         QCOMPARE(k->ShownMonth(), QDate::currentDate().month());
         QCOMPARE(k->ShownYear(), QDate::currentDate().year());
         QTest::keyClick(k, Qt::Key_Escape);
-        QTRY_VERIFY(!k);
+        LOM_TRY_VERIFY(!k);
         QCOMPARE(e->text(), QString());
         TTeWoEdit* we = w->week;
         we->clear();
         QPointer<TFWoKalender> wk = we->OpenKalender();
         QCOMPARE(wk->ShownMonth(), QDate::currentDate().month());
         wk->close();
-        QTRY_VERIFY(!wk);
+        LOM_TRY_VERIFY(!wk);
     }
 
     void popupStaysOnScreen()
@@ -375,7 +375,7 @@ private slots:
         box->grab();
         QPointer<TFWoKalender> guard(k);
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(30, 3 * rh + 2));
-        QTRY_VERIFY(!guard);
+        LOM_TRY_VERIFY(!guard);
         QCOMPARE(e->text(), QString("11/2008"));
     }
 
@@ -437,12 +437,12 @@ private slots:
             QCOMPARE(Messages().Texts.size(), 1);
             QVERIFY2(Messages().Texts.first().contains(message), qPrintable(Messages().Texts.first()));
             // the edit has the focus back, the typed text chosen for typing over
-            QTRY_VERIFY(e->hasFocus());
+            LOM_TRY_VERIFY(e->hasFocus());
             QCOMPARE(e->selectedText(), shown);
             // it stays refused: leaving it again says so again
             w->other->setFocus();
             QCOMPARE(Messages().Texts.size(), 2);
-            QTRY_VERIFY(e->hasFocus());
+            LOM_TRY_VERIFY(e->hasFocus());
             QCOMPARE(e->text(), shown);
             // typed over, it stands
             QCOMPARE(e->selectedText(), shown);
@@ -469,7 +469,7 @@ private slots:
         int pressed = 0;
         connect(ok, &QPushButton::clicked, &d, [&] { ++pressed; });
         d.show();
-        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QVERIFY(WaitActive(&d));
         e->setText("20/2008");
         e->setFocus();
         e->selectAll();
@@ -564,7 +564,7 @@ private slots:
             l->addWidget(x);
         form.show();
         form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(WaitActive(&form));
         start->setText(from);
         end->setText(to);
         Messages().Clear();
@@ -592,7 +592,7 @@ private slots:
         if (!mend.isEmpty()) {
             // what was typed stays, chosen for correction
             TTeWoEdit* e = mend == "von" ? start : end;
-            QTRY_VERIFY(e->hasFocus());
+            LOM_TRY_VERIFY(e->hasFocus());
             QCOMPARE(e->selectedText(), e->text());
         }
         if (accepted) {

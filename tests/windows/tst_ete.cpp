@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -198,14 +200,16 @@ private slots:
         enter(r->Kg()[0]);
         QTest::keyClick(r->Kg()[0], Qt::Key_Escape);
         enter(r->Sg()[2]);
-        QTRY_COMPARE(steps(r), QStringList({"///", "105/3/2/0", "///"}));
+        LOM_TRY_COMPARE(steps(r), QStringList({"///", "105/3/2/0", "///"}));
         QCOMPARE(rows(), QString("1:N:1:105003020:0"));
 
         // a value typed again within the delay keeps its step
         enter(r->Kg()[1]);
         QTest::keyClick(r->Kg()[1], Qt::Key_Escape);
         QTest::keyClicks(r->Kg()[1], "110");
-        QTest::qWait(250);
+        // past the delay: the window's timers have run out
+        const auto timers = w->findChildren<QTimer*>();
+        LOM_TRY_VERIFY(std::none_of(timers.cbegin(), timers.cend(), [](const QTimer* t) { return t->isActive(); }));
         QCOMPARE(steps(r), QStringList({"///", "110/3/2/0", "///"}));
         QCOMPARE(rows(), QString("1:N:1:110003020:0"));
 
@@ -216,7 +220,7 @@ private slots:
         // all steps removed: the entry stays as a deleted row
         enter(r->Kg()[1]);
         QTest::keyClick(r->Kg()[1], Qt::Key_Escape);
-        QTRY_COMPARE(rows(), QString("1:Y:5::0"));
+        LOM_TRY_COMPARE(rows(), QString("1:Y:5::0"));
         w->close();
         QCOMPARE(rows(), QString("1:Y:5::0"));
     }

@@ -246,7 +246,7 @@ private slots:
         TUebEintragObj* r = w->Eintraege()[0];
         enter(r->Kg()[0]);
         QTest::keyClick(r->Kg()[0], Qt::Key_Escape);
-        QTRY_COMPARE(rows(), QString("2/1/2:Y:::"));
+        LOM_TRY_COMPARE(rows(), QString("2/1/2:Y:::"));
         QCOMPARE(r->StufenAnzahl(), 1);
         // steps typed again go back to the row's key
         enter(r->Kg()[0]);

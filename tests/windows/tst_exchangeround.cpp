@@ -66,7 +66,7 @@ class TestExchangeRound : public QObject {
     void nextSecond()
     {
         const qint64 now = QDateTime::currentSecsSinceEpoch();
-        QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() > now, 3000);
+        LOM_TRY_VERIFY(QDateTime::currentSecsSinceEpoch() > now);
     }
 
     // A coach edits a unit of a week (as the training entry writes it).

@@ -19,7 +19,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -137,50 +136,41 @@ private slots:
         const TDialogCase& c = cases()[index];
         Messages().Clear();
         QPointer<QWidget> w = c.open(m_folder.path());
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(WaitExposed(w));
         QWidget* control = c.control(w);
         QVERIFY(control);
         QStringList seen, faults;
         bool opened = false;
-        // the dialog is modal: it is looked at from a timer while it is open
-        std::function<void(int)> look = [&](int tries) {
-            QTimer::singleShot(20, [&, tries] {
-                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                if (!dialog) {
-                    if (tries > 0)
-                        look(tries - 1);
-                    return;
-                }
-                opened = true;
-                auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
-                if (!view || !view->isVisible()) {
-                    faults << QStringLiteral("no detail view");
-                    dialog->reject();
-                    return;
-                }
-                QAbstractItemModel* m = view->model();
-                const QModelIndex root = view->rootIndex();
-                if (QTest::qWaitFor([&] { return m->rowCount(root) >= (c.listsFiles ? 2 : 1); })) {
-                    for (int r = 0; r < m->rowCount(root); ++r) {
-                        QStringList row;
-                        for (int col = 0; col < 4; ++col)
-                            row << m->index(r, col, root).data().toString();
-                        seen << row.join(QLatin1String(" | "));
-                    }
-                }
-                QHeaderView* header = view->header();
-                // every column in view, none scrolled off to the right
-                if (header->length() > view->viewport()->width())
-                    faults << QStringLiteral("columns %1 px wide in %2 px").arg(header->length()).arg(view->viewport()->width());
-                for (int col = 1; col < 4; ++col) {
-                    const int need = qMax(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(col), header->sectionSizeHint(col));
-                    if (header->sectionSize(col) < need)
-                        faults << QStringLiteral("column %1: %2 px for %3 px").arg(col).arg(header->sectionSize(col)).arg(need);
-                }
+        // the dialog is modal: it is looked at from its own loop while it is open
+        OnModal<QFileDialog>([&](QFileDialog* dialog) {
+            opened = true;
+            auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            if (!view || !view->isVisible()) {
+                faults << QStringLiteral("no detail view");
                 dialog->reject();
-            });
-        };
-        look(500);
+                return;
+            }
+            QAbstractItemModel* m = view->model();
+            const QModelIndex root = view->rootIndex();
+            // the folder is read by a thread of the model's
+            LOM_WAIT(m->rowCount(root) >= (c.listsFiles ? 2 : 1));
+            for (int r = 0; r < m->rowCount(root); ++r) {
+                QStringList row;
+                for (int col = 0; col < 4; ++col)
+                    row << m->index(r, col, root).data().toString();
+                seen << row.join(QLatin1String(" | "));
+            }
+            QHeaderView* header = view->header();
+            // every column in view, none scrolled off to the right
+            if (header->length() > view->viewport()->width())
+                faults << QStringLiteral("columns %1 px wide in %2 px").arg(header->length()).arg(view->viewport()->width());
+            for (int col = 1; col < 4; ++col) {
+                const int need = qMax(static_cast<QAbstractItemView*>(view)->sizeHintForColumn(col), header->sectionSizeHint(col));
+                if (header->sectionSize(col) < need)
+                    faults << QStringLiteral("column %1: %2 px for %3 px").arg(col).arg(header->sectionSize(col)).arg(need);
+            }
+            dialog->reject();
+        });
         QTest::mouseClick(control, Qt::LeftButton);
         QVERIFY2(opened, "no file dialog came");
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));

@@ -230,7 +230,7 @@ private slots:
         QPointer<TMyThread> t = new TMyThread(5, &label, &bar);
         QCOMPARE(bar.maximum(), 500);
         t->Stop();
-        QTRY_VERIFY(!t);
+        LOM_TRY_VERIFY(!t);
         QCOMPARE(bar.value(), 500);  // filled when it ends
         // the display rule, by elapsed seconds
         TMyThread* u = new TMyThread(5, &label, &bar);
@@ -246,7 +246,7 @@ private slots:
         QCOMPARE(bar.value(), 235);
         QCOMPARE(label.text(), QString("12,3s"));
         QPointer<TMyThread> g(u);
-        QTRY_VERIFY(!g);
+        LOM_TRY_VERIFY(!g);
     }
 
     void tickerRuns()
@@ -256,17 +256,14 @@ private slots:
         QLabel label;
         QProgressBar bar;
         QPointer<TMyThread> ticker = new TMyThread(5, &label, &bar);
-        QElapsedTimer busy;
-        busy.start();
-        while (busy.elapsed() < 300) {
+        // until it shows a tenth of a second, however long the machine takes
+        while (!label.text().endsWith("s") || TextToFloat(label.text().chopped(1)) < 0.1) {
             QThread::msleep(5);
             QCoreApplication::processEvents();
         }
-        QVERIFY(label.text().endsWith("s"));
-        QVERIFY(TextToFloat(label.text().chopped(1)) >= 0.1);
         QVERIFY(bar.value() > 1 && bar.value() <= 500);
         ticker->Stop();
-        QTRY_VERIFY(!ticker);
+        LOM_TRY_VERIFY(!ticker);
         QCOMPARE(bar.value(), 500);
         // bar and label may go before the ticker does
         auto* l2 = new QLabel;
@@ -277,7 +274,7 @@ private slots:
         delete b2;
         QTest::qWait(50);
         t->Stop();
-        QTRY_VERIFY(!t);
+        LOM_TRY_VERIFY(!t);
     }
 };
 

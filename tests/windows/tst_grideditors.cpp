@@ -162,7 +162,7 @@ private slots:
         EnterEditor(editor);
         QTest::keyClick(editor, Qt::Key_Escape);
         if (c.escCloses) {
-            QTRY_VERIFY(!w || !w->isVisible());
+            LOM_TRY_VERIFY(!w || !w->isVisible());
         } else {
             QVERIFY(w && w->isVisible());
             QCOMPARE(editor->text(), c.stored);

@@ -283,7 +283,7 @@ private slots:
         maz->SelectID("G1");
         w->findChild<QRadioButton*>("RKg")->click();
         bool shown = false;
-        WhenReport([&](TFWndHtml* report) {
+        OnModal<TFWndHtml>([&](TFWndHtml* report) {
             shown = true;
             QCOMPARE(report->ReportType, quint8(rkGruppenanalyse));
             QVERIFY(report->CurrentPage().contains("<FONT class=n_fett_left>Umfangskennziffern K 1-7 (Wh/Wo)</FONT>"));

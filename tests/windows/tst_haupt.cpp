@@ -194,7 +194,7 @@ private slots:
             h.FormActivate();
             if (round == 1) {
                 const QString before = Mysql()->QueryValue("SELECT NOW()");
-                QTRY_VERIFY(Mysql()->QueryValue("SELECT NOW()") > before);
+                LOM_TRY_VERIFY(Mysql()->QueryValue("SELECT NOW()") > before);
             }
             Mysql()->Query("UPDATE te_ueb SET user=\"\"");
             h.FormActivate();
@@ -290,7 +290,7 @@ private slots:
         QVERIFY(h.FormCreate());
         h.resize(900, 700);
         h.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&h));
+        QVERIFY(WaitExposed(&h));
         h.FormActivate();
         QCoreApplication::processEvents();
         QWidget* view = h.VHtml()->viewport();

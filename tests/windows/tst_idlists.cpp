@@ -25,7 +25,7 @@ private slots:
         l->addWidget(combo);
         w->show();
         w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(WaitActive(w));
         OpenIniFile(ConfigFileName());
     }
     void cleanupTestCase()
@@ -89,7 +89,7 @@ private slots:
         list->addItem(item);
         QVERIFY(list->ContentWidth() >= drawn.last().Left + drawn.last().Width);
         list->resize(list->ContentWidth() / 2, list->height());
-        QTRY_VERIFY2(list->horizontalScrollBar()->maximum() + list->viewport()->width() >= list->ContentWidth(),
+        LOM_TRY_VERIFY2(list->horizontalScrollBar()->maximum() + list->viewport()->width() >= list->ContentWidth(),
                      qPrintable(QString("%1 + %2 for %3").arg(list->horizontalScrollBar()->maximum())
                                     .arg(list->viewport()->width()).arg(list->ContentWidth())));
         list->clear();

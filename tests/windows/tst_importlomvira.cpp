@@ -74,7 +74,7 @@ class TestImportLomvira : public QObject {
     void typeFolder(TFImportLomvira& w)
     {
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WaitExposed(&w));
         auto* folder = w.findChild<QLineEdit*>("Verz_Lomvira");
         folder->setFocus();
         QTest::keyClicks(folder, m_folder);
@@ -639,7 +639,7 @@ private slots:
         addAthlete("meier_karl", "Meier", "Karl");
         TFImportLomvira w(nullptr);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WaitExposed(&w));
         // not privileged ("tester"): everything from 1980 on, no start day to choose
         QVERIFY(!w.findChild<TTeDateEdit*>("von")->isVisible());
         QVERIFY(!w.findChild<QCheckBox*>("Chkomplett")->isVisible());
@@ -676,7 +676,7 @@ private slots:
         Mysql()->SetUser("admin");
         TFImportLomvira w(nullptr);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WaitExposed(&w));
         auto* von = w.findChild<TTeDateEdit*>("von");
         auto* komplett = w.findChild<QCheckBox*>("Chkomplett");
         QVERIFY(von->isVisible());

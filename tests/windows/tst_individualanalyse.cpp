@@ -28,17 +28,6 @@ namespace {
 const QString kSection = QStringLiteral("individualanalyse");
 const QString A = QStringLiteral("muster_max");
 
-// Runs fn on the next modal window once it is open.
-void whenModal(std::function<void(QWidget*)> fn, int tries = 500)
-{
-    QTimer::singleShot(10, [fn, tries] {
-        if (QWidget* w = QApplication::activeModalWidget(); w && qobject_cast<TFWndHtml*>(w))
-            fn(w);
-        else if (tries > 0)
-            whenModal(fn, tries - 1);
-    });
-}
-
 int countOf(const QStringList& page, const QString& text)
 {
     int n = 0;
@@ -414,7 +403,7 @@ private slots:
         bar->Start();
         QVERIFY(!bar->isHidden());
         QCOMPARE(bar->value(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(bar->format().endsWith(' '), 2000);  // the worker's caption arrived
+        LOM_TRY_VERIFY(bar->format().endsWith(' '));  // the worker's caption arrived
         bar->Stop();
         QVERIFY(bar->isHidden());
         QVERIFY(!bar->Running());
@@ -465,10 +454,10 @@ private slots:
         QVERIFY(!maz->isEnabled());
         QVERIFY(!w.findChild<QWidget*>("uebung")->isHidden());
         QVERIFY(w.findChild<QWidget*>("Zusammenfassung_alle_maz")->isHidden());  // not a privileged login
-        whenModal([](QWidget* report) {
-            const QStringList page = static_cast<TFWndHtml*>(report)->CurrentPage();
+        OnModal<TFWndHtml>([](TFWndHtml* report) {
+            const QStringList page = report->CurrentPage();
             QVERIFY(page.contains("<TR class=n_fett bgColor=#FFFFFF><TD class=g_fett_left colspan=5>TÜ 1 Wh</TD></TR>"));
-            static_cast<TFWndHtml*>(report)->reject();
+            report->reject();
         });
         w.findChild<QPushButton*>("BTabelle")->click();
         QCOMPARE(saved("mazid"), QString("M1"));
@@ -515,10 +504,10 @@ private slots:
         w->findChild<TTeIDComboBox*>("awspid")->SelectID(A);
         w->findChild<TTeIDComboBox*>("awmazid")->SelectID("M1");
         w->findChild<TTeIDComboBox*>("vergleich_awmazid")->SelectID("M0");
-        whenModal([](QWidget* report) {
-            QVERIFY(static_cast<TFWndHtml*>(report)->CurrentPage().contains(
+        OnModal<TFWndHtml>([](TFWndHtml* report) {
+            QVERIFY(report->CurrentPage().contains(
                 "<TR><TD class=n_fett>Vergleich MAZ 2007 (Ist)</TD></TR>"));
-            static_cast<TFWndHtml*>(report)->reject();
+            report->reject();
         });
         QTest::mouseClick(w->findChild<QPushButton*>("BTabelle"), Qt::LeftButton);
         QCOMPARE(w->findChild<TTeIDComboBox*>("vergleich_awmazid")->GetID(), QString("M0"));
@@ -558,7 +547,7 @@ private slots:
         auto* mazwk = w.findChild<QRadioButton*>("mazwk");
         QTest::mouseClick(mazwk, Qt::LeftButton);
         for (int run = 0; run < 2; ++run) {
-            whenModal([](QWidget* report) { static_cast<TFWndHtml*>(report)->reject(); });
+            OnModal<TFWndHtml>([](TFWndHtml* report) { report->reject(); });
             QTest::mouseClick(w.findChild<QPushButton*>("BTabelle"), Qt::LeftButton);
             QCOMPARE(saved("wkwo"), QString(before ? "0" : "1"));
             QCOMPARE(saved("wobis"), QString("05/2008"));
@@ -575,7 +564,7 @@ private slots:
     {
         TFIndividualanalyse w(nullptr);
         w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(WaitActive(&w));
         w.findChild<TTeIDComboBox*>("awspid")->SelectID(A);
         auto* wobis = w.findChild<QLineEdit*>("wobis");
         wobis->setFocus();
@@ -583,10 +572,10 @@ private slots:
         Messages().Clear();
         // a report, were one built, would be shown modally within the key press
         auto built = std::make_shared<bool>(false);
-        whenModal([built](QWidget* report) {
+        OnModal<TFWndHtml>([built](TFWndHtml* report) {
             *built = true;
-            static_cast<TFWndHtml*>(report)->reject();
-        }, 20);
+            report->reject();
+        });
         QTest::keyClicks(wobis, "99/9999");
         QTest::keyClick(wobis, Qt::Key_Return);
         QVERIFY(!*built);
@@ -623,10 +612,10 @@ private slots:
         bool acted = false;
         QTimer::singleShot(0, [&] {
             const auto release = qScopeGuard([&] { held.Release(); });
-            QTRY_VERIFY(held.Held());
+            LOM_TRY_VERIFY(held.Held());
             QVERIFY(bar->isVisible());
             const QString caption = bar->format();
-            QTRY_VERIFY(bar->format() != caption);
+            LOM_TRY_VERIFY(bar->format() != caption);
             QTest::mouseClick(w.findChild<QPushButton*>("BTabelle"), Qt::LeftButton);
             wovon->setFocus();
             QTest::keyClicks(wovon, "9");
@@ -644,7 +633,7 @@ private slots:
         QVERIFY(w.findChildren<TFWndHtml*>().isEmpty());
         QVERIFY(bar->isHidden());
         // the next run builds again
-        whenModal([](QWidget* report) { static_cast<TFWndHtml*>(report)->reject(); });
+        OnModal<TFWndHtml>([](TFWndHtml* report) { report->reject(); });
         QTest::mouseClick(w.findChild<QPushButton*>("BTabelle"), Qt::LeftButton);
         QCOMPARE(w.result(), 0);
         w.close();

@@ -53,7 +53,7 @@ QString run(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    p.waitForFinished(30000);
+    p.waitForFinished(-1);
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 

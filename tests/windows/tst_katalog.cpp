@@ -24,7 +24,7 @@ private slots:
         l->addWidget(amkt);
         w->show();
         w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(WaitActive(w));
     }
     void cleanupTestCase() { delete w; }
 
@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(title->text(), QString());
         QPointer<TFKatalogPopup> guard(k);
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(cw + 2, 5 * rh + 2));
-        QTRY_VERIFY(!guard);
+        LOM_TRY_VERIFY(!guard);
         QCOMPARE(ueb->text(), QString("23"));
         // an empty cell of row 3 puts in the first number
         ueb->ButtonAction()->trigger();
@@ -82,13 +82,13 @@ private slots:
         box = k->findChild<TPaintBox*>("Box");
         guard = k;
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5 * cw + 2, 2 * rh + 2));
-        QTRY_VERIFY(!guard);
+        LOM_TRY_VERIFY(!guard);
         QCOMPARE(ueb->text(), QString("1"));
         // Esc closes without a choice
         ueb->setText("7");
         guard = ueb->OpenKatalog();
         QTest::keyClick(guard, Qt::Key_Escape);
-        QTRY_VERIFY(!guard);
+        LOM_TRY_VERIFY(!guard);
         QCOMPARE(ueb->text(), QString("7"));
     }
 
@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(k->findChild<QLabel*>("LTitel")->text(), QString("weitere AMKT-Übungen"));
         QPointer<TFKatalogPopup> guard(k);
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6 * cw + 2, 2));  // empty cell of row 1
-        QTRY_VERIFY(!guard);
+        LOM_TRY_VERIFY(!guard);
         QCOMPARE(amkt->text(), QString("32"));
     }
 

@@ -266,7 +266,7 @@ private slots:
         WriteAwspMaz(IniFile(), {A, M});
         TFITP_Laststufen w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WaitExposed(&w));
         bool ran = false;
         QTimer poll;
         poll.setInterval(10);
@@ -310,7 +310,7 @@ private slots:
         WriteAwspMaz(IniFile(), {A, M});
         TFITP_Laststufen w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WaitExposed(&w));
         TTeGrid* grid = w.Grid();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(LsColKg, 4).center());
         QTest::keyClicks(w.EClick(), "100");
@@ -341,7 +341,7 @@ private slots:
         WriteAwspMaz(IniFile(), {M, M});
         TFITP_Laststufen w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WaitExposed(&w));
         TTeGrid* grid = w.Grid();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(LsColKg, 4).center());
         QTest::keyClicks(w.EClick(), "80");
@@ -365,7 +365,7 @@ private slots:
         {
             TFITP_Laststufen w;
             w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(WaitExposed(&w));
             QCOMPARE(w.windowTitle(), QString("ITP-Planung Laststufen Hans Heber Saison 28 Ziellast: 120kg"));
             TTeGrid* grid = w.Grid();
             QCOMPARE(grid->ColCount(), 2 * 3 + 7);

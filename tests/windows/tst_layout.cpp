@@ -267,9 +267,8 @@ QStringList layoutFaults(QWidget* window)
             faults << nameOf(w) + QStringLiteral(": text cut by %1 px").arg(excess);
         // an id list's rows are read to their ends, by scrolling if need be
         if (auto* list = qobject_cast<TTeIDListBox*>(w)) {
-            static_cast<void>(QTest::qWaitFor([list] {
-                return list->viewport()->width() + list->horizontalScrollBar()->maximum() >= list->ContentWidth();
-            }));
+            static_cast<void>(
+                LOM_WAIT(list->viewport()->width() + list->horizontalScrollBar()->maximum() >= list->ContentWidth()));
             const int beyond = list->ContentWidth() - list->viewport()->width() - list->horizontalScrollBar()->maximum();
             if (beyond > 0)
                 faults << nameOf(w) + QStringLiteral(": rows reach %1 px beyond the list").arg(beyond);
@@ -741,15 +740,16 @@ struct TShownWindow {
         // the size the native window is made at, before the layout grows it
         const QSize made = w->size();
         w->show();
-        exposed = QTest::qWaitForWindowExposed(w);
+        exposed = WaitExposed(w);
         if (exposed && c.fill)
             c.fill(w);
         // as X does: the made size reported back after the layout's growth,
         // taken in while the window loads its records
         if (exposed && w->windowHandle()) {
             ReportWindowGeometry(w->windowHandle(), QRect(w->windowHandle()->geometry().topLeft(), made));
-            // (whether it fits is the window test's to say)
-            static_cast<void>(QTest::qWaitFor([this] { return !w || fitsLayout(w); }));
+            // (one that never grows back to its layout waits here, named
+            // every minute, until ctest ends the entry)
+            static_cast<void>(LOM_WAIT(!w || fitsLayout(w)));
         }
         QCoreApplication::processEvents();
     }
@@ -1153,7 +1153,7 @@ private slots:
             QCOMPARE(Messages().Texts.size(), 1);
             QVERIFY2(Messages().Texts.first().startsWith("Das Jahr 9999 ist hier nicht möglich"),
                      qPrintable(f->objectName() + ": " + Messages().Texts.first()));
-            QTRY_VERIFY2(f->hasFocus(), qPrintable(f->objectName()));
+            LOM_TRY_VERIFY2(f->hasFocus(), qPrintable(f->objectName()));
             QCOMPARE(f->selectedText(), week ? QString("01/9999") : QString("01.01.9999"));
             f->setText(before);
         }
@@ -1217,7 +1217,7 @@ private slots:
             QCOMPARE(Messages().Texts.size(), 1);
             QVERIFY2(Messages().Texts.first().startsWith("Das Jahr 9999"), qPrintable(Messages().Texts.join('|')));
             QVERIFY2(others.Opened.isEmpty(), qPrintable(others.Opened.join('|')));
-            QTRY_VERIFY2(f->hasFocus(), qPrintable(f->objectName()));
+            LOM_TRY_VERIFY2(f->hasFocus(), qPrintable(f->objectName()));
             QCOMPARE(f->selectedText(), week ? QString("01/9999") : QString("01.01.9999"));
             f->setText(before);
         }
@@ -1248,7 +1248,7 @@ private slots:
                                                        .arg(text(10, 12, 2026), text(2, 1, 2030))});
             QCOMPARE(Messages().Questions, QStringList());
             QVERIFY2(others.Opened.isEmpty(), qPrintable(others.Opened.join('|')));
-            QTRY_VERIFY(start->hasFocus());
+            LOM_TRY_VERIFY(start->hasFocus());
             QCOMPARE(start->selectedText(), text(2, 1, 2030));
             if (end->PeriodMaxWeeks() > 0) {
                 // twenty years: asked, and No keeps the window
@@ -1263,7 +1263,7 @@ private slots:
                          qPrintable(Messages().Questions.first()));
                 QCOMPARE(Messages().Defaults, QList<bool>{false});
                 QVERIFY2(others.Opened.isEmpty(), qPrintable(others.Opened.join('|')));
-                QTRY_VERIFY(end->hasFocus());
+                LOM_TRY_VERIFY(end->hasFocus());
             }
             start->setText(text(1, 10, 2026));
             end->setText(text(10, 12, 2026));
@@ -1321,7 +1321,7 @@ private slots:
                 if (refusedFirst) {
                     f->clearFocus();
                     QCOMPARE(Messages().Texts.size(), 1);
-                    QTRY_VERIFY2(f->hasFocus(), qPrintable(name));
+                    LOM_TRY_VERIFY2(f->hasFocus(), qPrintable(name));
                     QCOMPARE(f->selectedText(), typed);
                     Messages().Clear();
                 }
@@ -1333,7 +1333,7 @@ private slots:
                     QVERIFY2(q == saveQuestion, qPrintable(name + ": " + q));
                 QVERIFY2(others.Opened.isEmpty(), qPrintable(name + ": " + others.Opened.join('|')));
                 if (l.closes)
-                    QTRY_VERIFY2(!shown.w->isVisible(), qPrintable(name));
+                    LOM_TRY_VERIFY2(!shown.w->isVisible(), qPrintable(name));
                 else
                     QVERIFY2(shown.w->isVisible(), qPrintable(name));
                 QVERIFY2(f->text() != typed, qPrintable(name));
@@ -1522,14 +1522,14 @@ private slots:
         TFWndHtml w(nullptr);
         w.resize(800, 800);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WaitExposed(&w));
         QVERIFY(w.Build(c->params));
         QVERIFY2(Messages().Texts.isEmpty(), qPrintable(Messages().Texts.join('|')));
         // on screen as a text browser showed the page, at the top and at the
         // far end, and scrolling exactly to the page's end
         {
             TPageReferee referee(w.VHtml, WorkDir());
-            QTRY_VERIFY(w.VHtml->IsPageShown());
+            LOM_TRY_VERIFY(w.VHtml->IsPageShown());
             QCOMPARE(referee.Differing({0, 0}), 0);
             QCOMPARE(referee.Differing({INT_MAX, INT_MAX}), 0);
             QCOMPARE(w.VHtml->verticalScrollBar()->maximum(),
@@ -1622,7 +1622,7 @@ private slots:
             QVERIFY(parts > 1);
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-        QVERIFY(text.waitForFinished(60000));
+        QVERIFY(text.waitForFinished(-1));
         QStringList sheets = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
         if (sheets.size() > 1 && sheets.last().trimmed().isEmpty())
             sheets.removeLast();

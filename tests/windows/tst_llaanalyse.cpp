@@ -48,8 +48,8 @@ QMap<QString, QList<QStringList>> spreadsheetCsv(const QString& xlsx, bool recal
     lo.start("soffice", {"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(), "--headless",
                          "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1",
                          "--outdir", dir.filePath("out"), xlsx});
-    if (!lo.waitForFinished(180000)) {
-        error = "soffice did not finish";
+    if (!lo.waitForFinished(-1)) {
+        error = "soffice did not run";
         return sheets;
     }
     const QString base = QFileInfo(xlsx).completeBaseName();
@@ -289,7 +289,7 @@ private slots:
         {
             TFLLAanalyse w(nullptr);
             w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(WaitExposed(&w));
             auto* all = w.findChild<TTeIDListBox*>("AWSportler1");
             auto* chosen = w.findChild<TTeIDListBox*>("awsportler");
             QCOMPARE(all->count(), 2);
@@ -310,7 +310,7 @@ private slots:
         }
         TFLLAanalyse again(nullptr);
         again.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QVERIFY(WaitExposed(&again));
         auto* chosen = again.findChild<TTeIDListBox*>("awsportler");
         QCOMPARE(chosen->count(), 2);
         QCOMPARE(TTeIDListBox::ItemID(chosen->item(0)->text()), QString("b"));

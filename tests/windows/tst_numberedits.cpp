@@ -41,7 +41,7 @@ private slots:
     void initTestCase()
     {
         w = new Window;
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(WaitActive(w));
     }
     void cleanupTestCase() { delete w; }
 

@@ -90,11 +90,11 @@ private slots:
         TFWndHtml w(nullptr);
         w.resize(900, 700);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(WaitExposed(&w));
         TPageView* view = w.VHtml;
         view->LoadLines(page, dir->path());
         TPageReferee referee(view, dir->path());
-        QTRY_VERIFY(view->IsPageShown());
+        LOM_TRY_VERIFY(view->IsPageShown());
         QCOMPARE(view->BlocksRead(), blocks);
         const int vmax = view->verticalScrollBar()->maximum(), hmax = view->horizontalScrollBar()->maximum();
         QList<QPoint> places{{0, 0}, {hmax / 3, vmax / 2}, {hmax, vmax}, {0, vmax / 5}};
@@ -147,7 +147,7 @@ private slots:
         TPageView view;
         view.resize(800, 600);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(WaitExposed(&view));
         bool seen = false;
         for (int rows = 100; rows <= 25600 && !seen; rows *= 2) {
             int ticks = 0;
@@ -162,7 +162,7 @@ private slots:
             timer.start();
             view.LoadLines(reportPage(rows, 8), QDir::tempPath());
             QVERIFY(!view.IsPageShown());
-            QTRY_VERIFY(view.IsPageShown());
+            LOM_TRY_VERIFY(view.IsPageShown());
             seen = ticksWhileComing > 0;
         }
         QVERIFY(seen);
@@ -182,7 +182,7 @@ private slots:
         view.resize(600, 400);
         view.show();
         view.LoadLines(reportPage(5, 3), QDir::tempPath());
-        QTRY_VERIFY(view.IsPageShown());
+        LOM_TRY_VERIFY(view.IsPageShown());
         QVERIFY(view.toPlainText().contains("Übung 4"));
     }
 
@@ -193,19 +193,19 @@ private slots:
         TPageView view;
         view.resize(600, 400);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(WaitExposed(&view));
         for (int rows : {2000, 10, 500, 1})
             view.LoadLines(reportPage(rows, 2), QDir::tempPath());
-        QTRY_VERIFY(view.IsPageShown());
+        LOM_TRY_VERIFY(view.IsPageShown());
         const int oneRow = view.verticalScrollBar()->maximum();
         QCOMPARE(view.Lines(), reportPage(1, 2));
         view.LoadLines(reportPage(60, 30), QDir::tempPath());
-        QTRY_VERIFY(view.IsPageShown());
+        LOM_TRY_VERIFY(view.IsPageShown());
         QVERIFY(view.verticalScrollBar()->maximum() > oneRow);
         const int wideScroll = view.horizontalScrollBar()->maximum();
         QVERIFY(wideScroll > 0);
         view.resize(300, 400);
-        QTRY_VERIFY(view.IsPageShown());
+        LOM_TRY_VERIFY(view.IsPageShown());
         QCOMPARE(view.horizontalScrollBar()->maximum(),
                  qCeil(view.document()->size().width()) - view.viewport()->width());
         QVERIFY(view.horizontalScrollBar()->maximum() > wideScroll);

@@ -120,7 +120,7 @@ private slots:
         window.resize(400, 300);
         window.setWindowModality(Qt::ApplicationModal);
         window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(WaitActive(&window));
         if (!active)
             QApplication::setActiveWindow(nullptr);
         QCOMPARE(QApplication::activeWindow() == &window, active);

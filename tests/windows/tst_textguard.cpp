@@ -39,7 +39,7 @@ private slots:
         l->addWidget(plain = new QPlainTextEdit);
         l->addWidget(memo = new QTextEdit);
         form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(WaitExposed(&form));
     }
     void init()
     {

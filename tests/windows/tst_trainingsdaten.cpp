@@ -183,7 +183,7 @@ private slots:
         from->setText("05/2008");
         to->setText("08/2008");
         bool shown = false;
-        WhenReport([&](TFWndHtml* report) {
+        OnModal<TFWndHtml>([&](TFWndHtml* report) {
             shown = true;
             QCOMPARE(report->ReportType, quint8(rkTrainingsdaten));
             QVERIFY(!std::get<TTrainingsdatenParams>(*report->Params()).Competitions);
@@ -199,7 +199,7 @@ private slots:
         // the ticker ran and ended; the list keeps its entries and the choice
         QVERIFY(w.findChild<QLabel*>("LZeit")->text().endsWith("s"));
         auto* bar = w.findChild<QProgressBar*>("Bar");
-        QTRY_COMPARE(bar->value(), bar->maximum());
+        LOM_TRY_COMPARE(bar->value(), bar->maximum());
         QCOMPARE(kader->count(), 21);
         QCOMPARE(kader->GetID(), QString("BW"));
         // every activation presets the period again
@@ -223,14 +223,14 @@ private slots:
         bool moved = false;
         QTimer::singleShot(0, [&] {
             const auto release = qScopeGuard([&] { held.Release(); });
-            QTRY_VERIFY(held.Held());
+            LOM_TRY_VERIFY(held.Held());
             const QString seconds = label->text();
             const int position = bar->value();
-            QTRY_VERIFY(label->text() != seconds && bar->value() != position);
+            LOM_TRY_VERIFY(label->text() != seconds && bar->value() != position);
             moved = true;
         });
         bool shown = false;
-        WhenReport([&](TFWndHtml* report) {
+        OnModal<TFWndHtml>([&](TFWndHtml* report) {
             shown = true;
             report->reject();
         });

@@ -48,18 +48,6 @@ namespace {
 
 const QString kSection = QStringLiteral("FEinstellungen_Drucken");
 
-// Runs fn on the next modal window once it is open (the test's stand-in for
-// the person in front of the dialog).
-void whenModal(std::function<void(QWidget*)> fn, int tries = 300)
-{
-    QTimer::singleShot(10, [fn, tries] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            fn(w);
-        else if (tries > 0)
-            whenModal(fn, tries - 1);
-    });
-}
-
 template <class T>
 T* child(QWidget* w, const char* name)
 {
@@ -73,7 +61,7 @@ QString run(const QString& program, const QStringList& args)
 {
     QProcess p;
     p.start(program, args);
-    p.waitForFinished(30000);
+    p.waitForFinished(-1);
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
@@ -268,7 +256,7 @@ private slots:
         QVERIFY(w.CurrentPage().contains("<TD class=\"n_fett_left\">Anton Alpha</TD>"));
         QVERIFY(w.CurrentPage().contains("<TD class=\"n_fett_right\">Woche:05/2008</TD></TR>"));
         QVERIFY(w.CurrentPage().join("\n").contains("font-size:9pt"));
-        whenModal([](QWidget* dlg) {
+        OnModal<QWidget>([](QWidget* dlg) {
             child<QLineEdit>(dlg, "Font_normal")->setText("12");
             QTest::mouseClick(child<QPushButton>(dlg, "BSchliessen"), Qt::LeftButton);
         });
@@ -299,10 +287,10 @@ private slots:
         const QStringList first = w.CurrentPage();
         THeldBuilds held;
         bool acted = false;
-        whenModal([&](QWidget* dlg) {
+        OnModal<QWidget>([&](QWidget* dlg) {
             QTimer::singleShot(0, [&] {
                 const auto release = qScopeGuard([&] { held.Release(); });
-                QTRY_VERIFY(held.Held());
+                LOM_TRY_VERIFY(held.Held());
                 if (escape)
                     QTest::keyClick(&w, Qt::Key_Escape);
                 else
@@ -398,7 +386,7 @@ private slots:
         int statements = -1;
         QTimer::singleShot(0, [&] {
             const auto release = qScopeGuard([&] { held.Release(); });
-            QTRY_VERIFY(held.Held());
+            LOM_TRY_VERIFY(held.Held());
             QVERIFY(connections() > before);
             QTest::keyClick(&w, Qt::Key_Escape);
             statements = held.Statements();
@@ -490,7 +478,7 @@ private slots:
         TFEinstellungen_Drucken s(nullptr);
         s.show();
         child<QLineEdit>(&s, "Trainer")->setText("typed before");
-        whenModal([](QWidget* dlg) {
+        OnModal<QWidget>([](QWidget* dlg) {
             auto* colours = qobject_cast<QColorDialog*>(dlg);
             QVERIFY(colours);
             colours->setCurrentColor(QColor(255, 128, 0));
@@ -507,9 +495,9 @@ private slots:
     {
         IniFile()->WriteString(kSection, "Font_klein", "8");
         TFEinstellungen_Drucken s(nullptr);
-        whenModal([](QWidget* settings) {
+        OnModal<QWidget>([](QWidget* settings) {
             child<QLineEdit>(settings, "Font_klein")->setText("15");
-            whenModal([](QWidget* printDialog) {
+            OnModal<QWidget>([](QWidget* printDialog) {
                 QVERIFY(qobject_cast<QPrintDialog*>(printDialog));
                 printDialog->close();
             });
@@ -643,7 +631,7 @@ private slots:
         TFWndHtml w(nullptr);
         w.ShowPage(WeeksOfYearsPage(60, 20));
         w.show();
-        QTRY_VERIFY_WITH_TIMEOUT(w.VHtml->IsPageShown(), 120000);
+        LOM_TRY_VERIFY(w.VHtml->IsPageShown());
         QStringList told;
         int bar = -1;
         QTimer timer;
@@ -699,20 +687,11 @@ private slots:
         bool asked = false;
         ChooseFileInDialog(file);
         // the file dialog's own question: keep the file, then give up
-        std::function<void(int)> answer = [&asked, &answer](int tries) {
-            QTimer::singleShot(20, [&asked, &answer, tries] {
-                auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                if (!question) {
-                    if (tries > 0)
-                        answer(tries - 1);
-                    return;
-                }
-                asked = true;
-                QTest::mouseClick(question->button(QMessageBox::No), Qt::LeftButton);
-                whenModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
-            });
-        };
-        answer(500);
+        OnModal<QMessageBox>([&asked](QMessageBox* question) {
+            asked = true;
+            QTest::mouseClick(question->button(QMessageBox::No), Qt::LeftButton);
+            OnModal<QWidget>([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+        });
         QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
         QVERIFY(asked);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -726,7 +705,7 @@ private slots:
         w.ShowPage(testPage(3));
         w.show();
         const QString file = pdfFile("nichts.pdf");
-        whenModal([](QWidget* dialog) {
+        OnModal<QWidget>([](QWidget* dialog) {
             QVERIFY(qobject_cast<QFileDialog*>(dialog));
             static_cast<QDialog*>(dialog)->reject();
         });
@@ -979,7 +958,7 @@ private slots:
         TFWndHtml w(nullptr);
         w.ShowPage(testPage(3));
         int pages = 0;
-        whenModal([&pages](QWidget* dlg) {
+        OnModal<QWidget>([&pages](QWidget* dlg) {
             auto* preview = qobject_cast<TFPreviewHtml*>(dlg);
             QVERIFY(preview);
             pages = preview->PageBitmaps.size();

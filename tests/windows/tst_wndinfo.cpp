@@ -104,7 +104,7 @@ class TestWndInfo : public QObject {
     void backToTheEntry(QWidget* w)
     {
         w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(WaitActive(w));
     }
     void retype(QLineEdit* e, const QString& text)
     {
@@ -341,7 +341,7 @@ private slots:
         TFWndInfo2* history = w->VerlaufFenster();
         history->Historie_Laden(kSpid, 1, 1);
         click(w.get(), "BInfo");
-        QVERIFY(QTest::qWaitForWindowExposed(history));
+        QVERIFY(WaitExposed(history));
         TTeIDListBox* list = history->AWListe();
         QCOMPARE(list->count(), 2);
         QVERIFY2(list->ColumnsWidth() <= list->viewport()->width(),
@@ -355,10 +355,10 @@ private slots:
                      fm.averageCharWidth()))
                 QVERIFY2(!d.Text.endsWith(QChar(0x2026)), qPrintable(d.Text));
         QVERIFY(list->item(0)->text().contains("100/3/2 110/3/2 120/2/2 125/1/2 130/1/1 135/1/1 140/1/1 145/1/1#I"));
-        QTRY_VERIFY(list->viewport()->width() + list->horizontalScrollBar()->maximum() >= list->ContentWidth());
+        LOM_TRY_VERIFY(list->viewport()->width() + list->horizontalScrollBar()->maximum() >= list->ContentWidth());
         // narrowed, the list scrolls to the steps' end and its heads with it
         history->resize(history->width() / 2, history->height());
-        QTRY_VERIFY(list->horizontalScrollBar()->maximum() > 0);
+        LOM_TRY_VERIFY(list->horizontalScrollBar()->maximum() > 0);
         list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
         auto* heads = history->findChild<TTeIDListBox*>("Kopf");
         QCOMPARE(heads->ScrolledBy(), list->horizontalScrollBar()->value());

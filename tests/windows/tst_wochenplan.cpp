@@ -596,8 +596,8 @@ private slots:
         };
         QVERIFY(QueueKey(field, Qt::Key_A, Qt::ControlModifier));
         QVERIFY(QueueTyping(field, "062008"));
-        QTRY_VERIFY(!armed);
-        QTRY_COMPARE(field->text(), QString("07/2008"));
+        LOM_TRY_VERIFY(!armed);
+        LOM_TRY_COMPARE(field->text(), QString("07/2008"));
         QVERIFY(typedDuringLoad);
         QCOMPARE(w.LoadedWeek().wodate, QString("2008-02-11"));
         QStringList shown;
@@ -716,7 +716,7 @@ private slots:
         QTest::mouseClick(board, Qt::LeftButton, {}, p);
         QTest::mouseDClick(board, Qt::LeftButton, {}, p);
         QTest::mouseRelease(board, Qt::LeftButton, {}, p);
-        QTRY_VERIFY(!closer.isActive());
+        LOM_TRY_VERIFY(!closer.isActive());
         QCOMPARE(opened, QString("5.2"));
         QVERIFY(w.isVisible());
     }

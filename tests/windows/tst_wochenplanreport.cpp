@@ -274,7 +274,7 @@ private slots:
         QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
         QProcess pdftotext;
         pdftotext.start("pdftotext", {"-layout", file, "-"});
-        QVERIFY(pdftotext.waitForFinished(30000));
+        QVERIFY(pdftotext.waitForFinished(-1));
         const QString paper = QString::fromUtf8(pdftotext.readAllStandardOutput());
         QVERIFY2(paper.contains("80/5/3") && paper.contains("90/3/2") && !paper.contains("/3 /2"), qPrintable(paper));
         QVERIFY(paper.contains("Woche:05/2008"));

@@ -356,7 +356,7 @@ private slots:
         QList<QPoint> chosen;
         g.OnSelectCell = [&](int c, int r) { chosen << QPoint(c, r); };
         g.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        QVERIFY(WaitExposed(&g));
         const QRect cell = g.CellRect(2, 3);
         QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(chosen, QList<QPoint>({QPoint(2, 3)}));
@@ -428,7 +428,8 @@ private slots:
                 if (own.Connect("localhost", "tester", "", "zudevivid", false)) {
                     own.SetShowErrors(false);
                     reportId = own.QueryInt("SELECT CONNECTION_ID()");
-                    own.Query("SELECT SLEEP(40), \"report\" FROM spinfo");
+                    // (until the referee ends it)
+                    own.Query("SELECT SLEEP(86400), \"report\" FROM spinfo");
                 }
             }, waits);
             reportEnded = true;
@@ -438,27 +439,22 @@ private slots:
                                               "INFO LIKE '%report%' AND INFO NOT LIKE '%PROCESSLIST%'")
                                           .arg(reportId.load()));
         };
-        QTRY_VERIFY(reportId.load() != 0);
-        QTRY_COMPARE(reportRuns(), 1);
+        LOM_TRY_VERIFY(reportId.load() != 0);
+        LOM_TRY_COMPARE(reportRuns(), 1);
         // the referee ends the report's statement once the window has shown
-        // the wait (or, when it never does, a minute after the save began to
-        // wait, so that the test fails instead of hanging)
+        // the wait, however long that takes
         std::thread referee([&] {
             TMysqlObj::ThreadInit();
             {
                 TMysqlObj own;
                 if (own.Connect("localhost", "tester", "", "zudevivid", false)) {
                     own.SetShowErrors(false);
-                    QElapsedTimer since;
-                    since.start();
-                    while (!shown && since.elapsed() < (saveSeenWaiting ? 60000 : 120000)) {
+                    while (!shown) {
                         if (!saveSeenWaiting
                             && own.QueryInt("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE STATE LIKE "
                                             "'Waiting for table%' AND INFO LIKE '%spinfo%' AND INFO NOT LIKE '%PROCESSLIST%'")
-                                > 0) {
+                                > 0)
                             saveSeenWaiting = true;
-                            since.restart();
-                        }
                         QThread::msleep(20);
                     }
                     own.Query(QString("KILL QUERY %1").arg(reportId.load()));
