@@ -9,7 +9,8 @@
 // and the longest time the window stood still meanwhile; the memory the
 // program holds after twenty reports; the same window over every week of
 // the athlete's years (first screen and whole page, beside the last year's
-// 52 weeks the same way, and the memory while it is shown), and that page
+// 52 weeks the same way, and the memory while it is shown and once its
+// window is closed, beside the memory before it), and that page
 // printed; last, the section analysis of the last year's 52 weeks and of
 // every week of the years, built and read and laid out, each beside the
 // other and beside the bare SELECT of its entries. The machine's load is
@@ -232,7 +233,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // the heaps as the program sets them up (the memory after twenty reports)
-    KeepHeapsLean();
+    SetUpHeaps();
     QApplication app(argc, argv);
     const TBenchArgs a = BenchArguments(
         app, {"bench_individualanalyse [program folder] [--athletes N] [--years Y] [--runs R] [--dump FILE] [--grab PNG] "
@@ -393,14 +394,18 @@ int main(int argc, char** argv)
         }
         window.findChild<QLineEdit*>(QStringLiteral("wovon"))->setText(from);
         const int longRuns = std::min(runs, 3);
-        std::vector<double> longFirst, longWhole, longStill, longMb;
+        std::vector<double> longFirst, longWhole, longStill, longMb, closedMb;
+        // the memory before the first long page and after each, at rest
+        idle(RestBeforeTrimMs + 3000);
+        const double beforeLongMb = residentMb();
         for (int r = 0; r < longRuns; ++r) {
             const TPageTimes page = tableToPage(window, QString(), QString(), 120000);
             longFirst.push_back(page.firstScreen);
             longWhole.push_back(page.shown);
             longStill.push_back(page.longestStill);
             longMb.push_back(page.shownMb);
-            idle(500);
+            idle(RestBeforeTrimMs + 3000);
+            closedMb.push_back(residentMb());
         }
         SetMessageService(before);
         std::printf("  %-38s %8.1f ms median of %d (first %.1f ms)\n", "window: 52 weeks' period, whole page",
@@ -411,8 +416,12 @@ int main(int argc, char** argv)
         std::printf("  %-38s %8.1f ms median of %d (first %.1f ms; -1: more than two minutes)  %s\n",
                     "  the whole page", BenchMedian(longWhole), longRuns, longWhole.front(),
                     qPrintable(ratio(BenchMedian(longWhole), BenchMedian(yearWhole))));
-        std::printf("  %-38s %8.1f MB median of %d (most %.1f MB)  (goal <= 300 MB)\n", "  memory while it is shown",
-                    BenchMedian(longMb), longRuns, *std::max_element(longMb.begin(), longMb.end()));
+        std::printf("  %-38s %8.1f MB median of %d (the first page %.1f MB, most %.1f MB)  (goal <= 300 MB)\n",
+                    "  memory while it is shown", BenchMedian(longMb), longRuns, longMb.front(),
+                    *std::max_element(longMb.begin(), longMb.end()));
+        std::printf("  %-38s %8.1f MB median of %d (most %.1f MB), %.1f MB before it  (goal <= %.1f MB)\n",
+                    "  memory after the long page is closed", BenchMedian(closedMb), longRuns,
+                    *std::max_element(closedMb.begin(), closedMb.end()), beforeLongMb, beforeLongMb + 20);
         std::printf("  %-38s %8.1f ms median of %d (longest %.1f ms)  (goal < 50 ms)\n", "  longest stand-still",
                     BenchMedian(longStill), longRuns, *std::max_element(longStill.begin(), longStill.end()));
 

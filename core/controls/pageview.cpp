@@ -279,10 +279,11 @@ private:
 
     // Where each block's columns go on the page laid out for width: every
     // block is read and laid out once, on as many threads as the machine
-    // has cores, and only its measures are kept. False when the blocks do
-    // not make up the page as the whole table would show it (a row higher
-    // in one block than in another, a table narrower than the view), or
-    // when a later wish came first (superseded() tells which).
+    // has cores (kBlocksAtOnce at most), and only its measures are kept.
+    // False when the blocks do not make up the page as the whole table
+    // would show it (a row higher in one block than in another, a table
+    // narrower than the view), or when a later wish came first
+    // (superseded() tells which).
     bool measureBlocks(int width, quint64 serial)
     {
         const int count = int(m_blocks.pages.size());
@@ -304,7 +305,7 @@ private:
         // shown from its left edge first
         next = 1;
         std::vector<std::unique_ptr<QThread>> helpers;
-        for (int t = 1; t < qMin(count, QThread::idealThreadCount()); ++t) {
+        for (int t = 1; t < qMin(count, qMin(QThread::idealThreadCount(), kBlocksAtOnce)); ++t) {
             helpers.emplace_back(QThread::create([&] {
                 work();
                 ReturnFreeMemory();
@@ -320,6 +321,8 @@ private:
         for (const std::unique_ptr<QThread>& t : helpers)
             t->wait();
         helpers.clear();
+        // what this thread read beside the others goes back too
+        ReturnFreeMemory();
         TrimHeapsNow();
         if (given)
             return false;
@@ -444,6 +447,11 @@ private:
     // the blocks' documents kept on this thread: as many as a view shows
     // at once and the next ones to each side
     static constexpr int kKeptBlocks = 3;
+    // The blocks read at once when they are measured: each holds the memory
+    // of a year's page while it is laid out (about 20 MB in the individual
+    // analysis), and a page of years stays within a laptop's memory on a
+    // machine of many cores too.
+    static constexpr int kBlocksAtOnce = 4;
 
     std::shared_ptr<TShared> m_shared;
     std::unique_ptr<QTextDocument> m_doc;

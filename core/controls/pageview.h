@@ -6,8 +6,8 @@
 // shows; the window's thread only puts those pictures on the screen. A long
 // page's first screen comes from its preview, a short page of its own that
 // shows the same (pagepreview.h), while the whole page is read. A table of
-// years of weeks is read in blocks of columns (PageBlocks), on as many
-// threads as the machine has, and drawn side by side from the few blocks in
+// years of weeks is read in blocks of columns (PageBlocks), a few at once
+// on threads of their own, and drawn side by side from the few blocks in
 // view: the engine lays out a year's block in a twentieth of the time of
 // twenty years in one, and holds only those few. The page's
 // document never changes threads, so nothing the engine keeps of a layout
