@@ -18,6 +18,8 @@
 // Printing and the preview take document(): the same page read on the
 // window's thread when first asked for, set up as the shown one.
 
+#include "pagepreview.h"
+
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QStringList>
@@ -29,6 +31,25 @@
 
 class QTextDocument;
 class QThread;
+
+// The watch point of the views' threads that tests turn (TTestSeam, which
+// only tests/support defines): the program reads it and never sets it.
+struct TPageSeam {
+    // Called on a view's thread before it reads the blocks of a page of
+    // years (the first screen is shown from the page's preview by then).
+    std::function<void()> BeforeBlocks;
+};
+
+class TTestSeam;
+
+class TPageSeams {
+public:
+    static const TPageSeam& Get() { return s_seam; }
+
+private:
+    friend class TTestSeam;
+    static TPageSeam s_seam;
+};
 
 // A page as every view of pages reads it into a document (on any thread):
 // set up as the program's text browser sets up the pages it shows, with the
@@ -111,6 +132,10 @@ private:
     // Takes what the view's thread has drawn.
     void take();
     void updateScrollBars();
+    // Takes the page's size and its table's places as they come out of the
+    // page itself after a guess: the view shows the column it showed, and
+    // stays at an end it was at.
+    void keepPlace(const QSize& size, const TColumnPlaces& places);
     // The viewport's size, also before the view is shown the first time.
     QSize viewSize() const;
 
@@ -131,6 +156,7 @@ private:
     // What came back: the page's size at the width it was laid out for, and
     // a picture of a part of it (in page coordinates).
     QSize m_size;
+    TColumnPlaces m_places;
     QImage m_picture;
     QRect m_pictureArea;
     int m_pictureWidth = -1;

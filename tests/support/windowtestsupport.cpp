@@ -3,6 +3,7 @@
 
 #include "forms.h"
 #include "mysqlobj.h"
+#include "pageview.h"
 #include "textguard.h"
 
 #include <QEvent>
@@ -51,6 +52,11 @@ bool InitWindowTestEnvironment()
     static TReachableInput reachable;
     qApp->installEventFilter(&reachable);
     return true;
+}
+
+TPageSeam& TTestSeam::Page()
+{
+    return TPageSeams::s_seam;
 }
 
 THeldBuilds::THeldBuilds() : m_previous(TTestSeam::Db().AfterStatement)
