@@ -718,16 +718,12 @@ void TPageView::updateScrollBars()
 void TPageView::keepPlace(const QSize& size, const TColumnPlaces& places)
 {
     QScrollBar* h = horizontalScrollBar();
-    QScrollBar* v = verticalScrollBar();
     const bool right = h->value() > 0 && h->value() == h->maximum();
-    const bool bottom = v->value() > 0 && v->value() == v->maximum();
     const int x = qRound(SamePlace(h->value(), m_places, places));
     m_size = size;
     m_places = places;
     updateScrollBars();
     h->setValue(right ? h->maximum() : x);
-    if (bottom)
-        v->setValue(v->maximum());
 }
 
 void TPageView::paintEvent(QPaintEvent*)

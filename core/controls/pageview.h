@@ -134,7 +134,7 @@ private:
     void updateScrollBars();
     // Takes the page's size and its table's places as they come out of the
     // page itself after a guess: the view shows the column it showed, and
-    // stays at an end it was at.
+    // stays at the right end when it was there.
     void keepPlace(const QSize& size, const TColumnPlaces& places);
     // The viewport's size, also before the view is shown the first time.
     QSize viewSize() const;

@@ -71,8 +71,8 @@ std::unique_ptr<QTemporaryDir> pictureFolder()
 
 // A table of years of weeks, a week a column (a header row of the weeks
 // from "01/2005" on, a label column of the rows), whose rows far down hold
-// wider figures in the weeks of 2006 and 2007: where the later weeks stand
-// on the page shows only once those rows are laid out.
+// wider figures in the weeks of 2006, 2007 and the last year: where the
+// later weeks stand on the page shows only once those rows are laid out.
 QStringList weeksWiderFarDown(int rows, int years)
 {
     QStringList page;
@@ -87,8 +87,9 @@ QStringList weeksWiderFarDown(int rows, int years)
     for (int r = 0; r < rows; ++r) {
         QString row = QString("<tr class=n bgcolor=\"#FFFFFF\"><td class=n_fett_left>Übung %1</td>").arg(r + 1);
         for (int c = 0; c < years * 52; ++c)
-            row += r >= rows - 5 && c >= 52 && c < 3 * 52 ? QString("<td class=n>%1.000.000,5</td>").arg(c)
-                                                          : QString("<td class=n>%1</td>").arg(c % 100);
+            row += r >= rows - 5 && ((c >= 52 && c < 3 * 52) || c >= (years - 1) * 52)
+                ? QString("<td class=n>%1.000.000,5</td>").arg(c)
+                : QString("<td class=n>%1</td>").arg(c % 100);
         page << row + "</tr>";
     }
     page << "</table>";
