@@ -83,7 +83,7 @@ void stopDatabaseAtExit()
 
 int RunProgram(int argc, char** argv)
 {
-    KeepHeapsLean();
+    SetUpHeaps();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lomvira XP"));
     UseGermanLanguage();

@@ -9,7 +9,8 @@
 // and the longest time the window stood still meanwhile; the memory the
 // program holds after twenty reports; the same window over every week of
 // the athlete's years (first screen and whole page, beside the last year's
-// 52 weeks the same way, and the memory while it is shown), and that page
+// 52 weeks the same way, and the memory while it is shown and once its
+// window is closed, beside the memory before it), and that page
 // printed; last, the section analysis of the last year's 52 weeks and of
 // every week of the years, built and read and laid out, each beside the
 // other and beside the bare SELECT of its entries. The machine's load is
@@ -149,8 +150,10 @@ struct TPageTimes {
     double shown = -1;
     // the longest time the window's thread dispatched no event
     double longestStill = 0;
-    // the memory the program holds while the whole page is shown, in MB
+    // the memory the program holds while the whole page is shown, and the
+    // most it held from the first screen on (sampled every 50 ms), in MB
     double shownMb = -1;
+    double mostMb = -1;
 };
 
 // Presses "Tabelle" and waits until the report window shows its first
@@ -163,7 +166,7 @@ TPageTimes tableToPage(TFIndividualanalyse& window, const QString& grab = QStrin
 {
     QElapsedTimer t;
     TPageTimes times;
-    qint64 last = 0;
+    qint64 last = 0, sampled = 0;
     QTimer poll;
     // a timer that fires at once would keep the main thread busy while a worker builds
     poll.setInterval(1);
@@ -177,12 +180,17 @@ TPageTimes tableToPage(TFIndividualanalyse& window, const QString& grab = QStrin
             return;
         if (times.firstScreen < 0 && report->VHtml->IsViewDrawn())
             times.firstScreen = now / 1e6;
+        if (times.firstScreen >= 0 && now - sampled >= 50000000) {
+            times.mostMb = std::max(times.mostMb, residentMb());
+            sampled = now;
+        }
         const bool given = limit > 0 && now / 1e6 > limit;
         if (!report->VHtml->IsPageShown() && !given)
             return;
         if (!given)
             times.shown = now / 1e6;
         times.shownMb = residentMb();
+        times.mostMb = std::max(times.mostMb, times.shownMb);
         poll.stop();
         if (!grab.isEmpty())
             report->VHtml->viewport()->grab().save(grab);
@@ -232,7 +240,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // the heaps as the program sets them up (the memory after twenty reports)
-    KeepHeapsLean();
+    SetUpHeaps();
     QApplication app(argc, argv);
     const TBenchArgs a = BenchArguments(
         app, {"bench_individualanalyse [program folder] [--athletes N] [--years Y] [--runs R] [--dump FILE] [--grab PNG] "
@@ -393,14 +401,19 @@ int main(int argc, char** argv)
         }
         window.findChild<QLineEdit*>(QStringLiteral("wovon"))->setText(from);
         const int longRuns = std::min(runs, 3);
-        std::vector<double> longFirst, longWhole, longStill, longMb;
+        std::vector<double> longFirst, longWhole, longStill, longMb, mostMb, closedMb;
+        // the memory before the first long page and after each, at rest
+        idle(RestBeforeTrimMs + 3000);
+        const double beforeLongMb = residentMb();
         for (int r = 0; r < longRuns; ++r) {
             const TPageTimes page = tableToPage(window, QString(), QString(), 120000);
             longFirst.push_back(page.firstScreen);
             longWhole.push_back(page.shown);
             longStill.push_back(page.longestStill);
             longMb.push_back(page.shownMb);
-            idle(500);
+            mostMb.push_back(page.mostMb);
+            idle(RestBeforeTrimMs + 3000);
+            closedMb.push_back(residentMb());
         }
         SetMessageService(before);
         std::printf("  %-38s %8.1f ms median of %d (first %.1f ms)\n", "window: 52 weeks' period, whole page",
@@ -411,8 +424,15 @@ int main(int argc, char** argv)
         std::printf("  %-38s %8.1f ms median of %d (first %.1f ms; -1: more than two minutes)  %s\n",
                     "  the whole page", BenchMedian(longWhole), longRuns, longWhole.front(),
                     qPrintable(ratio(BenchMedian(longWhole), BenchMedian(yearWhole))));
-        std::printf("  %-38s %8.1f MB median of %d (most %.1f MB)  (goal <= 300 MB)\n", "  memory while it is shown",
-                    BenchMedian(longMb), longRuns, *std::max_element(longMb.begin(), longMb.end()));
+        std::printf("  %-38s %8.1f MB median of %d (the first page %.1f MB, most %.1f MB)  (goal <= 300 MB)\n",
+                    "  memory while it is shown", BenchMedian(longMb), longRuns, longMb.front(),
+                    *std::max_element(longMb.begin(), longMb.end()));
+        std::printf("  %-38s %8.1f MB median of %d (the first page %.1f MB, most %.1f MB)  (goal <= 300 MB)\n",
+                    "  most from the first screen on", BenchMedian(mostMb), longRuns, mostMb.front(),
+                    *std::max_element(mostMb.begin(), mostMb.end()));
+        std::printf("  %-38s %8.1f MB median of %d (most %.1f MB), %.1f MB before it  (goal <= %.1f MB)\n",
+                    "  memory after the long page is closed", BenchMedian(closedMb), longRuns,
+                    *std::max_element(closedMb.begin(), closedMb.end()), beforeLongMb, beforeLongMb + 20);
         std::printf("  %-38s %8.1f ms median of %d (longest %.1f ms)  (goal < 50 ms)\n", "  longest stand-still",
                     BenchMedian(longStill), longRuns, *std::max_element(longStill.begin(), longStill.end()));
 

@@ -77,12 +77,12 @@ TRestTrimmer& restTrimmer()
 
 }  // namespace
 
-void KeepHeapsLean()
+void SetUpHeaps()
 {
 #if defined(__GLIBC__)
-    // fixed thresholds: the library would raise them with every large
-    // block freed (up to 32 MB blocks kept and 64 MB tops)
-    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    // fixed thresholds: the library would otherwise raise them with every
+    // large block freed (up to a 64 MB top kept on every heap)
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
 #endif
 }
@@ -90,10 +90,11 @@ void KeepHeapsLean()
 void ReturnFreeMemory()
 {
 #if defined(__GLIBC__)
-    // The library gives a thread's heap its top back only when a block
-    // freed there joins that top: one such block does so now. A walk over
-    // the heaps leaves the tops of the threads' heaps alone.
-    void* block = malloc(256 * 1024);
+    // Small blocks freed wait in lists of their own and join the top only
+    // when a large block is asked for; one freed after it takes the top
+    // back. (Through a volatile: a compiler drops a block freed unused,
+    // and with it all of this.)
+    void* volatile block = malloc(256 * 1024);
     free(block);
 #endif
     TrimWhenAtRest();

@@ -43,6 +43,16 @@ qsizetype findTag(QStringView text, QLatin1String name, qsizetype from = 0)
     return -1;
 }
 
+// The tables of a document not inside another one.
+QList<QTextTable*> outerTables(QTextDocument& doc)
+{
+    QList<QTextTable*> tables;
+    for (QTextFrame* frame : doc.rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(frame))
+            tables << table;
+    return tables;
+}
+
 int countTags(QStringView text, QLatin1String name)
 {
     int n = 0;
@@ -508,6 +518,8 @@ TPagePreview PagePreview(const QStringList& page, const QSize& view)
     preview.rows = kept;
     preview.columns = keptColumns < columns ? keptColumns : -1;
     preview.share = rowLines > 0 ? double(whole + kept) / rowLines : 1;
+    if (keptColumns < columns)
+        preview.guessedWidths = widest;
     return preview;
 }
 
@@ -517,11 +529,7 @@ QRectF PreviewArea(QTextDocument& doc, const TPagePreview& preview)
     QRectF own(QPointF(0, 0), layout->documentSize());
     if (preview.rows < 0)
         return own;
-    QList<QTextTable*> tables;
-    for (QTextFrame* frame : doc.rootFrame()->childFrames())
-        if (auto* table = qobject_cast<QTextTable*>(frame))
-            tables << table;
-    QTextTable* table = tables.value(preview.table);
+    QTextTable* table = outerTables(doc).value(preview.table);
     if (!table || table->rows() <= preview.rows)
         return {};
     // between the texts of the last row kept and the first row after it
@@ -537,6 +545,75 @@ QRectF PreviewArea(QTextDocument& doc, const TPagePreview& preview)
         own.setRight(layout->blockBoundingRect(doc.findBlock(edge.firstPosition())).right());
     }
     return own;
+}
+
+TColumnPlaces TableColumnPlaces(QTextDocument& doc, int table)
+{
+    QTextTable* t = outerTables(doc).value(table);
+    if (!t)
+        return {};
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    const int columns = t->columns();
+    TColumnPlaces places(columns + 1, -1);
+    // each column's text where a row has a cell of that column alone
+    for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < t->rows(); ++r) {
+            const QTextTableCell cell = t->cellAt(r, c);
+            if (cell.row() == r && cell.column() == c && cell.columnSpan() == 1) {
+                places[c] = layout->blockBoundingRect(doc.findBlock(cell.firstPosition())).left();
+                break;
+            }
+        }
+    places[columns] = layout->documentSize().width();
+    // a column no row has alone: evenly between its neighbours
+    for (int c = columns - 1; c >= 0; --c)
+        if (places[c] < 0) {
+            int before = c;
+            while (before >= 0 && places[before] < 0)
+                --before;
+            const qreal from = before < 0 ? 0 : places[before];
+            for (int x = before + 1; x <= c; ++x)
+                places[x] = from + (places[c + 1] - from) * (x - before) / (c + 1 - before);
+        }
+    return places;
+}
+
+TColumnPlaces PreviewPlaces(QTextDocument& doc, const TPagePreview& preview)
+{
+    const int kept = preview.columns;
+    const QVector<double>& guessed = preview.guessedWidths;
+    if (kept < 2 || guessed.size() <= kept)
+        return {};
+    TColumnPlaces places = TableColumnPlaces(doc, preview.table);
+    if (places.size() != kept + 1)
+        return {};
+    const qreal width = places.takeLast();
+    // the guesses of the kept columns after the first (a label column)
+    // against where they came out
+    double guesses = 0;
+    for (int c = 1; c < kept - 1; ++c)
+        guesses += guessed[c];
+    const qreal scale = guesses > 0 ? (places[kept - 1] - places[1]) / guesses : 1;
+    qreal x = places[kept - 1];
+    for (int c = kept - 1; c < guessed.size(); ++c) {
+        x += scale * qMax(guessed[c], 1.0);
+        places << x;
+    }
+    // the page as much wider than the preview as its columns left out
+    places.last() = width + x - places[kept];
+    return places;
+}
+
+qreal SamePlace(qreal x, const TColumnPlaces& from, const TColumnPlaces& to)
+{
+    if (from.size() < 2 || from.size() != to.size() || x <= from.first())
+        return x;
+    if (x >= from.last())
+        return to.last() + x - from.last();
+    const auto at = std::upper_bound(from.begin(), from.end(), x) - from.begin();
+    const qreal left = from[at - 1], right = from[at];
+    const qreal share = right > left ? (x - left) / (right - left) : 0;
+    return to[at - 1] + share * (to[at] - to[at - 1]);
 }
 
 namespace {
@@ -674,11 +751,7 @@ TPageBlocks PageBlocks(const QStringList& page, bool meeting)
 
 TBlockSlice BlockSlice(QTextDocument& doc, const TPageBlocks& blocks, int index)
 {
-    QList<QTextTable*> tables;
-    for (QTextFrame* frame : doc.rootFrame()->childFrames())
-        if (auto* table = qobject_cast<QTextTable*>(frame))
-            tables << table;
-    QTextTable* table = tables.value(blocks.table);
+    QTextTable* table = outerTables(doc).value(blocks.table);
     const int labels = blocks.labelColumns;
     const bool last = index + 1 == blocks.pages.size();
     if (!table || labels < 1 || table->columns() <= labels + (last ? 0 : 1))

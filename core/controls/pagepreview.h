@@ -31,6 +31,10 @@ struct TPagePreview {
     // The share of the page's table rows the preview keeps, to guess the
     // page's height from the preview's.
     double share = 1;
+    // When it keeps only some columns: every column's width as guessed
+    // from the rows kept (in pixels, roughly), to guess where the columns
+    // it leaves out stand on the page (PreviewPlaces).
+    QVector<double> guessedWidths;
 };
 
 // The preview of page for a view of the given size (in pixels, at the top
@@ -41,6 +45,29 @@ TPagePreview PagePreview(const QStringList& page, const QSize& view);
 // above the rows that only give the cut table's columns their widths, and
 // left of the columns it leaves out (in the document's units).
 QRectF PreviewArea(QTextDocument& doc, const TPagePreview& preview);
+
+// Where the columns of a table many screens wide stand on its page: the
+// left edge of each column's text, and last the page's right edge, with the
+// page taken to run evenly between two of them. A view keeps its place in
+// the table by its column while the page is laid out anew.
+using TColumnPlaces = QVector<qreal>;
+
+// The places of the columns of the table-th table of a laid-out document
+// (not inside another one, from 0) on it; none when there is no such table.
+TColumnPlaces TableColumnPlaces(QTextDocument& doc, int table);
+
+// The places of the cut table's columns on the whole page, guessed from
+// the preview's document, laid out: those the preview keeps where they
+// stand in it, those it leaves out from their guessed widths, scaled as the
+// guesses of those kept came out. None when the preview keeps every column
+// (its document is as wide as the page).
+TColumnPlaces PreviewPlaces(QTextDocument& doc, const TPagePreview& preview);
+
+// Where x on a page whose table's columns stand at from is on the same page
+// whose columns stand at to: at the same share of the same column. Left of
+// the first column nothing moves, right of the last the page's right edge
+// keeps its distance.
+qreal SamePlace(qreal x, const TColumnPlaces& from, const TColumnPlaces& to);
 
 // A table of many weeks side by side (the weeks of years, a column each) is
 // read in blocks of columns: the engine reads and lays out a table in a time

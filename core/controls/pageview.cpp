@@ -148,6 +148,9 @@ struct TPageView::TShared {
     bool whole = false;
     // the blocks the page is read in (1: whole)
     int blocks = 1;
+    // where the columns of its table many screens wide stand on the page
+    // (guessed while whole is false), when it has one
+    TColumnPlaces places;
 
     quint64 Wish(TPageWish w)
     {
@@ -182,14 +185,14 @@ public:
             m_given = false;
             make(w, serial);
             if (!m_given)
-                publish(serial, w.lines, m_picture, m_area, m_width, m_size, true);
+                publish(serial, w.lines, m_picture, m_area, m_width, m_size, m_places, true);
         }
     }
 
 private:
     // Hands a picture to the view.
     void publish(quint64 serial, const QStringList& lines, const QImage& picture, const QRect& area, int width,
-                 const QSize& size, bool whole)
+                 const QSize& size, const TColumnPlaces& places, bool whole)
     {
         std::lock_guard<std::mutex> lock(m_shared->mutex);
         if (whole)
@@ -200,6 +203,7 @@ private:
         m_shared->pictureArea = area;
         m_shared->pictureWidth = width;
         m_shared->size = size;
+        m_shared->places = places;
         m_shared->whole = whole;
         m_shared->blocks = whole ? qMax(1, int(m_offsets.size())) : 1;
         m_shared->changed.notify_all();
@@ -242,9 +246,14 @@ private:
         const QRect area = w.area & own.toAlignedRect() & sideways(int(doc->size().width()), w.width);
         if (area.isEmpty())
             return;
-        // the page's height guessed from the share of its rows shown
-        const QSize size(qCeil(doc->size().width()), qCeil(own.bottom() / qMax(preview.share, 0.01)));
-        publish(serial, w.lines, drawn(*doc, area, w), area, w.width, size, false);
+        // the page's height guessed from the share of its rows shown, its
+        // width from the columns left out
+        const TColumnPlaces places = PreviewPlaces(*doc, preview);
+        const QSize size(qCeil(places.isEmpty() ? doc->size().width() : places.last()),
+                         qCeil(own.bottom() / qMax(preview.share, 0.01)));
+        if (!places.isEmpty())
+            m_cutTable = preview.table;
+        publish(serial, w.lines, drawn(*doc, area, w), area, w.width, size, places, false);
     }
 
     // Whether a later wish asks for another page or width: the work for
@@ -275,24 +284,28 @@ private:
         m_blockDocs.clear();
         m_offsets.clear();
         m_areas.clear();
+        m_places.clear();
     }
 
     // Where each block's columns go on the page laid out for width: every
     // block is read and laid out once, on as many threads as the machine
-    // has cores, and only its measures are kept. False when the blocks do
-    // not make up the page as the whole table would show it (a row higher
-    // in one block than in another, a table narrower than the view), or
-    // when a later wish came first (superseded() tells which).
+    // has cores (kBlocksAtOnce at most), and only its measures are kept.
+    // False when the blocks do not make up the page as the whole table
+    // would show it (a row higher in one block than in another, a table
+    // narrower than the view), or when a later wish came first
+    // (superseded() tells which).
     bool measureBlocks(int width, quint64 serial)
     {
         const int count = int(m_blocks.pages.size());
         QVector<TBlockSlice> slices(count);
         QVector<QSizeF> sizes(count);
+        QVector<TColumnPlaces> places(count);
         std::atomic<int> next{0};
         std::atomic<bool> given{false};
         const auto measure = [&](int i, QTextDocument& doc) {
             slices[i] = BlockSlice(doc, m_blocks, i);
             sizes[i] = doc.size();
+            places[i] = TableColumnPlaces(doc, m_blocks.table);
             if (superseded(serial, width))
                 given = true;
         };
@@ -304,7 +317,7 @@ private:
         // shown from its left edge first
         next = 1;
         std::vector<std::unique_ptr<QThread>> helpers;
-        for (int t = 1; t < qMin(count, QThread::idealThreadCount()); ++t) {
+        for (int t = 1; t < qMin(count, qMin(QThread::idealThreadCount(), kBlocksAtOnce)); ++t) {
             helpers.emplace_back(QThread::create([&] {
                 work();
                 ReturnFreeMemory();
@@ -320,6 +333,8 @@ private:
         for (const std::unique_ptr<QThread>& t : helpers)
             t->wait();
         helpers.clear();
+        // what this thread read beside the others goes back too
+        ReturnFreeMemory();
         TrimHeapsNow();
         if (given)
             return false;
@@ -345,6 +360,20 @@ private:
         }
         const qreal x = from;
         m_size = QSizeF(x, sizes[0].height()).toSize();
+        // each column's place from the block that draws it
+        const int labels = m_blocks.labelColumns;
+        for (int i = 0; i < count; ++i) {
+            const int end = i + 1 < count ? labels + m_blocks.firstColumns[i + 1] - m_blocks.firstColumns[i]
+                                          : int(places[i].size()) - 1;
+            if (places[i].size() <= end) {
+                m_places.clear();
+                break;
+            }
+            for (int c = i == 0 ? 0 : labels; c < end; ++c)
+                m_places << m_offsets[i] + places[i][c];
+        }
+        if (!m_places.isEmpty())
+            m_places << x;
         return true;
     }
 
@@ -399,6 +428,7 @@ private:
             m_picture = QImage();
             m_doc.reset();
             forgetBlocks();
+            m_cutTable = -1;
             showPreview(w, serial);
             m_blocks = PageBlocks(w.lines);
             m_baseDir = w.baseDir;
@@ -412,6 +442,8 @@ private:
         if (w.width != m_width) {
             m_picture = QImage();
             forgetBlocks();
+            if (!m_blocks.pages.isEmpty() && TPageSeams::Get().BeforeBlocks)
+                TPageSeams::Get().BeforeBlocks();
             if (!m_blocks.pages.isEmpty() && !measureBlocks(w.width, serial)) {
                 if (superseded(serial, w.width)) {
                     m_given = true;
@@ -427,6 +459,8 @@ private:
                 // as a text browser lays out its document for its viewport's width
                 m_doc->setPageSize(QSizeF(w.width, -1));
                 m_size = m_doc->documentLayout()->documentSize().toSize();
+                if (m_cutTable >= 0)
+                    m_places = TableColumnPlaces(*m_doc, m_cutTable);
             }
             m_width = w.width;
         }
@@ -444,6 +478,11 @@ private:
     // the blocks' documents kept on this thread: as many as a view shows
     // at once and the next ones to each side
     static constexpr int kKeptBlocks = 3;
+    // The blocks read at once when they are measured: each holds the memory
+    // of a year's page while it is laid out (about 20 MB in the individual
+    // analysis), and a page of years stays within a laptop's memory on a
+    // machine of many cores too.
+    static constexpr int kBlocksAtOnce = 4;
 
     std::shared_ptr<TShared> m_shared;
     std::unique_ptr<QTextDocument> m_doc;
@@ -453,6 +492,10 @@ private:
     TPageBlocks m_blocks;
     QVector<qreal> m_offsets;
     QVector<QRectF> m_areas;
+    // where the columns of its table many screens wide stand on the page,
+    // when a preview left some out (the table-th of the page)
+    TColumnPlaces m_places;
+    int m_cutTable = -1;
     QList<QPair<int, std::shared_ptr<QTextDocument>>> m_blockDocs;
     // whether the last wish was given up for a later one
     bool m_given = false;
@@ -464,6 +507,8 @@ private:
     QPalette m_palette;
     QImage m_picture;
 };
+
+TPageSeam TPageSeams::s_seam;
 
 TPageView::TPageView(QWidget* parent) : QAbstractScrollArea(parent), m_shared(std::make_shared<TShared>())
 {
@@ -611,15 +656,23 @@ void TPageView::take()
     m_picture = m_shared->picture;
     m_pictureArea = m_shared->pictureArea;
     m_pictureWidth = m_shared->pictureWidth;
+    // whether the view's size and places were guessed for this page
+    const bool guessed = m_ownPicture && !m_wholePicture;
     m_ownPicture = true;
     m_wholePicture = m_shared->whole;
     m_blocks = m_shared->blocks;
     const QSize size = m_shared->size;
+    const TColumnPlaces places = m_shared->places;
     const bool whole = m_wholePicture;
     lock.unlock();
     if (m_pictureWidth == LayoutWidth()) {
-        m_size = size;
-        updateScrollBars();
+        if (guessed) {
+            keepPlace(size, places);
+        } else {
+            m_size = size;
+            m_places = places;
+            updateScrollBars();
+        }
         // The part shown first comes alone, as soon as it can; the margin
         // around it follows while the view shows it.
         const QRect shown = shownArea(), page = sideways(m_size.width(), LayoutWidth());
@@ -660,6 +713,17 @@ void TPageView::updateScrollBars()
     // and narrow the view after the page is shown: it does so now.
     QEvent layout(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(this, &layout);
+}
+
+void TPageView::keepPlace(const QSize& size, const TColumnPlaces& places)
+{
+    QScrollBar* h = horizontalScrollBar();
+    const bool right = h->value() > 0 && h->value() == h->maximum();
+    const int x = qRound(SamePlace(h->value(), m_places, places));
+    m_size = size;
+    m_places = places;
+    updateScrollBars();
+    h->setValue(right ? h->maximum() : x);
 }
 
 void TPageView::paintEvent(QPaintEvent*)

@@ -6,8 +6,8 @@
 // shows; the window's thread only puts those pictures on the screen. A long
 // page's first screen comes from its preview, a short page of its own that
 // shows the same (pagepreview.h), while the whole page is read. A table of
-// years of weeks is read in blocks of columns (PageBlocks), on as many
-// threads as the machine has, and drawn side by side from the few blocks in
+// years of weeks is read in blocks of columns (PageBlocks), a few at once
+// on threads of their own, and drawn side by side from the few blocks in
 // view: the engine lays out a year's block in a twentieth of the time of
 // twenty years in one, and holds only those few. The page's
 // document never changes threads, so nothing the engine keeps of a layout
@@ -17,6 +17,8 @@
 //
 // Printing and the preview take document(): the same page read on the
 // window's thread when first asked for, set up as the shown one.
+
+#include "pagepreview.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -29,6 +31,25 @@
 
 class QTextDocument;
 class QThread;
+
+// The watch point of the views' threads that tests turn (TTestSeam, which
+// only tests/support defines): the program reads it and never sets it.
+struct TPageSeam {
+    // Called on a view's thread before it reads the blocks of a page of
+    // years (the first screen is shown from the page's preview by then).
+    std::function<void()> BeforeBlocks;
+};
+
+class TTestSeam;
+
+class TPageSeams {
+public:
+    static const TPageSeam& Get() { return s_seam; }
+
+private:
+    friend class TTestSeam;
+    static TPageSeam s_seam;
+};
 
 // A page as every view of pages reads it into a document (on any thread):
 // set up as the program's text browser sets up the pages it shows, with the
@@ -111,6 +132,10 @@ private:
     // Takes what the view's thread has drawn.
     void take();
     void updateScrollBars();
+    // Takes the page's size and its table's places as they come out of the
+    // page itself after a guess: the view shows the column it showed, and
+    // stays at the right end when it was there.
+    void keepPlace(const QSize& size, const TColumnPlaces& places);
     // The viewport's size, also before the view is shown the first time.
     QSize viewSize() const;
 
@@ -131,6 +156,7 @@ private:
     // What came back: the page's size at the width it was laid out for, and
     // a picture of a part of it (in page coordinates).
     QSize m_size;
+    TColumnPlaces m_places;
     QImage m_picture;
     QRect m_pictureArea;
     int m_pictureWidth = -1;

@@ -7,6 +7,7 @@
 #include "datafolder.h"
 #include "dbthread.h"
 #include "files.h"
+#include "memory.h"
 #include "message.h"
 #include "schema_sql.h"
 #include "seam.h"
@@ -28,9 +29,6 @@
 #include <shared_mutex>
 #include <thread>
 #include <unistd.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <vector>
 
 using namespace mysqlimpl;
@@ -170,28 +168,6 @@ TCompletion completeDatabase()
     TCompletion out;
     RunOnDbThread([&out] { out = completeDatabaseHere(); });
     return out;
-}
-
-}  // namespace
-
-namespace {
-
-// The embedded server builds every result in blocks of memory the size of
-// the result, which the C library maps from the system for each statement
-// and hands back when it is freed; touching the new pages costs a fault per
-// 4 KB, a third of the time of a statement that reads many rows. Blocks up
-// to 32 MB (the most the library allows) are kept in its heap and used again,
-// and up to 64 MB of freed memory stays there instead of going back.
-void keepResultMemory()
-{
-#ifdef __GLIBC__
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-#endif
 }
 
 }  // namespace
@@ -396,7 +372,8 @@ bool StartServer(const TStartNotice& notice)
     const QString dataDir = d + QStringLiteral("/data");
     touched.store(true);
     if (!serverStarted) {
-        keepResultMemory();
+        // the results' blocks from the heaps (memory.h)
+        SetUpHeaps();
         for (const QString& folder : {dataDir, d + QStringLiteral("/tmp")})
             if (!QDir().mkpath(folder)) {
                 ShowSystemMsg(kCannotStart + QStringLiteral("\rDer Ordner „") + QDir::toNativeSeparators(folder)

@@ -6,8 +6,16 @@
 #include "files.h"
 #include "stopwatch.h"
 #include "html.h"
+#include "memory.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <thread>
+#include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 class TestKvrUnit : public QObject {
     Q_OBJECT
@@ -240,6 +248,53 @@ private slots:
     {
         QVERIFY(DirExists(TestProgramDir()));
         QVERIFY(!DirExists(TestProgramDir() + "/nothing"));
+    }
+
+    // Memory a thread's large work took goes back to the system once it is
+    // freed, though the heaps give out blocks of up to 32 MB for the
+    // database's results: 40 MB of small blocks (as a page's cells take
+    // them), freed by the thread, which is done then; or freed but for one
+    // block that another thread frees last, after the thread has ended (a
+    // report's page built on a worker goes with its window).
+    void threadsHeapGoesBack_data()
+    {
+        QTest::addColumn<int>("blockSize");
+        QTest::addColumn<bool>("lastElsewhere");
+        QTest::newRow("small blocks, freed by the thread") << 64 << false;
+        QTest::newRow("larger blocks, the last freed elsewhere") << 400 << true;
+    }
+    void threadsHeapGoesBack()
+    {
+#if defined(__GLIBC__)
+        QFETCH(int, blockSize);
+        QFETCH(bool, lastElsewhere);
+        SetUpHeaps();
+        size_t taken = 0, back = 0;
+        void* last = nullptr;
+        std::thread([&] {
+            std::vector<void*> blocks(40 * 1024 * 1024 / (blockSize + 16));
+            for (void*& b : blocks)
+                std::memset(b = std::malloc(blockSize), 1, blockSize);
+            // a line of a page, say: more than the freeing thread keeps
+            // aside for its own next blocks
+            if (lastElsewhere)
+                last = std::malloc(4096);
+            for (void* b : blocks)
+                std::free(b);
+            taken = mallinfo2().arena;
+            ReturnFreeMemory();
+            back = mallinfo2().arena;
+        }).join();
+        if (lastElsewhere) {
+            taken = mallinfo2().arena;
+            std::free(last);
+            back = mallinfo2().arena;
+        }
+        QVERIFY2(taken >= back + 30 * 1024 * 1024,
+                 qPrintable(QString("%1 MB taken, %2 MB after").arg(taken >> 20).arg(back >> 20)));
+#else
+        QSKIP("the heaps are the GNU C library's");
+#endif
     }
 };
 

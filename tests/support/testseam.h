@@ -7,8 +7,12 @@
 #include "paradoxtable.h"
 #include "seam.h"
 
+struct TPageSeam;
+
 class TTestSeam {
 public:
     static TDbSeam& Db() { return TDbSeams::s_seam; }
     static TParadoxSeam& Paradox() { return TParadoxTable::s_seam; }
+    // the page views' (windowtestsupport.cpp: the core's tests do not see them)
+    static TPageSeam& Page();
 };

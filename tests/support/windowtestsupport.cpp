@@ -3,6 +3,7 @@
 
 #include "forms.h"
 #include "mysqlobj.h"
+#include "pageview.h"
 #include "textguard.h"
 
 #include <QEvent>
@@ -61,6 +62,11 @@ bool WaitExposed(QWidget* w)
 bool WaitActive(QWidget* w)
 {
     return LOM_WAIT(w->window()->windowHandle() && w->window()->windowHandle()->isActive());
+}
+
+TPageSeam& TTestSeam::Page()
+{
+    return TPageSeams::s_seam;
 }
 
 THeldBuilds::THeldBuilds() : m_previous(TTestSeam::Db().AfterStatement)

@@ -4,18 +4,27 @@
 #include "pagepreview.h"
 #include "pagereferee.h"
 #include "pageview.h"
+#include "testseam.h"
 #include "wndhtml.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QtMath>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -56,12 +65,109 @@ std::unique_ptr<QTemporaryDir> pictureFolder()
     return dir;
 }
 
+// A table of years of weeks, a week a column (a header row of the weeks
+// from "01/2005" on, a label column of the rows), whose rows far down hold
+// wider figures in the weeks of 2006, 2007 and the last year: where the
+// later weeks stand on the page shows only once those rows are laid out.
+QStringList weeksWiderFarDown(int rows, int years)
+{
+    QStringList page;
+    HtmlHead(page);
+    page << "<div class=g_fett>Übersicht Müller</div>";
+    page << "<table bgcolor=\"#000000\" cellspacing=1 cellpadding=1>";
+    QString head = "<tr class=n bgcolor=\"#FFFFFF\"><td class=n_fett_left>Woche</td>";
+    for (int y = 0; y < years; ++y)
+        for (int w = 1; w <= 52; ++w)
+            head += QString("<td class=n_fett>%1/%2</td>").arg(w, 2, 10, QLatin1Char('0')).arg(2005 + y);
+    page << head + "</tr>";
+    for (int r = 0; r < rows; ++r) {
+        QString row = QString("<tr class=n bgcolor=\"#FFFFFF\"><td class=n_fett_left>Übung %1</td>").arg(r + 1);
+        for (int c = 0; c < years * 52; ++c)
+            row += r >= rows - 5 && ((c >= 52 && c < 3 * 52) || c >= (years - 1) * 52)
+                ? QString("<td class=n>%1.000.000,5</td>").arg(c)
+                : QString("<td class=n>%1</td>").arg(c % 100);
+        page << row + "</tr>";
+    }
+    page << "</table>";
+    HtmlFoot(page);
+    return page;
+}
+
+// The views' threads wait before they read the blocks of a page while the
+// blocks are held: a test acts on the first screen meanwhile. Set once
+// before any view and never changed: views of earlier tests may still end.
+struct TBlocksHold {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    int waiting = 0;
+
+    static TBlocksHold& Get()
+    {
+        static TBlocksHold hold;
+        return hold;
+    }
+    void Hold(bool on)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        held = on;
+        changed.notify_all();
+    }
+    bool Waiting()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return waiting > 0;
+    }
+};
+
+// Drags the handle of bar as a person does, to share of the way along its
+// groove.
+void dragHandle(QScrollBar* bar, double share)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = bar->orientation();
+    if (opt.orientation == Qt::Horizontal)
+        opt.state |= QStyle::State_Horizontal;
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+    const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarGroove, bar);
+    const QPoint to(groove.left() + handle.width() / 2 + qRound(share * (groove.width() - handle.width())),
+                    handle.center().y());
+    QTest::mousePress(bar, Qt::LeftButton, {}, handle.center());
+    QTest::mouseMove(bar, to);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+}
+
+// Where a text stands on a page laid out (the first place it is found).
+QRectF placeOf(QTextDocument* doc, const QString& text)
+{
+    const QTextCursor at = doc->find(text);
+    return at.isNull() ? QRectF() : doc->documentLayout()->blockBoundingRect(at.block());
+}
+
 }  // namespace
 
 class TestPageView : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        TTestSeam::Page().BeforeBlocks = [] {
+            TBlocksHold& h = TBlocksHold::Get();
+            std::unique_lock<std::mutex> lock(h.mutex);
+            ++h.waiting;
+            h.changed.wait(lock, [&] { return !h.held; });
+            --h.waiting;
+        };
+    }
+
     // The report window draws exactly what a text browser set up as the
     // window's page showed, wherever the page is scrolled to.
     void sameAsTextBrowser_data()
@@ -209,6 +315,48 @@ private slots:
         QCOMPARE(view.horizontalScrollBar()->maximum(),
                  qCeil(view.document()->size().width()) - view.viewport()->width());
         QVERIFY(view.horizontalScrollBar()->maximum() > wideScroll);
+    }
+
+    // The sideways bar of a page of years spans the whole table from its
+    // first screen on, while the blocks are still to be read: a drag of it
+    // at once lands, once they are laid out, where the week dragged to is,
+    // though the weeks before it came out wider than they looked.
+    void dragBeforeTheBlocksAreRead_data()
+    {
+        QTest::addColumn<double>("share");  // of the way along the bar
+        QTest::addColumn<QString>("week");  // in view when the page is shown
+        QTest::newRow("to the far end") << 1.0 << "52/2012";
+        QTest::newRow("to the middle") << 0.5 << "01/2009";
+    }
+    void dragBeforeTheBlocksAreRead()
+    {
+        QFETCH(double, share);
+        QFETCH(QString, week);
+        const auto dir = pictureFolder();
+        TBlocksHold::Get().Hold(true);
+        const auto release = qScopeGuard([] { TBlocksHold::Get().Hold(false); });
+        TFWndHtml w(nullptr);
+        w.resize(900, 700);
+        w.show();
+        QVERIFY(WaitExposed(&w));
+        TPageView* view = w.VHtml;
+        view->LoadLines(weeksWiderFarDown(80, 8), dir->path());
+        LOM_TRY_VERIFY(view->IsViewDrawn() && TBlocksHold::Get().Waiting());
+        QScrollBar* bar = view->horizontalScrollBar();
+        dragHandle(bar, share);
+        QVERIFY(bar->value() > 0);
+        TBlocksHold::Get().Hold(false);
+        LOM_TRY_VERIFY(view->IsPageShown());
+        QCOMPARE(view->BlocksRead(), 8);
+        if (share == 1.0)
+            QCOMPARE(bar->value(), bar->maximum());
+        // what is in view is the page there, with the week
+        TPageReferee referee(view, dir->path());
+        const QPoint at(bar->value(), view->verticalScrollBar()->value());
+        QCOMPARE(referee.Differing(at), 0);
+        const QRectF place = placeOf(referee.Browser().document(), week);
+        QVERIFY2(place.left() >= at.x() && place.right() <= at.x() + view->viewport()->width(),
+                 qPrintable(QString("%1 at %2 to %3, the view from %4 on").arg(week).arg(place.left()).arg(place.right()).arg(at.x())));
     }
 };
 
