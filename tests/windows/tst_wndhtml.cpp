@@ -7,6 +7,7 @@
 #include "info.h"
 #include "inifile.h"
 #include "mysqlobj.h"
+#include "htmlpaginator.h"
 #include "printer.h"
 #include "report.h"
 #include "teunit.h"
@@ -23,6 +24,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPicture>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -38,6 +41,9 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
+
+#include <algorithm>
 
 #include <functional>
 #include <memory>
@@ -672,6 +678,55 @@ private slots:
                  qPrintable(told.join(" | ")));
     }
 
+    // The waiting window of a print-out from the report window, shown
+    // modally as the program shows it, takes the keyboard as it appears
+    // after the file dialog: Esc pressed as a person presses it, on the
+    // window that has the keyboard and with no click on the waiting window
+    // first, ends the print-out (no file, no message), and the report
+    // window has the keyboard again, so that Esc closes it.
+    void escWithoutAClickEndsThePrint()
+    {
+        TFInfo info;
+        SetFInfo(&info);
+        const auto restore = qScopeGuard([] { SetFInfo(nullptr); });
+        TFWndHtml w(nullptr);
+        w.ShowPage(testPage(4000, 3000));
+        bool pressed = false;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, [&] {
+            if (pressed || !info.isVisible() || !info.LInfo2()->text().contains("Esc bricht ab"))
+                return;
+            // to the window that has the keyboard when the key comes
+            pressed = true;
+            QueueKey(static_cast<QWindow*>(nullptr), Qt::Key_Escape);
+        });
+        QString file;
+        bool printed = true, backToTheReport = false;
+        whenModal([&](QWidget* report) {
+            QCOMPARE(report, &w);
+            file = printTo("ohne Klick.pdf");
+            timer.start();
+            QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
+            timer.stop();
+            printed = QFile::exists(file);
+            // what the window system reported meanwhile arrives; then Esc
+            // on the window that has the keyboard closes the report window
+            QCoreApplication::processEvents();
+            backToTheReport = QGuiApplication::focusWindow() == w.windowHandle();
+            if (backToTheReport)
+                QTest::keyClick(w.windowHandle(), Qt::Key_Escape);
+            else
+                w.reject();
+        });
+        QCOMPARE(w.exec(), int(QDialog::Rejected));
+        QVERIFY(pressed);
+        QVERIFY(!printed);
+        QCOMPARE(Messages().Texts, QStringList());
+        QVERIFY(info.isHidden());
+        QVERIFY(backToTheReport);
+    }
+
     void proposedNameIsNeverAnExistingFile()
     {
         IniFile()->WriteString("Ausdruck", "Verzeichnis", m_tmp.path());
@@ -943,6 +998,9 @@ private slots:
         for (int i = 0; i < count + 2; ++i)
             QTest::mouseClick(p.findChild<QToolButton*>("BBack"), Qt::LeftButton);
         QCOMPARE(label->text(), QString("1"));
+        // the first page, drawn again after the last were looked at
+        while (p.PageBitmaps.first().isNull())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         // whole page: a portrait page fills the height, grey beside it
         QWidget* box = p.findChild<QWidget*>("Box");
         const QImage shot = box->grab().toImage();
@@ -956,6 +1014,55 @@ private slots:
         QTest::mouseMove(box, QPoint(130, 80));
         QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(130, 80));
         QVERIFY(!p.Panning);
+    }
+
+    // The preview of a table of years shows the first page once the blocks
+    // are counted, and every other page when it is looked at, as printed:
+    // the last page and one in another block drawn the same as the
+    // print-out's sheets drawn one after the other. It holds the pages
+    // beside the one shown, not all of them.
+    void previewDrawsThePagesOfALongPageAsTheyAreLookedAt()
+    {
+        TFWndHtml w(nullptr);
+        w.ShowPage(WeeksOfYearsPage(20, 5));
+        pdfFile("jahre vorschau.pdf");
+        ApplyPrintSettings(Printer());
+        TPrintPages pages(w.VHtml->Lines(), w.VHtml->BaseDir(), w.VHtml->FontFamily(), w.VHtml->ExtraRules(),
+                          Printer());
+        QVERIFY(pages.Count({}, {}));
+        QVERIFY(pages.Parts() > 1);
+        const int count = pages.PageCount();
+        TFPreviewHtml p(&w, w.VHtml);
+        p.show();
+        QCOMPARE(p.PageBitmaps.size(), count);
+        const QSize size = p.PageBitmaps.first().size();
+        const auto sheet = [&](int index) {
+            QImage bitmap(size, QImage::Format_RGB32);
+            bitmap.fill(Qt::white);
+            QPainter painter(&bitmap);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.scale(bitmap.width() / pages.PaperSize().width(), bitmap.height() / pages.PaperSize().height());
+            painter.drawPicture(0, 0, pages.PagePicture(index));
+            painter.end();
+            return bitmap;
+        };
+        QCOMPARE(p.PageBitmaps.first(), sheet(0));
+        auto* label = p.findChild<QLabel*>("LSeite");
+        for (const int page : {count, count / 2, 1}) {
+            while (label->text().toInt() < page)
+                QTest::mouseClick(p.findChild<QToolButton*>("BNext"), Qt::LeftButton);
+            while (label->text().toInt() > page)
+                QTest::mouseClick(p.findChild<QToolButton*>("BBack"), Qt::LeftButton);
+            // drawn on the preview's own thread, it comes when it is done
+            while (p.PageBitmaps[page - 1].isNull())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            QVERIFY2(p.PageBitmaps[page - 1] == sheet(page - 1), qPrintable(QString("page %1").arg(page)));
+            const qsizetype held = std::count_if(p.PageBitmaps.begin(), p.PageBitmaps.end(),
+                                                 [](const QImage& b) { return !b.isNull(); });
+            QVERIFY2(held <= 5, qPrintable(QString("%1 pages held").arg(held)));
+        }
     }
 
     void previewLandscapeFillsTheWidth()
