@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextDocument>
@@ -16,6 +17,48 @@ namespace {
 
 // The size of the foot line of every sheet, in points.
 constexpr qreal kFootPoints = 8;
+
+// What a document is laid out for: the measures a printer of the paper
+// gives (its resolution, its page body), nothing to paint on.
+class TPaperDevice : public QPaintDevice {
+public:
+    explicit TPaperDevice(const TPaper& paper) : m_paper(paper) {}
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        const QRect body = m_paper.Layout.paintRectPixels(m_paper.Resolution);
+        switch (metric) {
+        case PdmWidth:
+            return body.width();
+        case PdmHeight:
+            return body.height();
+        case PdmWidthMM:
+            return qRound(m_paper.Layout.paintRect(QPageLayout::Millimeter).width());
+        case PdmHeightMM:
+            return qRound(m_paper.Layout.paintRect(QPageLayout::Millimeter).height());
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return m_paper.Resolution;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    TPaper m_paper;
+};
 
 // The left edges of the sheets, and the right end, for sheets of the given
 // width. Each edge lies as far right as the sheet reaches, but between two of
@@ -146,21 +189,47 @@ TPageEnds pageEnds(const QVector<TBandText>& bands)
 
 }  // namespace
 
+QSizeF TPaper::Size() const
+{
+    return Layout.fullRectPixels(Resolution).size();
+}
+
+QRectF TPaper::Body() const
+{
+    return Layout.paintRectPixels(Resolution);
+}
+
+TPaper PaperOf(const QPrinter& printer)
+{
+    return {printer.pageLayout(), printer.resolution()};
+}
+
+TSheetFoot::TSheetFoot(const QString& fontFamily, const TPaper& paper)
+    : m_font(fontFamily), m_body(paper.Body().size())
+{
+    m_font.setPixelSize(qMax(1, qRound(kFootPoints * paper.Resolution / 72.0)));
+    const TPaperDevice device(paper);
+    m_height = QFontMetricsF(m_font, &device).height() * 1.6;
+}
+
+void TSheetFoot::Draw(QPainter* painter, int number, int total) const
+{
+    painter->save();
+    painter->setFont(m_font);
+    painter->setPen(Qt::black);
+    painter->drawText(QRectF(0, m_body.height() - m_height, m_body.width(), m_height), Qt::AlignHCenter | Qt::AlignBottom,
+                      QStringLiteral("Seite %1 von %2").arg(number).arg(total));
+    painter->restore();
+}
+
 THtmlPaginator::THtmlPaginator(const QTextDocument* source, QPrinter* printer)
-    : THtmlPaginator(std::unique_ptr<QTextDocument>(source->clone(source->parent())), printer)
+    : THtmlPaginator(std::unique_ptr<QTextDocument>(source->clone(source->parent())), PaperOf(*printer))
 {
 }
 
-THtmlPaginator::THtmlPaginator(std::unique_ptr<QTextDocument> doc, QPrinter* printer)
-    : THtmlPaginator(std::move(doc), printer, 0)
+THtmlPaginator::THtmlPaginator(std::unique_ptr<QTextDocument> doc, const TPaper& paper, qreal scale)
+    : m_paperSetup(paper), m_device(std::make_unique<TPaperDevice>(paper)), m_doc(std::move(doc))
 {
-}
-
-THtmlPaginator::THtmlPaginator(std::unique_ptr<QTextDocument> doc, QPrinter* printer, qreal scale)
-    : m_doc(std::move(doc)), m_printer(printer)
-{
-    m_dpiX = printer->resolution();
-    m_dpiY = printer->resolution();
     // The margins are the printer's; the document adds none of its own.
     QTextFrameFormat root = m_doc->rootFrame()->frameFormat();
     root.setMargin(0);
@@ -169,7 +238,7 @@ THtmlPaginator::THtmlPaginator(std::unique_ptr<QTextDocument> doc, QPrinter* pri
     for (QTextFrame* frame : m_doc->rootFrame()->childFrames())
         if (QTextTable* table = BandTable(frame))
             heads.insert(table, TableHeads(*m_doc, table));
-    m_doc->documentLayout()->setPaintDevice(printer);
+    m_doc->documentLayout()->setPaintDevice(m_device.get());
     measurePage();
     // The pages are the paginator's own: the document is laid out as one
     // long page for the paper's width and cut into pages between lines.
@@ -193,9 +262,8 @@ THtmlPaginator::THtmlPaginator(std::unique_ptr<QTextDocument> doc, QPrinter* pri
         wide = layOut(set);
     } else {
         wide = layOut(set);
-        if (wide * PortraitScale > m_body.width() + 1
-            && printer->pageLayout().orientation() == QPageLayout::Portrait) {
-            printer->setPageOrientation(QPageLayout::Landscape);
+        if (wide * PortraitScale > m_body.width() + 1 && m_paperSetup.Layout.orientation() == QPageLayout::Portrait) {
+            m_paperSetup.Layout.setOrientation(QPageLayout::Landscape);
             measurePage();
         }
         if (m_body.width() > 0 && wide > m_body.width() + 1) {
@@ -235,11 +303,7 @@ THtmlPaginator::THtmlPaginator(std::unique_ptr<QTextDocument> doc, QPrinter* pri
         if (const TStretches& ink = bands[i].ink; i > 0 && ink.size() > 1)
             b.HeadingTop = (ink[ink.size() - 2].second + ink.last().first) / 2;
     }
-    // the foot line in the page's font, as large on every sheet whatever
-    // the scale of the page
-    m_footFont = QFont(m_doc->defaultFont().family());
-    m_footFont.setPixelSize(qMax(1, qRound(kFootPoints * m_dpiY / 72.0)));
-    m_foot = QFontMetricsF(m_footFont, printer).height() * 1.6;
+    m_foot = TSheetFoot(m_doc->defaultFont().family(), m_paperSetup).Height();
     // The caption: the page's first band when it is a title above the rest,
     // on one sheet and no table of data, low enough to leave the pages below
     // room for theirs.
@@ -312,11 +376,7 @@ void THtmlPaginator::paginate(const QVector<qreal>& ends, const QVector<qreal>& 
 
 void THtmlPaginator::measurePage()
 {
-    const QRectF paper = m_printer->paperRect(QPrinter::DevicePixel);
-    const QRectF page = m_printer->pageRect(QPrinter::DevicePixel);
-    m_paper = paper.size();
-    m_offset = page.topLeft() - paper.topLeft();
-    m_body = page.size();
+    m_body = m_paperSetup.Body().size();
 }
 
 THtmlPaginator::~THtmlPaginator() = default;
@@ -386,34 +446,12 @@ void THtmlPaginator::DrawPage(QPainter* painter, int index) const
             const qreal from = qMax(page.From, band.Top);
             part(band, from, qMin(page.To, band.Bottom), page.Caption + page.Shift + from - page.From);
         }
-    // the foot line, at the foot of the body
-    painter->save();
-    painter->setFont(m_footFont);
-    painter->setPen(Qt::black);
-    painter->drawText(QRectF(0, m_body.height() - m_foot, m_body.width(), m_foot), Qt::AlignHCenter | Qt::AlignBottom,
-                      footText(index));
-    painter->restore();
-}
-
-void THtmlPaginator::SetNumbering(int first, int total)
-{
-    m_firstNumber = first;
-    m_totalNumber = total;
-}
-
-QString THtmlPaginator::footText(int index) const
-{
-    return QStringLiteral("Seite %1 von %2")
-        .arg(m_firstNumber + index + 1)
-        .arg(m_totalNumber > 0 ? m_totalNumber : m_pageCount);
 }
 
 QPicture THtmlPaginator::PagePicture(int index) const
 {
     QPicture pic;
     QPainter p(&pic);
-    p.fillRect(QRectF(QPointF(0, 0), m_paper), Qt::white);
-    p.translate(m_offset);
     DrawPage(&p, index);
     p.end();
     return pic;
@@ -440,10 +478,4 @@ bool PrintSheets(QPrinter* printer, int count, const std::function<void(QPainter
         draw(&p, i);
     }
     return p.end();
-}
-
-bool THtmlPaginator::Print(const std::function<bool(int, int)>& progress, bool* cancelled) const
-{
-    return PrintSheets(
-        m_printer, m_pageCount, [this](QPainter* p, int i) { DrawPage(p, i); }, progress, cancelled);
 }

@@ -7,9 +7,10 @@
 // wide for the paper is drawn smaller, on landscape paper when it is much too
 // wide, and what still does not fit goes on further sheets beside it. Every
 // sheet can be read on its own: it begins with the page's caption and ends
-// with "Seite n von m".
+// with "Seite n von m" (TSheetFoot).
 
 #include <QFont>
+#include <QPageLayout>
 #include <QPicture>
 #include <QPointF>
 #include <QSizeF>
@@ -18,30 +19,60 @@
 #include <functional>
 #include <memory>
 
+class QPaintDevice;
 class QPainter;
 class QPrinter;
 class QTextDocument;
 
+// The paper of a print-out as the printer is set up (its page, margins and
+// orientation, and its resolution): a value of its own, so that a page is
+// laid out for it on any thread while the printer itself is set up anew
+// for the next print-out, or is gone with the program.
+struct TPaper {
+    QPageLayout Layout;
+    int Resolution = 0;
+    // The whole sheet, and the page body within the margins, in printer pixels.
+    QSizeF Size() const;
+    QRectF Body() const;
+};
+TPaper PaperOf(const QPrinter& printer);
+
+// The line at the foot of every sheet, "Seite n von m", in the page's font
+// family and as large on every sheet whatever the scale of the page.
+class TSheetFoot {
+public:
+    TSheetFoot(const QString& fontFamily, const TPaper& paper);
+    // The room the line takes at the foot of the body, in printer pixels.
+    qreal Height() const { return m_height; }
+    // Draws the line of sheet number (1-based) of total, with the body's
+    // top left at the painter's origin.
+    void Draw(QPainter* painter, int number, int total) const;
+
+private:
+    QFont m_font;
+    QSizeF m_body;
+    qreal m_height = 0;
+};
+
 class THtmlPaginator {
 public:
-    // Lays out a copy of source for the printable area of printer (its page
-    // within the margins). The copy takes images through source's parent
-    // (the viewer), as the shown page does. A portrait printer is turned to
-    // landscape when the document is much wider than the portrait page.
+    // Lays out a document of its own, taken over, for the page body of paper
+    // (the page within the margins), on the calling thread, where it stays
+    // with its layout (the engine's fonts belong to the thread that shaped
+    // the text). Portrait paper is turned to landscape when the document is
+    // much wider than the portrait page (Paper() tells). A scale above 0
+    // draws it at that scale on paper as it is: a part of a print-out whose
+    // first part decided both, so all its sheets look alike.
+    THtmlPaginator(std::unique_ptr<QTextDocument> doc, const TPaper& paper, qreal scale = 0);
+    // The same with a copy of source, for printer as it is set up. The copy
+    // takes images through source's parent (the viewer), as the shown page
+    // does.
     THtmlPaginator(const QTextDocument* source, QPrinter* printer);
-    // The same with a document of its own, taken over (made on the thread
-    // that paginates and prints).
-    THtmlPaginator(std::unique_ptr<QTextDocument> doc, QPrinter* printer);
-    // The same drawn at scale, on the paper as printer has it now: a part of
-    // a print-out whose first part decided both, so all its sheets look alike.
-    THtmlPaginator(std::unique_ptr<QTextDocument> doc, QPrinter* printer, qreal scale);
     ~THtmlPaginator();
 
     int PageCount() const { return m_pageCount; }
-    // The whole sheet, in printer pixels.
-    QSizeF PaperSize() const { return m_paper; }
-    int ResolutionX() const { return m_dpiX; }
-    int ResolutionY() const { return m_dpiY; }
+    // The paper as the document takes it: turned when it is much too wide.
+    TPaper Paper() const { return m_paperSetup; }
     // Factor the document is drawn with: below 1 when it is wider than the
     // page body (a table of many columns), down to MinScale.
     qreal Scale() const { return m_scale; }
@@ -89,34 +120,19 @@ public:
     // The laid-out copy (for tests: what the paper shows).
     const QTextDocument* Document() const { return m_doc.get(); }
 
-    // The sheets are sheets first + 1 on of a print-out of total sheets
-    // (their foot lines say so); by default the print-out is the document's.
-    void SetNumbering(int first, int total);
-
-    // Draws page index (0-based) with the body's top left at the painter's
-    // origin, in printer pixels.
+    // Draws the body of page index (0-based), all but its foot line, with
+    // the body's top left at the painter's origin, in printer pixels.
     void DrawPage(QPainter* painter, int index) const;
-    // The whole sheet of page index as a recorded picture (margins included).
+    // The same recorded as a picture: drawn later, on any thread, without
+    // the document (the picture keeps the text, not the shaped fonts).
     QPicture PagePicture(int index) const;
 
-    // Prints every page on the printer; false when the printer cannot
-    // start or the print-out cannot be finished, or when progress (told
-    // before each page how many are done of how many) says to stop: then
-    // the print-out is given up and cancelled tells so.
-    bool Print(const std::function<bool(int done, int count)>& progress = {}, bool* cancelled = nullptr) const;
-
 private:
-    // Lays the document out for the paper; scale 0: at the scale and on the
-    // paper the document's width asks for.
-    void layOut(qreal scale);
-    // Paper, page body and offset of the printer as it is set now.
+    // Paper, page body and offset of the paper as set up now.
     void measurePage();
     // The pages down to end, each ending at one of ends, at one of the
     // better ones where that is not much higher (both in order).
     void paginate(const QVector<qreal>& ends, const QVector<qreal>& better, qreal end);
-    // The line at the foot of sheet index: "Seite n von m", m the sheets of
-    // the whole print-out.
-    QString footText(int index) const;
 
     // A page: the part of the document from From to To, below the caption
     // (Caption high, none on the first page down) and the header rows of
@@ -132,18 +148,14 @@ private:
         int First = 0;
     };
 
+    // the paper as set up, and a device of its resolution that the
+    // document is laid out for (it outlives the layout)
+    TPaper m_paperSetup;
+    std::unique_ptr<QPaintDevice> m_device;
     std::unique_ptr<QTextDocument> m_doc;
-    QPrinter* m_printer;
-    // the page body (the area within the margins) and where it starts on
-    // the sheet, in printer pixels
+    // the page body (the area within the margins), in printer pixels
     QSizeF m_body;
-    QSizeF m_paper;
-    QPointF m_offset;
-    int m_dpiX = 0;
-    int m_dpiY = 0;
-    // the foot line's font and the room it takes at the foot of the body,
-    // in printer pixels
-    QFont m_footFont;
+    // the room the foot line takes at the foot of the body, in printer pixels
     qreal m_foot = 0;
     // the page's caption, in units of the document: its first band when
     // that is a title above the rest (the report, the athlete, the
@@ -152,10 +164,6 @@ private:
     qreal m_captionTop = 0;
     qreal m_captionBottom = 0;
     int m_pageCount = 0;
-    // the foot lines' numbering: the first sheet's number less one, and the
-    // sheets of the print-out (0: the document's)
-    int m_firstNumber = 0;
-    int m_totalNumber = 0;
     int m_columns = 1;
     QVector<TSheetBand> m_bands;
     QVector<TPage> m_pages;
@@ -163,6 +171,9 @@ private:
 };
 
 // Prints count sheets on printer, drawn by draw (with the body's top left at
-// the painter's origin); see THtmlPaginator::Print.
+// the painter's origin); false when the printer cannot start or the
+// print-out cannot be finished, or when progress (told before each sheet how
+// many are done of how many) says to stop: then the print-out is given up
+// and cancelled tells so.
 bool PrintSheets(QPrinter* printer, int count, const std::function<void(QPainter*, int)>& draw,
                  const std::function<bool(int, int)>& progress, bool* cancelled);

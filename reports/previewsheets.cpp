@@ -6,7 +6,6 @@
 #include "printpages.h"
 
 #include <QPainter>
-#include <QPicture>
 #include <QSet>
 #include <QThread>
 
@@ -22,10 +21,9 @@ constexpr int kAround[] = {0, 1, -1, 2};
 static_assert(kPreviewHeldAround >= 2, "the sheets drawn ahead are held");
 
 // Sheet index of pages as a bitmap of w x h pixels.
-QImage drawSheet(TPrintPages& pages, int index, int w, int h)
+QImage drawSheet(const TPrintPages& pages, int index, int w, int h)
 {
     const QSizeF paper = pages.PaperSize();
-    const QPicture picture = pages.PagePicture(index);
     QImage bitmap(w, h, QImage::Format_RGB32);
     bitmap.fill(Qt::white);
     QPainter p(&bitmap);
@@ -33,7 +31,8 @@ QImage drawSheet(TPrintPages& pages, int index, int w, int h)
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.scale(w / paper.width(), h / paper.height());
-    p.drawPicture(0, 0, picture);
+    p.translate(pages.BodyOffset());
+    pages.DrawPage(&p, index);
     p.end();
     return bitmap;
 }
@@ -76,8 +75,8 @@ TPreviewSheets::TPreviewSheets(const TPrintPage& page, QPrinter* printer, double
                 return shared->stop;
             });
             const QSizeF paper = pages.PaperSize();
-            const int w = int(dpiX * paper.width() / pages.ResolutionX());
-            const int h = int(dpiY * paper.height() / pages.ResolutionY());
+            const int w = int(dpiX * paper.width() / pages.Resolution());
+            const int h = int(dpiY * paper.height() / pages.Resolution());
             {
                 const std::lock_guard<std::mutex> lock(shared->mutex);
                 shared->counted = true;
@@ -106,7 +105,7 @@ TPreviewSheets::TPreviewSheets(const TPrintPage& page, QPrinter* printer, double
                     this, [this, index, bitmap] { emit Drawn(index, bitmap); }, Qt::QueuedConnection);
             }
         }
-        // the blocks laid out here go back with this thread
+        // the sheets recorded here go back with this thread
         ReturnFreeMemory();
     });
     m_thread->start();

@@ -4,8 +4,8 @@
 // first (TPrintPages: every sheet tells the sheets of the whole print-out),
 // its first sheet drawn, and from then on the sheet asked for and those
 // beside it: a long print-out's first sheet is there in the time its blocks
-// take to be counted side by side, and the preview holds a few bitmaps and
-// a block or two laid out instead of all of them. The thread ends, and what
+// take to be read side by side, and the preview holds a few bitmaps and the
+// sheets' pictures instead of a bitmap of each. The thread ends, and what
 // it held goes back, when the sheets are freed.
 
 #include "printwork.h"

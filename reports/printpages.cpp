@@ -1,21 +1,121 @@
 #include "printpages.h"
 
+#include "endingthreads.h"
 #include "htmlpaginator.h"
 #include "memory.h"
 #include "pagepreview.h"
 #include "pageview.h"
+#include "printseam.h"
 
 #include <QPainter>
-#include <QPicture>
 #include <QPrinter>
 #include <QTextDocument>
 #include <QThread>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+
+TPrintSeam TPrintSeams::s_seam;
+
+// What the threads that read the parts share with the one that waits for
+// them; it lives as long as any of them, so a print-out given up need not
+// wait for a part still being read.
+struct TPrintPages::TShared {
+    TShared(const TPrintPages& pages, const TPaper& paper_)
+        : parts(pages.m_parts),
+          baseDir(pages.m_baseDir),
+          fontFamily(pages.m_fontFamily),
+          extraRules(pages.m_extraRules),
+          seam(TPrintSeams::Get()),
+          paper(paper_),
+          sheets(parts.size())
+    {
+    }
+
+    // what the threads read: copies, never changed
+    const QVector<QStringList> parts;
+    const QString baseDir, fontFamily, extraRules;
+    const TPrintSeam seam;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stop = false;
+    // the next part to be read
+    int next = 0;
+    // the paper as set up, turned by the first part, and the scale that part
+    // decided once it is laid out
+    TPaper paper;
+    bool scaled = false;
+    qreal scale = 0;
+    // each part's sheets, and the parts done
+    QVector<QVector<QPicture>> sheets;
+    int done = 0;
+
+    bool stopped()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return stop;
+    }
+
+    // The sheets of part, read, laid out and drawn on this thread, where
+    // its layout is freed before they are told; none when the print-out was
+    // given up meanwhile.
+    std::optional<QVector<QPicture>> sheetsOf(int part)
+    {
+        std::unique_ptr<QTextDocument> doc = ReadPage(parts[part], baseDir, fontFamily, extraRules);
+        if (seam.PartRead)
+            seam.PartRead(part);
+        TPaper at;
+        qreal by = 0;
+        {
+            // the others are read meanwhile and laid out once the first has
+            // decided the scale and turned the paper
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return stop || part == 0 || scaled; });
+            if (stop)
+                return std::nullopt;
+            at = paper;
+            by = scale;
+        }
+        const THtmlPaginator pages(std::move(doc), at, by);
+        if (part == 0) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            paper = pages.Paper();
+            scale = pages.Scale();
+            scaled = true;
+            changed.notify_all();
+        }
+        QVector<QPicture> drawn;
+        for (int i = 0; i < pages.PageCount(); ++i) {
+            if (stopped())
+                return std::nullopt;
+            drawn << pages.PagePicture(i);
+        }
+        return drawn;
+    }
+
+    // Reads parts until none is left or the print-out is given up.
+    void read()
+    {
+        for (;;) {
+            int part = 0;
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                if (stop || next >= parts.size())
+                    return;
+                part = next++;
+            }
+            std::optional<QVector<QPicture>> drawn = sheetsOf(part);
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (!drawn || stop)
+                return;
+            sheets[part] = std::move(*drawn);
+            ++done;
+            changed.notify_all();
+        }
+    }
+};
 
 TPrintPages::TPrintPages(const QStringList& lines, const QString& baseDir, const QString& fontFamily,
                          const QString& extraRules, QPrinter* printer)
@@ -23,7 +123,8 @@ TPrintPages::TPrintPages(const QStringList& lines, const QString& baseDir, const
       m_baseDir(baseDir),
       m_fontFamily(fontFamily),
       m_extraRules(extraRules),
-      m_printer(printer)
+      m_printer(printer),
+      m_paper(PaperOf(*printer))
 {
     if (m_parts.isEmpty())
         m_parts << lines;
@@ -31,159 +132,77 @@ TPrintPages::TPrintPages(const QStringList& lines, const QString& baseDir, const
 
 TPrintPages::~TPrintPages() = default;
 
-std::unique_ptr<THtmlPaginator> TPrintPages::paginate(int i, qreal scale) const
-{
-    return std::make_unique<THtmlPaginator>(ReadPage(m_parts[i], m_baseDir, m_fontFamily, m_extraRules), m_printer,
-                                            scale);
-}
-
 bool TPrintPages::Count(const std::function<bool(int, int)>& progress, const std::function<bool()>& cancelled)
 {
     const int count = Parts();
-    m_counts = QVector<int>(count, 0);
-    m_laidOut.clear();
-    std::mutex mutex;
-    std::condition_variable changed;
-    int done = 0;
-    bool scaled = false;
-    std::atomic<bool> stop{false};
-    std::atomic<int> next{1};
-    // cancelled is asked on this thread only, which tells the helpers
-    const auto given = [&] {
-        if (!stop && cancelled && cancelled())
-            stop = true;
-        return bool(stop);
-    };
-    // The others read their parts at once and paginate them once the first
-    // has decided the scale and turned the paper, which they only read.
-    const auto countParts = [&] {
-        for (int i = next++; i < count && !stop; i = next++) {
-            std::unique_ptr<QTextDocument> doc = ReadPage(m_parts[i], m_baseDir, m_fontFamily, m_extraRules);
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return scaled || stop; });
-            }
-            if (stop)
-                return;
-            const int sheets = THtmlPaginator(std::move(doc), m_printer, m_scale).PageCount();
-            const std::lock_guard<std::mutex> lock(mutex);
-            m_counts[i] = sheets;
-            ++done;
-            changed.notify_all();
-        }
-    };
-    std::vector<std::unique_ptr<QThread>> helpers;
-    for (int t = 1; t < qMin(count, QThread::idealThreadCount()); ++t) {
-        helpers.emplace_back(QThread::create([&] {
-            countParts();
+    m_sheets.clear();
+    m_foot.reset();
+    const auto shared = std::make_shared<TShared>(*this, PaperOf(*m_printer));
+    for (int t = 0; t < qMin(count, QThread::idealThreadCount()); ++t) {
+        QThread* helper = QThread::create([shared] {
+            shared->read();
             ReturnFreeMemory();
-        }));
-        helpers.back()->start();
+        });
+        helper->start();
+        LetThreadEnd(helper);
     }
-    if (progress && !progress(0, count))
-        stop = true;
-    if (!given()) {
-        std::unique_ptr<THtmlPaginator> first = paginate(0, 0);
-        m_scale = first->Scale();
-        m_paper = first->PaperSize();
-        m_counts[0] = first->PageCount();
-        m_laidOut.emplace_back(0, std::move(first));
-    }
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        // a helper must not paginate without the first part's scale
-        if (m_laidOut.empty())
-            stop = true;
-        scaled = true;
-        done += stop ? 0 : 1;
-        changed.notify_all();
-    }
-    // the parts counted told as they come, Esc heard meanwhile
-    for (int told = -1;;) {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (done == count || given())
-            break;
-        if (done != told) {
-            told = done;
-            lock.unlock();
-            if (progress && !progress(told, count))
-                stop = true;
-            continue;
+    // the parts done told as they come, Esc heard meanwhile
+    bool stop = progress && !progress(0, count);
+    for (int told = 0; !stop;) {
+        int done = 0;
+        {
+            std::unique_lock<std::mutex> lock(shared->mutex);
+            shared->changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return shared->done != told; });
+            done = shared->done;
         }
-        changed.wait_for(lock, std::chrono::milliseconds(50));
+        if (done == count)
+            break;
+        if (cancelled && cancelled())
+            stop = true;
+        else if (done != told && progress && !progress(told = done, count))
+            stop = true;
     }
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        given();
-        changed.notify_all();
-    }
-    for (const std::unique_ptr<QThread>& t : helpers)
-        t->wait();
-    helpers.clear();
-    // the helpers' heaps each kept a part's worth
-    if (count > 1)
-        TrimHeapsNow();
+    const std::lock_guard<std::mutex> lock(shared->mutex);
     if (stop) {
-        m_laidOut.clear();
-        m_counts.fill(0);
+        // the parts still being read are dropped as they are done
+        shared->stop = true;
+        shared->changed.notify_all();
         return false;
     }
-    m_firsts.clear();
-    m_count = 0;
-    for (const int sheets : std::as_const(m_counts)) {
-        m_firsts << m_count;
-        m_count += sheets;
-    }
-    if (!m_laidOut.empty())
-        m_laidOut.front().second->SetNumbering(0, m_count);
+    m_paper = shared->paper;
+    m_printer->setPageOrientation(m_paper.Layout.orientation());
+    for (QVector<QPicture>& part : shared->sheets)
+        m_sheets += std::move(part);
+    m_foot.emplace(m_fontFamily, m_paper);
+    // the readers' heaps each kept a part's worth
+    if (count > 1)
+        TrimHeapsNow();
     return true;
 }
 
-std::pair<THtmlPaginator*, int> TPrintPages::sheet(int index)
+QPointF TPrintPages::BodyOffset() const
 {
-    if (index < 0 || index >= m_count)
-        return {nullptr, 0};
-    const int part = int(std::upper_bound(m_firsts.begin(), m_firsts.end(), index) - m_firsts.begin()) - 1;
-    auto at = std::find_if(m_laidOut.begin(), m_laidOut.end(), [part](const auto& p) { return p.first == part; });
-    if (at == m_laidOut.end()) {
-        // the scale as decided: the first part is laid out again as it was
-        std::unique_ptr<THtmlPaginator> laid = paginate(part, m_scale);
-        laid->SetNumbering(m_firsts[part], m_count);
-        if (m_laidOut.size() >= 2)
-            m_laidOut.erase(m_laidOut.begin());
-        m_laidOut.emplace_back(part, std::move(laid));
-        at = m_laidOut.end() - 1;
-    } else if (at + 1 != m_laidOut.end()) {
-        std::rotate(at, at + 1, m_laidOut.end());
-        at = m_laidOut.end() - 1;
-    }
-    return {at->second.get(), index - m_firsts[part]};
+    return m_paper.Body().topLeft();
 }
 
-int TPrintPages::ResolutionX() const
+void TPrintPages::DrawPage(QPainter* painter, int index) const
 {
-    return m_printer->resolution();
+    if (index < 0 || index >= m_sheets.size())
+        return;
+    // A picture plays itself larger on a device of more pixels per inch
+    // than the screen (to keep its size in inches); these are in the
+    // printer's pixels already.
+    const QPicture& sheet = m_sheets[index];
+    const QPaintDevice* device = painter->device();
+    painter->save();
+    painter->scale(qreal(sheet.logicalDpiX()) / device->logicalDpiX(), qreal(sheet.logicalDpiY()) / device->logicalDpiY());
+    painter->drawPicture(0, 0, sheet);
+    painter->restore();
+    m_foot->Draw(painter, index + 1, PageCount());
 }
 
-int TPrintPages::ResolutionY() const
-{
-    return m_printer->resolution();
-}
-
-void TPrintPages::DrawPage(QPainter* painter, int index)
-{
-    if (const auto [part, at] = sheet(index); part)
-        part->DrawPage(painter, at);
-}
-
-QPicture TPrintPages::PagePicture(int index)
-{
-    const auto [part, at] = sheet(index);
-    return part ? part->PagePicture(at) : QPicture();
-}
-
-bool TPrintPages::Print(const std::function<bool(int, int)>& progress, bool* cancelled)
+bool TPrintPages::Print(const std::function<bool(int, int)>& progress, bool* cancelled) const
 {
     return PrintSheets(
-        m_printer, m_count, [this](QPainter* p, int i) { DrawPage(p, i); }, progress, cancelled);
+        m_printer, PageCount(), [this](QPainter* p, int i) { DrawPage(p, i); }, progress, cancelled);
 }

@@ -9,13 +9,15 @@
 // of all blocks.
 //
 // Every sheet tells the sheets of the whole print-out, so all blocks are
-// counted first: each is read and paginated on a thread of its own, as many
-// at once as the machine has cores, and only its count is kept. A block is
-// drawn from a layout made on the thread that draws (the engine's fonts
-// belong to the thread that shaped the text), read again when its first
-// sheet is drawn, and only the last two blocks drawn from are kept: a
-// print-out holds a block or two, not the whole table, and a preview can
-// show its first sheet once the blocks are counted.
+// read first, each on a thread of its own, as many at once as the machine
+// has cores, and each block's sheets are recorded there as pictures (the
+// text, not the fonts it was shaped with, which belong to the thread that
+// shaped it): the layout goes with its thread, and the sheets are drawn from
+// the pictures, each block read once. The threads are not waited for when
+// the print-out is given up: the caller goes on at once, and what they still
+// make is dropped when they are done.
+
+#include "htmlpaginator.h"
 
 #include <QPicture>
 #include <QSizeF>
@@ -24,12 +26,10 @@
 
 #include <functional>
 #include <memory>
-#include <utility>
-#include <vector>
+#include <optional>
 
 class QPainter;
 class QPrinter;
-class THtmlPaginator;
 
 class TPrintPages {
 public:
@@ -41,44 +41,38 @@ public:
     TPrintPages(const TPrintPages&) = delete;
     TPrintPages& operator=(const TPrintPages&) = delete;
 
-    // Reads and counts the sheets of every part, told to progress (parts
-    // counted of all, on this thread) as they are done; the first part on
-    // this thread, where it is kept. False when cancelled (asked on any
-    // thread, between two parts) or progress said to stop: nothing is
-    // counted then.
+    // Reads every part and records its sheets, told to progress (parts done
+    // of all, on this thread) as they are done; the printer is turned as the
+    // first part asks. False at once when cancelled says so (asked now and
+    // then, on this thread) or progress said to stop: nothing is kept then,
+    // and the parts still being read are dropped when they are done.
     bool Count(const std::function<bool(int done, int count)>& progress, const std::function<bool()>& cancelled);
 
-    int PageCount() const { return m_count; }
+    int PageCount() const { return int(m_sheets.size()); }
     // The parts: the blocks, or the one document.
     int Parts() const { return int(m_parts.size()); }
-    QSizeF PaperSize() const { return m_paper; }
-    int ResolutionX() const;
-    int ResolutionY() const;
-    // Sheet index as THtmlPaginator draws it; the part it is on is read and
-    // laid out on this thread when it is not one of the last two drawn from.
-    void DrawPage(QPainter* painter, int index);
-    QPicture PagePicture(int index);
-    // As THtmlPaginator::Print, over the sheets of all parts.
-    bool Print(const std::function<bool(int done, int count)>& progress = {}, bool* cancelled = nullptr);
+    // The whole sheet, and where the page body begins on it, in printer
+    // pixels at Resolution() pixels per inch.
+    QSizeF PaperSize() const { return m_paper.Size(); }
+    QPointF BodyOffset() const;
+    int Resolution() const { return m_paper.Resolution; }
+    // Draws sheet index, its foot line with it, with the body's top left
+    // at the painter's origin.
+    void DrawPage(QPainter* painter, int index) const;
+    // Prints every sheet (PrintSheets in htmlpaginator.h).
+    bool Print(const std::function<bool(int done, int count)>& progress = {}, bool* cancelled = nullptr) const;
 
 private:
-    // The part sheet index is on, laid out, and the sheet within it.
-    std::pair<THtmlPaginator*, int> sheet(int index);
-    // Part i read and paginated on the calling thread.
-    std::unique_ptr<THtmlPaginator> paginate(int i, qreal scale) const;
+    struct TShared;
 
     QVector<QStringList> m_parts;
     QString m_baseDir;
     QString m_fontFamily;
     QString m_extraRules;
     QPrinter* m_printer;
-    // the scale and the paper the first part decided
-    qreal m_scale = 0;
-    QSizeF m_paper;
-    // each part's first sheet in the print-out, and its sheets
-    QVector<int> m_firsts;
-    QVector<int> m_counts;
-    int m_count = 0;
-    // the parts laid out on this thread, the last drawn from last
-    std::vector<std::pair<int, std::unique_ptr<THtmlPaginator>>> m_laidOut;
+    // the paper as the first part decided it, every sheet's body, and the
+    // foot line
+    TPaper m_paper;
+    QVector<QPicture> m_sheets;
+    std::optional<TSheetFoot> m_foot;
 };

@@ -31,8 +31,8 @@ TPrintPage PrintPageOf(const TPageView& view);
 // before each page (done of count), which says whether to go on. Meanwhile
 // the windows repaint, the waiting window says what is being done and how
 // far it is (what), from the reading of the first block on, and Esc or
-// closing a window cancels, between two blocks as between two sheets. False
-// when cancelled or when work says so.
+// closing a window cancels: at once while the page is read, between two
+// sheets while they are printed. False when cancelled or when work says so.
 bool WorkOnPages(const TPrintPage& page, QPrinter* printer, const QString& what,
                  const std::function<bool(TPrintPages& pages, const std::function<bool(int, int)>& progress)>& work);
 

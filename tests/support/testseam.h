@@ -7,8 +7,12 @@
 #include "paradoxtable.h"
 #include "seam.h"
 
+// the print-outs' seam, of the windows' layers: for window tests only
+struct TPrintSeam;
+
 class TTestSeam {
 public:
     static TDbSeam& Db() { return TDbSeams::s_seam; }
     static TParadoxSeam& Paradox() { return TParadoxTable::s_seam; }
+    static TPrintSeam& Print();
 };

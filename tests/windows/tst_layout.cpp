@@ -1592,7 +1592,10 @@ private slots:
             w.grab().save(base + QStringLiteral(".png"));
             Printer()->setOutputFormat(QPrinter::PdfFormat);
             Printer()->setOutputFileName(base + QStringLiteral(".pdf"));
-            QVERIFY(pages.Print());
+            QVERIFY(WorkOnPages(PrintPageOf(*w.VHtml), Printer(), QStringLiteral("Ausdruck"),
+                                [](TPrintPages& sheets, const std::function<bool(int, int)>& progress) {
+                                    return sheets.Print(progress);
+                                }));
             qInfo("%s: %d pages, %d across, scale %.2f, %s", qPrintable(name), pages.PageCount(), pages.Columns(),
                   pages.Scale(), Printer()->pageLayout().orientation() == QPageLayout::Landscape ? "landscape" : "portrait");
         }

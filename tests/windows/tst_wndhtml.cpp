@@ -31,7 +31,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -595,9 +594,8 @@ private slots:
     }
 
     // A long print-out is made on a worker: the window goes on (its timers
-    // fire), the waiting window tells how far it is, and Esc gives the
-    // print-out up, leaving no file and no message.
-    void longPrintShowsProgressAndEscCancels()
+    // fire), and the waiting window tells how far it is.
+    void longPrintShowsProgress()
     {
         TFInfo info;
         SetFInfo(&info);
@@ -606,52 +604,51 @@ private slots:
         w.ShowPage(testPage(4000, 3000));
         w.show();
         QStringList told;
-        bool escape = true;
         QTimer timer;
         timer.setInterval(0);
         connect(&timer, &QTimer::timeout, [&] {
-            if (!info.isVisible())
-                return;
-            told << info.LInfo2()->text();
-            if (escape && told.last().contains("Esc bricht ab")) {
-                escape = false;
-                QTest::keyClick(&w, Qt::Key_Escape);
-            }
+            if (info.isVisible())
+                told << info.LInfo2()->text();
         });
         timer.start();
         const QString file = printTo("lang.pdf");
         QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
-        QVERIFY2(!escape, qPrintable(told.join(" | ")));
-        QVERIFY(!QFile::exists(file));
-        QCOMPARE(Messages().Texts, QStringList());
-        QVERIFY(info.isHidden());
-        // printed to the end, the page counted on the way
-        told.clear();
-        const QString again = printTo("lang.pdf");
-        QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
         timer.stop();
-        QCOMPARE(Messages().Texts, QStringList("Der Ausdruck steht in der PDF-Datei\r" + again));
-        const int pages = pdfInfo(again).pages;
+        QCOMPARE(Messages().Texts, QStringList("Der Ausdruck steht in der PDF-Datei\r" + file));
+        const int pages = pdfInfo(file).pages;
         QVERIFY(pages > 2);
         QVERIFY2(told.contains(QString("Seite 1 von %1 \u2013 Esc bricht ab").arg(pages)), qPrintable(told.join(" | ")));
         QVERIFY(info.isHidden());
     }
 
-    // A table of years of weeks is read and laid out a year's block at a
-    // time: the bar moves from the first blocks on, and Esc while they are
-    // read ends the print-out before the rest of them are read, leaving no
-    // file and no message.
-    void escWhileTheBlocksAreReadEndsThePrint()
+    // A page is read and laid out on threads of their own, a table of years
+    // of weeks a year's block at a time: Esc while a page or block is read
+    // ends the print-out or the preview at once, while it is still being
+    // read (held back here), leaving no file, no sheet and no message. What
+    // was held back is dropped when it is done.
+    void escWhileThePageIsReadEnds_data()
     {
+        QTest::addColumn<QStringList>("page");
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("a long page, print-out") << testPage(4000, 3000) << false;
+        QTest::newRow("years of weeks, print-out") << WeeksOfYearsPage(60, 20) << false;
+        QTest::newRow("years of weeks, preview") << WeeksOfYearsPage(60, 20) << true;
+    }
+
+    void escWhileThePageIsReadEnds()
+    {
+        QFETCH(QStringList, page);
+        QFETCH(bool, preview);
         TFInfo info;
         SetFInfo(&info);
         const auto restore = qScopeGuard([] { SetFInfo(nullptr); });
         TFWndHtml w(nullptr);
-        w.ShowPage(WeeksOfYearsPage(60, 20));
+        w.ShowPage(page);
         w.show();
         QTRY_VERIFY_WITH_TIMEOUT(w.VHtml->IsPageShown(), 120000);
         QStringList told;
-        int bar = -1;
+        bool pressed = false;
+        THeldPrintParts held;
         QTimer timer;
         timer.setInterval(0);
         connect(&timer, &QTimer::timeout, [&] {
@@ -660,22 +657,33 @@ private slots:
             const QString text = info.LInfo2()->text();
             if (told.isEmpty() || told.last() != text)
                 told << text;
-            if (bar < 0 && text.startsWith("Die Seite wird gelesen, Teil 2 von ")) {
-                bar = info.findChild<QProgressBar*>()->value();
+            if (!pressed && held.Held() > 0 && text.contains("Esc bricht ab")) {
+                pressed = true;
                 QTest::keyClick(&w, Qt::Key_Escape);
             }
         });
         timer.start();
-        const QString file = printTo("jahre.pdf");
-        QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
+        QString file;
+        int sheets = -1;
+        if (preview) {
+            TFPreviewHtml p(&w, w.VHtml);
+            p.show();
+            sheets = int(p.PageBitmaps.size());
+        } else {
+            file = printTo("abgebrochen.pdf");
+            QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
+        }
         timer.stop();
-        QVERIFY2(bar > 0, qPrintable(told.join(" | ")));
-        QVERIFY(!QFile::exists(file));
+        // ended while what is read is still held back
+        const int stillHeld = held.Held();
+        held.Release();
+        QVERIFY2(pressed, qPrintable(told.join(" | ")));
+        QVERIFY(stillHeld > 0);
+        QVERIFY(file.isEmpty() || !QFile::exists(file));
+        QCOMPARE(sheets, preview ? 0 : -1);
         QCOMPARE(Messages().Texts, QStringList());
         QVERIFY(info.isHidden());
-        const QString last = QString("Die Seite wird gelesen, Teil 20 von 20 \u2013 Esc bricht ab");
-        QVERIFY2(!told.contains(last) && told.filter(QRegularExpression("^Seite \\d")).isEmpty(),
-                 qPrintable(told.join(" | ")));
+        QVERIFY2(told.filter(QRegularExpression("^Seite \\d")).isEmpty(), qPrintable(told.join(" | ")));
     }
 
     // The waiting window of a print-out from the report window, shown
@@ -1044,7 +1052,8 @@ private slots:
             painter.setRenderHint(QPainter::TextAntialiasing);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.scale(bitmap.width() / pages.PaperSize().width(), bitmap.height() / pages.PaperSize().height());
-            painter.drawPicture(0, 0, pages.PagePicture(index));
+            painter.translate(pages.BodyOffset());
+            pages.DrawPage(&painter, index);
             painter.end();
             return bitmap;
         };
