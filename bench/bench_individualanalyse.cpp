@@ -9,9 +9,11 @@
 // and the longest time the window stood still meanwhile; the memory the
 // program holds after twenty reports; the same window over every week of
 // the athlete's years (first screen and whole page, beside the last year's
-// 52 weeks the same way, and the memory while it is shown and once its
+// 52 weeks the same way, the memory while it is shown and once its
 // window is closed, beside the memory before it), and that page
-// printed; last, the section analysis of the last year's 52 weeks and of
+// printed (and the memory after it) and previewed from its report window
+// (the first sheet, the most memory meanwhile, and after it is closed);
+// last, the section analysis of the last year's 52 weeks and of
 // every week of the years, built and read and laid out, each beside the
 // other and beside the bare SELECT of its entries. The machine's load is
 // printed at the start, with the print-out and at the end.
@@ -29,6 +31,7 @@
 #include "individualanalyse.h"
 #include "info.h"
 #include "memory.h"
+#include "previewhtml.h"
 #include "printer.h"
 #include "reportsections.h"
 #include "start.h"
@@ -46,6 +49,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
+#include <QToolButton>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -82,16 +86,35 @@ void writeKeys(const QString& spid, const QString& maz, const QString& compariso
     IniFile()->EndUpdate();
 }
 
-// The memory the program holds, in MB (resident set).
-double residentMb()
+// A memory figure of the program's status, in MB: "VmRSS" what it holds
+// (resident set), "VmHWM" the most it held since resetPeakMb.
+double statusMb(const QByteArray& key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024;
     return -1;
+}
+
+double residentMb()
+{
+    return statusMb("VmRSS");
+}
+
+double peakMb()
+{
+    return statusMb("VmHWM");
+}
+
+// From now on peakMb tells the most held from here.
+void resetPeakMb()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }
 
 // The machine's load (the averages over 1, 5 and 15 minutes): timings of a
@@ -200,7 +223,7 @@ TPageTimes tableToPage(TFIndividualanalyse& window, const QString& grab = QStrin
             printer->setOutputFileName(pdf);
             ApplyPrintSettings(printer);
             WorkOnPages(PrintPageOf(*report->VHtml), printer, QStringLiteral("Ausdruck"),
-                        [](const TPrintPages& pages, const std::function<bool(int, int)>& progress) {
+                        [](TPrintPages& pages, const std::function<bool(int, int)>& progress) {
                             return pages.Print(progress);
                         });
         }
@@ -473,7 +496,7 @@ int main(int argc, char** argv)
             watch.start();
             t.start();
             WorkOnPages(page, printer, QStringLiteral("Ausdruck"),
-                        [&](const TPrintPages& pages_, const std::function<bool(int, int)>& progress) {
+                        [&](TPrintPages& pages_, const std::function<bool(int, int)>& progress) {
                             laidOut = t.nsecsElapsed() / 1e6;
                             printMb = residentMb();
                             pages = pages_.PageCount();
@@ -485,6 +508,10 @@ int main(int argc, char** argv)
                         "long print-out into a PDF file", whole, pages, parts, laidOut, qPrintable(machineLoad()));
             std::printf("  %-38s %8.1f ms (goal < 1000 ms)\n", "  the bar first moved after", moved);
             std::printf("  %-38s %8.1f MB while the sheets are drawn, %.1f MB before\n", "  memory", printMb, beforeMb);
+            // at rest: past the time the program waits before it walks its heaps
+            idle(RestBeforeTrimMs + 3000);
+            std::printf("  %-38s %8.1f MB (%.1f MB before it)  (goal: within 20 MB of before)\n",
+                        "  memory after the print-out, at rest", residentMb(), beforeMb);
             QFile::remove(pdf);
             // once more, with Esc
             watchEsc = true;
@@ -493,7 +520,7 @@ int main(int argc, char** argv)
             t.restart();
             printer->setOutputFileName(pdf);
             const bool printed = WorkOnPages(page, printer, QStringLiteral("Ausdruck"),
-                                             [&](const TPrintPages& pages_, const std::function<bool(int, int)>& progress) {
+                                             [&](TPrintPages& pages_, const std::function<bool(int, int)>& progress) {
                                                  worked = true;
                                                  return pages_.Print(progress);
                                              });
@@ -506,6 +533,56 @@ int main(int argc, char** argv)
             else
                 std::printf("  %-38s (no Esc while the page was read)\n", "Esc while the page is read:");
             QFile::remove(pdf);
+        }
+        // the preview of the long page from its report window, as a coach
+        // opens it: the time to its first sheet, the most memory meanwhile,
+        // the last sheet looked at, and the memory once it is closed
+        {
+            TIndividualanalyseParams params = window.Params();
+            TFWndHtml report(nullptr);
+            report.ShowPage(ReportPage(params, *Mysql()));
+            report.show();
+            while (!report.VHtml->IsPageShown())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            idle(RestBeforeTrimMs + 3000);
+            const double beforeMb = residentMb();
+            resetPeakMb();
+            QElapsedTimer t;
+            double first = -1, last = -1, firstPeak = -1;
+            int sheets = 0;
+            QTimer watch;
+            watch.setInterval(1);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                auto* preview = qobject_cast<TFPreviewHtml*>(QApplication::activeModalWidget());
+                if (!preview || preview->PageBitmaps.isEmpty())
+                    return;
+                if (first < 0) {
+                    first = t.nsecsElapsed() / 1e6;
+                    firstPeak = peakMb();
+                    sheets = preview->PageBitmaps.size();
+                    // to the last sheet, as fast as the button is pressed
+                    t.restart();
+                    for (int i = 1; i < sheets; ++i)
+                        preview->findChild<QToolButton*>(QStringLiteral("BNext"))->click();
+                }
+                if (last < 0 && !preview->PageBitmaps.last().isNull()) {
+                    last = t.nsecsElapsed() / 1e6;
+                    preview->reject();
+                }
+            });
+            watch.start();
+            t.start();
+            report.findChild<QPushButton*>(QStringLiteral("BAnsicht"))->click();
+            watch.stop();
+            const double peak = peakMb();
+            idle(RestBeforeTrimMs + 3000);
+            std::printf("  %-38s %8.1f ms to the first of %d sheets (goal < 3000 ms on a quiet machine), most %.1f MB "
+                        "(%.1f MB by the first sheet; goal <= 500 MB; load %s)\n",
+                        "preview of the long page", first, sheets, peak, firstPeak, qPrintable(machineLoad()));
+            std::printf("  %-38s %8.1f ms to the last sheet\n", "  paged to its end", last);
+            std::printf("  %-38s %8.1f MB (%.1f MB before it)  (goal: back to before)\n",
+                        "  memory after the preview is closed", residentMb(), beforeMb);
+            report.reject();
         }
         // one athlete's section analysis over a period of weeks, without a
         // comparison: the last year's 52 weeks and every week of the years,

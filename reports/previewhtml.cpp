@@ -1,12 +1,15 @@
 #include "previewhtml.h"
 
 #include "einstellungen_drucken.h"
+#include "info.h"
 #include "pageview.h"
+#include "previewsheets.h"
 #include "printer.h"
 #include "numbers.h"
 #include "ui_previewhtml.h"
 #include "wndhtml.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -57,12 +60,15 @@ int TFPreviewHtml::PageNumber() const
 void TFPreviewHtml::setPageNumber(int n)
 {
     ui->LSeite->setText(QString::number(n));
+    look(n - 1);
 }
 
 bool TFPreviewHtml::event(QEvent* e)
 {
-    // Every activation renders anew: the settings may have changed meanwhile.
-    if (e->type() == QEvent::WindowDeactivate && !m_rendering)
+    // Every activation renders anew: the settings may have changed meanwhile
+    // (not while the waiting window had the keyboard).
+    const bool waiting = FInfo() && QApplication::activeWindow() == FInfo();
+    if (e->type() == QEvent::WindowDeactivate && !m_rendering && !waiting)
         m_stale = true;
     else if (e->type() == QEvent::WindowActivate && m_stale)
         Activate();
@@ -88,42 +94,52 @@ void TFPreviewHtml::Activate()
 
 void TFPreviewHtml::RenderPages()
 {
+    // the sheets drawn before and what they held go first
+    m_sheets.reset();
     PageBitmaps.clear();
+    m_sheetSize = QSize();
     if (!Viewer)
         return;
-    const double f = logicalDpiX();
-    const double fy = logicalDpiY();
-    QVector<QImage> bitmaps;
     // the waiting window shown meanwhile takes the activation: that is no
     // reason to render again
     m_rendering = true;
-    // the pages rendered until Esc stay
-    WorkOnPages(PrintPageOf(*Viewer), Printer(), QStringLiteral("Die Seitenvorschau wird erstellt"),
-                [&](const TPrintPages& pages, const std::function<bool(int, int)>& progress) {
-                    const QSizeF paper = pages.PaperSize();
-                    const int w = int(f * paper.width() / pages.ResolutionX());
-                    const int h = int(fy * paper.height() / pages.ResolutionY());
-                    if (w <= 0 || h <= 0)
-                        return true;
-                    for (int i = 0; i < pages.PageCount(); ++i) {
-                        if (!progress(i, pages.PageCount()))
-                            return false;
-                        const QPicture picture = pages.PagePicture(i);
-                        QImage bitmap(w, h, QImage::Format_RGB32);
-                        bitmap.fill(Qt::white);
-                        QPainter p(&bitmap);
-                        p.setRenderHint(QPainter::Antialiasing);
-                        p.setRenderHint(QPainter::TextAntialiasing);
-                        p.setRenderHint(QPainter::SmoothPixmapTransform);
-                        p.scale(w / paper.width(), h / paper.height());
-                        p.drawPicture(0, 0, picture);
-                        p.end();
-                        bitmaps.append(bitmap);
-                    }
-                    return true;
-                });
+    auto sheets = std::make_unique<TPreviewSheets>(PrintPageOf(*Viewer), Printer(), logicalDpiX(), logicalDpiY(),
+                                                   QStringLiteral("Die Seitenvorschau wird erstellt"));
+    const bool drawn = sheets->WaitForFirst();
     m_rendering = false;
-    PageBitmaps = bitmaps;
+    if (!drawn)
+        return;
+    m_sheets = std::move(sheets);
+    connect(m_sheets.get(), &TPreviewSheets::Drawn, this, &TFPreviewHtml::takeSheet);
+    PageBitmaps.resize(m_sheets->Count());
+    PageBitmaps[0] = m_sheets->First();
+    m_sheetSize = PageBitmaps[0].size();
+    look(PageNumber() - 1);
+}
+
+void TFPreviewHtml::look(int index)
+{
+    if (!m_sheets)
+        return;
+    for (int i = 0; i < PageBitmaps.size(); ++i)
+        if (qAbs(i - index) > kPreviewHeldAround && !PageBitmaps[i].isNull()) {
+            PageBitmaps[i] = QImage();
+            m_sheets->Release(i);
+        }
+    m_sheets->Want(index);
+}
+
+void TFPreviewHtml::takeSheet(int index, const QImage& bitmap)
+{
+    if (index < 0 || index >= PageBitmaps.size())
+        return;
+    if (qAbs(index - (PageNumber() - 1)) > kPreviewHeldAround) {
+        m_sheets->Release(index);
+        return;
+    }
+    PageBitmaps[index] = bitmap;
+    if (index == PageNumber() - 1)
+        BoxPaint();
 }
 
 void TFPreviewHtml::BoxPaint()
@@ -146,7 +162,8 @@ bool TFPreviewHtml::eventFilter(QObject* watched, QEvent* event)
             const QImage& page = PageBitmaps[i];
             QPainter b(&BackBuffer);
             b.fillRect(BackBuffer.rect(), QColor(128, 128, 128));
-            if (WholePage) {
+            // a page still being drawn shows when it is
+            if (!page.isNull() && WholePage) {
                 // fit the width, or the height when the box is too low; centred
                 // horizontally, at the top
                 const int boxW = ui->Box->width();
@@ -159,7 +176,7 @@ bool TFPreviewHtml::eventFilter(QObject* watched, QEvent* event)
                 }
                 b.setRenderHint(QPainter::SmoothPixmapTransform);
                 b.drawImage(QRect((BackBuffer.width() - w) / 2, 0, w, h), page);
-            } else {
+            } else if (!page.isNull()) {
                 b.drawImage(PanX, PanY, page);
             }
         }
@@ -204,7 +221,7 @@ void TFPreviewHtml::BBreiteClick()
 {
     WholePage = false;
     if (!PageBitmaps.isEmpty()) {
-        const int pageW = PageBitmaps.first().width();
+        const int pageW = m_sheetSize.width();
         PanX = pageW < BackBuffer.width() ? (BackBuffer.width() - pageW) / 2 : 0;
         PanY = 0;
     }

@@ -1,11 +1,13 @@
 #pragma once
 // Page preview of a report window's page as it will be printed: the
 // program's printer, the stored margins and orientation, and the page breaks
-// of the same paginator that prints. Each page is recorded once per
-// activation and drawn into a bitmap at screen resolution, on a worker as
-// every print-out is made (WorkOnPages: the waiting window tells how far it
-// is, Esc keeps the pages drawn so far); paging, switching between the whole
-// page and the natural size, and panning only copy those bitmaps.
+// of the same paginator that prints. At every activation the print-out is
+// counted anew and its pages drawn into bitmaps at screen resolution on a
+// thread of their own (TPreviewSheets), the first while the waiting window
+// tells how far it is (Esc cancels), the others as they are looked at: the
+// page shown and those beside it are held, the others drawn again when the
+// preview comes back to them. Switching between the whole page and the
+// natural size, and panning only copy those bitmaps.
 
 #include <QDialog>
 #include <QImage>
@@ -15,6 +17,7 @@
 #include <memory>
 
 class TPageView;
+class TPreviewSheets;
 
 namespace Ui {
 class FPreviewHtml;
@@ -27,6 +30,7 @@ public:
     ~TFPreviewHtml() override;
 
     TPageView* Viewer;
+    // one per printed page, in page order; null while it is not drawn
     QVector<QImage> PageBitmaps;
     QImage BackBuffer;
     bool WholePage = true;
@@ -57,8 +61,14 @@ private:
     void Activate();
     void BoxPaint();
     void setPageNumber(int n);
+    // Holds the pages beside page index (0-based) and asks for it.
+    void look(int index);
+    void takeSheet(int index, const QImage& bitmap);
 
     std::unique_ptr<Ui::FPreviewHtml> ui;
+    std::unique_ptr<TPreviewSheets> m_sheets;
+    // every page's size: that of the first
+    QSize m_sheetSize;
     bool m_stale = true;  // render again at the next activation
     bool m_rendering = false;
     QPoint m_panStart;

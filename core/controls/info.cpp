@@ -5,6 +5,9 @@
 #include "mysqlobj.h"
 
 #include <QApplication>
+#include <QWindow>
+
+#include <utility>
 
 namespace {
 TFInfo* waitingWindow = nullptr;
@@ -62,6 +65,7 @@ void TFInfo::ShowInfo(const QString& line1, const QString& line2)
     ui->LInfo2->setText(line2);
     show();
     raise();
+    takeKeyboardNow();
     // paint now: the long step that follows blocks the event loop
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -74,10 +78,45 @@ void TFInfo::ShowProgress(const QString& line1, const QString& line2, int percen
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+void TFInfo::TakeKeyboard()
+{
+    m_takesKeyboard = true;
+    takeKeyboardNow();
+}
+
+void TFInfo::takeKeyboardNow()
+{
+    if (!m_takesKeyboard || !isVisible() || isActiveWindow())
+        return;
+    QWidget* owner = QApplication::activeWindow();
+    if (!owner)
+        owner = QApplication::activeModalWidget();
+    if (owner == this)
+        return;
+    m_keyboardOwner = owner;
+    // A window that appears beside a modal one is blocked by it: its keys
+    // never reach the program. As the modal window's own it is not.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+        modal->winId();
+        winId();
+        windowHandle()->setTransientParent(modal->windowHandle());
+    }
+    // a window shown beside another is not made active by every system
+    // (without a window manager not at all)
+    activateWindow();
+}
+
 void TFInfo::HideInfo()
 {
     ui->BarInfo->hide();
     ui->LInfo1->clear();
     ui->LInfo2->clear();
+    m_takesKeyboard = false;
     hide();
+    if (windowHandle())
+        windowHandle()->setTransientParent(nullptr);
+    // asked for after this window's own activation, which may still be on
+    // its way: the keyboard ends up where it was
+    if (QWidget* owner = std::exchange(m_keyboardOwner, nullptr); owner && owner->isVisible())
+        owner->activateWindow();
 }

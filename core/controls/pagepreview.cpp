@@ -741,6 +741,9 @@ TPageBlocks PageBlocks(const QStringList& page, bool meeting)
             }
             lines[t.rows[r]] = row + line.mid(cells.last().end);
         }
+        // what follows the table (its legend) is printed once, after it
+        if (!meeting && b + 1 < firsts.size())
+            lines = lines.mid(0, t.end + 1);
         blocks.pages << lines;
     }
     blocks.table = wide;

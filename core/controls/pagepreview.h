@@ -95,7 +95,8 @@ constexpr int kBlockColumns = 52;
 
 // A block but the last ends with the next block's first column, where the
 // view lays the blocks side by side; a print-out's sheets follow each other
-// and take each column once (meeting false).
+// and take each column once (meeting false), and what follows the table on
+// the page is only in the last block.
 TPageBlocks PageBlocks(const QStringList& page, bool meeting = true);
 
 // Where the cut table's columns are in block index's page, laid out (in the

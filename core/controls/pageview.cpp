@@ -1,5 +1,6 @@
 #include "pageview.h"
 
+#include "endingthreads.h"
 #include "htmlviewer.h"
 #include "memory.h"
 #include "pagepreview.h"
@@ -9,7 +10,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -73,23 +73,6 @@ void keepAspect(QTextDocument& doc)
 QRect sideways(int pageWidth, int width)
 {
     return QRect(0, 0, qMax(pageWidth, width), INT_MAX / 2);
-}
-
-// The threads of views that are gone, still ending their last piece of work;
-// waited for before the application ends.
-QSet<QThread*>& endingThreads()
-{
-    static QSet<QThread*> threads;
-    return threads;
-}
-
-void waitForEndingThreads()
-{
-    const QSet<QThread*> threads = std::exchange(endingThreads(), {});
-    for (QThread* t : threads) {
-        t->wait();
-        delete t;
-    }
 }
 
 }  // namespace
@@ -519,11 +502,6 @@ TPageView::TPageView(QWidget* parent) : QAbstractScrollArea(parent), m_shared(st
     verticalScrollBar()->setSingleStep(20);
     horizontalScrollBar()->setSingleStep(20);
     m_shared->view = this;
-    static const bool registered = [] {
-        qAddPostRoutine(waitForEndingThreads);
-        return true;
-    }();
-    Q_UNUSED(registered);
     m_thread = QThread::create([shared = m_shared] {
         {
             TRenderer renderer(shared);
@@ -548,15 +526,8 @@ TPageView::~TPageView()
     // itself when the view's thread has ended).
     TrimWhenAtRest();
     // A page still being laid out is not waited for: the thread ends when
-    // it is done, and the application waits for it before it ends.
-    QThread* thread = m_thread;
-    endingThreads().insert(thread);
-    QObject::connect(thread, &QThread::finished, QCoreApplication::instance(), [thread] {
-        if (endingThreads().remove(thread))
-            thread->deleteLater();
-    });
-    if (thread->isFinished() && endingThreads().remove(thread))
-        delete thread;
+    // it is done.
+    LetThreadEnd(m_thread);
 }
 
 void TPageView::SetLook(const QString& fontFamily, const QString& extraRules)

@@ -7,7 +7,10 @@
 #include "paradoxtable.h"
 #include "seam.h"
 
+// the page views' and the print-outs' seams, of the windows' layers
+// (windowtestsupport.cpp: the core's tests do not see them)
 struct TPageSeam;
+struct TPrintSeam;
 
 class TTestSeam {
 public:
@@ -15,4 +18,5 @@ public:
     static TParadoxSeam& Paradox() { return TParadoxTable::s_seam; }
     // the page views' (windowtestsupport.cpp: the core's tests do not see them)
     static TPageSeam& Page();
+    static TPrintSeam& Print();
 };

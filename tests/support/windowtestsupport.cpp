@@ -4,6 +4,7 @@
 #include "forms.h"
 #include "mysqlobj.h"
 #include "pageview.h"
+#include "printseam.h"
 #include "textguard.h"
 
 #include <QEvent>
@@ -86,6 +87,28 @@ THeldBuilds::~THeldBuilds()
 {
     m_release = true;
     TTestSeam::Db().AfterStatement = m_previous;
+}
+
+TPrintSeam& TTestSeam::Print()
+{
+    return TPrintSeams::s_seam;
+}
+
+THeldPrintParts::THeldPrintParts() : m_gate(std::make_shared<TGate>()), m_previous(TTestSeam::Print().PartRead)
+{
+    TTestSeam::Print().PartRead = [gate = m_gate](int) {
+        ++gate->held;
+        // the test releases from the main thread; this is a reader's wait for it
+        while (!gate->release)
+            QThread::msleep(1);
+        --gate->held;
+    };
+}
+
+THeldPrintParts::~THeldPrintParts()
+{
+    Release();
+    TTestSeam::Print().PartRead = m_previous;
 }
 
 bool QueueKey(QWidget* w, int key, Qt::KeyboardModifiers modifiers)

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QFileDialog;
 class QListWidget;
@@ -67,6 +68,30 @@ private:
     std::atomic<bool> m_release{false};
     std::function<void()> m_previous;
 };
+// Holds every part of a print-out that is read from now on, on the thread
+// that read it, until Release (TPrintSeam::PartRead): a test presses Esc
+// while a part is still being read. A part read after the test is done
+// passes (the holder's gate lives as long as any reader that holds it).
+class THeldPrintParts {
+public:
+    THeldPrintParts();
+    ~THeldPrintParts();
+    THeldPrintParts(const THeldPrintParts&) = delete;
+    THeldPrintParts& operator=(const THeldPrintParts&) = delete;
+    // How many parts wait now.
+    int Held() const { return m_gate->held; }
+    // Lets every part go on, now and from now on.
+    void Release() { m_gate->release = true; }
+
+private:
+    struct TGate {
+        std::atomic<int> held{0};
+        std::atomic<bool> release{false};
+    };
+    std::shared_ptr<TGate> m_gate;
+    std::function<void(int)> m_previous;
+};
+
 // Types into w as a person does on a busy machine: each character (or the
 // key) is queued in the window system and reaches w's window when the
 // program next takes input, whatever it is doing meanwhile. w must hold the

@@ -39,6 +39,7 @@
 #include "trainingsdaten.h"
 #include "anaaktuell.h"
 #include "info.h"
+#include "htmlpaginator.h"
 #include "printer.h"
 #include "report.h"
 #include "kalender.h"
@@ -592,6 +593,9 @@ struct TReportCase {
     QString header;
     QString labels;
     bool years = false;
+    // texts printed exactly as often as the page shows them (a table that
+    // fits one sheet is not printed again beside it)
+    QStringList once = {};
 };
 
 TIndividualanalyseParams individual(bool summary = false)
@@ -633,6 +637,15 @@ TIndividualanalyseParams overYears()
     p.To = "20/2007";
     p.Spi = "I";
     p.Reference = "kg";
+    return p;
+}
+
+// The analysis of a period of weeks that holds no entries.
+TIndividualanalyseParams withoutEntries()
+{
+    TIndividualanalyseParams p = overYears();
+    p.From = "40/2025";
+    p.To = "20/2026";
     return p;
 }
 
@@ -678,6 +691,9 @@ const QList<TReportCase>& reportCases()
              section + QStringList{QStringLiteral("Vergleich ") + kTitle + QStringLiteral(" (ITP)")}, weeks, measures},
             {"Abschnittsanalyse über Jahre", overYears(), {kName},
              {"Abschnittsanalyse", kName, "40/2005 - 20/2007 (Ist "}, weeks, measures, true},
+            // a table of weeks without rows of entries, and so without labels
+            {"Abschnittsanalyse ohne Einträge", withoutEntries(), {kName},
+             {"Abschnittsanalyse", kName, "40/2025 - 20/2026 (Ist "}, weeks, QString(), true},
             {"Zusammenfassung pro TÜ", individual(true), {kName, kTitle}, section, "Anw", summary},
             {"Zusammenfassung pro TÜ mit Vergleich", compared(individual(true), BenchMazId(2005), "I"),
              {kName, kTitle}, comparison, "Anw", summary},
@@ -689,7 +705,8 @@ const QList<TReportCase>& reportCases()
              "\\d+kg"},
             {"Gruppenanalyse Komplexe", group("gesamt", QString(), true), {kName}, groupCaption, "Sportler", athletes},
             // the reference weight beside the athlete labels his rows as his name does
-            {"Gruppenanalyse Übung", group("gesamt", "1"), {kName}, groupCaption, "Sportler\\s+Ziel", athletes},
+            {"Gruppenanalyse Übung", group("gesamt", "1"), {kName}, groupCaption, "Sportler\\s+Ziel", athletes, false,
+             {"WH/WO TÜ 1"}},
             {"Gruppenanalyse Umfang", group("umfang"), {kName}, groupCaption, "Name", athletes},
             {"Gruppenanalyse Intensität", group("intensitaet", "1;3"), {kName}, groupCaption, "Name", athletes},
             {"Trainingsdaten", squad(false), {kName}, {"Trainingsdaten A-Kader", "01/2005 - 52/2006"}, "Name",
@@ -1575,7 +1592,10 @@ private slots:
             w.grab().save(base + QStringLiteral(".png"));
             Printer()->setOutputFormat(QPrinter::PdfFormat);
             Printer()->setOutputFileName(base + QStringLiteral(".pdf"));
-            QVERIFY(pages.Print());
+            QVERIFY(WorkOnPages(PrintPageOf(*w.VHtml), Printer(), QStringLiteral("Ausdruck"),
+                                [](TPrintPages& sheets, const std::function<bool(int, int)>& progress) {
+                                    return sheets.Print(progress);
+                                }));
             qInfo("%s: %d pages, %d across, scale %.2f, %s", qPrintable(name), pages.PageCount(), pages.Columns(),
                   pages.Scale(), Printer()->pageLayout().orientation() == QPageLayout::Landscape ? "landscape" : "portrait");
         }
@@ -1587,25 +1607,50 @@ private slots:
     // the label columns of its table, weeks with their year where the
     // weeks run over more than one year, and ends with its number of the
     // print-out's sheets (read back from the PDF file by pdftotext). Every
-    // cell of the table of weeks is on exactly one sheet.
+    // cell of the table of weeks is on exactly one sheet, the legend is
+    // printed once, and a table's weeks are spread over its sheets: none
+    // holds a week or two beside sheets that have room. Five years and a
+    // week end in a block one column wider than the first, which decides
+    // how many weeks a sheet holds.
     void reportSheets_data()
     {
         reportCells_data();
-        QTest::newRow("Wochen von fünf Jahren") << QString();
+        QTest::newRow("Wochen von fünf Jahren") << QString("5 years");
+        QTest::newRow("Wochen von fünf Jahren und einer") << QString("5 years and a week");
     }
     void reportSheets()
     {
         QFETCH(QString, name);
         static const TReportCase weeksOfYears{"Wochen von fünf Jahren", {}, {}, {"Übersicht Müller"}, "Woche",
                                               "Übung \\d+", true};
-        const TReportCase* c = name.isEmpty() ? &weeksOfYears : findReport(name);
+        const bool weeksOfYearsPage = name.startsWith(QLatin1String("5 years"));
+        const TReportCase* c = weeksOfYearsPage ? &weeksOfYears : findReport(name);
         QVERIFY(c);
         TFWndHtml w(nullptr);
         w.resize(800, 800);
-        if (name.isEmpty())
-            w.ShowPage(WeeksOfYearsPage(20, 5));
-        else
+        QStringList page;
+        if (weeksOfYearsPage) {
+            page = WeeksOfYearsPage(20, 5);
+            if (name.endsWith(QLatin1String("a week"))) {
+                // 01/2010 after the fifth year's weeks, each row's figure
+                // numbered on as WeeksOfYearsPage numbers them
+                const QString exercise = QStringLiteral(">Übung ");
+                for (QString& line : page) {
+                    QString cell;
+                    if (line.contains(QLatin1String("<td class=n_fett>52/2009</td>")))
+                        cell = QStringLiteral("<td class=n_fett>01/2010</td>");
+                    else if (line.contains(exercise))
+                        cell = QStringLiteral("<td class=n>%1</td>")
+                                   .arg(line.section(exercise, 1).section(QLatin1Char('<'), 0, 0).toInt() * 1000 + 260);
+                    if (!cell.isEmpty())
+                        line.replace(QLatin1String("</tr>"), cell + QStringLiteral("</tr>"));
+                }
+            }
+            w.ShowPage(page);
+        } else {
             QVERIFY(w.Build(c->params));
+            page = w.CurrentPage();
+        }
         const QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("sheets.pdf"));
         Printer()->setOutputFormat(QPrinter::PdfFormat);
@@ -1613,12 +1658,12 @@ private slots:
         ApplyPrintSettings(Printer());
         int count = 0, parts = 0;
         QVERIFY(WorkOnPages(PrintPageOf(*w.VHtml), Printer(), QStringLiteral("Ausdruck"),
-                            [&](const TPrintPages& pages, const std::function<bool(int, int)>& progress) {
+                            [&](TPrintPages& pages, const std::function<bool(int, int)>& progress) {
                                 count = pages.PageCount();
                                 parts = pages.Parts();
                                 return pages.Print(progress);
                             }));
-        if (name.isEmpty())
+        if (weeksOfYearsPage)
             QVERIFY(parts > 1);
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
@@ -1652,24 +1697,56 @@ private slots:
                 QVERIFY2(!sheet.contains(bareWeek), qPrintable(QStringLiteral("a week without its year on ") + where));
             }
         }
-        if (name.isEmpty()) {
+        const QString all = sheets.join(QLatin1Char('\n'));
+        // the legend and what fits one sheet as often as on the page
+        {
+            QTextDocument doc;
+            doc.setHtml(THtmlViewer::NormalizeHtml(page));
+            const QString shown = doc.toPlainText();
+            QStringList once = c->once;
+            once << QStringLiteral("Wh: 1)") << QStringLiteral("Mhg: 1)") << QStringLiteral("BW: 1)")
+                 << QStringLiteral("SG: 1)");
+            for (const QString& text : std::as_const(once))
+                QVERIFY2(all.count(text) == shown.count(text),
+                         qPrintable(QStringLiteral("\"%1\" printed %2 times, on the page %3 times")
+                                        .arg(text).arg(all.count(text)).arg(shown.count(text))));
+        }
+        // the weeks of a table of years spread over its sheets
+        if (c->years) {
+            static const QRegularExpression week(QStringLiteral("\\b\\d\\d/\\d{4}\\b"));
+            QList<int> weeks;
+            for (const QString& sheet : std::as_const(sheets)) {
+                QSet<QString> on;
+                for (auto it = week.globalMatch(sheet); it.hasNext();)
+                    on << it.next().captured();
+                if (!on.isEmpty())
+                    weeks << int(on.size());
+            }
+            const auto [fewest, most] = std::minmax_element(weeks.begin(), weeks.end());
+            QVERIFY2(weeks.isEmpty() || *fewest * 2 >= *most,
+                     qPrintable(QStringLiteral("weeks on the sheets: ") + [&] {
+                         QStringList n;
+                         for (const int k : std::as_const(weeks))
+                             n << QString::number(k);
+                         return n.join(QLatin1Char(' '));
+                     }()));
+        }
+        if (weeksOfYearsPage) {
             // each week and each figure once: none lost or doubled where
             // the blocks or the sheets beside each other meet
-            const QString all = sheets.join(QLatin1Char('\n'));
             static const QRegularExpression week(QStringLiteral("\\b\\d\\d/\\d{4}\\b"));
             static const QRegularExpression figure(QStringLiteral("(?<![\\d/])\\d{4,5}(?![\\d/])"));
             QHash<QString, int> seen;
             for (const QRegularExpression& re : {week, figure})
                 for (auto it = re.globalMatch(all); it.hasNext();)
                     ++seen[it.next().captured()];
-            const QStringList page = WeeksOfYearsPage(20, 5);
             QStringList wrong;
             int cells = 0;
             for (const QRegularExpression& re : {week, figure})
                 for (auto it = re.globalMatch(page.join(QLatin1Char('\n'))); it.hasNext(); ++cells)
                     if (const QString cell = it.next().captured(); seen.value(cell) != 1)
                         wrong << QStringLiteral("%1 (%2 times)").arg(cell).arg(seen.value(cell));
-            QCOMPARE(cells, 20 * 5 * 52 + 5 * 52);
+            QCOMPARE(cells, 21 * (5 * 52 + (name.endsWith(QLatin1String("a week")) ? 1 : 0)));
             QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 20).join(QStringLiteral(", "))));
             QCOMPARE(seen.size(), cells);
         }

@@ -7,6 +7,7 @@
 #include "info.h"
 #include "inifile.h"
 #include "mysqlobj.h"
+#include "htmlpaginator.h"
 #include "printer.h"
 #include "report.h"
 #include "teunit.h"
@@ -23,12 +24,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPicture>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -38,6 +40,9 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
+
+#include <algorithm>
 
 #include <functional>
 #include <memory>
@@ -577,9 +582,8 @@ private slots:
     }
 
     // A long print-out is made on a worker: the window goes on (its timers
-    // fire), the waiting window tells how far it is, and Esc gives the
-    // print-out up, leaving no file and no message.
-    void longPrintShowsProgressAndEscCancels()
+    // fire), and the waiting window tells how far it is.
+    void longPrintShowsProgress()
     {
         TFInfo info;
         SetFInfo(&info);
@@ -588,52 +592,51 @@ private slots:
         w.ShowPage(testPage(4000, 3000));
         w.show();
         QStringList told;
-        bool escape = true;
         QTimer timer;
         timer.setInterval(0);
         connect(&timer, &QTimer::timeout, [&] {
-            if (!info.isVisible())
-                return;
-            told << info.LInfo2()->text();
-            if (escape && told.last().contains("Esc bricht ab")) {
-                escape = false;
-                QTest::keyClick(&w, Qt::Key_Escape);
-            }
+            if (info.isVisible())
+                told << info.LInfo2()->text();
         });
         timer.start();
         const QString file = printTo("lang.pdf");
         QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
-        QVERIFY2(!escape, qPrintable(told.join(" | ")));
-        QVERIFY(!QFile::exists(file));
-        QCOMPARE(Messages().Texts, QStringList());
-        QVERIFY(info.isHidden());
-        // printed to the end, the page counted on the way
-        told.clear();
-        const QString again = printTo("lang.pdf");
-        QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
         timer.stop();
-        QCOMPARE(Messages().Texts, QStringList("Der Ausdruck steht in der PDF-Datei\r" + again));
-        const int pages = pdfInfo(again).pages;
+        QCOMPARE(Messages().Texts, QStringList("Der Ausdruck steht in der PDF-Datei\r" + file));
+        const int pages = pdfInfo(file).pages;
         QVERIFY(pages > 2);
         QVERIFY2(told.contains(QString("Seite 1 von %1 \u2013 Esc bricht ab").arg(pages)), qPrintable(told.join(" | ")));
         QVERIFY(info.isHidden());
     }
 
-    // A table of years of weeks is read and laid out a year's block at a
-    // time: the bar moves from the first blocks on, and Esc while they are
-    // read ends the print-out before the rest of them are read, leaving no
-    // file and no message.
-    void escWhileTheBlocksAreReadEndsThePrint()
+    // A page is read and laid out on threads of their own, a table of years
+    // of weeks a year's block at a time: Esc while a page or block is read
+    // ends the print-out or the preview at once, while it is still being
+    // read (held back here), leaving no file, no sheet and no message. What
+    // was held back is dropped when it is done.
+    void escWhileThePageIsReadEnds_data()
     {
+        QTest::addColumn<QStringList>("page");
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("a long page, print-out") << testPage(4000, 3000) << false;
+        QTest::newRow("years of weeks, print-out") << WeeksOfYearsPage(60, 20) << false;
+        QTest::newRow("years of weeks, preview") << WeeksOfYearsPage(60, 20) << true;
+    }
+
+    void escWhileThePageIsReadEnds()
+    {
+        QFETCH(QStringList, page);
+        QFETCH(bool, preview);
         TFInfo info;
         SetFInfo(&info);
         const auto restore = qScopeGuard([] { SetFInfo(nullptr); });
         TFWndHtml w(nullptr);
-        w.ShowPage(WeeksOfYearsPage(60, 20));
+        w.ShowPage(page);
         w.show();
         LOM_TRY_VERIFY(w.VHtml->IsPageShown());
         QStringList told;
-        int bar = -1;
+        bool pressed = false;
+        THeldPrintParts held;
         QTimer timer;
         timer.setInterval(0);
         connect(&timer, &QTimer::timeout, [&] {
@@ -642,22 +645,82 @@ private slots:
             const QString text = info.LInfo2()->text();
             if (told.isEmpty() || told.last() != text)
                 told << text;
-            if (bar < 0 && text.startsWith("Die Seite wird gelesen, Teil 2 von ")) {
-                bar = info.findChild<QProgressBar*>()->value();
+            if (!pressed && held.Held() > 0 && text.contains("Esc bricht ab")) {
+                pressed = true;
                 QTest::keyClick(&w, Qt::Key_Escape);
             }
         });
         timer.start();
-        const QString file = printTo("jahre.pdf");
-        QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
+        QString file;
+        int sheets = -1;
+        if (preview) {
+            TFPreviewHtml p(&w, w.VHtml);
+            p.show();
+            sheets = int(p.PageBitmaps.size());
+        } else {
+            file = printTo("abgebrochen.pdf");
+            QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
+        }
         timer.stop();
-        QVERIFY2(bar > 0, qPrintable(told.join(" | ")));
-        QVERIFY(!QFile::exists(file));
+        // ended while what is read is still held back
+        const int stillHeld = held.Held();
+        held.Release();
+        QVERIFY2(pressed, qPrintable(told.join(" | ")));
+        QVERIFY(stillHeld > 0);
+        QVERIFY(file.isEmpty() || !QFile::exists(file));
+        QCOMPARE(sheets, preview ? 0 : -1);
         QCOMPARE(Messages().Texts, QStringList());
         QVERIFY(info.isHidden());
-        const QString last = QString("Die Seite wird gelesen, Teil 20 von 20 \u2013 Esc bricht ab");
-        QVERIFY2(!told.contains(last) && told.filter(QRegularExpression("^Seite \\d")).isEmpty(),
-                 qPrintable(told.join(" | ")));
+        QVERIFY2(told.filter(QRegularExpression("^Seite \\d")).isEmpty(), qPrintable(told.join(" | ")));
+    }
+
+    // The waiting window of a print-out from the report window, shown
+    // modally as the program shows it, takes the keyboard as it appears
+    // after the file dialog: Esc pressed as a person presses it, on the
+    // window that has the keyboard and with no click on the waiting window
+    // first, ends the print-out (no file, no message), and the report
+    // window has the keyboard again, so that Esc closes it.
+    void escWithoutAClickEndsThePrint()
+    {
+        TFInfo info;
+        SetFInfo(&info);
+        const auto restore = qScopeGuard([] { SetFInfo(nullptr); });
+        TFWndHtml w(nullptr);
+        w.ShowPage(testPage(4000, 3000));
+        bool pressed = false;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, [&] {
+            if (pressed || !info.isVisible() || !info.LInfo2()->text().contains("Esc bricht ab"))
+                return;
+            // to the window that has the keyboard when the key comes
+            pressed = true;
+            QueueKey(static_cast<QWindow*>(nullptr), Qt::Key_Escape);
+        });
+        QString file;
+        bool printed = true, backToTheReport = false;
+        whenModal([&](QWidget* report) {
+            QCOMPARE(report, &w);
+            file = printTo("ohne Klick.pdf");
+            timer.start();
+            QTest::mouseClick(w.findChild<QPushButton*>("BDrucken"), Qt::LeftButton);
+            timer.stop();
+            printed = QFile::exists(file);
+            // what the window system reported meanwhile arrives; then Esc
+            // on the window that has the keyboard closes the report window
+            QCoreApplication::processEvents();
+            backToTheReport = QGuiApplication::focusWindow() == w.windowHandle();
+            if (backToTheReport)
+                QTest::keyClick(w.windowHandle(), Qt::Key_Escape);
+            else
+                w.reject();
+        });
+        QCOMPARE(w.exec(), int(QDialog::Rejected));
+        QVERIFY(pressed);
+        QVERIFY(!printed);
+        QCOMPARE(Messages().Texts, QStringList());
+        QVERIFY(info.isHidden());
+        QVERIFY(backToTheReport);
     }
 
     void proposedNameIsNeverAnExistingFile()
@@ -922,6 +985,9 @@ private slots:
         for (int i = 0; i < count + 2; ++i)
             QTest::mouseClick(p.findChild<QToolButton*>("BBack"), Qt::LeftButton);
         QCOMPARE(label->text(), QString("1"));
+        // the first page, drawn again after the last were looked at
+        while (p.PageBitmaps.first().isNull())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         // whole page: a portrait page fills the height, grey beside it
         QWidget* box = p.findChild<QWidget*>("Box");
         const QImage shot = box->grab().toImage();
@@ -935,6 +1001,56 @@ private slots:
         QTest::mouseMove(box, QPoint(130, 80));
         QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(130, 80));
         QVERIFY(!p.Panning);
+    }
+
+    // The preview of a table of years shows the first page once the blocks
+    // are counted, and every other page when it is looked at, as printed:
+    // the last page and one in another block drawn the same as the
+    // print-out's sheets drawn one after the other. It holds the pages
+    // beside the one shown, not all of them.
+    void previewDrawsThePagesOfALongPageAsTheyAreLookedAt()
+    {
+        TFWndHtml w(nullptr);
+        w.ShowPage(WeeksOfYearsPage(20, 5));
+        pdfFile("jahre vorschau.pdf");
+        ApplyPrintSettings(Printer());
+        TPrintPages pages(w.VHtml->Lines(), w.VHtml->BaseDir(), w.VHtml->FontFamily(), w.VHtml->ExtraRules(),
+                          Printer());
+        QVERIFY(pages.Count({}, {}));
+        QVERIFY(pages.Parts() > 1);
+        const int count = pages.PageCount();
+        TFPreviewHtml p(&w, w.VHtml);
+        p.show();
+        QCOMPARE(p.PageBitmaps.size(), count);
+        const QSize size = p.PageBitmaps.first().size();
+        const auto sheet = [&](int index) {
+            QImage bitmap(size, QImage::Format_RGB32);
+            bitmap.fill(Qt::white);
+            QPainter painter(&bitmap);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.scale(bitmap.width() / pages.PaperSize().width(), bitmap.height() / pages.PaperSize().height());
+            painter.translate(pages.BodyOffset());
+            pages.DrawPage(&painter, index);
+            painter.end();
+            return bitmap;
+        };
+        QCOMPARE(p.PageBitmaps.first(), sheet(0));
+        auto* label = p.findChild<QLabel*>("LSeite");
+        for (const int page : {count, count / 2, 1}) {
+            while (label->text().toInt() < page)
+                QTest::mouseClick(p.findChild<QToolButton*>("BNext"), Qt::LeftButton);
+            while (label->text().toInt() > page)
+                QTest::mouseClick(p.findChild<QToolButton*>("BBack"), Qt::LeftButton);
+            // drawn on the preview's own thread, it comes when it is done
+            while (p.PageBitmaps[page - 1].isNull())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            QVERIFY2(p.PageBitmaps[page - 1] == sheet(page - 1), qPrintable(QString("page %1").arg(page)));
+            const qsizetype held = std::count_if(p.PageBitmaps.begin(), p.PageBitmaps.end(),
+                                                 [](const QImage& b) { return !b.isNull(); });
+            QVERIFY2(held <= 5, qPrintable(QString("%1 pages held").arg(held)));
+        }
     }
 
     void previewLandscapeFillsTheWidth()
