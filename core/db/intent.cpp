@@ -57,18 +57,7 @@ QString QuotedName(const QString& name)
     return QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
 }
 
-}  // namespace intentimpl
-
-namespace {
-
-void went(TWrite write, TWriteWay way)
-{
-    if (TDbSeams::Get().WriteWent)
-        TDbSeams::Get().WriteWent(write, way);
-}
-
-// Runs statements without a box until the first failure; true when all ran.
-bool runQuiet(TMysqlObj& db, const QStringList& statements)
+bool RunQuiet(TMysqlObj& db, const QStringList& statements)
 {
     const bool show = db.ShowErrors();
     db.SetShowErrors(false);
@@ -81,6 +70,16 @@ bool runQuiet(TMysqlObj& db, const QStringList& statements)
     return ok;
 }
 
+}  // namespace intentimpl
+
+namespace {
+
+void went(TWrite write, TWriteWay way)
+{
+    if (TDbSeams::Get().WriteWent)
+        TDbSeams::Get().WriteWent(write, way);
+}
+
 // The images laid down, a record of completion, then the statements that
 // make it, each after its guard; the record is removed once they ran, when
 // none of them reached the server, or when what ran was undone.
@@ -88,17 +87,17 @@ bool runRecorded(TMysqlObj& db, TWrite write, const QStringList& completion, con
 {
     db.SetRoomChecked(true);
     // a write whose images cannot be laid down does not start
-    if (!runQuiet(db, guard.Setup)) {
+    if (!RunQuiet(db, guard.Setup)) {
         const QString error = db.LastError(), failedSql = db.LastSql();
-        runQuiet(db, guard.Teardown);
-        runQuiet(db, guard.Reset);
+        RunQuiet(db, guard.Teardown);
+        RunQuiet(db, guard.Reset);
         db.SetRoomChecked(false);
         TellNoImages(db, write, error, failedSql);
         return false;
     }
     const QString file = NewRecordFile();
     if (!WriteRecord(file, db, completion)) {
-        runQuiet(db, guard.Teardown);
+        RunQuiet(db, guard.Teardown);
         db.SetRoomChecked(false);
         ShowMsg(QStringLiteral("%1 wurde nicht gespeichert: im Ordner „%2“ ist kein Platz oder er ist nicht beschreibbar. "
                                "Es wurde nichts geändert.")
@@ -110,10 +109,10 @@ bool runRecorded(TMysqlObj& db, TWrite write, const QStringList& completion, con
     // the tables a statement was sent to: what the undo sets back
     QSet<QString> reached;
     for (int i = 0; whole && i < completion.size(); ++i) {
-        whole = runQuiet(db, guard.Before[i]);
+        whole = RunQuiet(db, guard.Before[i]);
         if (whole) {
             const qint64 sent = db.WritesSent();
-            whole = runQuiet(db, {SentWriteStep(TWriteStep::Statement, i + 1, completion[i])});
+            whole = RunQuiet(db, {SentWriteStep(TWriteStep::Statement, i + 1, completion[i])});
             if (db.WritesSent() != sent)
                 reached.insert(guard.Writes.value(i));
         }
@@ -126,10 +125,10 @@ bool runRecorded(TMysqlObj& db, TWrite write, const QStringList& completion, con
     bool undone = !whole;
     for (int i = 0; undone && i < guard.Undo.size(); ++i)
         if (reached.contains(guard.UndoTables.value(i)))
-            undone = runQuiet(db, {SentWriteStep(TWriteStep::Undo, i + 1, guard.Undo[i])});
-    runQuiet(db, guard.Teardown);
+            undone = RunQuiet(db, {SentWriteStep(TWriteStep::Undo, i + 1, guard.Undo[i])});
+    RunQuiet(db, guard.Teardown);
     if (!whole)
-        runQuiet(db, guard.Reset);
+        RunQuiet(db, guard.Reset);
     db.SetRoomChecked(false);
     if (whole || undone) {
         // written, refused before its first write, or undone: nothing to complete

@@ -15,6 +15,10 @@
 
 namespace intentimpl {
 
+// Runs statements without a box until the first failure; true when all ran
+// (intent.cpp).
+bool RunQuiet(TMysqlObj& db, const QStringList& statements);
+
 // --- records (pendingwrites.cpp) ---
 
 // A new record's file in the folder of the records, named so that records

@@ -374,6 +374,10 @@ private:
 bool StartServer(const std::function<void(const QString&, const QString&)>& notice = {});
 void StopServer();
 bool ServerStarted();
+// The folder of the embedded server's temporary tables in the program
+// folder, beside its data folder: where every write of several statements
+// keeps what it may have to undo.
+QString ServerTempFolder(const QString& programFolder);
 // Whether this process has begun to start the embedded server on its folder
 // (StartServer was called): from then on it ends in order, never at once.
 // May be asked from a signal handler.

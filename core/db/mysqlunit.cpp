@@ -87,7 +87,7 @@ QString TMysqlObj::FullFolder() const
     const qint64 least = TDbSeams::Get().MinFreeBytes;
     if (!m_embedded || least <= 0)
         return QString();
-    for (const QString& folder : {ProgramDir() + QStringLiteral("/data"), ProgramDir() + QStringLiteral("/tmp")}) {
+    for (const QString& folder : {ProgramDir() + QStringLiteral("/data"), ServerTempFolder(ProgramDir())}) {
         const qint64 free = FreeBytes(folder);
         if (free >= 0 && free < least)
             return folder;

@@ -25,17 +25,6 @@ using namespace intentimpl;
 
 namespace {
 
-// Runs until the first failure; true when all ran.
-bool runAll(TMysqlObj& db, const QStringList& statements)
-{
-    for (const QString& sql : statements) {
-        db.Query(sql);
-        if (!db.LastError().isEmpty())
-            return false;
-    }
-    return true;
-}
-
 QString serverKey(const TMysqlObj& db)
 {
     return db.Host().toLower() + QLatin1Char('|') + db.Database();
@@ -101,12 +90,9 @@ TOutcome completeRecords(TMysqlObj& db, int* done)
         // a record is never refused half way: its room is looked at first
         if (!db.HasRoom(statements.value(0)))
             return TOutcome::NotNow;
-        const bool show = db.ShowErrors();
-        db.SetShowErrors(false);
         db.SetRoomChecked(true);
-        const bool ok = runAll(db, statements);
+        const bool ok = RunQuiet(db, statements);
         db.SetRoomChecked(false);
-        db.SetShowErrors(show);
         if (ok) {
             QFile::remove(path);
             if (done)

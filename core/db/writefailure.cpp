@@ -41,23 +41,16 @@ bool diskFull(const TMysqlObj& db, const QString& error)
         && !db.FullFolder().isEmpty();
 }
 
-// The embedded server's folder of temporary tables, which every write of
-// several statements needs for its images.
-QString temporaryFolder()
-{
-    return ProgramDir() + QStringLiteral("/tmp");
-}
-
 // Why, in the coach's words: a full disk with its folder (the embedded
 // server's folder without room, else its data folder), the embedded
 // server's folder of temporary tables gone, else by the error's number.
 QString reason(const TMysqlObj& db, const QString& error)
 {
     if (!diskFull(db, error)) {
-        if (db.Embedded() && !QFileInfo(temporaryFolder()).isWritable())
+        if (db.Embedded() && !QFileInfo(ServerTempFolder(ProgramDir())).isWritable())
             return QStringLiteral("der Ordner „%1“ für die vorläufigen Tabellen des Datenbankservers fehlt oder ist nicht "
                                   "beschreibbar")
-                .arg(QDir::toNativeSeparators(temporaryFolder()));
+                .arg(QDir::toNativeSeparators(ServerTempFolder(ProgramDir())));
         return WriteFailureReason(error);
     }
     if (!db.Embedded())
@@ -156,7 +149,7 @@ void TellNoImages(TMysqlObj& db, TWrite write, const QString& error, const QStri
     const QString without = QStringLiteral("ohne diese Sicherung ließe sich die Änderung bei einem Fehler nicht "
                                            "zurücknehmen. Es wurde nichts geändert.");
     QString cause, todo;
-    const QString temporary = temporaryFolder();
+    const QString temporary = ServerTempFolder(ProgramDir());
     if (diskFull(db, error)) {
         cause = QStringLiteral("die betroffenen Zeilen ließen sich nicht sichern, %1").arg(reason(db, error));
         todo = QStringLiteral("Bitte schaffen Sie dort Platz und speichern Sie dann noch einmal.");
