@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QSet>
 
+#include <array>
+
 #include <algorithm>
 
 namespace {
@@ -378,13 +380,25 @@ void TWochenplanEintragList::UnitTimes(bool all)
 bool TWochenplanEintragList::SichernAlsEins(TMysqlObj& db, const QString& spid, const QString& wodate,
                                             const QString& spi, const QString& user, const TWoRow* week)
 {
+    // the keys the boxes are stored under, which Sichern moves on to the
+    // ones it writes
+    QHash<TWochenplanEintragObj*, std::array<int, 3>> stored;
+    for (TWochenplanEintragObj* b : m_items)
+        stored.insert(b, {b->OrigTag, b->OrigTe, b->OrigPos});
     QStringList writes;
     db.StartCapture(&writes);
     Sichern(db, spid, wodate, spi, user);
     if (week)
         WriteWo(db, *week);
     db.StopCapture();
-    return RunAsOne(db, TWrite::BoardSave, writes);
+    if (RunAsOne(db, TWrite::BoardSave, writes))
+        return true;
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        it.key()->OrigTag = it.value()[0];
+        it.key()->OrigTe = it.value()[1];
+        it.key()->OrigPos = it.value()[2];
+    }
+    return false;
 }
 
 int TWochenplanEintragList::Sichern(TMysqlObj& db, const QString& spid, const QString& wodate, const QString& spi,

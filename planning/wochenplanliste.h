@@ -107,8 +107,9 @@ public:
     // Sichern with its writes collected and run as one (intent), with the
     // week's record when one is given: a crash in the middle of a move
     // leaves the entry where it was or where it went, never in both places,
-    // and the week's remark with the board it was saved with. False when a
-    // statement failed (the rest is completed before the next write).
+    // and the week's remark with the board it was saved with. False when
+    // the write failed (and said so): nothing was saved, and the boxes still
+    // stand for what is stored, so that the next save writes it all again.
     bool SichernAlsEins(TMysqlObj& db, const QString& spid, const QString& wodate, const QString& spi,
                         const QString& user, const TWoRow* week = nullptr);
 

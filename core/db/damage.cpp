@@ -3,6 +3,7 @@
 #include "message.h"
 #include "mysqlobj.h"
 #include "repair.h"
+#include "sqlreader.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -175,26 +176,18 @@ QStringList DamagedTables(const QString& text, const QString& sql, const QString
                                          QStringLiteral("SELECT"), QStringLiteral("UNION")};
     QString previous;
     bool list = false;
-    for (qsizetype i = 0; i < sql.size();) {
-        const QChar c = sql[i];
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            // a value: to its closing quote, backslashes escaping
-            for (++i; i < sql.size() && sql[i] != c; ++i)
-                if (sql[i] == QLatin1Char('\\'))
-                    ++i;
-            ++i;
+    TSqlReader<QChar> r = SqlReader(sql);
+    using TKind = TSqlReader<QChar>::TKind;
+    for (;;) {
+        TSlice s;
+        const TKind kind = r.Next(&s);
+        if (kind == TKind::End || kind == TKind::Open)
+            break;
+        if (kind == TKind::Text) {
             previous = QStringLiteral("value");
-        } else if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('`')) {
-            QString word;
-            if (c == QLatin1Char('`')) {
-                for (++i; i < sql.size() && sql[i] != QLatin1Char('`'); ++i)
-                    word += sql[i];
-                ++i;
-            } else {
-                for (; i < sql.size() && (sql[i].isLetterOrNumber() || sql[i] == QLatin1Char('_')); ++i)
-                    word += sql[i];
-            }
-            const QString upper = word.toUpper();
+        } else if (kind == TKind::Name || kind == TKind::QuotedName || kind == TKind::Number) {
+            const QString word = TSqlReader<QChar>::NameText(sql, s);
+            const QString upper = kind == TKind::QuotedName ? QString() : word.toUpper();
             if (kListEnd.contains(upper))
                 list = false;
             const bool place = kBefore.contains(previous, Qt::CaseInsensitive) || (list && previous == QLatin1String(","));
@@ -204,9 +197,7 @@ QStringList DamagedTables(const QString& text, const QString& sql, const QString
                 list = true;
             previous = word;
         } else {
-            if (!c.isSpace())
-                previous = QString(c);
-            ++i;
+            previous = sql.mid(s.pos, s.len);
         }
     }
     return out;

@@ -26,8 +26,12 @@
 // before its record goes). The user is told once, at that save, what was
 // not saved and why, never with the server's own text (that goes to the
 // log), and nothing is left to fail again at a later save. Only when even
-// the undo fails (or the images had no room: the server's temporary folder
-// gone) is what completes the write recorded, and completed like any record.
+// the undo fails is what completes the write recorded, and completed like
+// any record. A write that could not be undone does not start, with one
+// message that says why: a statement the guard cannot read (the one reader
+// of statement text, sqlreader.h, takes the forms UnitTables names), a
+// table whose key the server does not tell, images that cannot be laid
+// down (the server's temporary folder gone, its disk full).
 //
 // Running a record again after any part of it ran must give the same end
 // state: every sequence is made of statements that set rows to given values
@@ -94,15 +98,16 @@ enum class TWriteWay {
 
 // Runs the statements as one write: a unit where the engine gives one,
 // otherwise recorded. The room on the disk is checked once beforehand: a
-// write refused then (a full disk) or whose record cannot be written
-// leaves nothing behind, with one message. A statement that fails stops the
-// run, what ran is undone and the record goes, with one message ("<what>
-// wurde nicht gespeichert: <why>. Es wurde nichts geändert."); only when
-// the undo fails too, the record stays and is completed before the next
-// write on that server (or at the next start), so nothing newer is ever
-// written before it. True when every statement ran. The statements must be
-// of the simple forms UnitTables names for a failure to be undone; an
-// INSERT ... ON DUPLICATE KEY UPDATE leaves the key of the row it meets.
+// write refused then (a full disk), one that could not be undone or whose
+// record cannot be written leaves nothing behind, with one message. A
+// statement that fails stops the run, what ran is undone and the record
+// goes, with one message ("<what> wurde nicht gespeichert: <why>. Es wurde
+// nichts geändert."; a full disk named with its folder); only when the undo
+// fails too, the record stays and is completed before the next write on
+// that server (or at the next start), so nothing newer is ever written
+// before it. True when every statement ran. The statements must be of the
+// simple forms UnitTables names, or the write does not start; an INSERT ...
+// ON DUPLICATE KEY UPDATE leaves the key of the row it meets.
 bool RunAsOne(TMysqlObj& db, TWrite write, const QStringList& statements);
 
 // Why a write failed, in the coach's words, from the connection's error
@@ -120,14 +125,17 @@ bool RunAsOne(TMysqlObj& db, TWrite write, const QStringList& statements, const 
 // temporary tables, rows spelled out by RowsAsReplace): prepare runs under
 // an error gate (mysqlobj.h) and returns the statements; when one of its own
 // statements failed, the write is refused as a whole: nothing is written,
-// the first failure was its one message. Otherwise as RunAsOne.
+// and the first failure is its one message, as a failed write's. Otherwise
+// as RunAsOne.
 bool RunPreparedAsOne(TMysqlObj& db, TWrite write, const std::function<QStringList()>& prepare);
 
 // At start: runs every record left for db's host and database, oldest first.
 // A record whose statements fail again is set aside (renamed to ".failed")
 // with one message, so it is not tried at every start. Records that cannot
 // run now (a full disk) stay, with one message, and are completed before
-// the first write that can. Returns the number of records completed.
+// the first write that can. A record file that holds nothing readable
+// (emptied or cut off from outside: the program writes one whole or not at
+// all) is removed with one message. Returns the number of records completed.
 int CompletePendingWrites(TMysqlObj& db);
 
 // Before every write of db (TMysqlObj calls it): completes the records of

@@ -140,10 +140,11 @@ public:
 
     // How a unit of statements ended (RunUnit).
     enum class TUnitEnd {
-        Done,    // the statements ran (or their completion), and the unit is committed
-        NotRun,  // nothing ran, and nothing was shown
-        Undone,  // a statement failed (LastError, not shown): what ran before it was undone, nothing changed
-        Failed   // a statement failed and so did the undo (LastError, not shown): the ones before it stand
+        Done,        // the statements ran (or their completion), and the unit is committed
+        NotRun,      // nothing ran, and nothing was shown
+        NotGuarded,  // the guard's setup failed (LastError, not shown): nothing ran
+        Undone,      // a statement failed (LastError, not shown): what ran before it was undone, nothing changed
+        Failed       // a statement failed and so did the undo (LastError, not shown): the ones before it stand
     };
     // What makes a unit whole when one of its statements fails: before each
     // statement an image of the rows it may touch is kept, and the undo sets
@@ -151,7 +152,9 @@ public:
     struct TUnitGuard {
         QStringList Setup;          // before the lock: where the images go
         QList<QStringList> Before;  // one list per statement, then per statement of the completion
+        QStringList Writes;         // the table each statement writes, then each of the completion
         QStringList Undo;
+        QStringList UndoTables;     // the table each step of the undo sets back: undone once a statement reached it
         QStringList Teardown;       // after the unlock
         QStringList Reset;          // after a failure: what the setup keeps for later writes goes
     };
@@ -170,10 +173,12 @@ public:
     // statements themselves); when that fails too, the guard's undo runs,
     // still under the lock, and when even that fails, record() is called
     // with the tables still locked, before what ran is committed, so that
-    // the caller can record what completes the write later (so too when
-    // the guard's setup failed: the statements then run without it). Only on the
-    // embedded server (NotRun elsewhere, and where a statement would be
-    // refused).
+    // the caller can record what completes the write later. When the
+    // guard's setup fails (the server's temporary folder gone, its disk
+    // full), nothing runs (NotGuarded): a failure could not be undone. The
+    // step that failed, the guard's or the statement's, is LastSql: a
+    // damaged table is looked for in it. Only on the embedded server (NotRun
+    // elsewhere, and where a statement would be refused).
     TUnitEnd RunUnit(const QString& locks, const QStringList& statements, const QStringList& completion,
                      const TUnitGuard& guard, const std::function<void()>& record);
     // False, with the full-disk message shown and in LastError, when this
@@ -182,6 +187,11 @@ public:
     // word). refused is the statement the message names (the
     // first of a write looked at before it runs).
     bool HasRoom(const QString& refused);
+    // The folder of the embedded server (its data folder, else its folder
+    // of temporary tables) whose disk has less room than that limit, asked
+    // now; empty when both have room, and for another server. A write the
+    // disk had no room for may fail with what reads like a damaged table.
+    QString FullFolder() const;
     // While on, statements skip the free-space check: for a write of a few
     // statements whose room HasRoom found beforehand (intent), so that it is
     // never refused half way.
@@ -305,15 +315,23 @@ private:
 // thread is reported as usual and every later statement of the thread fails
 // at once without a message: a long build that lost its temporary folder or
 // its server ends with one box instead of one per statement. Gates nest;
-// the outermost one counts. Each thread has gates of its own.
+// the outermost one counts. Each thread has gates of its own. A quiet gate
+// shows no box for the first failure either: its owner tells the user.
 class TMysqlErrorGate {
 public:
-    TMysqlErrorGate();
+    explicit TMysqlErrorGate(bool quiet = false);
     ~TMysqlErrorGate();
     TMysqlErrorGate(const TMysqlErrorGate&) = delete;
     TMysqlErrorGate& operator=(const TMysqlErrorGate&) = delete;
     // Whether a statement failed since the outermost gate opened.
     static bool Tripped();
+    // The first failure's error ("<number> - <text>") and statement; empty
+    // when none failed or a damaged table stopped the statements (damage.h).
+    static QString FirstError();
+    static QString FirstSql();
+
+private:
+    bool m_quiet;
 };
 
 // While one lives, the embedded server's tables are not settled into their
@@ -356,6 +374,10 @@ private:
 bool StartServer(const std::function<void(const QString&, const QString&)>& notice = {});
 void StopServer();
 bool ServerStarted();
+// The folder of the embedded server's temporary tables in the program
+// folder, beside its data folder: where every write of several statements
+// keeps what it may have to undo.
+QString ServerTempFolder(const QString& programFolder);
 // Whether this process has begun to start the embedded server on its folder
 // (StartServer was called): from then on it ends in order, never at once.
 // May be asked from a signal handler.

@@ -183,7 +183,7 @@ QList<QByteArray> serverArguments(const QString& d)
     // folder of its own (each server empties it at start, and the lock on
     // the data folder keeps a second server away), and one the system's
     // temp cleaners leave alone while the program runs.
-    const QString tmpDir = d + QStringLiteral("/tmp");
+    const QString tmpDir = ServerTempFolder(d);
     return {
         QByteArray(""),
         ("--basedir=" + d).toLocal8Bit(),
@@ -366,6 +366,11 @@ void AfterServerWrite()
 
 }  // namespace mysqlimpl
 
+QString ServerTempFolder(const QString& programFolder)
+{
+    return programFolder + QStringLiteral("/tmp");
+}
+
 bool StartServer(const TStartNotice& notice)
 {
     const QString d = ProgramDir();
@@ -374,7 +379,7 @@ bool StartServer(const TStartNotice& notice)
     if (!serverStarted) {
         // the results' blocks from the heaps (memory.h)
         SetUpHeaps();
-        for (const QString& folder : {dataDir, d + QStringLiteral("/tmp")})
+        for (const QString& folder : {dataDir, ServerTempFolder(d)})
             if (!QDir().mkpath(folder)) {
                 ShowSystemMsg(kCannotStart + QStringLiteral("\rDer Ordner „") + QDir::toNativeSeparators(folder)
                               + QStringLiteral("“ lässt sich nicht anlegen."));

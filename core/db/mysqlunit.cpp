@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 
 #include <errmsg.h>
 #include <mysql.h>
@@ -32,6 +33,8 @@ namespace {
 // end each other's statements.
 thread_local int gateDepth = 0;
 thread_local bool gateTripped = false;
+thread_local int quietGates = 0;
+thread_local QString gateError, gateSql;
 thread_local const std::atomic<bool>* cancelFlag = nullptr;
 
 // Free space of the data folder, looked at no more than every 50 ms (and
@@ -77,6 +80,19 @@ bool TMysqlObj::HasRoom(const QString& refused)
     m_lastSql = refused;
     ReportError(kDiskFull);
     return false;
+}
+
+QString TMysqlObj::FullFolder() const
+{
+    const qint64 least = TDbSeams::Get().MinFreeBytes;
+    if (!m_embedded || least <= 0)
+        return QString();
+    for (const QString& folder : {ProgramDir() + QStringLiteral("/data"), ServerTempFolder(ProgramDir())}) {
+        const qint64 free = FreeBytes(folder);
+        if (free >= 0 && free < least)
+            return folder;
+    }
+    return QString();
 }
 
 // Before a statement is sent: refuses it (true) when it cannot change
@@ -125,23 +141,22 @@ TMysqlObj::TUnitEnd TMysqlObj::RunUnit(const QString& locks, const QStringList& 
         return out;
     };
     const bool ownCompletion = completion != statements;
-    const std::vector<QByteArray> first = encode(statements);
-    const std::vector<QByteArray> second = ownCompletion ? encode(completion) : std::vector<QByteArray>();
     std::vector<std::vector<QByteArray>> before;
     for (const QStringList& list : guard.Before)
         before.push_back(encode(list));
-    const std::vector<QByteArray> setup = encode(guard.Setup), undo = encode(guard.Undo),
-                                  teardown = encode(guard.Teardown), reset = encode(guard.Reset);
-    bool locked = false, undone = false, guarded = true;
-    int failedAt = -1;  // in the list that ran last
-    const QStringList* failedList = &statements;
-    QString error;
-    unsigned errorCode = 0;
-    const auto fail = [&](int at, const QStringList& texts) {
-        failedAt = at;
-        failedList = &texts;
-        errorCode = mysql_errno(m_handle);
-        error = QString::fromLatin1(mysql_error(m_handle));
+    const std::vector<QByteArray> setup = encode(guard.Setup), teardown = encode(guard.Teardown), reset = encode(guard.Reset);
+    bool locked = false, undone = false, guarded = true, whole = true;
+    // What failed, in order (the statements' first failure, then the
+    // completion's): each step as sent, where a damaged table is looked for
+    // (an image may read another table than its statement writes).
+    struct TFailure {
+        QString step;
+        unsigned code;
+        QString text;
+    };
+    std::vector<TFailure> failures;
+    const auto fail = [&](const QString& step) {
+        failures.push_back({step, mysql_errno(m_handle), QString::fromLatin1(mysql_error(m_handle))});
     };
     // One statement; false when it failed. A write's own step is one a
     // kill may leave (the seam sees it), a step of its guard is not.
@@ -157,23 +172,26 @@ TMysqlObj::TUnitEnd TMysqlObj::RunUnit(const QString& locks, const QStringList& 
         return true;
     };
     // Runs a list, each statement after its guard, until the first
-    // failure; false then. offset: where its guards begin.
-    const auto runList = [&](const std::vector<QByteArray>& list, const QStringList& texts, size_t offset) {
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (guarded && offset + i < before.size()) {
-                for (const QByteArray& step : before[offset + i]) {
-                    if (!run(step, false)) {
-                        fail(int(i), texts);
-                        return false;
-                    }
+    // failure; false then. offset: where its guards begin. The write's
+    // own statements are counted as they are sent (seam.h).
+    int sent = 0;
+    QSet<QString> reached;  // the tables a statement was sent to: what the undo sets back
+    const auto runList = [&](const QStringList& texts, size_t offset) {
+        for (int i = 0; i < texts.size(); ++i) {
+            const size_t at = offset + size_t(i);
+            for (size_t k = 0; at < before.size() && k < before[at].size(); ++k) {
+                if (!run(before[at][k], false)) {
+                    fail(guard.Before[int(at)][int(k)]);
+                    return false;
                 }
             }
-            if (!run(list[i], true)) {
-                fail(int(i), texts);
+            reached.insert(guard.Writes.value(int(at)));
+            const QString sql = SentWriteStep(TWriteStep::Statement, ++sent, texts[i]);
+            if (!run(toDb(sql), true)) {
+                fail(sql);
                 return false;
             }
         }
-        failedAt = -1;
         return true;
     };
     // one job of the database thread from the lock to the unlock
@@ -181,54 +199,70 @@ TMysqlObj::TUnitEnd TMysqlObj::RunUnit(const QString& locks, const QStringList& 
         if (!database.isNull() && mysql_select_db(m_handle, database.constData()) != 0)
             return;
         // where the images cannot be laid down (the server's temporary
-        // folder is gone) the write runs as before, without an undo
-        for (const QByteArray& sql : setup)
-            guarded = guarded && run(sql, false);
-        BeforeServerWrite();
-        if (mysql_real_query(m_handle, lock.constData(), (unsigned long)lock.size()) == 0) {
-            locked = true;
-            if (TDbSeams::Get().AfterWrite)
-                TDbSeams::Get().AfterWrite();
-            // the completion in place of statements that failed
-            const bool whole = runList(first, statements, 0)
-                || (ownCompletion && runList(second, completion, size_t(statements.size())));
-            if (!whole) {
-                undone = guarded;
-                for (const QByteArray& sql : undo)
-                    undone = undone && run(sql, true);
-                if (!undone && record)
-                    record();
+        // folder is gone, its disk full) the write does not start: a
+        // failure could not be undone
+        for (size_t i = 0; guarded && i < setup.size(); ++i) {
+            guarded = run(setup[i], false);
+            if (!guarded)
+                fail(guard.Setup[int(i)]);
+        }
+        if (guarded) {
+            BeforeServerWrite();
+            if (mysql_real_query(m_handle, lock.constData(), (unsigned long)lock.size()) == 0) {
+                locked = true;
+                if (TDbSeams::Get().AfterWrite)
+                    TDbSeams::Get().AfterWrite();
+                // the completion in place of statements that failed
+                whole = runList(statements, 0) || (ownCompletion && runList(completion, size_t(statements.size())));
+                if (!whole) {
+                    undone = true;
+                    for (int i = 0; undone && i < guard.Undo.size(); ++i) {
+                        if (!reached.contains(guard.UndoTables.value(i)))
+                            continue;
+                        const QString sql = SentWriteStep(TWriteStep::Undo, i + 1, guard.Undo[i]);
+                        undone = run(toDb(sql), true);
+                        if (!undone)
+                            fail(sql);
+                    }
+                    if (!undone && record)
+                        record();
+                }
+                static const char unlock[] = "UNLOCK TABLES";
+                mysql_real_query(m_handle, unlock, sizeof unlock - 1);
+                AfterServerWrite();
+                if (TDbSeams::Get().AfterWrite)
+                    TDbSeams::Get().AfterWrite();
+            } else {
+                AfterServerWrite();
             }
-            static const char unlock[] = "UNLOCK TABLES";
-            mysql_real_query(m_handle, unlock, sizeof unlock - 1);
-            AfterServerWrite();
-            if (TDbSeams::Get().AfterWrite)
-                TDbSeams::Get().AfterWrite();
-        } else {
-            AfterServerWrite();
         }
         for (const QByteArray& sql : teardown)
             run(sql, false);
-        if (failedAt >= 0) {
+        if (!guarded || !whole) {
             for (const QByteArray& sql : reset)
                 run(sql, false);
         }
     });
-    if (!locked) {
+    if (guarded && !locked) {
         // neither selected nor locked: the caller goes another way
         m_reselect = true;
         return TUnitEnd::NotRun;
     }
-    m_reselect = false;
-    m_writesSent += statements.size();
-    if (failedAt < 0)
+    if (locked) {
+        m_reselect = false;
+        m_writesSent += statements.size();
+    }
+    if (guarded && whole)
         return TUnitEnd::Done;
-    m_lastSql = failedList->at(failedAt);
     // the unlock after it has cleared the server's error: a damaged table is
-    // told by what the failed statement left; the caller tells the user
-    if (!stopOnDamage(errorCode, error))
-        m_lastError = QStringLiteral("%1 - %2").arg(errorCode).arg(error);
-    return undone ? TUnitEnd::Undone : TUnitEnd::Failed;
+    // told by what each failed step left, and looked for in that step; the
+    // first failure is the write's (the caller tells the user)
+    for (auto f = failures.crbegin(); f != failures.crend(); ++f) {
+        m_lastSql = f->step;
+        if (!stopOnDamage(f->code, f->text))
+            m_lastError = QStringLiteral("%1 - %2").arg(f->code).arg(f->text);
+    }
+    return !guarded ? TUnitEnd::NotGuarded : undone ? TUnitEnd::Undone : TUnitEnd::Failed;
 }
 
 namespace {
@@ -266,6 +300,12 @@ bool TMysqlObj::stopOnDamage(unsigned code, const QString& text)
     if (!IsTableDamageError(code, text) || maintenanceStatement(m_lastSql)
         || m_lastSql.trimmed().startsWith(QLatin1String("CHECK"), Qt::CaseInsensitive))
         return false;
+    // a file the server could not write for want of room (a temporary
+    // table's, or a table's it wrote) reads like a damaged one: the cause is
+    // the disk, and a table the engine marked meanwhile is met again and
+    // repaired once there is room
+    if (!FullFolder().isEmpty())
+        return false;
     const QStringList tables = DamagedTables(text, m_lastSql, ProgramTables());
     if (tables.isEmpty())
         return false;
@@ -290,20 +330,32 @@ void TMysqlObj::ReportError(const QString& message)
     // build; after a build's first failure, or once a damaged table stopped
     // the action, the rest of it fails without a word
     const bool silent = gateTripped || DamageStopsThisThread();
-    if (gateDepth > 0 && m_showErrors)
+    if (gateDepth > 0 && m_showErrors) {
+        if (!gateTripped) {
+            gateError = msg;
+            gateSql = m_lastSql;
+        }
         gateTripped = true;
-    if (m_showErrors && !silent)
+    }
+    if (m_showErrors && !silent && quietGates == 0)
         ShowMsg(msg + QLatin1Char('\r') + m_lastSql);
 }
 
-TMysqlErrorGate::TMysqlErrorGate()
+TMysqlErrorGate::TMysqlErrorGate(bool quiet) : m_quiet(quiet)
 {
-    if (gateDepth++ == 0)
+    if (gateDepth++ == 0) {
         gateTripped = false;
+        gateError.clear();
+        gateSql.clear();
+    }
+    if (m_quiet)
+        ++quietGates;
 }
 
 TMysqlErrorGate::~TMysqlErrorGate()
 {
+    if (m_quiet)
+        --quietGates;
     if (--gateDepth == 0)
         gateTripped = false;
 }
@@ -311,6 +363,16 @@ TMysqlErrorGate::~TMysqlErrorGate()
 bool TMysqlErrorGate::Tripped()
 {
     return gateTripped;
+}
+
+QString TMysqlErrorGate::FirstError()
+{
+    return gateError;
+}
+
+QString TMysqlErrorGate::FirstSql()
+{
+    return gateSql;
 }
 
 TMysqlCancelScope::TMysqlCancelScope(const std::atomic<bool>& cancel) : m_previous(cancelFlag)

@@ -9,9 +9,14 @@
 
 #include "intent.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <functional>
+
+// A step of a recorded write as it is sent to the server: one of the write's
+// own statements, or of the undo of a failed one.
+enum class TWriteStep { Statement, Undo };
 
 struct TDbSeam {
     // Called after every statement the server ran, on any connection, on
@@ -25,6 +30,12 @@ struct TDbSeam {
     // Called with the way a recorded write of more than one statement went
     // (intent.h), once that is known.
     std::function<void(TWrite, TWriteWay)> WriteWent;
+    // Called with each step of a recorded write right before it is sent, on
+    // the thread that sends it: its kind, its number (the write's own
+    // statements counted as they are sent, its completion's after them; the
+    // undo's from 1) and its text; what it returns is sent in its place. A
+    // test makes the server itself fail a chosen step with a chosen error.
+    std::function<QString(TWriteStep, int, const QString&)> WriteStep;
     // A write on the embedded server is refused with a message when the data
     // folder's disk has less room than this (0: no check): the server would
     // wait for space without a word.
@@ -53,3 +64,9 @@ private:
     friend class TTestSeam;
     static TDbSeam s_seam;
 };
+
+// The text sent for a step of a recorded write (TDbSeam::WriteStep).
+inline QString SentWriteStep(TWriteStep step, int number, const QString& sql)
+{
+    return TDbSeams::Get().WriteStep ? TDbSeams::Get().WriteStep(step, number, sql) : sql;
+}

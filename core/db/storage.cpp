@@ -118,11 +118,11 @@ void ForgetTableEngines()
     knownKeyTypes.clear();
 }
 
-QStringList TablePrimaryKey(TMysqlObj& db, const QString& table)
+std::optional<QStringList> TablePrimaryKey(TMysqlObj& db, const QString& table)
 {
     const QString name = knownName(db, table);
     if (const std::optional<QStringList> key = known(knownKeys, name))
-        return *key;
+        return key;
     const bool show = db.ShowErrors();
     db.SetShowErrors(false);
     db.Query(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA=DATABASE() AND "
@@ -133,20 +133,20 @@ QStringList TablePrimaryKey(TMysqlObj& db, const QString& table)
     while (db.LastError().isEmpty() && db.Next())
         key << db.Field(1);
     if (!db.LastError().isEmpty())
-        return key;
+        return std::nullopt;
     std::lock_guard<std::mutex> lock(enginesMutex);
     knownKeys.insert(name, key);
     return key;
 }
 
-QStringList TableKeyTypes(TMysqlObj& db, const QString& table)
+std::optional<QStringList> TableKeyTypes(TMysqlObj& db, const QString& table)
 {
     const QString name = knownName(db, table);
     if (const std::optional<QStringList> types = known(knownKeyTypes, name))
-        return *types;
-    const QStringList key = TablePrimaryKey(db, table);
-    if (!db.LastError().isEmpty())
-        return {};
+        return types;
+    const std::optional<QStringList> key = TablePrimaryKey(db, table);
+    if (!key)
+        return std::nullopt;
     const bool show = db.ShowErrors();
     db.SetShowErrors(false);
     // another unique index, or a column that numbers itself, gives a row a
@@ -168,9 +168,9 @@ QStringList TableKeyTypes(TMysqlObj& db, const QString& table)
     }
     db.SetShowErrors(show);
     if (!db.LastError().isEmpty())
-        return {};
+        return std::nullopt;
     QStringList out;
-    for (const QString& c : key)
+    for (const QString& c : *key)
         out << types.value(c.toLower());
     if (others != 0 || counting || out.contains(QString()))
         out.clear();

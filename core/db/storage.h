@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class TMysqlObj;
 
@@ -53,15 +54,16 @@ void ForgetTableEngines();
 // definition made before is named after the number it had then.
 int TableDefinitionsSeen();
 // The columns of the table's primary key, in key order (of db's server and
-// database); empty when it has none. Looked up once and remembered like the
-// engines. A write of several statements keeps what it may undo by them
-// (intent).
-QStringList TablePrimaryKey(TMysqlObj& db, const QString& table);
+// database); empty when it has none, none when the lookup failed (the
+// connection's error says why; a key known already sends no statement, so
+// only this tells). Looked up once and remembered like the engines. A write
+// of several statements keeps what it may undo by them (intent).
+std::optional<QStringList> TablePrimaryKey(TMysqlObj& db, const QString& table);
 // The types of the primary key's columns, in key order ("varchar(40)",
 // "date"), when a row's key is always the one its statement spells out: the
 // primary key is the table's only unique index and no column numbers itself.
-// Empty otherwise. Remembered like the key.
-QStringList TableKeyTypes(TMysqlObj& db, const QString& table);
+// Empty otherwise; none when the lookup failed. Remembered like the key.
+std::optional<QStringList> TableKeyTypes(TMysqlObj& db, const QString& table);
 // The indexes the program adds to a table of an older folder: table, index
 // name, columns.
 struct TProgramIndex {

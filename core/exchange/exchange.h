@@ -74,7 +74,8 @@ using TExchangeCancel = std::function<bool()>;
 
 // What a run did; Ok false means the run stopped early (file not written or
 // not readable, a line refused, the server lost, cancelled) and Error says
-// why in one text.
+// why in one text (none when that was said already: a damaged table's
+// repair, a file's one write that failed, intent.h).
 struct TExchangeResult {
     bool Ok = true;
     QString Error;

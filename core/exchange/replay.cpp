@@ -553,26 +553,15 @@ void TReplay::applyAsOne()
     const QStringList statements = statementsAsOne();
     if (!m_result.Ok || stopped() || statements.isEmpty())
         return;
-    const qint64 sent = m_db.WritesSent();
     if (RunAsOne(m_db, TWrite::MacrocycleImport, statements)) {
         // the rows the file wrote, whether they were here before or not
         m_result.Inserted += m_rowsAsOne;
         return;
     }
-    if (damaged() || lost())
-        return;
+    // the write said why, once (a damaged table: once it is repaired): the
+    // run's result adds no text of its own
+    damaged();
     m_result.Ok = false;
-    const bool untouched = m_db.WritesSent() == sent;
-    if (m_db.Refused() && m_db.LastError().contains(QStringLiteral("Datenträger ist voll")))
-        m_result.Error = QStringLiteral("Die Datei %1 wurde nicht eingespielt: der Datenträger ist voll. Es wurde "
-                                        "nichts verändert. Bitte Platz schaffen und die Datei dann noch einmal "
-                                        "einspielen.")
-                             .arg(m_result.FileName);
-    else
-        m_result.Error = QStringLiteral("Die Datei %1 konnte nicht eingespielt werden (%2).%3 Bitte spielen Sie die "
-                                        "Datei noch einmal ein.")
-                             .arg(m_result.FileName, m_db.LastError(),
-                                  untouched ? QStringLiteral(" Es wurde nichts verändert.") : QString());
 }
 
 // The second pass: the checked lines run in the file's order.

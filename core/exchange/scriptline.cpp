@@ -9,128 +9,57 @@
 
 namespace {
 
-class TCursor {
-public:
-    explicit TCursor(const QByteArray& line) : m_s(line.constData()), m_p(0), m_e(int(line.size())) {}
+using TCursor = TSqlReader<char>;
 
-    int Pos() const { return m_p; }
-    // Whether the last piece that did not match failed because the line
-    // ended where it still had to go on: the line was cut off there.
-    bool CutOff() const { return m_cut; }
-    void Blanks()
-    {
-        while (m_p < m_e && (m_s[m_p] == ' ' || m_s[m_p] == '\t'))
-            ++m_p;
-    }
-    bool AtEnd()
-    {
-        Blanks();
-        return m_p == m_e;
-    }
-    // A keyword or punctuation, any letter case, after optional blanks; a
-    // word must not run on into a further name character.
-    bool Word(const char* w)
-    {
-        Blanks();
-        const int n = int(std::strlen(w));
-        if (m_e - m_p < n) {
-            m_cut = qstrnicmp(m_s + m_p, w, uint(m_e - m_p)) == 0;
+bool plainNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// A table's or column's name as the program writes it: bare, of letters,
+// digits and '_'.
+bool plainName(TCursor& c, const QByteArray& line, QByteArray* out)
+{
+    TSlice s;
+    bool quoted = false;
+    if (!c.Name(&s, &quoted) || quoted)
+        return false;
+    for (int i = s.pos; i < s.End(); ++i)
+        if (!plainNameChar(line[i]))
             return false;
-        }
-        m_cut = false;
-        if (qstrnicmp(m_s + m_p, w, uint(n)) != 0)
-            return false;
-        if (isNameChar(w[n - 1]) && m_p + n < m_e && isNameChar(m_s[m_p + n]))
-            return false;
-        m_p += n;
+    *out = QByteArray(line.constData() + s.pos, s.len);
+    return true;
+}
+
+// A literal: a text in double quotes, NULL, NOW() or a plain number.
+bool value(TCursor& c, TSlice* out)
+{
+    c.Blanks();
+    const int start = c.Pos();
+    if (c.Text(out, '"'))
         return true;
-    }
-    bool Name(QByteArray* out)
-    {
-        Blanks();
-        const int start = m_p;
-        while (m_p < m_e && isNameChar(m_s[m_p]))
-            ++m_p;
-        m_cut = m_p == m_e;
-        if (m_p == start)
-            return false;
-        *out = QByteArray(m_s + start, m_p - start);
-        return true;
-    }
-    // A double-quoted text with backslash escapes; the slice keeps the quotes.
-    bool String(TSlice* out)
-    {
-        Blanks();
-        m_cut = m_p >= m_e;
-        if (m_p >= m_e || m_s[m_p] != '"')
-            return false;
-        int p = m_p + 1;
-        while (p < m_e && m_s[p] != '"') {
-            if (m_s[p] == '\\')
-                ++p;
-            ++p;
-        }
-        // a text still open at the end of the line
-        m_cut = p >= m_e;
-        if (p >= m_e)
-            return false;
-        out->pos = m_p;
-        out->len = p + 1 - m_p;
-        m_p = p + 1;
-        return true;
-    }
-    // A literal: text, NULL, NOW() or a plain number.
-    bool Value(TSlice* out)
-    {
-        Blanks();
-        const int start = m_p;
-        if (String(out))
-            return true;
-        if (m_cut)
-            return false;
-        if (Word("NULL")) {
-            out->pos = start;
-            out->len = m_p - start;
-            return true;
-        }
-        const bool cutNull = m_cut;
-        if (Word("NOW")) {
-            if (Word("(") && Word(")")) {
-                out->pos = start;
-                out->len = m_p - start;
-                return true;
-            }
-            return false;  // m_cut tells whether the line ended inside
-        }
-        if (cutNull || m_cut) {
-            m_cut = true;
-            return false;
-        }
-        int p = m_p;
-        if (p < m_e && m_s[p] == '-')
-            ++p;
-        const int digits = p;
-        while (p < m_e && ((m_s[p] >= '0' && m_s[p] <= '9') || m_s[p] == '.'))
-            ++p;
-        m_cut = p == m_e && p == digits;
-        if (p == digits)
-            return false;
+    if (c.CutOff())
+        return false;
+    if (c.Word("NULL")) {
         out->pos = start;
-        out->len = p - start;
-        m_p = p;
+        out->len = c.Pos() - start;
         return true;
     }
-
-private:
-    static bool isNameChar(char c)
-    {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    const bool cutNull = c.CutOff();
+    if (c.Word("NOW")) {
+        if (c.Word("(") && c.Word(")")) {
+            out->pos = start;
+            out->len = c.Pos() - start;
+            return true;
+        }
+        return false;  // CutOff tells whether the line ended inside
     }
-    const char* m_s;
-    int m_p;
-    int m_e;
-    bool m_cut = false;
-};
+    if (cutNull || c.CutOff()) {
+        c.MarkCutOff();
+        return false;
+    }
+    return c.Number(out);
+}
 
 // The macrocycle file's fixed statements, in the order of TFixedForm; '?'
 // stands for a text literal, a blank for one or more blanks.
@@ -145,7 +74,7 @@ bool matchFixed(const QByteArray& line, int form, TScriptLine* out, bool* cut)
     out->Form = TScriptForm::Fixed;
     out->FixedForm = form;
     out->Values.clear();
-    TCursor c(line);
+    TCursor c = SqlReader(line);
     // every way out below that fails tells whether the line ended too early
     struct TCutNote {
         TCursor& c;
@@ -161,7 +90,7 @@ bool matchFixed(const QByteArray& line, int form, TScriptLine* out, bool* cut)
         }
         if (f[p] == '?') {
             TSlice s;
-            if (!c.String(&s))
+            if (!c.Text(&s, '"'))
                 return false;
             out->Values.push_back(s);
             ++p;
@@ -192,7 +121,7 @@ bool parseValues(TCursor& c, TScriptLine* out)
     out->Values.clear();
     for (;;) {
         TSlice v;
-        if (!c.Value(&v))
+        if (!value(c, &v))
             return false;
         out->Values.push_back(v);
         if (c.Word(","))
@@ -205,7 +134,7 @@ bool parseValues(TCursor& c, TScriptLine* out)
 
 bool parseLine(const QByteArray& line, TScriptLine* out, bool* cut)
 {
-    TCursor c(line);
+    TCursor c = SqlReader(line);
     out->FixedForm = -1;
     struct TCutNote {
         TCursor& c;
@@ -227,21 +156,21 @@ bool parseLine(const QByteArray& line, TScriptLine* out, bool* cut)
             return fixed;
         }
         out->Form = TScriptForm::GuardedDelete;
-        if (!c.Name(&out->Table) || !c.Word("WHERE"))
+        if (!plainName(c, line, &out->Table) || !c.Word("WHERE"))
             return false;
         out->KeyColumns.clear();
         out->KeyValues.clear();
         for (;;) {
             QByteArray column;
-            if (!c.Name(&column))
+            if (!plainName(c, line, &column))
                 return false;
             if (column.compare("korrektur", Qt::CaseInsensitive) == 0) {
-                if (!c.Word("<") || !c.String(&out->Korrektur))
+                if (!c.Word("<") || !c.Text(&out->Korrektur, '"'))
                     return false;
                 return c.AtEnd() && !out->KeyColumns.isEmpty();
             }
             TSlice v;
-            if (!c.Word("=") || !c.String(&v) || !c.Word("AND"))
+            if (!c.Word("=") || !c.Text(&v, '"') || !c.Word("AND"))
                 return false;
             out->KeyColumns << column;
             out->KeyValues.push_back(v);
@@ -249,12 +178,12 @@ bool parseLine(const QByteArray& line, TScriptLine* out, bool* cut)
     }
     if (c.Word("INSERT")) {
         out->Form = TScriptForm::InsertIgnore;
-        return c.Word("IGNORE") && c.Word("INTO") && c.Name(&out->Table) && parseValues(c, out);
+        return c.Word("IGNORE") && c.Word("INTO") && plainName(c, line, &out->Table) && parseValues(c, out);
     }
     if (c.Word("REPLACE")) {
         out->Form = TScriptForm::Replace;
         c.Word("INTO");
-        return c.Name(&out->Table) && parseValues(c, out);
+        return plainName(c, line, &out->Table) && parseValues(c, out);
     }
     if (c.Word("UPDATE")) {
         note.fixed = true;
@@ -263,7 +192,7 @@ bool parseLine(const QByteArray& line, TScriptLine* out, bool* cut)
     // none of the first words: a line cut within one of them
     note.fixed = true;
     for (const char* verb : {"DELETE", "INSERT", "REPLACE", "UPDATE"}) {
-        TCursor v(line);
+        TCursor v = SqlReader(line);
         if (!v.Word(verb) && v.CutOff())
             *cut = true;
     }
@@ -587,13 +516,18 @@ bool floatFits(const char* p, int n, qint64 bytes, bool isUnsigned)
     return bytes == 8 || std::fabs(v) <= double(FLT_MAX);
 }
 
-// The stored bytes of a quoted text: each backslash sequence one byte,
-// except \% and \_, which the server keeps as they stand (two bytes).
+// The stored bytes of a text in double quotes: each backslash sequence one
+// byte, except \% and \_, which the server keeps as they stand (two
+// bytes); a doubled quote one quote.
 QByteArray unescaped(const char* p, int n)
 {
     QByteArray out;
     out.reserve(n);
     for (int i = 0; i < n; ++i) {
+        if (p[i] == '"' && i + 1 < n && p[i + 1] == '"') {
+            out += p[i++];
+            continue;
+        }
         if (p[i] != '\\' || i + 1 >= n) {
             out += p[i];
             continue;
@@ -618,7 +552,9 @@ qint64 textLength(const char* p, int n)
 {
     qint64 length = 0;
     for (int i = 0; i < n; ++i, ++length)
-        if (p[i] == '\\' && i + 1 < n) {
+        if (p[i] == '"' && i + 1 < n && p[i + 1] == '"') {
+            ++i;
+        } else if (p[i] == '\\' && i + 1 < n) {
             ++i;
             if (p[i] == '%' || p[i] == '_')
                 ++length;

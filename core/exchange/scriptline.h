@@ -5,19 +5,16 @@
 // written; they need no server, so they can be tried on any bytes.
 //
 // Only the forms this program writes are recognised, and every value must
-// be a literal: a double-quoted text with backslash escapes, NULL, NOW() or
-// a plain number. Offsets point into the line.
+// be a literal: a double-quoted text (read as the server reads it:
+// sqlreader.h), NULL, NOW() or a plain number. Offsets point into the line.
+
+#include "sqlreader.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <vector>
-
-struct TSlice {
-    int pos = 0;
-    int len = 0;
-};
 
 enum class TScriptForm {
     GuardedDelete,  // DELETE FROM t WHERE k="v" AND ... AND korrektur<"v"

@@ -9,8 +9,11 @@
 #include "intent.h"
 #include "mysqlobj.h"
 #include "repair.h"
+#include "sportlerdaten.h"
+#include "wochenuebersicht.h"
 #include "worker.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <functional>
@@ -250,6 +253,49 @@ private slots:
         waitForRepair();
         QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM wk WHERE spid=\"copy\""), 0);
         QVERIFY(!WritesLeft());
+    }
+
+    // A write keeps the rows it may change before its first statement, of
+    // every table it writes: a damaged table met then is the one named,
+    // repaired and kept aside, not the table of the write's first statement;
+    // the write changed nothing.
+    void damageMetByAWritesImages_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::newRow("a unit of wo, then te_ueb") << "unit";
+        QTest::newRow("the week's removal (te, then te_ueb)") << "week";
+        QTest::newRow("the athlete's removal (wo first)") << "athlete";
+    }
+    void damageMetByAWritesImages()
+    {
+        QFETCH(QString, write);
+        // every data page: whichever rows the images read
+        damaged([] { FlipPages(tableFile("MAD"), 1); });
+        run("REPLACE wo SET spid=\"d\",wodate=\"2005-01-03\",bel=2,del=\"N\"");
+        run("REPLACE te SET spid=\"d\",wodate=\"2005-01-03\",spi=\"I\",tag=1,te=1,del=\"N\"");
+        const QStringList aside = QDir(TestProgramDir()).entryList({"tabelle-*"}, QDir::Dirs);
+        if (write == "unit")
+            RunAsOne(db, TWrite::WeekStamp, {"UPDATE wo SET bel=3 WHERE spid=\"d\"", "UPDATE te_ueb SET del=\"Y\" WHERE spid=\"d\""});
+        else if (write == "week")
+            RemoveWeek(db, "d", "2005-01-03", "I");
+        else
+            RemoveAthlete(db, "d");
+        QString message;
+        waitForRepair(&message);
+        QVERIFY2(message.contains(QString::fromUtf8("Tabelle „te_ueb“: repariert")), qPrintable(message));
+        QVERIFY2(!message.contains(QString::fromUtf8("„wo“")) && !message.contains(QString::fromUtf8("„te“")),
+                 qPrintable(message));
+        QStringList added = QDir(TestProgramDir()).entryList({"tabelle-*"}, QDir::Dirs);
+        for (const QString& a : aside)
+            added.removeAll(a);
+        QCOMPARE(added.size(), 1);
+        QVERIFY2(added[0].startsWith("tabelle-te_ueb-"), qPrintable(added[0]));
+        tableIsWhole();
+        QCOMPARE(db.QueryInt("SELECT bel FROM wo WHERE spid=\"d\""), 2);
+        QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM te WHERE spid=\"d\""), 1);
+        QVERIFY(!WritesLeft());
+        run("DELETE FROM wo WHERE spid=\"d\"");
+        run("DELETE FROM te WHERE spid=\"d\"");
     }
 
     // Work on a worker (a report build) ends as failed; the repair waits for

@@ -3,6 +3,7 @@
 
 #include "intent.h"
 #include "mysqlobj.h"
+#include "seam.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,12 +19,32 @@ QStringList records(const QString& filter = "*.json")
     return QDir(PendingWritesDir()).entryList({filter}, QDir::Files);
 }
 
+// While one lives, the server itself fails the write's statement number
+// statement (none: 0) and the first step of its undo (undo), as if a key
+// were taken.
+class TFailing {
+public:
+    TFailing(int statement, bool undo)
+    {
+        TTestSeam::Db().WriteStep = [=](TWriteStep step, int number, const QString& sql) {
+            const bool fails = step == TWriteStep::Statement ? number == statement : undo && number == 1;
+            return fails ? FailingStatement(sql, "23000", 1062, "Duplicate entry 'x' for key 'PRIMARY'", false) : sql;
+        };
+    }
+    ~TFailing() { TTestSeam::Db().WriteStep = nullptr; }
+    TFailing(const TFailing&) = delete;
+    TFailing& operator=(const TFailing&) = delete;
+};
+
 }  // namespace
 
 class TestIntent : public QObject {
     Q_OBJECT
 
     TMysqlObj db;
+    // what the tests look at between two writes: the writes' connection
+    // sees nothing in between
+    TMysqlObj look;
 
     // The mechanism is the same under every name.
     bool runAsOne(const QStringList& statements) { return RunAsOne(db, TWrite::WeekStamp, statements); }
@@ -64,10 +85,29 @@ class TestIntent : public QObject {
         return "REPLACE wk SET spid=\"x\",datum=\"2008-01-0" + QString::number(n) + "\",del=\"N\"";
     }
 
+    // A write whose undo fails too: what ran stands and what completes the
+    // write is recorded, with the statements as they were written.
+    void leaveRecord()
+    {
+        db.Query("REPLACE wk SET spid=\"x\",datum=\"2008-01-05\",del=\"N\",gew=7");
+        TFailing failing(0, true);
+        QVERIFY(!runAsOne({row(1), "INSERT wk SET spid=\"x\",datum=\"2008-01-05\",del=\"N\",gew=8", row(2)}));
+        QCOMPARE(records().size(), 1);
+        QCOMPARE(Messages().Texts.size(), 1);
+        QVERIFY2(Messages().Texts[0].startsWith("Die Kennzeichnung der Woche wurde nicht vollständig gespeichert: unter "
+                                                "demselben Schlüssel sind bereits Daten gespeichert."),
+                 qPrintable(Messages().Texts[0]));
+        Messages().Clear();
+    }
+    // The taken key of leaveRecord, mended from outside: no write of this
+    // program comes before the record.
+    void mendFromOutside() { fromOutside("DELETE FROM zudevivid.wk WHERE datum=\"2008-01-05\""); }
+
 private slots:
     void initTestCase()
     {
         QVERIFY(db.Connect("localhost", "tester", "", "zudevivid", false));
+        QVERIFY(look.Connect("localhost", "tester", "", "zudevivid", false));
         TTestSeam::Db().WriteWent = [this](TWrite, TWriteWay way) { ways << way; };
     }
     void cleanupTestCase() { TTestSeam::Db().WriteWent = nullptr; }
@@ -104,6 +144,12 @@ private slots:
         QTest::newRow("another database") << QStringList{"UPDATE zudevivid.wk SET gew=1"} << none;
         QTest::newRow("two statements") << QStringList{"UPDATE wk SET gew=1; DROP TABLE sp"} << none;
         QTest::newRow("not a write of rows") << QStringList{"ALTER TABLE wk ENGINE=Aria"} << none;
+        // the server runs what some comments hold; the others hide a condition
+        QTest::newRow("a comment the server runs") << QStringList{"UPDATE wk SET gew=1 /*! , bem=(SELECT 1) */"} << none;
+        QTest::newRow("a comment to the line's end") << QStringList{"UPDATE wk SET gew=1 -- WHERE spid=\"a\""} << none;
+        QTest::newRow("a text that does not end") << QStringList{"UPDATE wk SET bem=\"a WHERE spid=1"} << none;
+        QTest::newRow("quoted names, a quote doubled") << QStringList{"UPDATE `w``k` SET `from`=1 WHERE `select`=2"}
+                                                       << QStringList{"w`k"};
         QTest::newRow("one of them unfit") << QStringList{"REPLACE wk SET spid=\"a\"", "REPLACE wo SELECT * FROM wo"} << none;
     }
     void unitTables()
@@ -163,8 +209,8 @@ private slots:
     {
         QStringList out;
         for (const QString& t : ProgramTables()) {
-            db.Query("CHECKSUM TABLE " + t);
-            out << t + "=" + (db.Next() ? db.Field(2) : db.LastError());
+            look.Query("CHECKSUM TABLE " + t);
+            out << t + "=" + (look.Next() ? look.Field(2) : look.LastError());
         }
         return out;
     }
@@ -173,7 +219,8 @@ private slots:
     // exactly as before, the user is told once at that save what was not
     // saved and why (never the server's own text), and nothing is left to
     // fail again at a later save or start. Units and the recorded way alike,
-    // whichever statement fails and however far a statement of many rows got.
+    // whichever statement fails and however far a statement of many rows
+    // got, and again when the same write fails once more right after.
     void failedWriteChangesNothing_data()
     {
         QTest::addColumn<QStringList>("statements");
@@ -185,6 +232,9 @@ private slots:
         const QString week = "REPLACE wo SET spid=\"x\",wodate=\"2008-01-07\",bel=3";
         const QStringList none;
         QTest::newRow("second of three: a key taken") << QStringList{row(1), taken, row(2)} << none << false << duplicate;
+        QTest::newRow("a row changed, then its key taken") << QStringList{"UPDATE wo SET bel=5 WHERE spid=\"x\"",
+                                                                          "INSERT wo SET spid=\"x\",wodate=\"2008-01-07\",bel=4"}
+                                                           << none << false << duplicate;
         QTest::newRow("first: a key taken") << QStringList{taken, row(1)} << none << false << duplicate;
         QTest::newRow("last, after another table") << QStringList{row(1), week, row(3), taken} << none << false << duplicate;
         QTest::newRow("a value the server refuses")
@@ -241,21 +291,27 @@ private slots:
         QVERIFY(other.Connect("localhost", "tester", "", "zudevivid", false));
         if (heldOpen)
             other.Query("HANDLER wk OPEN");
-        const bool ran = RunAsOne(db, TWrite::WeekStamp, statements, completion.isEmpty() ? statements : completion);
+        // the coach presses Save again: the same write at once, nothing sent
+        // on its connection in between
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            Messages().Clear();
+            ways.clear();
+            const bool ran = RunAsOne(db, TWrite::WeekStamp, statements, completion.isEmpty() ? statements : completion);
+            QVERIFY(!ran);
+            QCOMPARE(ways, QList<TWriteWay>{heldOpen ? TWriteWay::Record : TWriteWay::Unit});
+            QCOMPARE(checksums(), before);
+            QCOMPARE(Messages().Texts.size(), 1);
+            const QString told = Messages().Texts[0];
+            QVERIFY2(told.startsWith("Die Kennzeichnung der Woche wurde nicht gespeichert: " + why + ".")
+                         && told.endsWith("Es wurde nichts geändert."),
+                     qPrintable(QString("attempt %1: %2").arg(attempt).arg(told)));
+            for (const char* raw : {"Duplicate", "cannot be null", "INSERT", "wk"})
+                QVERIFY2(!told.contains(raw, Qt::CaseInsensitive), qPrintable(told));
+            QVERIFY(records().isEmpty());
+            QVERIFY(records("*.failed").isEmpty());
+        }
         if (heldOpen)
             other.Query("HANDLER wk CLOSE");
-        QVERIFY(!ran);
-        QCOMPARE(ways, QList<TWriteWay>{heldOpen ? TWriteWay::Record : TWriteWay::Unit});
-        QCOMPARE(checksums(), before);
-        QCOMPARE(Messages().Texts.size(), 1);
-        const QString told = Messages().Texts[0];
-        QVERIFY2(told.startsWith("Die Kennzeichnung der Woche wurde nicht gespeichert: " + why + ".")
-                     && told.endsWith("Es wurde nichts geändert."),
-                 qPrintable(told));
-        for (const char* raw : {"Duplicate", "cannot be null", "INSERT", "wk"})
-            QVERIFY2(!told.contains(raw, Qt::CaseInsensitive), qPrintable(told));
-        QVERIFY(records().isEmpty());
-        QVERIFY(records("*.failed").isEmpty());
 
         // the next save of other rows: no box, no record, nothing run before it
         Messages().Clear();
@@ -317,19 +373,14 @@ private slots:
         QVERIFY(Messages().Texts.isEmpty());
     }
 
-    void failedStatementLeavesTheRecordForTheNextStart()
+    void failedUndoLeavesTheRecordForTheNextStart()
     {
-        QVERIFY(!runAsOne({row(1), "REPLACE wk_neu SELECT * FROM wk", row(2)}));
-        QCOMPARE(Messages().Texts.size(), 1);
-        QCOMPARE(rows(), 1);
-        QCOMPARE(records().size(), 1);
-        // the cause is gone by the next start (mended from outside: no write
-        // of this program comes before the record)
-        fromOutside("CREATE TABLE zudevivid.wk_neu LIKE zudevivid.wk");
-        Messages().Clear();
-        QCOMPARE(CompletePendingWrites(db), 1);
-        db.Query("DROP TABLE wk_neu");
+        leaveRecord();
         QCOMPARE(rows(), 2);
+        mendFromOutside();
+        QCOMPARE(CompletePendingWrites(db), 1);
+        QCOMPARE(rows(), 3);
+        QCOMPARE(db.QueryInt("SELECT gew FROM wk WHERE datum=\"2008-01-05\""), 8);
         QVERIFY(records().isEmpty());
         QVERIFY(Messages().Texts.isEmpty());
     }
@@ -346,12 +397,9 @@ private slots:
     void leftRecordGoesBeforeTheNextWrite()
     {
         QFETCH(bool, causeGone);
-        const QString old = "REPLACE wk SET spid=\"x\",datum=\"2008-01-01\",del=\"N\",gew=1";
-        QVERIFY(!runAsOne({old, "REPLACE wk_neu SELECT * FROM wk", row(2)}));
-        QCOMPARE(records().size(), 1);
+        leaveRecord();
         if (causeGone)
-            fromOutside("CREATE TABLE zudevivid.wk_neu LIKE zudevivid.wk");
-        Messages().Clear();
+            mendFromOutside();
         // the newer save of the same row
         db.Query("REPLACE wk SET spid=\"x\",datum=\"2008-01-01\",del=\"N\",gew=2");
         QVERIFY(db.LastError().isEmpty());
@@ -361,9 +409,8 @@ private slots:
         // and the next start finds nothing to run over it
         QCOMPARE(CompletePendingWrites(db), 0);
         QCOMPARE(db.QueryInt("SELECT gew FROM wk WHERE datum=\"2008-01-01\""), 2);
-        QCOMPARE(rows(), causeGone ? 2 : 1);
-        if (causeGone)
-            db.Query("DROP TABLE wk_neu");
+        QCOMPARE(rows(), causeGone ? 3 : 2);
+        QCOMPARE(db.QueryInt("SELECT gew FROM wk WHERE datum=\"2008-01-05\""), causeGone ? 8 : 7);
         QFile::remove(QDir(PendingWritesDir()).filePath(records("*.failed").value(0)));
     }
 
@@ -394,9 +441,8 @@ private slots:
     // neither set aside nor run half, and goes before the first write.
     void recordWaitsAtStartForSpace()
     {
-        QVERIFY(!runAsOne({row(1), "REPLACE wk_neu SELECT * FROM wk", row(2)}));
-        fromOutside("CREATE TABLE zudevivid.wk_neu LIKE zudevivid.wk");
-        Messages().Clear();
+        leaveRecord();
+        mendFromOutside();
         const qint64 before = TTestSeam::Db().MinFreeBytes;
         TTestSeam::Db().MinFreeBytes = std::numeric_limits<qint64>::max();
         const int done = CompletePendingWrites(db);
@@ -414,15 +460,12 @@ private slots:
         db.Query(row(3));
         QVERIFY(db.LastError().isEmpty());
         QVERIFY(records().isEmpty());
-        QCOMPARE(rows(), 3);
-        db.Query("DROP TABLE wk_neu");
+        QCOMPARE(rows(), 4);
     }
 
     void recordThatFailsAgainIsSetAside()
     {
-        // a statement of no simple form is not undone: its record stays
-        QVERIFY(!runAsOne({row(1), "REPLACE gibt_es_nicht SELECT * FROM wk"}));
-        Messages().Clear();
+        leaveRecord();
         QCOMPARE(CompletePendingWrites(db), 0);
         QCOMPARE(Messages().Texts.size(), 1);
         QVERIFY(records().isEmpty());
@@ -435,7 +478,7 @@ private slots:
 
     void recordOfAnotherServerIsLeftAlone()
     {
-        QVERIFY(!runAsOne({row(1), "REPLACE gibt_es_nicht SELECT * FROM wk"}));
+        leaveRecord();
         const QString file = QDir(PendingWritesDir()).filePath(records().first());
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -447,6 +490,112 @@ private slots:
         f.close();
         QCOMPARE(CompletePendingWrites(db), 0);
         QCOMPARE(records().size(), 1);
+    }
+
+    // A record file that holds nothing readable (emptied or cut off from
+    // outside: the program writes one whole or not at all) is told once at
+    // the start and cleared, and the start after it says nothing.
+    void cutRecordIsToldAndCleared_data()
+    {
+        QTest::addColumn<double>("share");
+        QTest::newRow("empty") << 0.0;
+        QTest::newRow("cut in half") << 0.5;
+        QTest::newRow("its last byte missing") << -1.0;
+    }
+    void cutRecordIsToldAndCleared()
+    {
+        QFETCH(double, share);
+        leaveRecord();
+        mendFromOutside();
+        const QString file = QDir(PendingWritesDir()).filePath(records().first());
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.resize(share < 0 ? f.size() - 1 : qint64(double(f.size()) * share)));
+        f.close();
+        QCOMPARE(CompletePendingWrites(db), 0);
+        QCOMPARE(Messages().Texts.size(), 1);
+        QVERIFY2(Messages().Texts[0].contains("war leer oder unvollständig und wurde entfernt (\""
+                                              + QDir::toNativeSeparators(file) + "\")"),
+                 qPrintable(Messages().Texts[0]));
+        QVERIFY(records().isEmpty());
+        QVERIFY(records("*.failed").isEmpty());
+        QCOMPARE(rows(), 1);
+        Messages().Clear();
+        QCOMPARE(CompletePendingWrites(db), 0);
+        QVERIFY(Messages().Texts.isEmpty());
+        // and the next write goes on without it
+        QVERIFY(runAsOne({row(3), row(4)}));
+        QVERIFY(Messages().Texts.isEmpty());
+    }
+
+    // A write that could not be undone on a failure does not start: a
+    // statement the guard cannot read, images that cannot be laid down (the
+    // server's temporary folder gone). Nothing is written, the coach is told
+    // why and what to do, once, the log names the statement, and nothing is
+    // left for a later save or start. (Here the write would fail half way.)
+    void writeThatCannotBeUndoneDoesNotStart_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<bool>("heldOpen");
+        QTest::addColumn<bool>("noImages");  // the server's temporary folder gone
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("logged");
+        const QString taken = "INSERT wk SET spid=\"x\",datum=\"2008-01-05\",del=\"N\",gew=8";
+        const QString unread = "wurde nicht gespeichert: das Programm könnte diese Änderung bei einem Fehler nicht "
+                               "vollständig zurücknehmen. Es wurde nichts geändert.";
+        const QString images = "wurde nicht gespeichert: der Ordner „" + QDir::toNativeSeparators(TestProgramDir() + "/tmp")
+            + "“, in dem vor jeder Speicherung die betroffenen Zeilen gesichert werden, fehlt oder ist nicht beschreibbar; "
+              "ohne diese Sicherung ließe sich die Änderung bei einem Fehler nicht zurücknehmen. Es wurde nichts geändert. "
+              "Bitte beenden Sie das Programm und starten Sie es neu; es legt den Ordner dabei wieder an.";
+        const QString copy = "REPLACE wk SELECT * FROM wk_neu";
+        QTest::newRow("a statement that reads another table") << QStringList{row(1), copy, taken} << false << false << unread
+                                                              << copy;
+        QTest::newRow("recorded way: the same") << QStringList{row(1), copy, taken} << true << false << unread << copy;
+        const QString comment = "UPDATE wk SET gew=3 # WHERE datum=\"2008-01-05\"";
+        QTest::newRow("a comment") << QStringList{row(1), comment, taken} << false << false << unread << comment;
+        QTest::newRow("images without their folder") << QStringList{row(1), taken} << false << true << images << "";
+        QTest::newRow("recorded way: images without their folder") << QStringList{row(1), taken} << true << true << images
+                                                                    << "";
+    }
+    void writeThatCannotBeUndoneDoesNotStart()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(bool, heldOpen);
+        QFETCH(bool, noImages);
+        QFETCH(QString, said);
+        QFETCH(QString, logged);
+        db.Query("REPLACE wk SET spid=\"x\",datum=\"2008-01-05\",del=\"N\",gew=7");
+        const QStringList before = checksums();
+        // a connection that has laid down no images yet
+        TMysqlObj fresh, other;
+        QVERIFY(fresh.Connect("localhost", "tester", "", "zudevivid", false));
+        QVERIFY(other.Connect("localhost", "tester", "", "zudevivid", false));
+        const QString temporary = TestProgramDir() + "/tmp";
+        const auto restore = qScopeGuard([&] { QDir().mkpath(temporary); });
+        if (noImages)
+            QVERIFY(QDir(temporary).removeRecursively());
+        if (heldOpen)
+            other.Query("HANDLER wk OPEN");
+        if (!logged.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, qPrintable("week-stamp: not started, a statement the guard cannot read ("
+                                                          + logged + ")"));
+        const bool ran = RunAsOne(fresh, TWrite::WeekStamp, statements);
+        if (heldOpen)
+            other.Query("HANDLER wk CLOSE");
+        QVERIFY(!ran);
+        QCOMPARE(checksums(), before);
+        QCOMPARE(Messages().Texts.size(), 1);
+        QVERIFY2(Messages().Texts[0] == "Die Kennzeichnung der Woche " + said, qPrintable(Messages().Texts[0]));
+        QVERIFY(records().isEmpty());
+        QVERIFY(records("*.failed").isEmpty());
+        // the folder back (the program's next start): the write runs, and
+        // nothing is completed before it
+        QDir().mkpath(temporary);
+        Messages().Clear();
+        if (noImages)
+            QVERIFY(runAsOne({row(1), row(2)}));
+        QCOMPARE(CompletePendingWrites(db), 0);
+        QVERIFY(Messages().Texts.isEmpty());
     }
 
     void capturedStatementsDoNotRun()
@@ -484,8 +633,13 @@ private slots:
         QFile blocker(PendingWritesDir());
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        // a write that is recorded (one statement reads a table)
-        QVERIFY(!runAsOne({row(1), "REPLACE wk SELECT * FROM wk WHERE 1=0"}));
+        // a write that is recorded (its table held open elsewhere)
+        TMysqlObj other;
+        QVERIFY(other.Connect("localhost", "tester", "", "zudevivid", false));
+        other.Query("HANDLER wk OPEN");
+        QVERIFY(!runAsOne({row(1), row(2)}));
+        other.Query("HANDLER wk CLOSE");
+        QCOMPARE(ways, QList<TWriteWay>{TWriteWay::Record});
         QCOMPARE(rows(), 0);
         QCOMPARE(Messages().Texts.size(), 1);
         // a unit needs no record

@@ -264,6 +264,17 @@ void KillSelfAfter(qint64 micros)
     }).detach();
 }
 
+QString FailingStatement(const QString& sql, const QString& state, int code, const QString& text, bool afterIt)
+{
+    // a block of statements runs as one, under the write's locks
+    const QString raise = QStringLiteral("SIGNAL SQLSTATE '%1' SET MYSQL_ERRNO=%2, MESSAGE_TEXT='%3'")
+                              .arg(state)
+                              .arg(code)
+                              .arg(QString(text).replace(QLatin1Char('\''), QStringLiteral("''")));
+    return QStringLiteral("BEGIN NOT ATOMIC ") + (afterIt ? sql + QStringLiteral("; ") : QString()) + raise
+        + QStringLiteral("; END");
+}
+
 QStringList SpreadEntries(int count, const QString& steps)
 {
     QStringList statements;

@@ -160,6 +160,12 @@ bool StartChildServer(const QString& folder);
 // micros microseconds, from a thread of its own; nothing when micros < 0.
 void KillSelfAfter(qint64 micros);
 
+// The statement sql as the server fails it by itself, with the error code
+// and text of the SQLSTATE state: raised in its place, or after it ran
+// (afterIt), so that what it did stands until the failure is undone. What
+// a recorded write's test seam (seam.h) sends to make a step fail for real.
+QString FailingStatement(const QString& sql, const QString& state, int code, const QString& text, bool afterIt);
+
 // The statements that fill te_ueb with count entries of athlete "d", five
 // to a unit, seven units to a week from 2005-01-03 on (many pages of the
 // table), each with the load steps steps; 500 rows to a statement.

@@ -355,28 +355,25 @@ private slots:
     }
 
     // A copy that cannot be made (a full disk; the server's temporary folder
-    // gone, which only another athlete's plan needs: its weights are scaled
-    // in a temporary table) changes nothing and says why in one message;
-    // nothing is left to run at the next start. The other copies are spelled
-    // out without one and go through.
+    // gone, which another athlete's plan needs to scale its weights and
+    // every copy needs to keep what it could undo) changes nothing and says
+    // why in one message; nothing is left to run at the next start.
     void failedCopyChangesNothing_data()
     {
         QTest::addColumn<bool>("noTemporaryFolder");
         QTest::addColumn<bool>("toActual");
         QTest::addColumn<QString>("source");
-        QTest::addColumn<bool>("fails");
-        QTest::newRow("plan to actual, no temporary folder") << true << true << kSpid << false;
-        QTest::newRow("plan to actual, full disk") << false << true << kSpid << true;
-        QTest::newRow("plan copy, no temporary folder") << true << false << kSpid << false;
-        QTest::newRow("another athlete's plan, no temporary folder") << true << false << kOther << true;
-        QTest::newRow("plan copy, full disk") << false << false << kSpid << true;
+        QTest::newRow("plan to actual, no temporary folder") << true << true << kSpid;
+        QTest::newRow("plan to actual, full disk") << false << true << kSpid;
+        QTest::newRow("plan copy, no temporary folder") << true << false << kSpid;
+        QTest::newRow("another athlete's plan, no temporary folder") << true << false << kOther;
+        QTest::newRow("plan copy, full disk") << false << false << kSpid;
     }
     void failedCopyChangesNothing()
     {
         QFETCH(bool, noTemporaryFolder);
         QFETCH(bool, toActual);
         QFETCH(QString, source);
-        QFETCH(bool, fails);
         standardWeek();
         entry(2, 1, 1, "3", "120002010", 0, "I");
         entry(2, 1, 1, "3", "110002010", 0, "I", kOther);
@@ -395,8 +392,10 @@ private slots:
         TTestSeam::Db().MinFreeBytes = minFree;
         if (noTemporaryFolder)
             QVERIFY(QDir(tmp).rename(tmp + "-weg", tmp));
-        QCOMPARE(Messages().Texts.size(), fails ? 1 : 0);
-        QCOMPARE(live(target) + "|" + units(target) == before, fails);
+        QCOMPARE(Messages().Texts.size(), 1);
+        QVERIFY2(Messages().Texts[0].contains(noTemporaryFolder ? "„" + tmp + "“" : QString("Datenträger")),
+                 qPrintable(Messages().Texts[0]));
+        QCOMPARE(live(target) + "|" + units(target), before);
         QVERIFY(QDir(PendingWritesDir()).entryList({"*.json"}, QDir::Files).isEmpty());
         Messages().Clear();
         // with the folder back the same click works
