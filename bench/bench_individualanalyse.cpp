@@ -540,7 +540,7 @@ int main(int argc, char** argv)
         {
             TIndividualanalyseParams params = window.Params();
             TFWndHtml report(nullptr);
-            report.ShowPage(ReportPage(params, *Mysql()));
+            report.ShowPage(ReportPage(params, *Mysql(), ReadPageSettings()));
             report.show();
             while (!report.VHtml->IsPageShown())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -548,7 +548,7 @@ int main(int argc, char** argv)
             const double beforeMb = residentMb();
             resetPeakMb();
             QElapsedTimer t;
-            double first = -1, last = -1, firstPeak = -1;
+            double firstSheet = -1, last = -1, firstPeak = -1;
             int sheets = 0;
             QTimer watch;
             watch.setInterval(1);
@@ -556,8 +556,8 @@ int main(int argc, char** argv)
                 auto* preview = qobject_cast<TFPreviewHtml*>(QApplication::activeModalWidget());
                 if (!preview || preview->PageBitmaps.isEmpty())
                     return;
-                if (first < 0) {
-                    first = t.nsecsElapsed() / 1e6;
+                if (firstSheet < 0) {
+                    firstSheet = t.nsecsElapsed() / 1e6;
                     firstPeak = peakMb();
                     sheets = preview->PageBitmaps.size();
                     // to the last sheet, as fast as the button is pressed
@@ -578,7 +578,7 @@ int main(int argc, char** argv)
             idle(RestBeforeTrimMs + 3000);
             std::printf("  %-38s %8.1f ms to the first of %d sheets (goal < 3000 ms on a quiet machine), most %.1f MB "
                         "(%.1f MB by the first sheet; goal <= 500 MB; load %s)\n",
-                        "preview of the long page", first, sheets, peak, firstPeak, qPrintable(machineLoad()));
+                        "preview of the long page", firstSheet, sheets, peak, firstPeak, qPrintable(machineLoad()));
             std::printf("  %-38s %8.1f ms to the last sheet\n", "  paged to its end", last);
             std::printf("  %-38s %8.1f MB (%.1f MB before it)  (goal: back to before)\n",
                         "  memory after the preview is closed", residentMb(), beforeMb);

@@ -688,10 +688,10 @@ private slots:
             QVERIFY(record.write("fresh 1\n") == 8);
         }
         // the question's No ends the start
-        const auto asked = [](const QString& folder) {
-            int code = 0;
-            const QString said = child({"count", folder, "te_ueb"}, &code);
-            return code == 2 && said.contains(QString::fromUtf8("Die Tabellen wurden beim letzten Mal nicht ordentlich "
+        const auto asked = [](const QString& at) {
+            int exit = 0;
+            const QString said = child({"count", at, "te_ueb"}, &exit);
+            return exit == 2 && said.contains(QString::fromUtf8("Die Tabellen wurden beim letzten Mal nicht ordentlich "
                                                                 "geschlossen"))
                 && said.endsWith(QString::fromUtf8("Ohne das Protokoll starten? (no)"));
         };

@@ -1706,10 +1706,10 @@ private slots:
             QStringList once = c->once;
             once << QStringLiteral("Wh: 1)") << QStringLiteral("Mhg: 1)") << QStringLiteral("BW: 1)")
                  << QStringLiteral("SG: 1)");
-            for (const QString& text : std::as_const(once))
-                QVERIFY2(all.count(text) == shown.count(text),
+            for (const QString& caption : std::as_const(once))
+                QVERIFY2(all.count(caption) == shown.count(caption),
                          qPrintable(QStringLiteral("\"%1\" printed %2 times, on the page %3 times")
-                                        .arg(text).arg(all.count(text)).arg(shown.count(text))));
+                                        .arg(caption).arg(all.count(caption)).arg(shown.count(caption))));
         }
         // the weeks of a table of years spread over its sheets
         if (c->years) {

@@ -699,7 +699,7 @@ private slots:
         });
         QString file;
         bool printed = true, backToTheReport = false;
-        whenModal([&](QWidget* report) {
+        OnModal<QWidget>([&](QWidget* report) {
             QCOMPARE(report, &w);
             file = printTo("ohne Klick.pdf");
             timer.start();
