@@ -17,7 +17,8 @@
 //
 // The rows are the crash test's that run a recorded write (writerows.h):
 // "--list" prints them and fails when a recorded write has none, and the
-// build registers one ctest entry per row (failsafety_<row>).
+// build registers one ctest entry per row
+// (failsafety_failedAtEveryStatement_<row>).
 //
 // Each step runs in a child process of this executable on a copy of the
 // seeded program folder: "op" runs the write and counts its statements,
