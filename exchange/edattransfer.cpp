@@ -108,7 +108,10 @@ void TFETransfer::BSichernClick()
     } else {
         ui->gruppe->setText(group);
         const auto monday = [](TTeWoEdit* e) { return e->text().size() == 7 ? e->AsSqlDate() : QString(); };
-        TransferPlanSave(m_db, BuildSetList(m_db, Table, this), monday(ui->EZeit_local), monday(ui->EZeit_IP));
+        WriteSetList(m_db, Table, this, [&](const QString& set) {
+            TransferPlanSave(m_db, set, monday(ui->EZeit_local), monday(ui->EZeit_IP));
+            return m_db.LastError().isEmpty();
+        });
     }
     BAbbruchClick();
 }

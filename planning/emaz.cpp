@@ -111,7 +111,8 @@ bool TFEMaz::saveCycle()
     const bool neu = ui->id->text().isEmpty();
     if (neu)
         ui->id->setText(TMysqlObj::NewID());
-    if (!MazSchreiben(*Mysql(), ui->id->text(), BuildSetList(*Mysql(), Table, this), neu)) {
+    if (!WriteSetList(*Mysql(), Table, this,
+                      [&](const QString& set) { return MazSchreiben(*Mysql(), ui->id->text(), set, neu); })) {
         if (neu)
             ui->id->clear();
         return false;
@@ -251,7 +252,7 @@ void TFEMaz_Sp::BSichernClick()
         ShowMsg(kUnvollstaendig);
         return;
     }
-    if (MazSpSpeichern(*Mysql(), BuildSetList(*Mysql(), Table, this)))
+    if (WriteSetList(*Mysql(), Table, this, [](const QString& set) { return MazSpSpeichern(*Mysql(), set); }))
         BAbbruchClick();
 }
 

@@ -137,8 +137,11 @@ void TFEWettkampf::BSichernClick()
     if (spid.isEmpty() || datum.isEmpty() || ui->wkart->GetID().isEmpty()) {
         ShowMsg(QStringLiteral("Daten unvollständig!!!"));
     } else {
-        const TCompetitionSave r = CompetitionSave(*Mysql(), spid, datum, IsEdit() ? m_loadedDate : QString(),
-                                                   BuildSetList(*Mysql(), Table, this));
+        TCompetitionSave r = TCompetitionSave::Failed;
+        WriteSetList(*Mysql(), Table, this, [&](const QString& set) {
+            r = CompetitionSave(*Mysql(), spid, datum, IsEdit() ? m_loadedDate : QString(), set);
+            return r == TCompetitionSave::Saved;
+        });
         if (r == TCompetitionSave::DayTaken) {
             ShowMsg(QStringLiteral("Für ") + ui->datum->text()
                     + QStringLiteral(" ist bereits ein Wettkampf erfasst. Es wurde nichts gespeichert!!!"));

@@ -107,7 +107,7 @@ bool TFESportler::saveAthlete()
         // id the server takes as equal (letter case and trailing blanks
         // ignored), or give him the rows left under it
         ui->spid->setText(newId);
-        if (AddAthlete(*Mysql(), newId, BuildSetList(*Mysql(), Table, this)))
+        if (WriteSetList(*Mysql(), Table, this, [&](const QString& set) { return AddAthlete(*Mysql(), newId, set); }))
             return true;
         // still a new athlete, to be named otherwise
         ui->spid->clear();
@@ -127,14 +127,16 @@ bool TFESportler::saveAthlete()
                       {m_loadedName, ui->name->text() + QStringLiteral(", ") + ui->vorname->text()}))
             return false;
         ui->spid->setText(newId);
-        if (RenameAndSaveAthlete(*Mysql(), oldId, newId, Mysql()->User(), BuildSetList(*Mysql(), Table, this)))
+        if (WriteSetList(*Mysql(), Table, this, [&](const QString& set) {
+                return RenameAndSaveAthlete(*Mysql(), oldId, newId, Mysql()->User(), set);
+            }))
             return true;
         // nothing moved: the record on screen is still the one under the old id
         ui->spid->setText(oldId);
         return false;
     }
     ui->spid->setText(newId);
-    return SaveAthlete(*Mysql(), BuildSetList(*Mysql(), Table, this));
+    return WriteSetList(*Mysql(), Table, this, [](const QString& set) { return SaveAthlete(*Mysql(), set); });
 }
 
 void TFESportler::BSichernClick()
@@ -275,8 +277,10 @@ void TFESportlerInfo::BSichernClick()
         ShowMsg(QStringLiteral("Daten unvollständig!!!"));
         return;  // kept as typed, to be completed
     }
-    SaveAthleteInfo(*Mysql(), BuildSetList(*Mysql(), Table, this));
-    if (Mysql()->LastError().isEmpty())
+    if (WriteSetList(*Mysql(), Table, this, [](const QString& set) {
+            SaveAthleteInfo(*Mysql(), set);
+            return Mysql()->LastError().isEmpty();
+        }))
         BAbbruchClick();
 }
 

@@ -185,17 +185,20 @@ void ClearFields(TMysqlObj& db, const QString& table, QWidget* form)
     }
 }
 
-QString BuildSetList(TMysqlObj& db, const QString& table, QWidget* form)
+bool WriteSetList(TMysqlObj& db, const QString& table, QWidget* form, const std::function<bool(const QString&)>& write)
 {
+    const QList<TColumnInfo> columns = TableColumns(db, table);
+    if (columns.isEmpty())
+        return false;
     QList<TColumnValue> values;
-    for (const TColumnInfo& col : TableColumns(db, table)) {
+    for (const TColumnInfo& col : columns) {
         for (QWidget* w : boundControls(form, col.Name)) {
             TColumnValue v;
             if (boundValue(w, col, v))
                 values << v;
         }
     }
-    return SetList(db, values);
+    return write(SetList(db, values));
 }
 
 void LoadRecord(TMysqlObj& db, const QString& table, const QString& id, QWidget* form)

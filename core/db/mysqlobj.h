@@ -192,6 +192,16 @@ public:
     // now; empty when both have room, and for another server. A write the
     // disk had no room for may fail with what reads like a damaged table.
     QString FullFolder() const;
+    // Whether a failed statement's error ("<number> - <text>") is one of a
+    // disk without room: the server's codes for a full disk or table, a
+    // system error 28 (ENOSPC) it passes on, the refusal of HasRoom; and,
+    // while a folder has no room (FullFolder), what reads like a damaged
+    // table (the file it could not write).
+    bool NoRoomError(const QString& error) const;
+    // Which disk is full, in the coach's words: "der Datenträger des Ordners
+    // „…“ ist voll" (the folder without room, else the data folder), or
+    // "der Datenträger des Datenbankservers „…“ ist voll" for another server.
+    QString FullDiskCause() const;
     // While on, statements skip the free-space check: for a write of a few
     // statements whose room HasRoom found beforehand (intent), so that it is
     // never refused half way.

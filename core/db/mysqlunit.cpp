@@ -13,8 +13,10 @@
 #include "message.h"
 #include "seam.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <errmsg.h>
@@ -93,6 +95,38 @@ QString TMysqlObj::FullFolder() const
             return folder;
     }
     return QString();
+}
+
+bool TMysqlObj::NoRoomError(const QString& error) const
+{
+    if (error == kDiskFull)
+        return true;
+    bool number = false;
+    const int code = error.section(QStringLiteral(" - "), 0, 0).trimmed().toInt(&number);
+    if (!number)
+        return false;
+    switch (code) {
+    case 1021:  // disk full
+    case 1114:  // a table is full
+    case 135:   // the engine's "no more room in record file"
+        return true;
+    default:
+        break;
+    }
+    static const QRegularExpression& kNoSpace = *new QRegularExpression(
+        QStringLiteral("(errno: 28\\b|Errcode: 28\\b|Got error 28\\b|No space left on device)"));
+    if (kNoSpace.match(error).hasMatch())
+        return true;
+    return IsTableDamageError(unsigned(code), error.section(QStringLiteral(" - "), 1)) && !FullFolder().isEmpty();
+}
+
+QString TMysqlObj::FullDiskCause() const
+{
+    if (!m_embedded)
+        return QStringLiteral("der Datenträger des Datenbankservers „%1“ ist voll").arg(m_host);
+    const QString full = FullFolder();
+    return QStringLiteral("der Datenträger des Ordners „%1“ ist voll")
+        .arg(QDir::toNativeSeparators(full.isEmpty() ? ProgramDir() + QStringLiteral("/data") : full));
 }
 
 // Before a statement is sent: refuses it (true) when it cannot change
@@ -337,8 +371,21 @@ void TMysqlObj::ReportError(const QString& message)
         }
         gateTripped = true;
     }
-    if (m_showErrors && !silent && quietGates == 0)
-        ShowMsg(msg + QLatin1Char('\r') + m_lastSql);
+    if (!m_showErrors || silent || quietGates > 0)
+        return;
+    if (NoRoomError(msg)) {
+        // the cause and what to do, never the server's text: that goes to
+        // the log with the statement
+        qWarning("%s (%s)", qPrintable(msg), qPrintable(m_lastSql));
+        const QString cause = FullDiskCause();
+        ShowMsg(cause.left(1).toUpper() + cause.mid(1)
+                + (m_embedded ? QStringLiteral(". Es wurde nichts gespeichert; bitte schaffen Sie dort Platz und versuchen "
+                                               "Sie es dann noch einmal.")
+                              : QStringLiteral(". Es wurde nichts gespeichert; bitte lassen Sie den Verwalter des Servers "
+                                               "dort Platz schaffen und versuchen Sie es dann noch einmal.")));
+        return;
+    }
+    ShowMsg(msg + QLatin1Char('\r') + m_lastSql);
 }
 
 TMysqlErrorGate::TMysqlErrorGate(bool quiet) : m_quiet(quiet)

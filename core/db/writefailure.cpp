@@ -12,52 +12,22 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 using namespace intentimpl;
 
 namespace {
 
-// Whether the error is one of a disk without room: the server's own codes,
-// a system error 28 (ENOSPC) it passes on; or, while the disk has no room,
-// what reads like a damaged table (the file it could not write) and the
-// program's own refusal of a statement (code 0: the room it looks at first).
-bool diskFull(const TMysqlObj& db, const QString& error)
-{
-    const int code = error.section(QStringLiteral(" - "), 0, 0).trimmed().toInt();
-    switch (code) {
-    case 1021:  // disk full, waiting for room
-    case 1114:  // a table is full
-    case 135:   // the engine's "no more room in record file"
-        return true;
-    default:
-        break;
-    }
-    static const QRegularExpression& kNoSpace = *new QRegularExpression(
-        QStringLiteral("(errno: 28\\b|Errcode: 28\\b|Got error 28\\b|No space left on device)"));
-    if (kNoSpace.match(error).hasMatch())
-        return true;
-    return (code == 0 || IsTableDamageError(unsigned(code), error.section(QStringLiteral(" - "), 1)))
-        && !db.FullFolder().isEmpty();
-}
-
-// Why, in the coach's words: a full disk with its folder (the embedded
-// server's folder without room, else its data folder), the embedded
+// Why, in the coach's words: a full disk with its folder, the embedded
 // server's folder of temporary tables gone, else by the error's number.
 QString reason(const TMysqlObj& db, const QString& error)
 {
-    if (!diskFull(db, error)) {
-        if (db.Embedded() && !QFileInfo(ServerTempFolder(ProgramDir())).isWritable())
-            return QStringLiteral("der Ordner „%1“ für die vorläufigen Tabellen des Datenbankservers fehlt oder ist nicht "
-                                  "beschreibbar")
-                .arg(QDir::toNativeSeparators(ServerTempFolder(ProgramDir())));
-        return WriteFailureReason(error);
-    }
-    if (!db.Embedded())
-        return QStringLiteral("der Datenträger des Datenbankservers „%1“ ist voll").arg(db.Host());
-    const QString full = db.FullFolder();
-    return QStringLiteral("der Datenträger des Ordners „%1“ ist voll")
-        .arg(QDir::toNativeSeparators(full.isEmpty() ? ProgramDir() + QStringLiteral("/data") : full));
+    if (db.NoRoomError(error))
+        return db.FullDiskCause();
+    if (db.Embedded() && !QFileInfo(ServerTempFolder(ProgramDir())).isWritable())
+        return QStringLiteral("der Ordner „%1“ für die vorläufigen Tabellen des Datenbankservers fehlt oder ist nicht "
+                              "beschreibbar")
+            .arg(QDir::toNativeSeparators(ServerTempFolder(ProgramDir())));
+    return WriteFailureReason(error);
 }
 
 }  // namespace
@@ -150,7 +120,7 @@ void TellNoImages(TMysqlObj& db, TWrite write, const QString& error, const QStri
                                            "zurücknehmen. Es wurde nichts geändert.");
     QString cause, todo;
     const QString temporary = ServerTempFolder(ProgramDir());
-    if (diskFull(db, error)) {
+    if (db.NoRoomError(error)) {
         cause = QStringLiteral("die betroffenen Zeilen ließen sich nicht sichern, %1").arg(reason(db, error));
         todo = QStringLiteral("Bitte schaffen Sie dort Platz und speichern Sie dann noch einmal.");
     } else if (db.Embedded() && !QFileInfo(temporary).isWritable()) {

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <functional>
@@ -48,6 +49,12 @@ class TestIntent : public QObject {
 
     // The mechanism is the same under every name.
     bool runAsOne(const QStringList& statements) { return RunAsOne(db, TWrite::WeekStamp, statements); }
+    // What a write the full disk refused says.
+    static QString fullDisk()
+    {
+        return "Der Datenträger des Ordners „" + QDir::toNativeSeparators(TestProgramDir() + "/data")
+            + "“ ist voll. Es wurde nichts gespeichert; bitte schaffen Sie dort Platz und versuchen Sie es dann noch einmal.";
+    }
     // How the last write ran.
     QList<TWriteWay> ways;
     // The engine's syncs of its log so far.
@@ -416,19 +423,18 @@ private slots:
 
     // A write the full disk refuses before its first statement leaves no
     // record: the user was told that nothing was saved, and nothing is. The
-    // message names the refused write's statement, not one that ran before.
+    // log names the refused write's statement, not one that ran before.
     void refusedWriteLeavesNoRecord()
     {
         db.Query("SELECT COUNT(*) FROM wo");
         const qint64 before = TTestSeam::Db().MinFreeBytes;
         TTestSeam::Db().MinFreeBytes = std::numeric_limits<qint64>::max();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^0 - Der Datenträger ist voll.* \\(" + QRegularExpression::escape(row(1))
+                                                              + "\\)$"));
         const bool ran = runAsOne({row(1), row(2), row(3)});
         TTestSeam::Db().MinFreeBytes = before;
         QVERIFY(!ran);
-        QCOMPARE(Messages().Texts.size(), 1);
-        QVERIFY(Messages().Texts[0].contains("Datenträger ist voll"));
-        QVERIFY2(Messages().Texts[0].contains(row(1)) && !Messages().Texts[0].contains("FROM wo"),
-                 qPrintable(Messages().Texts[0]));
+        QCOMPARE(Messages().Texts, QStringList{fullDisk()});
         QVERIFY(records().isEmpty());
         // space again: the next start runs nothing, a new save stands
         QCOMPARE(CompletePendingWrites(db), 0);
@@ -455,7 +461,7 @@ private slots:
         QVERIFY(records("*.failed").isEmpty());
         QCOMPARE(rows(), 1);
         QVERIFY(Messages().Texts.size() >= 1);
-        QVERIFY(Messages().Texts[0].contains("Datenträger ist voll"));
+        QCOMPARE(Messages().Texts[0], fullDisk());
         // space again: the first write completes the record before itself
         db.Query(row(3));
         QVERIFY(db.LastError().isEmpty());
@@ -620,8 +626,7 @@ private slots:
         TTestSeam::Db().MinFreeBytes = before;
         QTest::qWait(60);
         QVERIFY(!error.isEmpty());
-        QCOMPARE(Messages().Texts.size(), 1);
-        QVERIFY(Messages().Texts[0].contains("Datenträger ist voll"));
+        QCOMPARE(Messages().Texts, QStringList{fullDisk()});
         QCOMPARE(count, 0);
         db.Query(row(1));
         QVERIFY(db.LastError().isEmpty());

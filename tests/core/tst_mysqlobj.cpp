@@ -1,6 +1,7 @@
 #include "testsupport.h"
 #include "testseam.h"
 
+#include "damage.h"
 #include "mysqlobj.h"
 #include "worker.h"
 #include "windows1252.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QKeyEvent>
 #include <QTimer>
@@ -15,6 +17,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 // A window that notes the text of every key it gets.
@@ -110,6 +113,61 @@ private slots:
         QVERIFY(Messages().Texts.isEmpty());
         db.Query("SELECT 1");
         QVERIFY(db.LastError().isEmpty());
+    }
+
+    // A statement that fails for want of room, whatever says so (the
+    // server's codes for a full disk or table, a system error 28 under
+    // another code, what reads like a damaged table while the disk has no
+    // room, the program's own refusal before the server is asked), is told
+    // in one box in the coach's words with the folder and what to do; the
+    // server's text and the statement go to the log.
+    void fullDiskIsToldInTheCoachsWords_data()
+    {
+        QTest::addColumn<int>("code");  // the server's (-1: none, the program refuses the write)
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("noRoom");  // the data folder's disk below the program's limit
+        QTest::newRow("disk full") << 1021 << "Disk got full writing 'information_schema.(temporary)' (Errcode: 28 "
+                                              "\"No space left on device\")"
+                                   << false;
+        QTest::newRow("table full") << 1114 << "The table 'wo' is full" << false;
+        QTest::newRow("record file full") << 135 << "No more room in record file" << false;
+        QTest::newRow("errno 28 with a write error")
+            << 3 << "Error writing file './zudevivid/wo.MAD' (Errcode: 28 \"No space left on device\")" << false;
+        QTest::newRow("errno 28 from the engine") << 1030 << "Got error 28 \"No space left on device\" from storage engine Aria"
+                                                  << false;
+        QTest::newRow("a damaged table without room")
+            << 126 << "Index for table './zudevivid/wo.MAI' is corrupt; try to repair it" << true;
+        QTest::newRow("refused beforehand") << -1 << "Der Datenträger ist voll" << true;
+    }
+    void fullDiskIsToldInTheCoachsWords()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QFETCH(bool, noRoom);
+        // a statement the server fails with the error as it raises it
+        // itself; a write that the program refuses before it is sent
+        const QString sql = code >= 0 ? FailingStatement("DO 0", "HY000", code, text, false)
+                                      : QString("INSERT wk SET spid=\"x\",datum=\"2008-01-01\"");
+        const QString error = QString::number(qMax(code, 0)) + " - " + text;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^" + QRegularExpression::escape(error) + ".* \\("
+                                                              + QRegularExpression::escape(sql) + "\\)$"));
+        const qint64 minFree = TTestSeam::Db().MinFreeBytes;
+        if (noRoom)
+            TTestSeam::Db().MinFreeBytes = std::numeric_limits<qint64>::max();
+        // the server's statement goes to the server while the disk has no
+        // room, as a write's whose room was looked at before it began
+        db.SetRoomChecked(code >= 0);
+        db.Query(sql);
+        db.SetRoomChecked(false);
+        TTestSeam::Db().MinFreeBytes = minFree;
+        QVERIFY(!db.LastError().isEmpty());
+        const QString data = QDir::toNativeSeparators(TestProgramDir() + "/data");
+        QCOMPARE(Messages().Texts, QStringList{"Der Datenträger des Ordners „" + data + "“ ist voll. Es wurde nichts "
+                                               "gespeichert; bitte schaffen Sie dort Platz und versuchen Sie es dann noch "
+                                               "einmal."});
+        QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM wk"), 0);
+        // a table of the program met by the statement is not taken for damaged
+        QVERIFY(!TableDamagePending());
     }
 
     void temporaryFolderInTheProgramFolder()
@@ -465,6 +523,16 @@ private slots:
         remote.Query("REPLACE sp SET spid=\"x\",name=\"" + TMysqlObj::Escape(text) + "\",korrektur=NULL");
         QCOMPARE(remote.QueryValue("SELECT name FROM sp"), text);
         QVERIFY(!remote.QueryValue("SELECT korrektur FROM sp").isEmpty());
+        // another server's full disk is named by the server, with whom to ask
+        const QString full = FailingStatement("DO 0", "HY000", 1021, "Disk full (./zudevivid/sp.MAD); waiting for someone "
+                                                                    "to free some space...", false);
+        const QByteArray logged = "1021 - Disk full (./zudevivid/sp.MAD); waiting for someone to free some space... ("
+            + full.toUtf8() + ")";
+        QTest::ignoreMessage(QtWarningMsg, logged.constData());
+        remote.Query(full);
+        QCOMPARE(Messages().Texts, QStringList{"Der Datenträger des Datenbankservers „" + server.Host()
+                                               + "“ ist voll. Es wurde nichts gespeichert; bitte lassen Sie den Verwalter "
+                                                 "des Servers dort Platz schaffen und versuchen Sie es dann noch einmal."});
         // the embedded database is a different one
         QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM sp WHERE spid=\"x\""), 0);
         // a connection made like this one logs in with the login it was made

@@ -72,6 +72,17 @@ class TestBinding : public QObject {
     Q_OBJECT
     TMysqlObj db;
 
+    // The SET list the form's write is handed.
+    QString setList(TBindForm& f)
+    {
+        QString set;
+        WriteSetList(db, "bindtest", &f, [&set](const QString& built) {
+            set = built;
+            return true;
+        });
+        return set;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -100,13 +111,13 @@ private slots:
         f.combo->setCurrentIndex(1);
         f.get<QCheckBox>("flag")->setChecked(true);
         f.group->SetItemIndex(1);
-        QCOMPARE(BuildSetList(db, "bindtest", &f),
+        QCOMPARE(setList(f),
                  QString::fromUtf8("id=\"A1\",korrektur=NOW(),korrektur2=NOW(),user=\"Trainer \\\"X\\\"\","
                                    "caption=\"Über \\\"uns\\\"\",dez=\"1234\",txt=\"a\\\\b\",num=NULL,"
                                    "memo=\"Zeile 1\\nZeile 2\",datum=\"2005-07-05\",woche=\"2005-07-04\",kg=\"1025\","
                                    "gew=\"8275\",zeit=\"08:30:00\",wahl=\"2\",liste=\"grün\",flag=\"Y\",knopf=\"N\","
                                    "gruppe=\"1\""));
-        db.Query("REPLACE bindtest SET " + BuildSetList(db, "bindtest", &f));
+        db.Query("REPLACE bindtest SET " + setList(f));
         QVERIFY2(db.LastError().isEmpty(), qPrintable(db.LastError()));
 
         // loading shows the stored values again
@@ -139,7 +150,7 @@ private slots:
         f.get<TTeWoEdit>("woche")->setText("27/20");
         f.get<TTeTimeEdit>("zeit")->setText("00:00:00");
         f.group->SetItemIndex(-1);
-        const QString set = BuildSetList(db, "bindtest", &f);
+        const QString set = setList(f);
         // empty text columns keep "", numbers, dates and times get NULL
         for (const char* part : {"caption=NULL", "dez=NULL", "txt=\"\"", "num=NULL", "memo=NULL", "datum=NULL",
                                  "woche=NULL", "kg=NULL", "zeit=NULL", "wahl=NULL", "liste=NULL"})
@@ -147,6 +158,23 @@ private slots:
         db.Query("REPLACE bindtest SET " + set);
         QVERIFY(db.LastError().isEmpty());
         QCOMPARE(db.QueryValue("SELECT IFNULL(datum,\"null\") FROM bindtest WHERE id=\"B1\""), QString("null"));
+    }
+
+    // A record whose columns cannot be read has no values to write: its
+    // write is never called, and the read's failure is the one message.
+    void unreadColumnsWriteNothing()
+    {
+        TBindForm f;
+        f.get<QLineEdit>("id")->setText("C1");
+        Messages().Clear();
+        bool called = false;
+        QVERIFY(!WriteSetList(db, "bindtest_gone", &f, [&called](const QString&) {
+            called = true;
+            return true;
+        }));
+        QVERIFY(!called);
+        QCOMPARE(Messages().Texts.size(), 1);
+        QVERIFY2(Messages().Texts[0].startsWith("1146 - "), qPrintable(Messages().Texts[0]));
     }
 
     void loadUnknownIdEmptiesControls()

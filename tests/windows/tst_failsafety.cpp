@@ -37,9 +37,12 @@
 #include "datafolder.h"
 #include "intent.h"
 #include "mysqlobj.h"
+#include "sportler.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 
 #include <atomic>
 #include <cstdio>
@@ -129,6 +132,20 @@ public:
     }
 };
 
+// Fills the disk that holds file up to its last byte, as another program
+// would; the free bytes that are left then.
+qint64 fillDisk(const QString& file)
+{
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const QByteArray block(64 * 1024, 'x');
+        for (qint64 size = block.size(); size > 0; size /= 2)
+            while (f.write(block.constData(), size) == size) {
+            }
+    }
+    return FreeBytes(file.section('/', 0, -2));
+}
+
 // Runs the write as the row makes it, each run reported after "--- run".
 // "op": once as it is, counting its statements; "fail <runs>": once for
 // each run "<n>:<cause>:<before|after>", every statement from the n-th on
@@ -189,16 +206,8 @@ void runWrite(const QStringList& args)
         std::printf("--- run\n");
         const QString before = checksums();
         TTestSeam::Db().AfterWrite = [] {
-            if (filled.exchange(true))
-                return;
-            QFile f(fill);
-            if (f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-                const QByteArray block(64 * 1024, 'x');
-                for (qint64 size = block.size(); size > 0; size /= 2)
-                    while (f.write(block.constData(), size) == size) {
-                    }
-            }
-            std::printf("filled: %lld bytes free\n", (long long)FreeBytes(fill.section('/', 0, -2)));
+            if (!filled.exchange(true))
+                std::printf("filled: %lld bytes free\n", (long long)fillDisk(fill));
         };
         proper();
         TTestSeam::Db().AfterWrite = nullptr;
@@ -213,6 +222,43 @@ void runWrite(const QStringList& args)
     TTestSeam::Db().WriteWent = nullptr;
 }
 
+// The coach adds an athlete in Sportler after another program filled the
+// disk up to its last byte ("--- press"), then once more with room again
+// ("--- room"): what each press said and whether the athlete is stored.
+void addAthleteOnAFullDisk(const QString& folder)
+{
+    TSaid said;
+    SetMessageService(&said);
+    TFESportler w;
+    w.show();
+    if (!WaitExposed(&w))
+        return;
+    // the folder settled since the last write: no write of the server's own
+    // waits for room once the disk is full
+    LOM_WAIT(TablesSettled(folder + "/data"));
+    auto* name = Child<QLineEdit>(&w, "name");
+    auto* vorname = Child<QLineEdit>(&w, "vorname");
+    auto* add = Child<QPushButton>(&w, "BSichern");
+    QTest::keyClicks(name, "Voll");
+    QTest::keyClicks(vorname, "Platte");
+    const QString fill = folder + "/fill";
+    std::printf("filled: %lld bytes free\n", (long long)fillDisk(fill));
+    const auto press = [&](const char* step) {
+        said.Clear();
+        std::printf("--- %s\n", step);
+        std::printf("pressed: %s %s\n", qPrintable(add->text()), add->isVisible() && add->isEnabled() ? "enabled" : "not reachable");
+        QTest::mouseClick(add, Qt::LeftButton);
+        for (const QString& text : said.Texts)
+            std::printf("said: %s\n", qPrintable(QString(text).replace('\r', ' ').replace('\n', ' ')));
+    };
+    press("press");
+    QFile::remove(fill);
+    std::printf("stored: %d\n", Mysql2()->QueryInt("SELECT COUNT(*) FROM sp WHERE spid=\"voll_platte\""));
+    // the record stays on screen as typed: the coach presses again
+    press("room");
+    std::printf("stored: %d\n", Mysql2()->QueryInt("SELECT COUNT(*) FROM sp WHERE spid=\"voll_platte\""));
+}
+
 int childMain(const QStringList& args)
 {
     const QString mode = args.value(0);
@@ -222,6 +268,8 @@ int childMain(const QStringList& args)
         SeedRowFolder(false);
     else if (mode == "dump")
         DumpRowFolder();
+    else if (mode == "athlete")
+        addAthleteOnAFullDisk(args.value(1));
     else
         runWrite(args);
     std::fflush(stdout);
@@ -274,6 +322,36 @@ class TestFailSafety : public QObject {
             QVERIFY2(text.contains("Eine Tabelle der Datenbank ist beschädigt") && text.contains("Tabelle „" + table + "“: repariert"),
                      qPrintable(where + ": " + text));
         }
+    }
+
+    // Whether this machine lets a test mount a small file system of its own
+    // (in a private mount namespace).
+    static bool privateMounts() { return ::geteuid() == 0 && QProcess::execute("unshare", {"-m", "true"}) == 0; }
+
+    // Runs the children ("<mode> [<args>]", each on folder) one after the
+    // other on a copy of the seeded folder at folder, which lies on a small
+    // file system of their own (32 MB); what they printed, each child's
+    // after the first after a line "--- start" (and what they said on
+    // standard error, when one failed).
+    TChild onSmallDisk(const QString& folder, const QList<QStringList>& children)
+    {
+        const QString self = QCoreApplication::applicationFilePath();
+        QStringList steps{QString("mount -t tmpfs -o size=32m tmpfs '%1' && cp -a '%2/.' '%1/'").arg(folder, seeded())};
+        for (const QStringList& child : children) {
+            if (steps.size() > 1)
+                steps << "echo '--- start'";
+            steps << QString("'%1' --child %2 '%3' %4").arg(self, child.value(0), folder, child.mid(1).join(' '));
+        }
+        QProcess p;
+        p.start("unshare", {"-m", "sh", "-c", steps.join(" && ")});
+        TChild ran;
+        if (!p.waitForFinished(-1))
+            return ran;
+        ran.out = QString::fromUtf8(p.readAllStandardOutput());
+        ran.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        if (ran.exitCode != 0)
+            ran.out += QString::fromUtf8(p.readAllStandardError());
+        return ran;
     }
 
 private slots:
@@ -390,23 +468,16 @@ private slots:
     void fullDiskWhileAWriteRuns()
     {
         QFETCH(QString, write);
-        if (::geteuid() != 0 || QProcess::execute("unshare", {"-m", "true"}) != 0)
+        if (!privateMounts())
             QSKIP("no private mounts on this machine");
         const QString folder = m_dir.path() + "/" + write + "-full", untouched = folder + "-before";
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(CopyFolder(seeded(), untouched));
         const TChild before = RunChild({"dump", untouched});
         QCOMPARE(before.exitCode, 0);
-        const QString self = QCoreApplication::applicationFilePath();
-        QProcess p;
-        p.start("unshare", {"-m", "sh", "-c",
-                            QString("mount -t tmpfs -o size=32m tmpfs '%1' && cp -a '%2/.' '%1/' && '%3' --child full '%1' %4 "
-                                    "&& echo '--- start' && '%3' --child dump '%1'")
-                                .arg(folder, seeded(), self, write)});
-        QVERIFY(p.waitForFinished(-1));
-        const QString out = QString::fromUtf8(p.readAllStandardOutput());
-        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
-                 qPrintable(out + QString::fromUtf8(p.readAllStandardError())));
+        const TChild ran = onSmallDisk(folder, {{"full", write}, {"dump"}});
+        const QString out = ran.out;
+        QVERIFY2(ran.exitCode == 0, qPrintable(out));
         const QString run = out.section("--- run\n", 1).section("--- start\n", 0, 0);
         QVERIFY2(run.contains("filled: 0 bytes free"), qPrintable(out));
         const QStringList said = linesOf(run, "said: ");
@@ -422,6 +493,32 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(out.section("--- start\n", 1) == before.out, qPrintable("the next start:\n" + out.section("--- start\n", 1)));
+    }
+
+    // The coach presses "Hinzufügen" in Sportler after another program has
+    // filled the disk up to its last byte: the athlete's row cannot even be
+    // built (the server has no room for the table of columns it reads
+    // first), and the press gives one message, in the coach's words with the
+    // folder; nothing is written. With room again the same press saves him.
+    void fullDiskWhileAnAthleteIsAdded()
+    {
+        if (!privateMounts())
+            QSKIP("no private mounts on this machine");
+        const QString folder = m_dir.path() + "/athlete-full";
+        QVERIFY(QDir().mkpath(folder));
+        const TChild ran = onSmallDisk(folder, {{"athlete"}});
+        QVERIFY2(ran.exitCode == 0, qPrintable(ran.out));
+        QVERIFY2(ran.out.contains("filled: 0 bytes free"), qPrintable(ran.out));
+        const QString full = ran.out.section("--- press\n", 1).section("--- room\n", 0, 0);
+        QVERIFY2(linesOf(full, "pressed: ") == QStringList{"Hinzufügen enabled"}, qPrintable(ran.out));
+        QVERIFY2(linesOf(full, "said: ")
+                     == QStringList{"Der Datenträger des Ordners „" + QDir::toNativeSeparators(folder + "/data")
+                                    + "“ ist voll. Es wurde nichts gespeichert; bitte schaffen Sie dort Platz und "
+                                      "versuchen Sie es dann noch einmal."},
+                 qPrintable(ran.out));
+        QVERIFY2(linesOf(full, "stored: ") == QStringList{"0"}, qPrintable(ran.out));
+        const QString room = ran.out.section("--- room\n", 1);
+        QVERIFY2(linesOf(room, "said: ").isEmpty() && linesOf(room, "stored: ") == QStringList{"1"}, qPrintable(ran.out));
     }
 };
 
