@@ -165,12 +165,14 @@ QList<TKindCase> everyKind()
              "Trainingsstand"}};
 }
 
-// The connections the server has open.
+// The connections the server has open under the program's login (the
+// server's own connection, which settles its tables once writes pause,
+// comes at any moment and stays).
 int connections()
 {
     TMysqlObj db;
     db.Connect("localhost", "tester", "", "zudevivid", false);
-    return db.QueryInt("SELECT COUNT(*) FROM information_schema.PROCESSLIST") - 1;
+    return db.QueryInt("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER=\"tester\"") - 1;
 }
 
 }  // namespace
