@@ -130,18 +130,18 @@ bool TReplay::failed(const QByteArray& sql, int lineNo, qint64* affected, qint64
         return false;
     if (damaged())
         return true;
-    if (m_db.Refused() && m_db.LastError().contains(QStringLiteral("Datenträger ist voll"))) {
+    if (m_db.Refused() && m_db.NoRoomError(m_db.LastError())) {
         // the server would wait for space without a word: the run stops here
         if (!m_diskFull) {
             m_diskFull = true;
             m_result.Ok = false;
             m_result.RefusedLine = lineNo;
-            m_result.Error = QStringLiteral("Das Einspielen der Datei %1 wurde in Zeile %2 angehalten: der Datenträger ist "
-                                            "voll. Die Zeilen davor sind eingespielt, die übrigen nicht. Bitte Platz "
-                                            "schaffen und die Datei noch einmal einspielen; was schon da ist, bleibt "
-                                            "dabei, wie es ist.")
+            m_result.Error = QStringLiteral("Das Einspielen der Datei %1 wurde in Zeile %2 angehalten: %3. Die Zeilen davor "
+                                            "sind eingespielt, die übrigen nicht. Bitte Platz schaffen und die Datei noch "
+                                            "einmal einspielen; was schon da ist, bleibt dabei, wie es ist.")
                                  .arg(m_result.FileName)
-                                 .arg(lineNo);
+                                 .arg(lineNo)
+                                 .arg(m_db.FullDiskCause());
         }
         return true;
     }

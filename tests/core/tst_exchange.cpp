@@ -383,8 +383,9 @@ private slots:
         QCOMPARE(db.QueryInt("SELECT LENGTH(name) FROM sp WHERE spid=\"z\""), 20);
     }
 
-    // a full disk stops the import at the line it reached, with the reason,
-    // instead of a server waiting for space without a word
+    // a full disk stops the import at the line it reached, with the reason
+    // and the disk's folder, instead of a server waiting for space without a
+    // word
     void fullDiskStopsTheImport()
     {
         writeFile(path("zwei.bak"), "INSERT IGNORE INTO sp VALUES (\"a\",\"N\",\"2020-01-01 00:00:00\",NOW(),NULL,"
@@ -401,7 +402,9 @@ private slots:
         TTestSeam::Db().MinFreeBytes = minFree;
         QVERIFY(!in.Ok);
         QCOMPARE(in.RefusedLine, 1);
-        QVERIFY2(in.Summary().contains("Datenträger ist voll"), qPrintable(in.Summary()));
+        QVERIFY2(in.Summary().contains("in Zeile 1 angehalten: der Datenträger des Ordners „"
+                                       + QDir::toNativeSeparators(TestProgramDir() + "/data") + "“ ist voll."),
+                 qPrintable(in.Summary()));
         QCOMPARE(db.QueryInt("SELECT COUNT(*) FROM sp"), 0);
     }
 
