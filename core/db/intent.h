@@ -110,10 +110,6 @@ enum class TWriteWay {
 // ON DUPLICATE KEY UPDATE leaves the key of the row it meets.
 bool RunAsOne(TMysqlObj& db, TWrite write, const QStringList& statements);
 
-// Why a write failed, in the coach's words, from the connection's error
-// ("<number> - <server text>"): the server's text is never shown.
-QString WriteFailureReason(const QString& error);
-
 // For statements that cannot safely run twice (rows moved through a spare
 // key): they run as a unit; completion sets the write's end state after any
 // part of them and may run any number of times. It runs in their place when

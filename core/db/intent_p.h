@@ -102,6 +102,9 @@ enum class TLeft {
     Recorded,    // what ran stands; the rest is recorded and completed before the next write
     Unrecorded,  // what ran stands, and neither the undo nor the record could be written
 };
+// Why a write on db failed, in the coach's words, from the connection's
+// error ("<number> - <server text>"): the server's text is never shown.
+QString WriteFailureReason(const TMysqlObj& db, const QString& error);
 // Tells once, at that save, that the write was not saved: what and why,
 // in the coach's words (error: the connection's, "<number> - <text>"), and
 // what it left; the server's own text and the statement (sql) go to the

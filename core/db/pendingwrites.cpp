@@ -106,7 +106,7 @@ TOutcome completeRecords(TMysqlObj& db, int* done)
             qWarning("%s: %s (%s)", qPrintable(name), qPrintable(db.LastError()), qPrintable(db.LastSql()));
             ShowMsg(QStringLiteral("Eine beim letzten Mal unterbrochene Speicherung konnte nicht abgeschlossen werden: %1. "
                                    "Die Aufzeichnung liegt in \"%2\".")
-                        .arg(WriteFailureReason(db.LastError()), path + QStringLiteral(".failed")));
+                        .arg(WriteFailureReason(db, db.LastError()), path + QStringLiteral(".failed")));
             outcome = TOutcome::Failed;
         }
     }

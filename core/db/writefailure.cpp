@@ -17,22 +17,8 @@ using namespace intentimpl;
 
 namespace {
 
-// Why, in the coach's words: a full disk with its folder, the embedded
-// server's folder of temporary tables gone, else by the error's number.
-QString reason(const TMysqlObj& db, const QString& error)
-{
-    if (db.NoRoomError(error))
-        return db.FullDiskCause();
-    if (db.Embedded() && !QFileInfo(ServerTempFolder(ProgramDir())).isWritable())
-        return QStringLiteral("der Ordner „%1“ für die vorläufigen Tabellen des Datenbankservers fehlt oder ist nicht "
-                              "beschreibbar")
-            .arg(QDir::toNativeSeparators(ServerTempFolder(ProgramDir())));
-    return WriteFailureReason(error);
-}
-
-}  // namespace
-
-QString WriteFailureReason(const QString& error)
+// Why a write failed, by the error's number.
+QString byNumber(const QString& error)
 {
     bool number = false;
     const int code = error.section(QStringLiteral(" - "), 0, 0).trimmed().toInt(&number);
@@ -59,9 +45,6 @@ QString WriteFailureReason(const QString& error)
         return QStringLiteral("eine Tabelle der Datenbank fehlt");
     case 1054:
         return QStringLiteral("eine Spalte fehlt in der Datenbank");
-    case 1021:
-    case 1114:
-        return QStringLiteral("der Datenträger ist voll");
     case 1099:
     case 1100:
     case 1205:
@@ -71,7 +54,22 @@ QString WriteFailureReason(const QString& error)
     }
 }
 
+}  // namespace
+
 namespace intentimpl {
+
+// Why, in the coach's words: a full disk with its folder, the embedded
+// server's folder of temporary tables gone, else by the error's number.
+QString WriteFailureReason(const TMysqlObj& db, const QString& error)
+{
+    if (db.NoRoomError(error))
+        return db.FullDiskCause();
+    if (db.Embedded() && !QFileInfo(ServerTempFolder(ProgramDir())).isWritable())
+        return QStringLiteral("der Ordner „%1“ für die vorläufigen Tabellen des Datenbankservers fehlt oder ist nicht "
+                              "beschreibbar")
+            .arg(QDir::toNativeSeparators(ServerTempFolder(ProgramDir())));
+    return byNumber(error);
+}
 
 void TellNotSaved(TMysqlObj& db, TWrite write, const QString& error, const QString& sql, TLeft left)
 {
@@ -79,7 +77,7 @@ void TellNotSaved(TMysqlObj& db, TWrite write, const QString& error, const QStri
     // a damaged table has a message of its own, once it is repaired
     if (DamageStopsThisThread())
         return;
-    const QString why = reason(db, error);
+    const QString why = WriteFailureReason(db, error);
     switch (left) {
     case TLeft::Nothing:
         ShowMsg(QStringLiteral("%1 wurde nicht gespeichert: %2. Es wurde nichts geändert.").arg(WriteSubject(write), why));
@@ -121,7 +119,7 @@ void TellNoImages(TMysqlObj& db, TWrite write, const QString& error, const QStri
     QString cause, todo;
     const QString temporary = ServerTempFolder(ProgramDir());
     if (db.NoRoomError(error)) {
-        cause = QStringLiteral("die betroffenen Zeilen ließen sich nicht sichern, %1").arg(reason(db, error));
+        cause = QStringLiteral("die betroffenen Zeilen ließen sich nicht sichern, %1").arg(db.FullDiskCause());
         todo = QStringLiteral("Bitte schaffen Sie dort Platz und speichern Sie dann noch einmal.");
     } else if (db.Embedded() && !QFileInfo(temporary).isWritable()) {
         cause = QStringLiteral("der Ordner „%1“, in dem vor jeder Speicherung die betroffenen Zeilen gesichert werden, "
@@ -129,11 +127,12 @@ void TellNoImages(TMysqlObj& db, TWrite write, const QString& error, const QStri
                     .arg(QDir::toNativeSeparators(temporary));
         todo = QStringLiteral("Bitte beenden Sie das Programm und starten Sie es neu; es legt den Ordner dabei wieder an.");
     } else if (db.Embedded()) {
-        cause = QStringLiteral("die betroffenen Zeilen ließen sich nicht sichern (%1)").arg(reason(db, error));
+        cause = QStringLiteral("die betroffenen Zeilen ließen sich nicht sichern (%1)")
+                    .arg(WriteFailureReason(db, error));
         todo = QStringLiteral("Bitte beenden Sie das Programm und starten Sie es neu.");
     } else {
         cause = QStringLiteral("der Datenbankserver „%1“ konnte die betroffenen Zeilen nicht sichern (%2)")
-                    .arg(db.Host(), reason(db, error));
+                    .arg(db.Host(), WriteFailureReason(db, error));
         todo = QStringLiteral("Bitte lassen Sie den Verwalter des Servers dessen Ordner für temporäre Dateien prüfen.");
     }
     ShowMsg(QStringLiteral("%1 wurde nicht gespeichert: %2; %3 %4").arg(WriteSubject(write), cause, without, todo));
