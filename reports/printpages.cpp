@@ -18,6 +18,21 @@
 
 TPrintSeam TPrintSeams::s_seam;
 
+namespace {
+
+// A sheet's picture as it is kept: it records every cell's text with its
+// font, about 1.5 MB for a sheet of a table of weeks, and a print-out of
+// years has hundreds of sheets; packed it takes a twentieth of that.
+QByteArray packed(const QPicture& sheet)
+{
+    QByteArray data = qCompress(QByteArray::fromRawData(sheet.data(), int(sheet.size())));
+    // it was given room for the picture as it was
+    data.squeeze();
+    return data;
+}
+
+}  // namespace
+
 // What the threads that read the parts share with the one that waits for
 // them; it lives as long as any of them, so a print-out given up need not
 // wait for a part still being read.
@@ -49,7 +64,7 @@ struct TPrintPages::TShared {
     bool scaled = false;
     qreal scale = 0;
     // each part's sheets, and the parts done
-    QVector<QVector<QPicture>> sheets;
+    QVector<QVector<QByteArray>> sheets;
     int done = 0;
 
     bool stopped()
@@ -61,7 +76,7 @@ struct TPrintPages::TShared {
     // The sheets of part, read, laid out and drawn on this thread, where
     // its layout is freed before they are told; none when the print-out was
     // given up meanwhile.
-    std::optional<QVector<QPicture>> sheetsOf(int part)
+    std::optional<QVector<QByteArray>> sheetsOf(int part)
     {
         std::unique_ptr<QTextDocument> doc = ReadPage(parts[part], baseDir, fontFamily, extraRules);
         if (seam.PartRead)
@@ -86,11 +101,11 @@ struct TPrintPages::TShared {
             scaled = true;
             changed.notify_all();
         }
-        QVector<QPicture> drawn;
+        QVector<QByteArray> drawn;
         for (int i = 0; i < pages.PageCount(); ++i) {
             if (stopped())
                 return std::nullopt;
-            drawn << pages.PagePicture(i);
+            drawn << packed(pages.PagePicture(i));
         }
         return drawn;
     }
@@ -106,7 +121,7 @@ struct TPrintPages::TShared {
                     return;
                 part = next++;
             }
-            std::optional<QVector<QPicture>> drawn = sheetsOf(part);
+            std::optional<QVector<QByteArray>> drawn = sheetsOf(part);
             const std::lock_guard<std::mutex> lock(mutex);
             if (!drawn || stop)
                 return;
@@ -132,13 +147,14 @@ TPrintPages::TPrintPages(const QStringList& lines, const QString& baseDir, const
 
 TPrintPages::~TPrintPages() = default;
 
-bool TPrintPages::Count(const std::function<bool(int, int)>& progress, const std::function<bool()>& cancelled)
+bool TPrintPages::Count(const std::function<bool(int, int)>& progress, const std::function<bool()>& cancelled,
+                        const std::function<void()>& first)
 {
     const int count = Parts();
     m_sheets.clear();
     m_foot.reset();
     const auto shared = std::make_shared<TShared>(*this, PaperOf(*m_printer));
-    for (int t = 0; t < qMin(count, QThread::idealThreadCount()); ++t) {
+    for (int t = 0; t < qMin(count, qMin(QThread::idealThreadCount(), kBlocksAtOnce)); ++t) {
         QThread* helper = QThread::create([shared] {
             shared->read();
             ReturnFreeMemory();
@@ -148,21 +164,33 @@ bool TPrintPages::Count(const std::function<bool(int, int)>& progress, const std
     }
     // the parts done told as they come, Esc heard meanwhile
     bool stop = progress && !progress(0, count);
+    // the first part's sheets told before the others are read
+    bool early = first && count > 1;
     for (int told = 0; !stop;) {
         int done = 0;
+        bool firstIn = false;
         {
             std::unique_lock<std::mutex> lock(shared->mutex);
             shared->changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return shared->done != told; });
             done = shared->done;
+            if (early && done < count && !shared->sheets[0].isEmpty()) {
+                early = false;
+                firstIn = true;
+                m_paper = shared->paper;
+                m_sheets = shared->sheets[0];
+            }
         }
         if (done == count)
             break;
+        if (firstIn)
+            first();
         if (cancelled && cancelled())
             stop = true;
         else if (done != told && progress && !progress(told = done, count))
             stop = true;
     }
     const std::lock_guard<std::mutex> lock(shared->mutex);
+    m_sheets.clear();
     if (stop) {
         // the parts still being read are dropped as they are done
         shared->stop = true;
@@ -171,7 +199,7 @@ bool TPrintPages::Count(const std::function<bool(int, int)>& progress, const std
     }
     m_paper = shared->paper;
     m_printer->setPageOrientation(m_paper.Layout.orientation());
-    for (QVector<QPicture>& part : shared->sheets)
+    for (QVector<QByteArray>& part : shared->sheets)
         m_sheets += std::move(part);
     m_foot.emplace(m_fontFamily, m_paper);
     // the readers' heaps each kept a part's worth
@@ -192,13 +220,16 @@ void TPrintPages::DrawPage(QPainter* painter, int index) const
     // A picture plays itself larger on a device of more pixels per inch
     // than the screen (to keep its size in inches); these are in the
     // printer's pixels already.
-    const QPicture& sheet = m_sheets[index];
+    QPicture sheet;
+    const QByteArray data = qUncompress(m_sheets[index]);
+    sheet.setData(data.constData(), uint(data.size()));
     const QPaintDevice* device = painter->device();
     painter->save();
     painter->scale(qreal(sheet.logicalDpiX()) / device->logicalDpiX(), qreal(sheet.logicalDpiY()) / device->logicalDpiY());
     painter->drawPicture(0, 0, sheet);
     painter->restore();
-    m_foot->Draw(painter, index + 1, PageCount());
+    if (m_foot)
+        m_foot->Draw(painter, index + 1, PageCount());
 }
 
 bool TPrintPages::Print(const std::function<bool(int, int)>& progress, bool* cancelled) const
