@@ -2,13 +2,13 @@
 // The sheets of the page preview as bitmaps at screen resolution, drawn on a
 // thread of their own as they are looked at. The print-out is counted there
 // (TPrintPages: every sheet tells the sheets of the whole print-out), its
-// first sheet drawn as soon as the first block's sheets are recorded, before
-// the others are read (without its foot line then: the count is not known
-// yet), and from the count on the sheet asked for and those beside it, each
-// with its foot line: a long print-out's first sheet is there in the time
-// its first block takes, and the preview holds a few bitmaps and the
-// sheets' packed pictures instead of a bitmap of each. The thread ends, and
-// what it held goes back, when the sheets are freed.
+// first sheet drawn as soon as it is recorded, before the other blocks are
+// read (without its foot line then: the count is not known yet), and from
+// the count on the sheet asked for and those beside it, each with its foot
+// line: a long print-out's first sheet is there in the time its first block
+// takes to be read, and the preview holds a few bitmaps and the sheets'
+// packed pictures instead of a bitmap of each. The thread ends, and what it
+// held goes back, when the sheets are freed.
 
 #include "printwork.h"
 

@@ -63,8 +63,10 @@ struct TPrintPages::TShared {
     TPaper paper;
     bool scaled = false;
     qreal scale = 0;
-    // each part's sheets, and the parts done
+    // each part's sheets, and the parts done; the first sheet once it is
+    // recorded
     QVector<QVector<QByteArray>> sheets;
+    QByteArray first;
     int done = 0;
 
     bool stopped()
@@ -106,6 +108,12 @@ struct TPrintPages::TShared {
             if (stopped())
                 return std::nullopt;
             drawn << packed(pages.PagePicture(i));
+            if (part == 0 && i == 0) {
+                // the print-out's first sheet can be looked at from now on
+                const std::lock_guard<std::mutex> lock(mutex);
+                first = drawn.first();
+                changed.notify_all();
+            }
         }
         return drawn;
     }
@@ -164,20 +172,21 @@ bool TPrintPages::Count(const std::function<bool(int, int)>& progress, const std
     }
     // the parts done told as they come, Esc heard meanwhile
     bool stop = progress && !progress(0, count);
-    // the first part's sheets told before the others are read
+    // the first sheet told before the parts are read
     bool early = first && count > 1;
     for (int told = 0; !stop;) {
         int done = 0;
         bool firstIn = false;
         {
             std::unique_lock<std::mutex> lock(shared->mutex);
-            shared->changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return shared->done != told; });
+            shared->changed.wait_for(lock, std::chrono::milliseconds(50),
+                                     [&] { return shared->done != told || (early && !shared->first.isEmpty()); });
             done = shared->done;
-            if (early && done < count && !shared->sheets[0].isEmpty()) {
+            if (early && done < count && !shared->first.isEmpty()) {
                 early = false;
                 firstIn = true;
                 m_paper = shared->paper;
-                m_sheets = shared->sheets[0];
+                m_sheets = {shared->first};
             }
         }
         if (done == count)

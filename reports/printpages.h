@@ -14,9 +14,9 @@
 // there as pictures, packed (the text, not the fonts it was shaped with,
 // which belong to the thread that shaped it): the layout goes with its
 // thread, and the sheets are drawn from the pictures, each block read once.
-// The first block's sheets can be looked at before the others are read (the
-// preview shows them meanwhile), without their foot line until the count of
-// all is known. The threads are not waited for when the print-out is given
+// The first sheet can be looked at before the other blocks are read (the
+// preview shows it meanwhile), without its foot line until the count of all
+// is known. The threads are not waited for when the print-out is given
 // up: the caller goes on at once, and what they still make is dropped when
 // they are done.
 
@@ -50,9 +50,8 @@ public:
     // then, on this thread) or progress said to stop: nothing is kept then,
     // and the parts still being read are dropped when they are done. Of a
     // print-out of several parts, first is told on this thread once the
-    // first part's sheets are recorded, while the others are still read:
-    // PageCount() and DrawPage have that part's sheets then, drawn without
-    // their foot line.
+    // first sheet is recorded, while the parts are still read: PageCount()
+    // and DrawPage have that sheet alone then, drawn without its foot line.
     bool Count(const std::function<bool(int done, int count)>& progress, const std::function<bool()>& cancelled,
                const std::function<void()>& first = {});
 

@@ -31,7 +31,7 @@ void TellPrintProgress(const QString& what, const QString& how, int percent)
 bool CountSheets(TPrintPages& pages, const QString& what, const std::function<bool()>& cancelled,
                  const std::function<void()>& first)
 {
-    // the waiting window is gone once the first part's sheets are shown
+    // the waiting window is gone once the first sheet is shown
     bool shown = false;
     return pages.Count(
         [&](int done, int count) {

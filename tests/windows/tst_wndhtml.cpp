@@ -1003,9 +1003,9 @@ private slots:
         QVERIFY(!p.Panning);
     }
 
-    // The preview of a table of years shows the first page once the first
-    // block is read (the others held back here), without its foot line and
-    // as the only page until all are counted; then it is drawn again with
+    // The preview of a table of years shows the first page while the other
+    // blocks are read (held back here), without its foot line and as the
+    // only page until all are counted; then it is drawn again with
     // its foot line, and every other page when it is looked at, as printed:
     // the last page and one in another block drawn the same as the
     // print-out's sheets drawn one after the other. It holds the pages
