@@ -20,6 +20,12 @@ TPrintSeam TPrintSeams::s_seam;
 
 namespace {
 
+// The parts read at once: each holds about 20 MB while it is laid out (a
+// year's page of the individual analysis). A print-out waits for all of
+// them, so it takes as many cores as the machine has, but no more than a
+// laptop's: the preview of a page of twenty years peaks at about 350 MB.
+constexpr int kPartsAtOnce = 8;
+
 // A sheet's picture as it is kept: it records every cell's text with its
 // font, about 1.5 MB for a sheet of a table of weeks, and a print-out of
 // years has hundreds of sheets; packed it takes a fifteenth of that. The
@@ -164,7 +170,7 @@ bool TPrintPages::Count(const std::function<bool(int, int)>& progress, const std
     m_sheets.clear();
     m_foot.reset();
     const auto shared = std::make_shared<TShared>(*this, PaperOf(*m_printer));
-    for (int t = 0; t < qMin(count, qMin(QThread::idealThreadCount(), kBlocksAtOnce)); ++t) {
+    for (int t = 0; t < qMin(count, qMin(QThread::idealThreadCount(), kPartsAtOnce)); ++t) {
         QThread* helper = QThread::create([shared] {
             shared->read();
             ReturnFreeMemory();

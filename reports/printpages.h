@@ -10,7 +10,7 @@
 //
 // Every sheet tells the sheets of the whole print-out, so all blocks are
 // read first, each on a thread of its own, as many at once as the machine
-// has cores (kBlocksAtOnce at most), and each block's sheets are recorded
+// has cores (eight at most), and each block's sheets are recorded
 // there as pictures, packed (the text, not the fonts it was shaped with,
 // which belong to the thread that shaped it): the layout goes with its
 // thread, and the sheets are drawn from the pictures, each block read once.

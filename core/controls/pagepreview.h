@@ -93,12 +93,6 @@ struct TPageBlocks {
 // one and a half times as many beside its labels is read whole.
 constexpr int kBlockColumns = 52;
 
-// The blocks read at once, by a view or a print-out: each holds the memory of
-// a year's page while it is laid out (about 20 MB in the individual
-// analysis), so a page of years stays within a laptop's memory on a machine
-// of many cores too.
-constexpr int kBlocksAtOnce = 4;
-
 // A block but the last ends with the next block's first column, where the
 // view lays the blocks side by side; a print-out's sheets follow each other
 // and take each column once (meeting false), and what follows the table on

@@ -461,6 +461,11 @@ private:
     // the blocks' documents kept on this thread: as many as a view shows
     // at once and the next ones to each side
     static constexpr int kKeptBlocks = 3;
+    // The blocks read at once when they are measured: each holds the memory
+    // of a year's page while it is laid out (about 20 MB in the individual
+    // analysis), and a page of years stays within a laptop's memory on a
+    // machine of many cores too.
+    static constexpr int kBlocksAtOnce = 4;
 
     std::shared_ptr<TShared> m_shared;
     std::unique_ptr<QTextDocument> m_doc;
