@@ -536,7 +536,8 @@ int main(int argc, char** argv)
         }
         // the preview of the long page from its report window, as a coach
         // opens it: the time to its first sheet, the most memory meanwhile,
-        // the last sheet looked at, and the memory once it is closed
+        // when all sheets are counted, the last sheet looked at, and the
+        // memory once it is closed
         {
             TIndividualanalyseParams params = window.Params();
             TFWndHtml report(nullptr);
@@ -548,7 +549,7 @@ int main(int argc, char** argv)
             const double beforeMb = residentMb();
             resetPeakMb();
             QElapsedTimer t;
-            double firstSheet = -1, last = -1, firstPeak = -1;
+            double firstSheet = -1, counted = -1, last = -1, firstPeak = -1;
             int sheets = 0;
             QTimer watch;
             watch.setInterval(1);
@@ -559,12 +560,18 @@ int main(int argc, char** argv)
                 if (firstSheet < 0) {
                     firstSheet = t.nsecsElapsed() / 1e6;
                     firstPeak = peakMb();
+                }
+                // the first sheet is the only one until all are counted
+                if (counted < 0 && preview->PageBitmaps.size() > 1) {
+                    counted = t.nsecsElapsed() / 1e6;
                     sheets = preview->PageBitmaps.size();
                     // to the last sheet, as fast as the button is pressed
                     t.restart();
                     for (int i = 1; i < sheets; ++i)
                         preview->findChild<QToolButton*>(QStringLiteral("BNext"))->click();
                 }
+                if (counted < 0)
+                    return;
                 if (last < 0 && !preview->PageBitmaps.last().isNull()) {
                     last = t.nsecsElapsed() / 1e6;
                     preview->reject();
@@ -579,6 +586,7 @@ int main(int argc, char** argv)
             std::printf("  %-38s %8.1f ms to the first of %d sheets (goal < 3000 ms on a quiet machine), most %.1f MB "
                         "(%.1f MB by the first sheet; goal <= 500 MB; load %s)\n",
                         "preview of the long page", firstSheet, sheets, peak, firstPeak, qPrintable(machineLoad()));
+            std::printf("  %-38s %8.1f ms\n", "  all sheets counted after", counted);
             std::printf("  %-38s %8.1f ms to the last sheet\n", "  paged to its end", last);
             std::printf("  %-38s %8.1f MB (%.1f MB before it)  (goal: back to before)\n",
                         "  memory after the preview is closed", residentMb(), beforeMb);

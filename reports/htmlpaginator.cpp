@@ -151,8 +151,10 @@ qreal splitScale(const QVector<TBandText>& bands, qreal body)
 }
 
 // Where pages may end: between two bands or in a gap between the lines of
-// one; never between a table's top and its first row of data. Better ends
-// are those between two bands and above a row that begins a group of rows.
+// one; never between a table's top and its first row of data, nor between
+// the last line of the text above a table (its heading) and the table.
+// Better ends are those between two bands and above a row that begins a
+// group of rows.
 struct TPageEnds {
     QVector<qreal> any;
     QVector<qreal> better;
@@ -161,6 +163,11 @@ struct TPageEnds {
 TPageEnds pageEnds(const QVector<TBandText>& bands)
 {
     TPageEnds ends;
+    // from the top of a table's heading line to the table's top
+    TStretches headings;
+    for (int i = 1; i < bands.size(); ++i)
+        if (bands[i - 1].text && !bands[i].text && !bands[i - 1].ink.isEmpty())
+            headings.append({bands[i - 1].ink.last().first, bands[i].top});
     for (const TBandText& b : bands) {
         ends.any << b.top << b.bottom;
         ends.better << b.top << b.bottom;
@@ -182,8 +189,13 @@ TPageEnds pageEnds(const QVector<TBandText>& bands)
                 ends.better << *(above - 1);
         }
     }
-    std::sort(ends.any.begin(), ends.any.end());
-    std::sort(ends.better.begin(), ends.better.end());
+    for (QVector<qreal>* at : {&ends.any, &ends.better}) {
+        at->removeIf([&](qreal end) {
+            return std::any_of(headings.begin(), headings.end(),
+                               [end](const QPair<qreal, qreal>& h) { return end > h.first && end <= h.second; });
+        });
+        std::sort(at->begin(), at->end());
+    }
     return ends;
 }
 

@@ -111,7 +111,12 @@ void TFPreviewHtml::RenderPages()
         return;
     m_sheets = std::move(sheets);
     connect(m_sheets.get(), &TPreviewSheets::Drawn, this, &TFPreviewHtml::takeSheet);
-    PageBitmaps.resize(m_sheets->Count());
+    // the first sheet alone while the others are counted
+    connect(m_sheets.get(), &TPreviewSheets::Counted, this, [this](int count) {
+        PageBitmaps.resize(count);
+        look(PageNumber() - 1);
+    });
+    PageBitmaps.resize(qMax(1, m_sheets->Count()));
     PageBitmaps[0] = m_sheets->First();
     m_sheetSize = PageBitmaps[0].size();
     look(PageNumber() - 1);

@@ -4,8 +4,9 @@
 // of the same paginator that prints. At every activation the print-out is
 // counted anew and its pages drawn into bitmaps at screen resolution on a
 // thread of their own (TPreviewSheets), the first while the waiting window
-// tells how far it is (Esc cancels), the others as they are looked at: the
-// page shown and those beside it are held, the others drawn again when the
+// tells how far it is (Esc cancels), the others as they are looked at once
+// all are counted (until then the first page is the only one): the page
+// shown and those beside it are held, the others drawn again when the
 // preview comes back to them. Switching between the whole page and the
 // natural size, and panning only copy those bitmaps.
 

@@ -20,17 +20,17 @@ namespace {
 constexpr int kAround[] = {0, 1, -1, 2};
 static_assert(kPreviewHeldAround >= 2, "the sheets drawn ahead are held");
 
-// Sheet index of pages as a bitmap of w x h pixels.
-QImage drawSheet(const TPrintPages& pages, int index, int w, int h)
+// Sheet index of pages as a bitmap of that size.
+QImage drawSheet(const TPrintPages& pages, int index, QSize size)
 {
     const QSizeF paper = pages.PaperSize();
-    QImage bitmap(w, h, QImage::Format_RGB32);
+    QImage bitmap(size, QImage::Format_RGB32);
     bitmap.fill(Qt::white);
     QPainter p(&bitmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.scale(w / paper.width(), h / paper.height());
+    p.scale(size.width() / paper.width(), size.height() / paper.height());
     p.translate(pages.BodyOffset());
     pages.DrawPage(&p, index);
     p.end();
@@ -70,19 +70,37 @@ TPreviewSheets::TPreviewSheets(const TPrintPage& page, QPrinter* printer, double
         {
             // read, laid out and drawn on this thread only
             TPrintPages pages(page.Lines, page.BaseDir, page.FontFamily, page.ExtraRules, printer);
-            const bool counted = CountSheets(pages, what, [&] {
-                const std::lock_guard<std::mutex> lock(shared->mutex);
-                return shared->stop;
-            });
-            const QSizeF paper = pages.PaperSize();
-            const int w = int(dpiX * paper.width() / pages.Resolution());
-            const int h = int(dpiY * paper.height() / pages.Resolution());
+            // at the screen's resolution
+            const auto size = [&] {
+                const QSizeF paper = pages.PaperSize();
+                return QSize(int(dpiX * paper.width() / pages.Resolution()),
+                             int(dpiY * paper.height() / pages.Resolution()));
+            };
+            const auto bitmap = [&](int index) { return drawSheet(pages, index, size()); };
+            const bool counted = CountSheets(
+                pages, what,
+                [&] {
+                    const std::lock_guard<std::mutex> lock(shared->mutex);
+                    return shared->stop;
+                },
+                // the first sheet shown while the others are counted, its
+                // foot line drawn once they are
+                [&] {
+                    const QImage first = bitmap(0);
+                    const std::lock_guard<std::mutex> lock(shared->mutex);
+                    shared->first = first;
+                    shared->changed.notify_all();
+                });
             {
                 const std::lock_guard<std::mutex> lock(shared->mutex);
                 shared->counted = true;
-                shared->count = counted && w > 0 && h > 0 ? pages.PageCount() : 0;
+                shared->count = counted && !size().isEmpty() ? pages.PageCount() : 0;
+                shared->held.clear();
                 shared->changed.notify_all();
             }
+            if (shared->count > 0)
+                QMetaObject::invokeMethod(
+                    this, [this, count = pages.PageCount()] { emit Counted(count); }, Qt::QueuedConnection);
             for (;;) {
                 int index = -1;
                 {
@@ -93,16 +111,16 @@ TPreviewSheets::TPreviewSheets(const TPrintPage& page, QPrinter* printer, double
                     index = shared->next();
                     shared->held.insert(index);
                 }
-                const QImage bitmap = drawSheet(pages, index, w, h);
+                const QImage drawn = bitmap(index);
                 {
                     const std::lock_guard<std::mutex> lock(shared->mutex);
                     if (index == 0 && shared->first.isNull())
-                        shared->first = bitmap;
+                        shared->first = drawn;
                     shared->changed.notify_all();
                 }
                 // dropped with the sheets when they are gone before it arrives
                 QMetaObject::invokeMethod(
-                    this, [this, index, bitmap] { emit Drawn(index, bitmap); }, Qt::QueuedConnection);
+                    this, [this, index, drawn] { emit Drawn(index, drawn); }, Qt::QueuedConnection);
             }
         }
         // the sheets recorded here go back with this thread
@@ -128,7 +146,7 @@ bool TPreviewSheets::WaitForFirst()
     const bool ran = RunCancellable([shared] {
         std::unique_lock<std::mutex> lock(shared->mutex);
         // Esc is heard on the waiting thread, the sheets' own is told
-        while (!(shared->counted && (shared->count == 0 || !shared->first.isNull()))) {
+        while (shared->first.isNull() && !(shared->counted && shared->count == 0)) {
             if (RunCancelled()) {
                 shared->stop = true;
                 shared->changed.notify_all();
@@ -140,7 +158,7 @@ bool TPreviewSheets::WaitForFirst()
     if (FInfo())
         FInfo()->HideInfo();
     const std::lock_guard<std::mutex> lock(m_shared->mutex);
-    if (!ran || m_shared->stop || m_shared->count == 0)
+    if (!ran || m_shared->stop || (m_shared->counted && m_shared->count == 0))
         return false;
     m_count = m_shared->count;
     m_first = m_shared->first;

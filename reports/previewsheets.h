@@ -1,12 +1,14 @@
 #pragma once
 // The sheets of the page preview as bitmaps at screen resolution, drawn on a
 // thread of their own as they are looked at. The print-out is counted there
-// first (TPrintPages: every sheet tells the sheets of the whole print-out),
-// its first sheet drawn, and from then on the sheet asked for and those
-// beside it: a long print-out's first sheet is there in the time its blocks
-// take to be read side by side, and the preview holds a few bitmaps and the
-// sheets' pictures instead of a bitmap of each. The thread ends, and what
-// it held goes back, when the sheets are freed.
+// (TPrintPages: every sheet tells the sheets of the whole print-out), its
+// first sheet drawn as soon as it is recorded, before the other blocks are
+// read (without its foot line then: the count is not known yet), and from
+// the count on the sheet asked for and those beside it, each with its foot
+// line: a long print-out's first sheet is there in the time its first block
+// takes to be read, and the preview holds a few bitmaps and the sheets'
+// packed pictures instead of a bitmap of each. The thread ends, and what it
+// held goes back, when the sheets are freed.
 
 #include "printwork.h"
 
@@ -31,11 +33,13 @@ public:
     TPreviewSheets(const TPrintPage& page, QPrinter* printer, double dpiX, double dpiY, const QString& what);
     ~TPreviewSheets() override;
 
-    // Waits until the sheets are counted and the first is drawn: the windows
-    // go on, the waiting window says how far it is, and Esc or closing a
-    // window cancels (RunCancellable). False when cancelled or when there is
-    // no sheet.
+    // Waits until the first sheet is drawn: the windows go on, the waiting
+    // window says how far the reading is, and Esc or closing a window
+    // cancels (RunCancellable). False when cancelled or when there is no
+    // sheet.
     bool WaitForFirst();
+    // The sheets, once counted by then; 0 while they are still counted
+    // (Counted tells when they are).
     int Count() const { return m_count; }
     // The first sheet, once WaitForFirst said so.
     QImage First() const { return m_first; }
@@ -48,6 +52,9 @@ public:
 
 signals:
     void Drawn(int index, const QImage& bitmap);
+    // All sheets are counted: from now on each is drawn with its foot line,
+    // the first again too.
+    void Counted(int count);
 
 private:
     struct TShared;

@@ -18,6 +18,29 @@
 
 TPrintSeam TPrintSeams::s_seam;
 
+namespace {
+
+// The parts read at once: each holds about 20 MB while it is laid out (a
+// year's page of the individual analysis). A print-out waits for all of
+// them, so it takes as many cores as the machine has, but no more than a
+// laptop's: the preview of a page of twenty years peaks at about 350 MB.
+constexpr int kPartsAtOnce = 8;
+
+// A sheet's picture as it is kept: it records every cell's text with its
+// font, about 1.5 MB for a sheet of a table of weeks, and a print-out of
+// years has hundreds of sheets; packed it takes a fifteenth of that. The
+// fastest packing does nearly as well as the best on these records, in a
+// third of the time, and unpacking a sheet takes a fraction of drawing it.
+QByteArray packed(const QPicture& sheet)
+{
+    QByteArray data = qCompress(QByteArray::fromRawData(sheet.data(), int(sheet.size())), 1);
+    // it was given room for the picture as it was
+    data.squeeze();
+    return data;
+}
+
+}  // namespace
+
 // What the threads that read the parts share with the one that waits for
 // them; it lives as long as any of them, so a print-out given up need not
 // wait for a part still being read.
@@ -48,8 +71,10 @@ struct TPrintPages::TShared {
     TPaper paper;
     bool scaled = false;
     qreal scale = 0;
-    // each part's sheets, and the parts done
-    QVector<QVector<QPicture>> sheets;
+    // each part's sheets, and the parts done; the first sheet once it is
+    // recorded
+    QVector<QVector<QByteArray>> sheets;
+    QByteArray first;
     int done = 0;
 
     bool stopped()
@@ -61,7 +86,7 @@ struct TPrintPages::TShared {
     // The sheets of part, read, laid out and drawn on this thread, where
     // its layout is freed before they are told; none when the print-out was
     // given up meanwhile.
-    std::optional<QVector<QPicture>> sheetsOf(int part)
+    std::optional<QVector<QByteArray>> sheetsOf(int part)
     {
         std::unique_ptr<QTextDocument> doc = ReadPage(parts[part], baseDir, fontFamily, extraRules);
         if (seam.PartRead)
@@ -86,11 +111,17 @@ struct TPrintPages::TShared {
             scaled = true;
             changed.notify_all();
         }
-        QVector<QPicture> drawn;
+        QVector<QByteArray> drawn;
         for (int i = 0; i < pages.PageCount(); ++i) {
             if (stopped())
                 return std::nullopt;
-            drawn << pages.PagePicture(i);
+            drawn << packed(pages.PagePicture(i));
+            if (part == 0 && i == 0) {
+                // the print-out's first sheet can be looked at from now on
+                const std::lock_guard<std::mutex> lock(mutex);
+                first = drawn.first();
+                changed.notify_all();
+            }
         }
         return drawn;
     }
@@ -106,7 +137,7 @@ struct TPrintPages::TShared {
                     return;
                 part = next++;
             }
-            std::optional<QVector<QPicture>> drawn = sheetsOf(part);
+            std::optional<QVector<QByteArray>> drawn = sheetsOf(part);
             const std::lock_guard<std::mutex> lock(mutex);
             if (!drawn || stop)
                 return;
@@ -132,13 +163,14 @@ TPrintPages::TPrintPages(const QStringList& lines, const QString& baseDir, const
 
 TPrintPages::~TPrintPages() = default;
 
-bool TPrintPages::Count(const std::function<bool(int, int)>& progress, const std::function<bool()>& cancelled)
+bool TPrintPages::Count(const std::function<bool(int, int)>& progress, const std::function<bool()>& cancelled,
+                        const std::function<void()>& first)
 {
     const int count = Parts();
     m_sheets.clear();
     m_foot.reset();
     const auto shared = std::make_shared<TShared>(*this, PaperOf(*m_printer));
-    for (int t = 0; t < qMin(count, QThread::idealThreadCount()); ++t) {
+    for (int t = 0; t < qMin(count, qMin(QThread::idealThreadCount(), kPartsAtOnce)); ++t) {
         QThread* helper = QThread::create([shared] {
             shared->read();
             ReturnFreeMemory();
@@ -148,21 +180,34 @@ bool TPrintPages::Count(const std::function<bool(int, int)>& progress, const std
     }
     // the parts done told as they come, Esc heard meanwhile
     bool stop = progress && !progress(0, count);
+    // the first sheet told before the parts are read
+    bool early = first && count > 1;
     for (int told = 0; !stop;) {
         int done = 0;
+        bool firstIn = false;
         {
             std::unique_lock<std::mutex> lock(shared->mutex);
-            shared->changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return shared->done != told; });
+            shared->changed.wait_for(lock, std::chrono::milliseconds(50),
+                                     [&] { return shared->done != told || (early && !shared->first.isEmpty()); });
             done = shared->done;
+            if (early && done < count && !shared->first.isEmpty()) {
+                early = false;
+                firstIn = true;
+                m_paper = shared->paper;
+                m_sheets = {shared->first};
+            }
         }
         if (done == count)
             break;
+        if (firstIn)
+            first();
         if (cancelled && cancelled())
             stop = true;
         else if (done != told && progress && !progress(told = done, count))
             stop = true;
     }
     const std::lock_guard<std::mutex> lock(shared->mutex);
+    m_sheets.clear();
     if (stop) {
         // the parts still being read are dropped as they are done
         shared->stop = true;
@@ -171,7 +216,7 @@ bool TPrintPages::Count(const std::function<bool(int, int)>& progress, const std
     }
     m_paper = shared->paper;
     m_printer->setPageOrientation(m_paper.Layout.orientation());
-    for (QVector<QPicture>& part : shared->sheets)
+    for (QVector<QByteArray>& part : shared->sheets)
         m_sheets += std::move(part);
     m_foot.emplace(m_fontFamily, m_paper);
     // the readers' heaps each kept a part's worth
@@ -192,13 +237,16 @@ void TPrintPages::DrawPage(QPainter* painter, int index) const
     // A picture plays itself larger on a device of more pixels per inch
     // than the screen (to keep its size in inches); these are in the
     // printer's pixels already.
-    const QPicture& sheet = m_sheets[index];
+    QPicture sheet;
+    const QByteArray data = qUncompress(m_sheets[index]);
+    sheet.setData(data.constData(), uint(data.size()));
     const QPaintDevice* device = painter->device();
     painter->save();
     painter->scale(qreal(sheet.logicalDpiX()) / device->logicalDpiX(), qreal(sheet.logicalDpiY()) / device->logicalDpiY());
     painter->drawPicture(0, 0, sheet);
     painter->restore();
-    m_foot->Draw(painter, index + 1, PageCount());
+    if (m_foot)
+        m_foot->Draw(painter, index + 1, PageCount());
 }
 
 bool TPrintPages::Print(const std::function<bool(int, int)>& progress, bool* cancelled) const

@@ -28,16 +28,25 @@ void TellPrintProgress(const QString& what, const QString& how, int percent)
         Qt::QueuedConnection);
 }
 
-bool CountSheets(TPrintPages& pages, const QString& what, const std::function<bool()>& cancelled)
+bool CountSheets(TPrintPages& pages, const QString& what, const std::function<bool()>& cancelled,
+                 const std::function<void()>& first)
 {
+    // the waiting window is gone once the first sheet is shown
+    bool shown = false;
     return pages.Count(
         [&](int done, int count) {
             const QString part = count > 1 ? QStringLiteral(", Teil %1 von %2").arg(qMin(done + 1, count)).arg(count)
                                            : QString();
-            TellPrintProgress(what, QStringLiteral("Die Seite wird gelesen") + part, done * 100 / count);
+            if (!shown)
+                TellPrintProgress(what, QStringLiteral("Die Seite wird gelesen") + part, done * 100 / count);
             return true;
         },
-        cancelled);
+        cancelled,
+        first ? std::function<void()>([&] {
+            shown = true;
+            first();
+        })
+              : std::function<void()>());
 }
 
 bool WorkOnPages(const TPrintPage& page, QPrinter* printer, const QString& what,

@@ -38,8 +38,10 @@ bool WorkOnPages(const TPrintPage& page, QPrinter* printer, const QString& what,
 
 // Counts the sheets of pages (TPrintPages::Count) on the calling thread; the
 // waiting window says how far that is ("Die Seite wird gelesen, Teil k von
-// n", below what). False when cancelled said so.
-bool CountSheets(TPrintPages& pages, const QString& what, const std::function<bool()>& cancelled);
+// n", below what) until first is told, if it is (the first sheet is
+// there, TPrintPages::Count). False when cancelled said so.
+bool CountSheets(TPrintPages& pages, const QString& what, const std::function<bool()>& cancelled,
+                 const std::function<void()>& first = {});
 
 // Tells the waiting window, from any thread, what is being done (what) and
 // how far that is (how, the bar at percent), with "Esc bricht ab".

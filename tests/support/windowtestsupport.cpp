@@ -94,9 +94,11 @@ TPrintSeam& TTestSeam::Print()
     return TPrintSeams::s_seam;
 }
 
-THeldPrintParts::THeldPrintParts() : m_gate(std::make_shared<TGate>()), m_previous(TTestSeam::Print().PartRead)
+THeldPrintParts::THeldPrintParts(int from) : m_gate(std::make_shared<TGate>()), m_previous(TTestSeam::Print().PartRead)
 {
-    TTestSeam::Print().PartRead = [gate = m_gate](int) {
+    TTestSeam::Print().PartRead = [gate = m_gate, from](int part) {
+        if (part < from)
+            return;
         ++gate->held;
         // the test releases from the main thread; this is a reader's wait for it
         while (!gate->release)

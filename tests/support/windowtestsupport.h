@@ -68,13 +68,15 @@ private:
     std::atomic<bool> m_release{false};
     std::function<void()> m_previous;
 };
-// Holds every part of a print-out that is read from now on, on the thread
-// that read it, until Release (TPrintSeam::PartRead): a test presses Esc
-// while a part is still being read. A part read after the test is done
-// passes (the holder's gate lives as long as any reader that holds it).
+// Holds every part of a print-out that is read from now on (from part
+// from on), on the thread that read it, until Release
+// (TPrintSeam::PartRead): a test presses Esc while a part is still being
+// read, or looks at the sheets of the parts before. A part read after the
+// test is done passes (the holder's gate lives as long as any reader that
+// holds it).
 class THeldPrintParts {
 public:
-    THeldPrintParts();
+    explicit THeldPrintParts(int from = 0);
     ~THeldPrintParts();
     THeldPrintParts(const THeldPrintParts&) = delete;
     THeldPrintParts& operator=(const THeldPrintParts&) = delete;

@@ -39,6 +39,7 @@
 #include "trainingsdaten.h"
 #include "anaaktuell.h"
 #include "info.h"
+#include "html.h"
 #include "htmlpaginator.h"
 #include "printer.h"
 #include "report.h"
@@ -1611,25 +1612,53 @@ private slots:
     // printed once, and a table's weeks are spread over its sheets: none
     // holds a week or two beside sheets that have room. Five years and a
     // week end in a block one column wider than the first, which decides
-    // how many weeks a sheet holds.
+    // how many weeks a sheet holds. No sheet ends with the heading of a
+    // table that begins on the next one: tables of many heights under
+    // headings bring every place of a page's end.
     void reportSheets_data()
     {
         reportCells_data();
         QTest::newRow("Wochen von fünf Jahren") << QString("5 years");
         QTest::newRow("Wochen von fünf Jahren und einer") << QString("5 years and a week");
+        QTest::newRow("Tabellen unter Überschriften") << QString("headed tables");
     }
     void reportSheets()
     {
         QFETCH(QString, name);
         static const TReportCase weeksOfYears{"Wochen von fünf Jahren", {}, {}, {"Übersicht Müller"}, "Woche",
                                               "Übung \\d+", true};
+        static const TReportCase headedTables{"Tabellen unter Überschriften", {}, {}, {"Übersicht Müller"}, "Woche",
+                                              "Übung \\d+"};
         const bool weeksOfYearsPage = name.startsWith(QLatin1String("5 years"));
-        const TReportCase* c = weeksOfYearsPage ? &weeksOfYears : findReport(name);
+        const TReportCase* c = weeksOfYearsPage ? &weeksOfYears
+                               : name == QLatin1String("headed tables") ? &headedTables
+                                                                        : findReport(name);
         QVERIFY(c);
         TFWndHtml w(nullptr);
         w.resize(800, 800);
         QStringList page;
-        if (weeksOfYearsPage) {
+        if (c == &headedTables) {
+            HtmlHead(page);
+            page << QStringLiteral("<div class=g_fett>Übersicht Müller</div>");
+            for (int t = 1; t <= 24; ++t) {
+                page << QStringLiteral("<BR><div class=n_fett_left>Tabelle %1</div>").arg(t);
+                page << QStringLiteral("<table bgcolor=\"#000000\" cellspacing=1 cellpadding=1>");
+                QString head = QStringLiteral("<tr class=n bgcolor=\"#FFFFFF\"><td class=n_fett_left>Woche</td>");
+                for (int k = 1; k <= 10; ++k)
+                    head += QStringLiteral("<td class=n_fett>%1.</td>").arg(k, 2, 10, QLatin1Char('0'));
+                page << head + QStringLiteral("</tr>");
+                for (int r = 0; r < 2 + t % 7; ++r) {
+                    QString row = QStringLiteral("<tr class=n bgcolor=\"#FFFFFF\"><td class=n_fett_left>Übung %1</td>")
+                                      .arg(r + 1);
+                    for (int k = 1; k <= 10; ++k)
+                        row += QStringLiteral("<td class=n>%1</td>").arg(t * 100 + k);
+                    page << row + QStringLiteral("</tr>");
+                }
+                page << QStringLiteral("</table>");
+            }
+            HtmlFoot(page);
+            w.ShowPage(page);
+        } else if (weeksOfYearsPage) {
             page = WeeksOfYearsPage(20, 5);
             if (name.endsWith(QLatin1String("a week"))) {
                 // 01/2010 after the fifth year's weeks, each row's figure
@@ -1698,11 +1727,26 @@ private slots:
             }
         }
         const QString all = sheets.join(QLatin1Char('\n'));
-        // the legend and what fits one sheet as often as on the page
+        // the legend and what fits one sheet as often as on the page; no
+        // sheet ends with the heading of a table (the line right above the
+        // table's header) that goes on on the next
         {
             QTextDocument doc;
             doc.setHtml(THtmlViewer::NormalizeHtml(page));
             const QString shown = doc.toPlainText();
+            QSet<QString> headings;
+            QStringList plain = shown.split(QLatin1Char('\n'));
+            plain.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
+            for (int i = 0; i + 1 < plain.size(); ++i)
+                if (plain[i + 1].contains(header) && !plain[i].contains(header))
+                    headings << plain[i].simplified();
+            for (int i = 0; i + 1 < sheets.size(); ++i) {
+                QStringList lines = sheets[i].normalized(QString::NormalizationForm_KC).split(QLatin1Char('\n'));
+                lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
+                const QString last = lines.value(lines.size() - 2).simplified();
+                QVERIFY2(!headings.contains(last),
+                         qPrintable(QStringLiteral("sheet %1 ends with the heading \"%2\"").arg(i + 1).arg(last)));
+            }
             QStringList once = c->once;
             once << QStringLiteral("Wh: 1)") << QStringLiteral("Mhg: 1)") << QStringLiteral("BW: 1)")
                  << QStringLiteral("SG: 1)");

@@ -1005,8 +1005,10 @@ private slots:
         QVERIFY(!p.Panning);
     }
 
-    // The preview of a table of years shows the first page once the blocks
-    // are counted, and every other page when it is looked at, as printed:
+    // The preview of a table of years shows the first page while the other
+    // blocks are read (held back here), without its foot line and as the
+    // only page until all are counted; then it is drawn again with
+    // its foot line, and every other page when it is looked at, as printed:
     // the last page and one in another block drawn the same as the
     // print-out's sheets drawn one after the other. It holds the pages
     // beside the one shown, not all of them.
@@ -1021,8 +1023,18 @@ private slots:
         QVERIFY(pages.Count({}, {}));
         QVERIFY(pages.Parts() > 1);
         const int count = pages.PageCount();
+        THeldPrintParts held(1);
         TFPreviewHtml p(&w, w.VHtml);
         p.show();
+        auto* label = p.findChild<QLabel*>("LSeite");
+        // shown while the parts held back cannot be done
+        QCOMPARE(p.PageBitmaps.size(), 1);
+        const QImage early = p.PageBitmaps.first();
+        QTest::mouseClick(p.findChild<QToolButton*>("BNext"), Qt::LeftButton);
+        QCOMPARE(label->text(), QString("1"));
+        held.Release();
+        while (p.PageBitmaps.size() == 1 || p.PageBitmaps.first() == early)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCOMPARE(p.PageBitmaps.size(), count);
         const QSize size = p.PageBitmaps.first().size();
         const auto sheet = [&](int index) {
@@ -1039,7 +1051,9 @@ private slots:
             return bitmap;
         };
         QCOMPARE(p.PageBitmaps.first(), sheet(0));
-        auto* label = p.findChild<QLabel*>("LSeite");
+        // the same sheet before, but for its foot line
+        QCOMPARE(early.size(), size);
+        QCOMPARE(early.copy(0, 0, size.width(), size.height() / 2), sheet(0).copy(0, 0, size.width(), size.height() / 2));
         for (const int page : {count, count / 2, 1}) {
             while (label->text().toInt() < page)
                 QTest::mouseClick(p.findChild<QToolButton*>("BNext"), Qt::LeftButton);
@@ -1049,9 +1063,9 @@ private slots:
             while (p.PageBitmaps[page - 1].isNull())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             QVERIFY2(p.PageBitmaps[page - 1] == sheet(page - 1), qPrintable(QString("page %1").arg(page)));
-            const qsizetype held = std::count_if(p.PageBitmaps.begin(), p.PageBitmaps.end(),
+            const qsizetype kept = std::count_if(p.PageBitmaps.begin(), p.PageBitmaps.end(),
                                                  [](const QImage& b) { return !b.isNull(); });
-            QVERIFY2(held <= 5, qPrintable(QString("%1 pages held").arg(held)));
+            QVERIFY2(kept <= 5, qPrintable(QString("%1 pages held").arg(kept)));
         }
     }
 
