@@ -343,7 +343,9 @@ TProbeResult probeServer(const QString& programDir, const TStartNotice& notice)
         notice(QStringLiteral("Bitte Geduld!"), QStringLiteral("Die Datenbank wird geprüft."));
     QElapsedTimer wall;
     wall.start();
-    while (!child.waitForFinished(50)) {
+    // the windows' events may take the child's end themselves, after which
+    // waiting for it returns at once and never true
+    while (child.state() != QProcess::NotRunning && !child.waitForFinished(50)) {
         PumpMessages();
         if (wall.elapsed() > kProbeWallMs) {
             child.kill();
