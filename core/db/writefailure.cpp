@@ -54,6 +54,16 @@ QString byNumber(const QString& error)
     }
 }
 
+// The embedded server's folder of temporary tables, as it is shown, when
+// it is gone or cannot be written; empty otherwise.
+QString goneTemporaryFolder(const TMysqlObj& db)
+{
+    const QString folder = ServerTempFolder(ProgramDir());
+    if (!db.Embedded() || QFileInfo(folder).isWritable())
+        return QString();
+    return QDir::toNativeSeparators(folder);
+}
+
 }  // namespace
 
 namespace intentimpl {
@@ -64,10 +74,11 @@ QString WriteFailureReason(const TMysqlObj& db, const QString& error)
 {
     if (db.NoRoomError(error))
         return db.FullDiskCause();
-    if (db.Embedded() && !QFileInfo(ServerTempFolder(ProgramDir())).isWritable())
+    const QString gone = goneTemporaryFolder(db);
+    if (!gone.isEmpty())
         return QStringLiteral("der Ordner „%1“ für die vorläufigen Tabellen des Datenbankservers fehlt oder ist nicht "
                               "beschreibbar")
-            .arg(QDir::toNativeSeparators(ServerTempFolder(ProgramDir())));
+            .arg(gone);
     return byNumber(error);
 }
 
@@ -117,14 +128,14 @@ void TellNoImages(TMysqlObj& db, TWrite write, const QString& error, const QStri
     const QString without = QStringLiteral("ohne diese Sicherung ließe sich die Änderung bei einem Fehler nicht "
                                            "zurücknehmen. Es wurde nichts geändert.");
     QString cause, todo;
-    const QString temporary = ServerTempFolder(ProgramDir());
+    const QString gone = goneTemporaryFolder(db);
     if (db.NoRoomError(error)) {
         cause = QStringLiteral("die betroffenen Zeilen ließen sich nicht sichern, %1").arg(db.FullDiskCause());
         todo = QStringLiteral("Bitte schaffen Sie dort Platz und speichern Sie dann noch einmal.");
-    } else if (db.Embedded() && !QFileInfo(temporary).isWritable()) {
+    } else if (!gone.isEmpty()) {
         cause = QStringLiteral("der Ordner „%1“, in dem vor jeder Speicherung die betroffenen Zeilen gesichert werden, "
                                "fehlt oder ist nicht beschreibbar")
-                    .arg(QDir::toNativeSeparators(temporary));
+                    .arg(gone);
         todo = QStringLiteral("Bitte beenden Sie das Programm und starten Sie es neu; es legt den Ordner dabei wieder an.");
     } else if (db.Embedded()) {
         cause = QStringLiteral("die betroffenen Zeilen ließen sich nicht sichern (%1)")
